@@ -1,0 +1,38 @@
+# Compiler set-up and the small helpers every module uses.
+
+macro(kv_setup_compiler)
+  find_program(KV_CCACHE ccache)
+  if(KV_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${KV_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_CCACHE})
+  endif()
+  add_compile_options(-Wall -Wextra)
+  if(KV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endmacro()
+
+# kv_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per module, registered as one CTest entry that
+# runs on the offscreen Qt platform with its own temporary home.
+function(kv_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kv_testsupport GTest::gtest GTest::gmock ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+function(kv_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+endfunction()
