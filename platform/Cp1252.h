@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace kv::platform {
+namespace kv::platform
+{
 
 char16_t cp1252ToUnicode(std::uint8_t byte);
 

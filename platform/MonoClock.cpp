@@ -2,10 +2,13 @@
 
 #include <chrono>
 
-namespace kv::platform {
-namespace {
+namespace kv::platform
+{
+namespace
+{
 
-class SteadyClock final : public Clock {
+class SteadyClock final : public Clock
+{
 public:
     std::int64_t nowMs() const override
     {
@@ -19,12 +22,21 @@ std::atomic<const Clock *> installed{&steadyClock};
 
 } // namespace
 
-std::int64_t nowMs() { return installed.load()->nowMs(); }
+std::int64_t nowMs()
+{
+    return installed.load()->nowMs();
+}
 
-const Clock &currentClock() { return *installed.load(); }
+const Clock &currentClock()
+{
+    return *installed.load();
+}
 
 TestClock::TestClock(std::int64_t startMs) : now_(startMs), previous_(installed.exchange(this)) {}
 
-TestClock::~TestClock() { installed.store(previous_); }
+TestClock::~TestClock()
+{
+    installed.store(previous_);
+}
 
 } // namespace kv::platform

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
-namespace kv::platform {
+namespace kv::platform
+{
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual std::int64_t nowMs() const = 0;
@@ -22,7 +24,8 @@ const Clock &currentClock();
 
 // A clock that moves only when told to. Installing it makes nowMs() read it
 // until it is destroyed; installations nest.
-class TestClock final : public Clock {
+class TestClock final : public Clock
+{
 public:
     explicit TestClock(std::int64_t startMs = 1'000'000);
     ~TestClock() override;

@@ -6,8 +6,10 @@
 
 namespace fs = std::filesystem;
 
-namespace kv::platform {
-namespace {
+namespace kv::platform
+{
+namespace
+{
 
 constexpr const char *kAppFolder = "korvalint38";
 
@@ -17,7 +19,10 @@ std::string envOr(const char *name, const std::string &fallback)
     return (v && *v) ? std::string(v) : fallback;
 }
 
-std::string homeDir() { return envOr("HOME", "/tmp"); }
+std::string homeDir()
+{
+    return envOr("HOME", "/tmp");
+}
 
 std::string userFolder(const char *xdgVar, const char *homeRelative)
 {
@@ -62,9 +67,15 @@ std::string findDataFile(const std::string &name)
     return {};
 }
 
-std::string configDir() { return userFolder("XDG_CONFIG_HOME", ".config"); }
+std::string configDir()
+{
+    return userFolder("XDG_CONFIG_HOME", ".config");
+}
 
-std::string stateDir() { return userFolder("XDG_STATE_HOME", ".local/state"); }
+std::string stateDir()
+{
+    return userFolder("XDG_STATE_HOME", ".local/state");
+}
 
 bool ensureDir(const std::string &path)
 {

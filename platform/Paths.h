@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace kv::platform {
+namespace kv::platform
+{
 
 // Folder of the running executable.
 std::string executableDir();

@@ -12,8 +12,10 @@
 
 namespace fs = std::filesystem;
 
-namespace kv::platform {
-namespace {
+namespace kv::platform
+{
+namespace
+{
 
 struct Family {
     std::string_view prefix;
@@ -84,7 +86,7 @@ void fillFromSysfs(PortInfo &info, const fs::path &ttyDir)
             info.productId = readFirstLine(p / "idProduct");
             const std::string maker = readFirstLine(p / "manufacturer");
             const std::string product = readFirstLine(p / "product");
-            info.description = maker.empty() ? product
+            info.description = maker.empty()     ? product
                                : product.empty() ? maker
                                                  : maker + " " + product;
             break;
@@ -174,7 +176,10 @@ std::string devicePathOfPort(int number)
     return it != overrides.end() ? it->second : ruleDeviceOfPort(number);
 }
 
-std::string PortInfo::label() const { return "COM" + std::to_string(number) + " (" + name + ")"; }
+std::string PortInfo::label() const
+{
+    return "COM" + std::to_string(number) + " (" + name + ")";
+}
 
 bool PortInfo::matches(std::string_view fragment) const
 {

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-namespace kv::platform {
+namespace kv::platform
+{
 
 constexpr int kPortSimulation = 1000;
 constexpr int kPortWifi = 1001;
@@ -43,7 +44,7 @@ struct PortInfo {
     std::string description; // USB product or driver name
     std::string vendorId;    // "0403" for USB devices, else ""
     std::string productId;
-    std::string driver;      // kernel driver, "ftdi_sio"
+    std::string driver; // kernel driver, "ftdi_sio"
 
     // "COM101 (ttyUSB0)"
     std::string label() const;

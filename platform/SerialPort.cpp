@@ -15,8 +15,10 @@
 #include <unistd.h>
 #include <utility>
 
-namespace kv::platform {
-namespace {
+namespace kv::platform
+{
+namespace
+{
 
 struct BaudEntry {
     int baud;
@@ -24,10 +26,9 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBauds[] = {
-    {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-    {500000, B500000}, {921600, B921600}, {1000000, B1000000},
+    {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+    {230400, B230400}, {460800, B460800}, {500000, B500000}, {921600, B921600}, {1000000, B1000000},
 };
 
 bool baudCode(int baud, speed_t &code)
@@ -78,7 +79,10 @@ bool makeRawTermios(termios &tio, const SerialFraming &f)
     return true;
 }
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort()
+{
+    close();
+}
 
 SerialPort::SerialPort(SerialPort &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)),

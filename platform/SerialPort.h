@@ -9,7 +9,8 @@
 
 struct termios;
 
-namespace kv::platform {
+namespace kv::platform
+{
 
 struct SerialFraming {
     int baud = 115200;
@@ -18,7 +19,8 @@ struct SerialFraming {
     int stopBits = 1;  // 1 or 2
 };
 
-class SerialPort {
+class SerialPort
+{
 public:
     enum class Queue { Input, Output, Both };
 

@@ -9,7 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace kv::test {
+namespace kv::test
+{
 
 PtyPair::PtyPair()
 {
@@ -51,7 +52,10 @@ void PtyPair::send(const std::vector<std::uint8_t> &bytes)
     }
 }
 
-void PtyPair::send(const std::string &bytes) { send(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
+void PtyPair::send(const std::string &bytes)
+{
+    send(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
 
 std::vector<std::uint8_t> PtyPair::receive(std::size_t count, int timeoutMs)
 {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace kv::test {
+namespace kv::test
+{
 
-class PtyPair {
+class PtyPair
+{
 public:
     PtyPair();
     ~PtyPair();

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 
-namespace kv::test {
-namespace {
+namespace kv::test
+{
+namespace
+{
 
 const char *const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME",
                              "KORVALINT_PORTS"};
@@ -40,10 +42,22 @@ TempHome::~TempHome()
     }
 }
 
-std::string TempHome::root() const { return dir_.path().toStdString(); }
-std::string TempHome::configDir() const { return root() + "/config/korvalint38"; }
-std::string TempHome::stateDir() const { return root() + "/state/korvalint38"; }
-std::string TempHome::dataDir() const { return root() + "/data/korvalint38"; }
+std::string TempHome::root() const
+{
+    return dir_.path().toStdString();
+}
+std::string TempHome::configDir() const
+{
+    return root() + "/config/korvalint38";
+}
+std::string TempHome::stateDir() const
+{
+    return root() + "/state/korvalint38";
+}
+std::string TempHome::dataDir() const
+{
+    return root() + "/data/korvalint38";
+}
 
 std::string TempHome::writeFile(const std::string &path, const std::string &bytes) const
 {

@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
-namespace kv::test {
+namespace kv::test
+{
 
-class TempHome {
+class TempHome
+{
 public:
     TempHome();
     ~TempHome();
@@ -33,7 +35,8 @@ private:
 };
 
 // Fixture whose every test runs in a fresh temporary home.
-class TempHomeTest : public ::testing::Test {
+class TempHomeTest : public ::testing::Test
+{
 protected:
     TempHome home;
 };

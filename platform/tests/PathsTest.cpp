@@ -29,8 +29,8 @@ TEST_F(Paths, DataFilesAreSearchedBesideTheProgramFirst)
     const auto dirs = dataDirs();
     ASSERT_GE(dirs.size(), 3u);
     EXPECT_EQ(dirs[0], executableDir());
-    EXPECT_EQ(dirs[1], std::filesystem::path(executableDir()).parent_path().string() +
-                           "/share/korvalint38");
+    EXPECT_EQ(dirs[1],
+              std::filesystem::path(executableDir()).parent_path().string() + "/share/korvalint38");
 
     EXPECT_EQ(findDataFile("no-such-file.ini"), "");
     const std::string own = home.writeFile(home.dataDir() + "/only-here.ini", "x");

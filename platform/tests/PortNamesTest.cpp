@@ -13,9 +13,9 @@ TEST(PortRule, NumbersAndDevicesMapBothWays)
         const char *device;
         int number;
     } cases[] = {
-        {"/dev/ttyS0", 1},      {"/dev/ttyS7", 8},       {"/dev/ttyS99", 100},
-        {"/dev/ttyUSB0", 101},  {"/dev/ttyUSB1", 102},   {"/dev/ttyUSB99", 200},
-        {"/dev/ttyACM0", 201},  {"/dev/ttyACM12", 213},  {"/dev/rfcomm0", 301},
+        {"/dev/ttyS0", 1},       {"/dev/ttyS7", 8},      {"/dev/ttyS99", 100},
+        {"/dev/ttyUSB0", 101},   {"/dev/ttyUSB1", 102},  {"/dev/ttyUSB99", 200},
+        {"/dev/ttyACM0", 201},   {"/dev/ttyACM12", 213}, {"/dev/rfcomm0", 301},
         {"/dev/rfcomm698", 999},
     };
     for (const auto &c : cases) {
@@ -38,7 +38,8 @@ TEST(PortOverrides, ParsesEntriesAndSkipsTheRest)
 {
     const auto m = parsePortOverrides("[ports]\n# note\n3 = /dev/pts/4\n7=/dev/ttyUSB1,"
                                       "x=/dev/a; 0=/dev/b;1000=/dev/c;9=;12=/dev/pts/9\r\n");
-    const std::map<int, std::string> want{{3, "/dev/pts/4"}, {7, "/dev/ttyUSB1"}, {12, "/dev/pts/9"}};
+    const std::map<int, std::string> want{
+        {3, "/dev/pts/4"}, {7, "/dev/ttyUSB1"}, {12, "/dev/pts/9"}};
     EXPECT_EQ(m, want);
 }
 
@@ -56,7 +57,8 @@ TEST_F(PortOverrideFiles, EnvironmentWinsOverFileWhichWinsOverRule)
 
 // A small sysfs tree: an FTDI adapter, a real and an absent 8250 port,
 // a CDC ACM device, and a tty that no rule covers.
-class PortList : public kv::test::TempHomeTest {
+class PortList : public kv::test::TempHomeTest
+{
 protected:
     void SetUp() override
     {

@@ -10,7 +10,8 @@
 using namespace kv::platform;
 using kv::test::PtyPair;
 
-namespace {
+namespace
+{
 
 std::vector<std::uint8_t> readAll(SerialPort &port, std::size_t count, int timeoutMs = 2000)
 {
