@@ -39,6 +39,19 @@ std::int32_t averageEnd(const AverageChannels &a, std::int32_t pos)
 
 } // namespace
 
+bool ChartScale::markersShown(ChartTest &test)
+{
+    // An empty rpm range is widened for later drawings.
+    if (avRPMini >= avRPMend)
+        avRPMend = avRPMini + 100;
+    const ChannelRecord *power = test.channelAt(test.FindChannel(CH_POWER));
+    if (!test.header.visible || !power || !itemI(*power, chvisible))
+        return false;
+    if (test.header.ratio == 0)
+        test.header.ratio = 1;
+    return true;
+}
+
 float ChartScale::markerPixelX(ChartTest &test, float timeValue, float xValue) const
 {
     switch (mode) {
@@ -81,14 +94,10 @@ void ChartScale::DrawRpmAverage(ChartCanvas &canvas, ChartTest &test, std::int32
             tq += dx * a.torque->RawAt(k);
         }
     }
-    if (avRPMini >= avRPMend)
-        avRPMend = avRPMini + 100;
     h.AverageHP = w > 0 ? hp / w : 0;
     h.AverageTQ = w > 0 ? tq / w : 0;
-    if (!h.visible || !itemI(*a.power, chvisible))
+    if (!markersShown(test))
         return;
-    if (h.ratio == 0)
-        h.ratio = 1;
     h.AvTimeHP = tEnd - tStart;
     h.AvTimeTQ = qEnd - qStart;
     drawAverageMarkers(canvas, test, markerPixelX(test, tStart, avRPMini),
@@ -120,16 +129,12 @@ void ChartScale::DrawTimeAverage(ChartCanvas &canvas, ChartTest &test, std::int3
             tq += a.torque->RawAt(k);
         }
     }
-    if (avRPMini >= avRPMend)
-        avRPMend = avRPMini + 100;
     // An empty or inverted window has no average.
     const float window = avTimeEnd - avTimeIni;
     h.AverageHP = window > 0 ? hp / window / a.powerFreq : 0;
     h.AverageTQ = window > 0 ? tq / window / a.torqueFreq : 0;
-    if (!h.visible || !itemI(*a.power, chvisible))
+    if (!markersShown(test))
         return;
-    if (h.ratio == 0)
-        h.ratio = 1;
     h.AvTimeHP = 0;
     h.AvTimeTQ = 0;
     drawAverageMarkers(canvas, test, markerPixelX(test, avTimeIni, xStart),

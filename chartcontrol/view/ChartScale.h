@@ -92,6 +92,7 @@ private:
     void drawAverageMarkers(ChartCanvas &canvas, ChartTest &test, float startX, float endX,
                             const QString &startText, const QString &endText, bool showStart,
                             bool showEnd);
+    bool markersShown(ChartTest &test);
     float markerPixelX(ChartTest &test, float timeValue, float xValue) const;
 
     ChartSources &sources_;
