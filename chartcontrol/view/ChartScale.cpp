@@ -17,6 +17,16 @@ std::int64_t firstGridIndex(double start, double step, double edge)
     return k > 1e12 ? static_cast<std::int64_t>(1e12) : static_cast<std::int64_t>(k);
 }
 
+bool RedrawsChart(bool haveSurface, const QRect &bounds, const QRect &invalid)
+{
+    if (!haveSurface || invalid == bounds)
+        return true;
+    const double right = invalid.x() + invalid.width();
+    const double bottom = invalid.y() + invalid.height();
+    return right > 0.9 * (bounds.x() + bounds.width()) ||
+           bottom > 0.9 * (bounds.y() + bounds.height());
+}
+
 ChartTest &ChartScale::axisSource() const
 {
     return sources_.simulating() ? sources_.simulationTest() : sources_.grdTest();

@@ -9,6 +9,7 @@
 #include "ChartCanvas.h"
 #include "ChartSources.h"
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -97,6 +98,11 @@ private:
 
     ChartSources &sources_;
 };
+
+// Whether a repaint of `invalid` renders the chart again: always at the
+// first drawing and for the whole control; a rectangle inside the
+// upper-left 90 % only shows the kept picture.
+bool RedrawsChart(bool haveSurface, const QRect &bounds, const QRect &invalid);
 
 // Grid values are start + k x step with a whole k, never accumulated, and
 // no grid loop runs more than this many times.

@@ -44,9 +44,14 @@ template <typename T> bool fromVariant(const QVariant &v, T &out)
             return false;
         out = static_cast<T>(raw);
         return true;
-    } else {
-        static_assert(std::is_integral_v<T>, "unsupported dispatch argument type");
+    } else if constexpr (std::is_integral_v<T>) {
         return kv::dispatch::toIntegral(v, out);
+    } else {
+        // Pointers (a painter) and value types (a font) pass as themselves.
+        if (v.metaType() != QMetaType::fromType<T>())
+            return false;
+        out = v.value<T>();
+        return true;
     }
 }
 
@@ -59,7 +64,7 @@ template <typename T> QVariant toVariant(const T &v)
     else if constexpr (std::is_same_v<T, std::int16_t>)
         return QVariant(static_cast<int>(v));
     else
-        return QVariant(v);
+        return QVariant::fromValue(v);
 }
 
 template <typename F> struct MemberTraits;
