@@ -25,8 +25,7 @@ Colour fromQColor(const QColor &c)
 } // namespace
 
 KVView38::KVView38(QWidget *parent)
-    : QWidget(parent), link_(std::make_unique<ChartLink>()),
-      model_(std::make_unique<ChartModel>())
+    : QWidget(parent), link_(std::make_unique<ChartLink>()), model_(std::make_unique<ChartModel>())
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,18 +33,19 @@ KVView38::KVView38(QWidget *parent)
     screen_ = std::make_unique<ChartScale>(static_cast<ChartSources &>(*this));
     print_ = std::make_unique<ChartScale>(static_cast<ChartSources &>(*this));
     cursor_ = std::make_unique<ChartCursor>(*screen_, props_, static_cast<CursorHost &>(*this));
-    model_->setHooks(
-        {[this] { redraw(); }, [this] { ScaleAdjust(); },
-         [this] {
-             // Allocation fails inside the sample path: the box waits until it is over.
-             QTimer::singleShot(0, this, [] {
-                 QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("Memory error"),
-                                 QMessageBox::Ok);
-                 box.exec();
-             });
-         }});
+    model_->setHooks({[this] { redraw(); }, [this] { ScaleAdjust(); },
+                      [this] {
+                          // Allocation fails inside the sample path: the box waits until it is
+                          // over.
+                          QTimer::singleShot(0, this, [] {
+                              QMessageBox box(QMessageBox::Warning, QString(),
+                                              QStringLiteral("Memory error"), QMessageBox::Ok);
+                              box.exec();
+                          });
+                      }});
     backColor_ = fromQColor(palette().color(QPalette::Window));
     foreColor_ = fromQColor(palette().color(QPalette::WindowText));
+    ambientFont_ = font();
     setXname(QStringLiteral("RPM"));
     print_->caption = QStringLiteral("T");
     pollTimer_ = new QTimer(this);
@@ -87,8 +87,8 @@ ChartFont KVView38::controlFont() const
     const QFont f = font();
     ChartFont c;
     c.face = f.family();
-    c.height = f.pixelSize() > 0 ? f.pixelSize()
-                                 : static_cast<int>(std::lround(f.pointSizeF() * 96 / 72));
+    c.height =
+        f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(std::lround(f.pointSizeF() * 96 / 72));
     c.weight = f.weight();
     return c;
 }
@@ -322,6 +322,42 @@ std::int16_t KVView38::RecycleBin(const QString &FileName)
 {
     QString name = FileName.left(261);
     return QFile::moveToTrash(name) ? 1 : 0;
+}
+
+namespace
+{
+
+const QString kVersionKey = QStringLiteral("Version");
+const QString kBackColorKey = QStringLiteral("BackColor");
+const QString kForeColorKey = QStringLiteral("ForeColor");
+const QString kFontKey = QStringLiteral("Font");
+
+Colour readColour(const QMap<QString, QString> &bag, const QString &key, Colour fallback)
+{
+    bool ok = false;
+    const uint v = bag.value(key).toUInt(&ok);
+    return ok && v <= 0xFFFFFF ? v : fallback;
+}
+
+} // namespace
+
+void KVView38::SaveProperties(QMap<QString, QString> &bag) const
+{
+    bag.insert(kVersionKey, QStringLiteral("1.0"));
+    bag.insert(kBackColorKey, QString::number(backColor_));
+    bag.insert(kForeColorKey, QString::number(foreColor_));
+    bag.insert(kFontKey, font().toString());
+}
+
+void KVView38::LoadProperties(const QMap<QString, QString> &bag)
+{
+    const QPalette ambient = QApplication::palette(this);
+    setBackColor(readColour(bag, kBackColorKey, fromQColor(ambient.color(QPalette::Window))));
+    setForeColor(readColour(bag, kForeColorKey, fromQColor(ambient.color(QPalette::WindowText))));
+    QFont f = ambientFont_;
+    if (!bag.contains(kFontKey) || !f.fromString(bag.value(kFontKey)))
+        f = ambientFont_;
+    setFont(f);
 }
 
 void KVView38::setBackColor(Colour v)

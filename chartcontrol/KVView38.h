@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -197,7 +198,10 @@ public:
         return link_->GetConvertedCommand(Key, data);
     }
     std::int16_t WebServer(std::int16_t) { return 0; }
-    std::int16_t EnquiryConfigData(CONFIG_ID ConfigId) { return link_->EnquiryConfigData(ConfigId); }
+    std::int16_t EnquiryConfigData(CONFIG_ID ConfigId)
+    {
+        return link_->EnquiryConfigData(ConfigId);
+    }
     std::int16_t SendEthernetConfig(CONFIG_ID ConfigId, const QString &Value)
     {
         return link_->SendEthernetConfig(ConfigId, Value);
@@ -205,7 +209,10 @@ public:
     std::int16_t RecycleBin(const QString &FileName);
     void SendCommand(std::int16_t Key, float nNewValue) { link_->SendCommand(Key, nNewValue); }
     float ReadCommand(std::int16_t Key) const { return link_->ReadCommand(Key); }
-    float ReadConfig(CfgType event, std::int16_t Key) const { return link_->ReadConfig(event, Key); }
+    float ReadConfig(CfgType event, std::int16_t Key) const
+    {
+        return link_->ReadConfig(event, Key);
+    }
     void SetConfig(CfgType event, std::int16_t Key, float newValue)
     {
         link_->SetConfig(event, Key, newValue);
@@ -252,10 +259,7 @@ public:
     float LossesRpmArray(std::int16_t index) const { return model_->LossesRpmArray(index); }
     void setLossesRpmArray(std::int16_t index, float v) { model_->setLossesRpmArray(index, v); }
     float LossesValueArray(std::int16_t index) const { return model_->LossesValueArray(index); }
-    void setLossesValueArray(std::int16_t index, float v)
-    {
-        model_->setLossesValueArray(index, v);
-    }
+    void setLossesValueArray(std::int16_t index, float v) { model_->setLossesValueArray(index, v); }
     QVariant Test(std::int32_t item) { return model_->Test(item); }
     void setTest(std::int32_t item, const QVariant &v) { model_->setTest(item, v); }
     std::int16_t Socket(std::int16_t type) const { return link_->Socket(type); }
@@ -269,6 +273,12 @@ public:
     void setForeColor(Colour v) { foreColor_ = v & 0xFFFFFF; }
     QFont Font() const { return font(); }
     void setFont(const QFont &f) { QWidget::setFont(f); }
+
+    // The saved state of the control: its version and the three stock
+    // properties, as texts (no other property is kept). Missing or bad
+    // entries take the ambient defaults.
+    void SaveProperties(QMap<QString, QString> &bag) const;
+    void LoadProperties(const QMap<QString, QString> &bag);
 
     // The control's own parts, for its host and tests.
     ChartModel &model() { return *model_; }
@@ -332,9 +342,10 @@ private:
     std::int16_t groupChannelColors_ = 0;
     Colour backColor_ = 0;
     Colour foreColor_ = 0;
+    QFont ambientFont_;
 
-    QImage surface_; // the chart picture (memory surface)
-    QImage front_;   // what the window shows: the chart with the cursor on top
+    QImage surface_;          // the chart picture (memory surface)
+    QImage front_;            // what the window shows: the chart with the cursor on top
     bool frontOnly_ = false;  // the next paint only shows the window picture
     bool fullPending_ = true; // the next paint redraws the chart
     bool drawing_ = false;

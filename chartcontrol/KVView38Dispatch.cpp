@@ -121,8 +121,7 @@ const T &memberTable()
 
 } // namespace
 
-QVariant KVView38::Invoke(int dispid, Access access, const QVariantList &args,
-                          InvokeStatus *status)
+QVariant KVView38::Invoke(int dispid, Access access, const QVariantList &args, InvokeStatus *status)
 {
     return memberTable().invoke(*this, dispid, access, args, status);
 }
