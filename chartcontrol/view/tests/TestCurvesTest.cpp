@@ -280,3 +280,18 @@ TEST_F(TestCurvesTest, CursorLookupInSpeedModeNeedsARollerChannel)
     EXPECT_EQ(sample, -1);
     EXPECT_FLOAT_EQ(yv, 0);
 }
+
+TEST_F(TestCurvesTest, AChannelWithoutARateIsNeitherPlacedNorAveraged)
+{
+    ChartTest &t = loaded(10);
+    powerRun(*this, t, std::vector<float>(10, 50));
+    ch(t, 50).SetItem(chfreq, 0);
+    scale.EnableAverageHP = 2;
+    scale.avTimeIni = 0;
+    scale.avTimeEnd = 1;
+    t.selectedChannel = 0;
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_EQ(canvas.opsOf(CanvasOp::MoveTo).size(), 2u); // roller and torque only
+    EXPECT_FLOAT_EQ(t.header.AverageHP, 0);
+    EXPECT_TRUE(std::isfinite(t.header.AverageTQ));
+}
