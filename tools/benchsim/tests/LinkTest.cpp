@@ -5,6 +5,7 @@
 #include "FrameReader.h"
 #include "Options.h"
 
+#include "platform/MonoClock.h"
 #include "platform/PortNames.h"
 #include "platform/SerialPort.h"
 
@@ -136,6 +137,18 @@ TEST(Link, TcpServesOneProgramOnLoopbackAndCanDropIt)
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
     EXPECT_EQ(::read(fd, &byte, 1), 0); // closed by the simulator
     ::close(fd);
+}
+
+TEST(Link, HarnessFollowsTheTestClock)
+{
+    kv::platform::TestClock clock;
+    auto h = BenchSimHarness::onTcp();
+    h->syncToClock();
+    clock.advance(130);
+    h->syncToClock();
+    EXPECT_EQ(h->sim().timeMs(), 130);
+    h->step(20);
+    EXPECT_EQ(h->sim().timeMs(), 150);
 }
 
 TEST(Link, UdpReceivesOnOnePortAndSendsToTheOther)
