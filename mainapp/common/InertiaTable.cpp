@@ -78,9 +78,10 @@ QString InertiaTable::EquivalentInertia(int cc) const
     return {};
 }
 
-void LoadInertiaTable(App &app)
+void LoadInertiaTable(App &app, QString path)
 {
-    const QString path = QString::fromStdString(kv::platform::findDataFile("inertia.ini"));
+    if (path.isEmpty())
+        path = QString::fromStdString(kv::platform::findDataFile("inertia.ini"));
     if (path.isEmpty() || !app.inertia.load(path))
         app.warning(QStringLiteral("file: INERTIA.INI not found!"));
 }

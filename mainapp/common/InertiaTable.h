@@ -32,8 +32,9 @@ public:
     std::array<Row, kMaxRows> inertia_table{};
 };
 
-// Reads inertia.ini from the data folders once at start-up; a missing file
-// is reported ("file: INERTIA.INI not found!") and leaves the table as it was.
-void LoadInertiaTable(App &app);
+// Reads inertia.ini (from the data folders unless a path is given) once at
+// start-up; a missing file is reported ("file: INERTIA.INI not found!") and
+// leaves the table as it was.
+void LoadInertiaTable(App &app, QString path = {});
 
 } // namespace kv::common
