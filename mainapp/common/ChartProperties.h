@@ -18,10 +18,10 @@ public:
 
     // Property get; `index` holds the indexes of an indexed property
     // (Socket(i), Constant(i), ScaleInfo(i), gch(row, item), Info(ch, item),
-    // Test(item)).
+    // Test(item), DataMatrix(pos, ch)).
     virtual QVariant get(const QString &member, const QVariantList &index = {}) = 0;
     virtual void put(const QString &member, const QVariantList &index, const QVariant &value) = 0;
-    // Method call (GetConfigName, ReadConfig, SetConfig, DataMatrix).
+    // Method call (GetConfigName, ReadConfig, SetConfig).
     virtual QVariant call(const QString &method, const QVariantList &args) = 0;
 
     void put(const QString &member, const QVariant &value) { put(member, {}, value); }

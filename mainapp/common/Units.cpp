@@ -146,7 +146,7 @@ float SampleXValue(App &app, std::int32_t sample)
     if (mode != 1 && mode != 2)
         return 0;
     const int roller = app.channels.ch_idx_roller;
-    const double x = chart.call(QStringLiteral("DataMatrix"), {sample, roller}).toDouble() *
+    const double x = chart.get(QStringLiteral("DataMatrix"), {sample, roller}).toDouble() *
                      chart.get(QStringLiteral("Xratio")).toDouble();
     const int decimals =
         mode == 1 ? 1 : std::max(0, chart.get(QStringLiteral("Info"), {roller, chdecs}).toInt());

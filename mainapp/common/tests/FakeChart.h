@@ -37,8 +37,6 @@ public:
             setConfigCalls.push_back({args[1].toInt(), args[2].toFloat()});
             return {};
         }
-        if (method == "DataMatrix")
-            return dataMatrix;
         return {};
     }
 
@@ -54,7 +52,6 @@ public:
     std::map<int, QString> configNames;
     std::map<int, float> configValues;
     std::vector<std::pair<int, float>> setConfigCalls;
-    double dataMatrix = 0;
 };
 
 } // namespace kv::common::test

@@ -149,12 +149,12 @@ TEST_F(UnitsTest, SampleXValue)
     chart.put("mode", 0);
     EXPECT_FLOAT_EQ(SampleXValue(app, 75), 1.5f);
     chart.put("mode", 1);
-    chart.dataMatrix = 10.25;
+    chart.put("DataMatrix", {3, 0}, 10.25f);
     chart.put("Xratio", 1.0f);
     EXPECT_FLOAT_EQ(SampleXValue(app, 3), 10.2f); // half to even
     chart.put("mode", 2);
     chart.put("Info", {0, chdecs}, 0);
-    chart.dataMatrix = 1234.5;
+    chart.put("DataMatrix", {3, 0}, 1234.5f);
     EXPECT_FLOAT_EQ(SampleXValue(app, 3), 1234.0f);
     chart.put("mode", 9);
     EXPECT_EQ(SampleXValue(app, 3), 0.0f);
