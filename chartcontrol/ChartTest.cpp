@@ -114,7 +114,8 @@ void ChartTest::SetChannelItem(int index, int item, const QVariant &value)
         return;
     ch->SetItem(item, value);
     header.count0 = channels_.front()->count();
-    header.freq0 = channels_.front()->freq();
+    if (channels_.front()->freq() > 0)
+        header.freq0 = channels_.front()->freq(); // the rate divides every time and count
     if (item == chkey)
         rebuildIndex();
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace kv::chart;
 
 namespace
@@ -104,6 +107,8 @@ TEST_F(ChannelTest, WritesAreConvertedMaskedAndClamped)
         {chmax, QStringLiteral("12.5"), 12.5f},
         {chmax, QStringLiteral("garbage"), 12.5f},
         {chlinethickness, 70000, 1}, // does not fit 16 bits: ignored
+        {chfilter, std::nan(""), 0}, // never converted into an integer
+        {chcount, std::numeric_limits<double>::infinity(), 0},
     };
     for (const auto &c : cases) {
         ch.SetItem(c.item, c.written);

@@ -294,4 +294,23 @@ TEST(TestList, CalibrationMembersWorkOnLiveRingChannelsOnly)
     EXPECT_FLOAT_EQ(m.Evaluate(2, 0.5f), 0.0f);
 }
 
+TEST(TestList, FilterSettingsAreClampedToTheirStages)
+{
+    ChartModel m;
+    m.setFilterA(500);
+    m.setTestsel(TEST_GRD);
+    EXPECT_EQ(m.Test(TD_HFfilter).toInt(), 99);
+    m.AddTest(10);
+    EXPECT_EQ(m.Test(TD_HFfilter).toInt(), 99);
+    m.AddCh(CH_ROLLER, 0);
+    m.setInfo(0, chfreq, 0);
+    EXPECT_EQ(m.Test(TD_Freq0).toInt(), 50);
+    m.setRollerFilter(300);
+    m.HPcalculate();
+    EXPECT_EQ(m.Info(0, chfilter).toInt(), 100);
+    m.setFilterA(-3);
+    m.setTestsel(TEST_GRD);
+    EXPECT_EQ(m.Test(TD_HFfilter).toInt(), 0);
+}
+
 } // namespace
