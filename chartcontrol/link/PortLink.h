@@ -11,6 +11,7 @@
 #include "ByteRing.h"
 #include "LinkReader.h"
 #include "LinkSockets.h"
+#include "LinkTypes.h"
 
 #include "platform/SerialPort.h"
 

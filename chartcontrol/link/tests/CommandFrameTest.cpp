@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The quotient is formed in double precision: 100 / 0.39215687f is
         // 254.99999..., where a float quotient would round up to 255.
         FrameCase{212, 100, {0xD4, 0xFE, 0x00, 0x2A}},
-        FrameCase{194, 100, {0xC2, 0xFE, 0x03, 0x3F}},  // 1022.9999... truncated
+        FrameCase{194, 100, {0xC2, 0xFE, 0x03, 0x3F}},   // 1022.9999... truncated
         FrameCase{235, 12.3f, {0xEB, 0x7B, 0x00, 0x90}}, // scale 0.1
         // Signed keys are clamped to -32767..32767 (not -32768).
         FrameCase{211, 65535, {0xD3, 0xFF, 0x7F, 0x53}},

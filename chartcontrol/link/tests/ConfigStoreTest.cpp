@@ -91,9 +91,9 @@ TEST_F(ConfigStoreTest, FileBytesOfAKnownStore)
         Crc16Update(crc, reinterpret_cast<const std::uint8_t *>(bytes.constData() + at), 2);
         Crc16Update(crc, reinterpret_cast<const std::uint8_t *>(bytes.constData() + at + 2), 4);
     }
-    const auto lo = static_cast<char>(crc & 0xFF), hi = static_cast<char>(crc >> 8);
-    EXPECT_EQ(bytes.mid(366), QByteArray("\xff\x00", 2) + QByteArray({lo, hi}) +
-                                  QByteArray("\x00\x00", 2));
+    const char trailer[] = {'\xff', 0, static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8),
+                            0,      0};
+    EXPECT_EQ(bytes.mid(366), QByteArray(trailer, sizeof trailer));
 }
 
 TEST_F(ConfigStoreTest, WrittenAtTheEndAndReadBackAtTheStart)
@@ -207,14 +207,21 @@ TEST_F(ConfigStoreTest, QueriesOfTheKeyTable)
     };
     const Query queries[] = {
         {CFG_GET_MAX, 210, 16383.5f}, // max 0: scale x 32767
-        {CFG_GET_MAX, 212, 100},       {CFG_GET_MAX, 218, 65535},
+        {CFG_GET_MAX, 212, 100},
+        {CFG_GET_MAX, 218, 65535},
         {CFG_GET_ACCURACY, 196, 0.00390625f},
-        {CFG_GET_IS_CONFIG, 192, 5},   {CFG_GET_IS_CONFIG, 230, 6},
-        {CFG_GET_IS_CONFIG, 193, 0},   {CFG_GET_MAX, 253, 0}, // outside the store
-        {CFG_CURR_VALUE, 253, 0},      {CFG_GET_MAX, 82, 16383.5f}, // bit 7 forced
-        {CFG_START_OF_FRAME, 210, 0},  {CFG_END_OF_FRAME_OK, 210, 0},
-        {CFG_END_OF_FRAME_NOK, 210, 0}, {99, 210, 0},
-        {CFG_GET_MAX, 191, 0},         {CFG_GET_MAX, -1, 0},
+        {CFG_GET_IS_CONFIG, 192, 5},
+        {CFG_GET_IS_CONFIG, 230, 6},
+        {CFG_GET_IS_CONFIG, 193, 0},
+        {CFG_GET_MAX, 253, 0}, // outside the store
+        {CFG_CURR_VALUE, 253, 0},
+        {CFG_GET_MAX, 82, 16383.5f}, // bit 7 forced
+        {CFG_START_OF_FRAME, 210, 0},
+        {CFG_END_OF_FRAME_OK, 210, 0},
+        {CFG_END_OF_FRAME_NOK, 210, 0},
+        {99, 210, 0},
+        {CFG_GET_MAX, 191, 0},
+        {CFG_GET_MAX, -1, 0},
     };
     for (const Query &q : queries)
         EXPECT_FLOAT_EQ(store.GetConfigValue(q.event, q.key), q.expected)

@@ -125,9 +125,9 @@ UdpPeer::UdpPeer(std::uint16_t port, int bindTimeoutMs)
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const sockaddr_in a = loopback(port);
     // A fixed port may be held for a moment by another test program.
-    const bool ok = WaitFor(
-        [&] { return ::bind(fd_, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0; },
-        bindTimeoutMs);
+    const bool ok =
+        WaitFor([&] { return ::bind(fd_, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0; },
+                bindTimeoutMs);
     if (!ok)
         closeFd(fd_);
     else

@@ -1,5 +1,5 @@
-#include "chartcontrol/link/ChartLink.h"
 #include "chartcontrol/link/NetworkConfig.h"
+#include "chartcontrol/link/ChartLink.h"
 
 #include "LoopbackPeers.h"
 #include "PtyPair.h"

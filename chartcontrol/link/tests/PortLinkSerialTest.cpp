@@ -4,6 +4,8 @@
 #include "PtyPair.h"
 #include "TempHome.h"
 
+#include "platform/MonoClock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,9 +63,13 @@ TEST_F(SerialLinkTest, PortOutputSendsExactlyItsBytes)
     };
     const Case cases[] = {
         {QStringLiteral("S"), 1, {0x53}},
-        {QString::fromLatin1("A\0B\xff" "C", 5), 5, {0x41, 0x00, 0x42, 0xFF, 0x43}},
+        {QString::fromLatin1("A\0B\xff"
+                             "C",
+                             5),
+         5,
+         {0x41, 0x00, 0x42, 0xFF, 0x43}},
         {QString(), 1, {0x00}},
-        {QStringLiteral("XYZ"), 0, {0x58}},       // below 1 counts as 1
+        {QStringLiteral("XYZ"), 0, {0x58}},      // below 1 counts as 1
         {QStringLiteral("XY"), 5, {0x58, 0x59}}, // only the characters there are
         {QStringLiteral("XYZ"), 2, {0x58, 0x59}},
     };

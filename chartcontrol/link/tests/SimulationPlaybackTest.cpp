@@ -100,7 +100,8 @@ private:
             wire.erase(wire.begin(), wire.begin() + 8);
             int sample = -1;
             for (int i = 0; i < profile.SampleCount(); ++i) {
-                const ParameterFrame rpm = BuildParameterFrame(CTRL_PID_REF, profile.FilteredAt(1, i));
+                const ParameterFrame rpm =
+                    BuildParameterFrame(CTRL_PID_REF, profile.FilteredAt(1, i));
                 const ParameterFrame thr = BuildParameterFrame(CTRL_THR1, profile.FilteredAt(2, i));
                 Bytes expected(rpm.begin(), rpm.end());
                 expected.insert(expected.end(), thr.begin(), thr.end());
