@@ -209,7 +209,9 @@ int PortLink::ReadLinkByte()
     std::uint8_t b;
     if (ring_.pop(b)) {
         reader_.consumed();
-        if (mode_ != Mode::Serial)
+        // The idle check below runs only on an empty ring, so refreshing at
+        // the byte that empties it is the same as refreshing at every byte.
+        if (mode_ != Mode::Serial && ring_.empty())
             RefreshIdleDeadline();
         return b;
     }
