@@ -162,3 +162,16 @@ TEST_F(NetworkLinkTest, UdpOpenFailsWhenTheInPortIsTaken)
     EXPECT_EQ(link.PortOpen(0), 0);
     EXPECT_EQ(link.PortState(), 0);
 }
+
+TEST_F(NetworkLinkTest, WritingToAClosedConnectionFailsWithoutKillingTheProgram)
+{
+    connectTcp();
+    listener.closeConnection();
+    ASSERT_TRUE(WaitFor([&] { return link.PortState() == 0; }));
+    // The first send may still be taken by the kernel; the next ones meet
+    // the reset connection, which must not raise SIGPIPE.
+    int last = 0;
+    for (int i = 0; i < 5; ++i)
+        last = link.PortOutput(QStringLiteral("R"), 1);
+    EXPECT_EQ(last, -1);
+}
