@@ -66,7 +66,6 @@ public:
     void SetSimulationSource(const SimulationSource *source) { playback_.SetSource(source); }
 
     PortLink &Link() { return link_; }
-    ConfigStore &Store() { return store_; }
     SimulationPlayback &Playback() { return playback_; }
 
 private:

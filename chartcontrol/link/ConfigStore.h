@@ -49,7 +49,6 @@ public:
     bool SavePidConfig() const;
 
     bool Modified() const { return modified_; }
-    const QString &FilePath() const { return path_; }
 
 private:
     static bool stored(int key) { return key >= kFirstStoredKey && key <= kLastStoredKey; }
