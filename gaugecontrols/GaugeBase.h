@@ -130,7 +130,7 @@ void setChildPointSize(QWidget *child, double pointSize);
 void setTextColor(QWidget *child, std::uint32_t color);
 void placeTwips(QWidget *child, double left, double top, double width, double height);
 void moveTwips(QWidget *child, double left, double top);
-QRectF twipsGeometry(const QWidget *child);
-QRect pixelRect(QRectF twips);
+KV_GAUGES_EXPORT QRectF twipsGeometry(const QWidget *child);
+KV_GAUGES_EXPORT QRect pixelRect(QRectF twips);
 
 } // namespace kv::gauges

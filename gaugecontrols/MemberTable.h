@@ -44,7 +44,7 @@ inline bool convert(const QVariant &v, QFont &out)
     return true;
 }
 template <typename T>
-    requires std::is_integral_v<T>
+requires std::is_integral_v<T>
 bool convert(const QVariant &v, T &out)
 {
     return kv::dispatch::toIntegral(v, out);

@@ -78,7 +78,8 @@ constexpr std::int64_t kFixedLimit = 1000000000000000;
 
 void writeFixed(PropertyBag &bag, const QString &key, double v)
 {
-    const double fixed = static_cast<double>(roundClamped(v * 10000.0, -kFixedLimit, kFixedLimit)) / 10000.0;
+    const double fixed =
+        static_cast<double>(roundClamped(v * 10000.0, -kFixedLimit, kFixedLimit)) / 10000.0;
     bag.write(key, QLocale::c().toString(fixed, 'g', 15));
 }
 

@@ -79,7 +79,8 @@ void TwipsPainter::arc(double cx, double cy, double radius, double from, double 
     if (span < 0)
         span += 2 * std::numbers::pi;
     const auto sixteenths = [](double radians) {
-        return static_cast<int>(roundClamped(radians * 180.0 / std::numbers::pi * 16.0, -1000000, 1000000));
+        return static_cast<int>(
+            roundClamped(radians * 180.0 / std::numbers::pi * 16.0, -1000000, 1000000));
     };
     painter_.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), sixteenths(from),
                      sixteenths(span));

@@ -61,9 +61,9 @@ void gauge::setValue(float v)
         lblValor_->setText(QStringLiteral("- "));
     }
     const double r = radius_;
-    setNeedle(needle_, QLineF(centerX_ - 0.13 * r * std::sin(a), centerY_ - 0.13 * r * std::cos(a),
-                              centerX_ + 0.97 * r * std::sin(a),
-                              centerY_ + 0.97 * r * std::cos(a)));
+    setNeedle(needle_,
+              QLineF(centerX_ - 0.13 * r * std::sin(a), centerY_ - 0.13 * r * std::cos(a),
+                     centerX_ + 0.97 * r * std::sin(a), centerY_ + 0.97 * r * std::cos(a)));
 }
 
 void gauge::setValue2(float v)
@@ -192,8 +192,8 @@ void gauge::mouseMoveEvent(QMouseEvent *event)
     const bool right = event->position().x() * kTwipsPerPixel > widthTwips() - kResizeBorder;
     const bool bottom = event->position().y() * kTwipsPerPixel > heightTwips() - kResizeBorder;
     resizeZone_ = static_cast<std::int16_t>((right ? 1 : 0) + (bottom ? 2 : 0));
-    static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::SizeHorCursor,
-                                             Qt::SizeVerCursor, Qt::SizeFDiagCursor};
+    static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::SizeHorCursor, Qt::SizeVerCursor,
+                                             Qt::SizeFDiagCursor};
     setCursor(shapes[resizeZone_]);
 }
 

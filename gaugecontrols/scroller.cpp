@@ -154,8 +154,8 @@ void scroller::redraw()
     const QRectF picAt = twipsGeometry(pic_);
     placeTwips(pic_, picAt.left(), picAt.top(), w - 70, h - twipsGeometry(Frame1_).height());
     const QRectF frameAt = twipsGeometry(Frame1_);
-    placeTwips(Frame1_, frameAt.left(), twipsGeometry(pic_).height() - 50, twipsGeometry(pic_).width(),
-               frameAt.height());
+    placeTwips(Frame1_, frameAt.left(), twipsGeometry(pic_).height() - 50,
+               twipsGeometry(pic_).width(), frameAt.height());
     pic_->clear();
 
     QImage &image = pic_->image();

@@ -46,8 +46,8 @@ termo::termo(QWidget *parent)
     captionLabel_ = lblCaption_;
     for (std::size_t i = 0; i < lblTermo_.size(); ++i) {
         const QByteArray name = "lblTermo" + QByteArray::number(static_cast<int>(i));
-        lblTermo_[i] = makeLabel(this, name.constData(), QStringLiteral("MS Sans Serif"), 8.25,
-                                 false);
+        lblTermo_[i] =
+            makeLabel(this, name.constData(), QStringLiteral("MS Sans Serif"), 8.25, false);
         routeChildMouse(lblTermo_[i], ChildPress::Relative, false);
     }
     lblValue_->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -175,8 +175,7 @@ void termo::redraw()
         QLabel *label = lblTermo_[i];
         moveTwips(label, barRight_ + 130, e - d);
         setChildPointSize(label, s);
-        label->setText(
-            generalNumberText(min_ + (max_ - min_) / 10.0f * static_cast<float>(i)));
+        label->setText(generalNumberText(min_ + (max_ - min_) / 10.0f * static_cast<float>(i)));
         label->adjustSize();
         painter.line(barRight_, e, barRight_ + 90, e);
     }
