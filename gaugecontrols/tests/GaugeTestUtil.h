@@ -32,6 +32,16 @@ inline QLabel *label(QWidget &control, const QString &name)
     return control.findChild<QLabel *>(name);
 }
 
+inline QLabel *valueLabel(QWidget &control)
+{
+    return label(control, QStringLiteral("lblValue"));
+}
+
+inline QLabel *captionLabel(QWidget &control)
+{
+    return label(control, QStringLiteral("lblCaption"));
+}
+
 // Makes ',' the decimal separator for the scope.
 class CommaLocale
 {

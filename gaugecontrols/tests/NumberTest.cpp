@@ -8,22 +8,9 @@
 
 using namespace kv::gauges;
 using kv::gauges::test::bgrAt;
+using kv::gauges::test::captionLabel;
 using kv::gauges::test::shot;
-
-namespace
-{
-
-QLabel *valueLabel(number &n)
-{
-    return test::label(n, QStringLiteral("lblValue"));
-}
-
-QLabel *captionLabel(number &n)
-{
-    return test::label(n, QStringLiteral("lblCaption"));
-}
-
-} // namespace
+using kv::gauges::test::valueLabel;
 
 TEST(Number, ShowsTheValueInItsForeColour)
 {

@@ -10,7 +10,9 @@
 
 using namespace kv::gauges;
 using kv::gauges::test::bgrAt;
+using kv::gauges::test::captionLabel;
 using kv::gauges::test::shot;
+using kv::gauges::test::valueLabel;
 
 namespace
 {
@@ -18,11 +20,6 @@ namespace
 QLabel *scaleLabel(termo &t, int i)
 {
     return t.findChild<QLabel *>(QStringLiteral("lblTermo%1").arg(i));
-}
-
-QLabel *valueLabel(termo &t)
-{
-    return test::label(t, QStringLiteral("lblValue"));
 }
 
 } // namespace
