@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -96,7 +97,7 @@ void gauge::setNeedle(QLineF &line, const QLineF &next)
     const auto area = [](const QLineF &l) {
         return pixelRect(QRectF(l.p1(), l.p2()).normalized()).adjusted(-4, -4, 4, 4);
     };
-    const QRect before = area(line);
+    const QRegion before(area(line));
     line = next;
     update(before.united(area(line)));
 }

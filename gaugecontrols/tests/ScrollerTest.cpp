@@ -163,3 +163,20 @@ TEST(Scroller, PropertySetsClearTheHistory)
         EXPECT_TRUE(t.traceRows(t.newest()).isEmpty());
     }
 }
+
+TEST(Scroller, GridRowsAreCappedWhateverTheScale)
+{
+    // Far from zero a float step of 5000 no longer moves the row value.
+    const struct {
+        float min;
+        float max;
+    } cases[] = {{1e12f, 1.0000001e12f}, {0, 1e9f}};
+    for (const auto &c : cases) {
+        scroller s;
+        s.setMax(c.max);
+        s.setMin(c.min);
+        EXPECT_EQ(s.gridValues().size(), 1000) << c.max;
+        s.setValue(c.max);
+        EXPECT_EQ(s.columnCount(), 1);
+    }
+}
