@@ -166,7 +166,8 @@ QImage &GaugeBase::beginSurface(std::uint32_t backColor)
 void GaugeBase::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), surface_, event->rect());
+    for (const QRect &r : event->region())
+        painter.drawImage(r, surface_, r);
     paintOverlay(painter);
 }
 
