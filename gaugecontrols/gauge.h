@@ -39,6 +39,9 @@ public:
         DISPID_Background = 0x68030000,
     };
 
+    // Event ids: MouseDown, OptionChanged, DblClick.
+    enum EventId : int { EVENTID_MouseDown = 1, EVENTID_OptionChanged = 2, EVENTID_DblClick = 3 };
+
     struct ScaleLabel {
         QString text;
         QPoint at; // top left, twips

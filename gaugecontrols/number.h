@@ -28,6 +28,9 @@ public:
         DISPID_Style = 0x68030000,
     };
 
+    // Event ids: MouseDown, DblClick.
+    enum EventId : int { EVENTID_MouseDown = 1, EVENTID_DblClick = 2 };
+
     explicit number(QWidget *parent = nullptr);
     ~number() override;
 

@@ -32,6 +32,9 @@ public:
         DISPID_Style = 0x68030000,
     };
 
+    // Event ids: MouseDown, DblClick.
+    enum EventId : int { EVENTID_MouseDown = 1, EVENTID_DblClick = 2 };
+
     explicit scroller(QWidget *parent = nullptr);
     ~scroller() override;
 

@@ -1,5 +1,6 @@
 #include "GaugeTestUtil.h"
 
+#include "gaugecontrols/GaugeFactory.h"
 #include "gaugecontrols/gauge.h"
 #include "gaugecontrols/number.h"
 #include "gaugecontrols/scroller.h"
@@ -131,4 +132,15 @@ TEST(InvokeDial, ItsOwnMembers)
     g.setBackground(QString());
     EXPECT_EQ(gauge::DispIdOfName("BACKGROUND"), gauge::DISPID_Background);
     EXPECT_EQ(gauge::DispIdOfName("Opcion"), gauge::DISPID_opcion);
+}
+
+TEST(CreateControl, ByClassName)
+{
+    QWidget host;
+    EXPECT_TRUE(qobject_cast<gauge *>(CreateControl("KVdialpack38.gauge", &host)));
+    EXPECT_TRUE(qobject_cast<termo *>(CreateControl("kvdialpack38.TERMO", &host)));
+    EXPECT_TRUE(qobject_cast<number *>(CreateControl("KVdialpack38.number", &host)));
+    EXPECT_TRUE(qobject_cast<scroller *>(CreateControl("KVdialpack38.scroller", &host)));
+    EXPECT_EQ(CreateControl("KVdialpack38.dial", &host), nullptr);
+    EXPECT_EQ(host.children().size(), 4);
 }
