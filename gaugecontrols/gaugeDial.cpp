@@ -29,8 +29,11 @@ std::uint32_t backgroundColor(const QString &text)
     if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
         std::uint64_t v = 0;
         for (QChar c : t.mid(2)) {
-            const int digit = QString(c).toInt(nullptr, 16);
-            if (!c.isLetterOrNumber() || (digit == 0 && c != QLatin1Char('0')))
+            const int digit = c.isDigit() ? c.digitValue()
+                              : (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'))
+                                  ? c.toUpper().unicode() - 'A' + 10
+                                  : -1;
+            if (digit < 0)
                 break;
             v = std::min<std::uint64_t>(v * 16 + static_cast<std::uint64_t>(digit), UINT32_MAX);
         }
@@ -180,11 +183,11 @@ void gauge::drawValuePanel(TwipsPainter &painter)
 {
     const SchemeColors &scheme = schemeColors();
     const QRectF v = twipsGeometry(lblValor_);
-    painter.setPen(kWhite, 4);
+    painter.setPen(kWhite, 2);
     painter.setFill(scheme.schemeValue);
     painter.box(v.left(), v.top(), v.left() + v.width() + 30, v.top() + v.height() - 15);
     painter.setFill(std::nullopt);
-    painter.setPen(panelEdgeColor(scheme.schemeFace), 4);
+    painter.setPen(panelEdgeColor(scheme.schemeFace), 2);
     painter.line(v.left(), v.top(), v.left() + v.width() + 30, v.top());
     painter.line(v.left(), v.top(), v.left(), v.top() + v.height() - 15);
 }
