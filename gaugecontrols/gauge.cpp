@@ -94,10 +94,18 @@ float gauge::needleAngle(float v) const
 
 void gauge::setNeedle(QLineF &line, const QLineF &next)
 {
+    // The needle's strip of the face, as a few boxes along it.
     const auto area = [](const QLineF &l) {
-        return pixelRect(QRectF(l.p1(), l.p2()).normalized()).adjusted(-4, -4, 4, 4);
+        constexpr int kPieces = 8;
+        QRegion region;
+        for (int i = 0; i < kPieces; ++i) {
+            const QLineF piece(l.pointAt(static_cast<double>(i) / kPieces),
+                               l.pointAt(static_cast<double>(i + 1) / kPieces));
+            region += pixelRect(QRectF(piece.p1(), piece.p2()).normalized()).adjusted(-3, -3, 3, 3);
+        }
+        return region;
     };
-    const QRegion before(area(line));
+    const QRegion before = area(line);
     line = next;
     update(before.united(area(line)));
 }
