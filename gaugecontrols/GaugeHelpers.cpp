@@ -110,7 +110,7 @@ void ApplyChildFonts(const QList<QWidget *> &children, const QFont &font)
 
 QString generalNumberText(float value)
 {
-    QLocale locale;
+    QLocale locale = QLocale::c();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(static_cast<double>(value), 'g', 7);
 }

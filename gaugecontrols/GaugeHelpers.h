@@ -51,8 +51,8 @@ KV_GAUGES_EXPORT float GridStep(double span);
 // Gives every child the font's family; sizes and weights stay.
 KV_GAUGES_EXPORT void ApplyChildFonts(const QList<QWidget *> &children, const QFont &font);
 
-// Scale label text: up to 7 significant digits, the user's decimal separator,
-// no group separators.
+// Scale label text: up to 7 significant digits, "." as decimal point
+// whatever the locale, no group separators.
 KV_GAUGES_EXPORT QString generalNumberText(float value);
 
 // 0xBBGGRR to a colour.

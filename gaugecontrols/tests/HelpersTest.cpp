@@ -126,9 +126,9 @@ TEST(NumberHelpers, RoundHalfEvenWithinBoundsAndNeverFromNaN)
     EXPECT_EQ(toQColor(0x0000FF), QColor(255, 0, 0));
 }
 
-TEST(NumberHelpers, ScaleLabelsFollowTheUserLocale)
+TEST(NumberHelpers, ScaleLabelsUseThePointWhateverTheLocale)
 {
     test::CommaLocale comma;
-    EXPECT_EQ(generalNumberText(0.5f), "0,5");
+    EXPECT_EQ(generalNumberText(0.5f), "0.5");
     EXPECT_EQ(generalNumberText(12345.f), "12345");
 }
