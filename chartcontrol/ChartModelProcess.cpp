@@ -43,7 +43,7 @@ void ChartModel::trigger()
             if (ring == nullptr)
                 continue;
             // Oldest sample first: the one after the last raw ring index.
-            std::int32_t k = ring->lastRawPos() + 1;
+            std::int32_t k = ring->lastRawPos() % kRingLength + 1;
             RingWrap(k, kRingLength);
             for (std::int32_t j = 0; j < kRingLength; ++j) {
                 ch->SetSample(j, ring->RawAt(k));

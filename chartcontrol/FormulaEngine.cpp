@@ -199,7 +199,7 @@ float FormulaEngine::operand(std::uint8_t code, std::int32_t pos) const
     case 4:
         return header_.ratio;
     case 5:
-        return static_cast<float>(pos - header_.precount) / freq;
+        return static_cast<float>(std::int64_t{pos} - header_.precount) / freq;
     case 6:
         return header_.weight;
     case 7:

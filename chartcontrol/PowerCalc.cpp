@@ -55,7 +55,8 @@ void ChartTest::restartProcessing(const ProcessSettings &settings)
     if (roller_ != nullptr)
         roller_->setFilter(settings.RollerFilter);
     state.highest = -1;
-    state.delay = live_ ? 0 : (header.lowPass2 + 1) * header.HFfilter;
+    // A negative second low-pass setting delays nothing.
+    state.delay = live_ ? 0 : std::max((header.lowPass2 + 1) * header.HFfilter, 0);
     state.A.fill(0.0);
     state.B.fill(0.0);
     state.w = state.wPrev = state.alpha = 0.0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace kv::chart;
 
@@ -103,6 +104,9 @@ TEST_F(FormulaTest, ReadsHeaderLettersAndTime)
     EXPECT_FLOAT_EQ(eval("F"), 1.1f);
     EXPECT_FLOAT_EQ(eval("T", 150), 2.0f);
     EXPECT_FLOAT_EQ(eval("T", 0), -1.0f);
+    // The time of the last possible position before a negative pre-count.
+    header.precount = -5;
+    EXPECT_FLOAT_EQ(eval("T", INT32_MAX), 2147483652.0f / 50.0f);
 }
 
 TEST_F(FormulaTest, SineNeedsItsOperandAfterTheWord)

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 using namespace kv::chart;
@@ -133,6 +134,18 @@ TEST_F(PowerFixture, DelayedOutputLeavesTheTailAlone)
     EXPECT_NE(power(170), 123.0f);
     for (int i = 180; i < 200; ++i)
         EXPECT_EQ(power(i), 123.0f) << i;
+}
+
+TEST_F(PowerFixture, NegativeSecondLowPassGivesNoNegativeDelay)
+{
+    makeTest(100, [](int i) { return 10.0f * static_cast<float>(i); });
+    m.setTest(TD_HFfilter, 99);
+    m.setTest(TD_LowPass2, -32768);
+    m.Process(-1, 0);
+    EXPECT_EQ(test().state.delay, 0);
+    m.Process(INT32_MAX - 5, 0);
+    m.HPcalculate();
+    EXPECT_EQ(test().power()->pos(), 100);
 }
 
 TEST_F(PowerFixture, HistogramCountsTheEngineToRollerRatio)

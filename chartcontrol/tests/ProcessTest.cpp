@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace kv::chart;
 
 namespace
@@ -111,6 +113,16 @@ TEST_F(ProcessFixture, TriggerOfASmoothedChannelIsNotRotated)
     const ChannelRecord *analog = m.currentTest()->channelByKey(74);
     for (int j = 0; j < 50; ++j)
         EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>(j)) << j;
+}
+
+TEST_F(ProcessFixture, TriggerAfterAnExtremeRingPositionStaysInTheRing)
+{
+    feedRing(0, 50, 1000.0f, 1.0f);
+    m.setGch(1, chpos, INT32_MAX); // 47 within the ring
+    startTest();
+    const ChannelRecord *analog = m.currentTest()->channelByKey(74);
+    for (int j = 0; j < 50; ++j)
+        EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>((48 + j) % 50)) << j;
 }
 
 TEST_F(ProcessFixture, ChannelsMissingFromTheLiveTestKeepTheirSamples)
