@@ -58,6 +58,40 @@ TEST_F(SettingsStoreTest, NamesCompareWithoutCaseAndValuesKeepEveryByte)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(SettingsStoreTest, EveryByteSurvivesASaveAndAReload)
+{
+    QByteArray all;
+    for (int b = 1; b <= 255; ++b)
+        all += char(b);
+    const QString bytes = fromFileBytes(all);
+    const QString values[] = {bytes,
+                              "   three leading blanks",
+                              "\\",
+                              "ends in a backslash\\",
+                              "\\n is not a line break",
+                              "trailing blanks  ",
+                              "=[section]=",
+                              "\r\n",
+                              ""};
+    {
+        SettingsStore store = make();
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            store.write("kv1_38", "values", "v" + QString::number(i), values[i]);
+            store.write("kv1_38", values[i], values[i], values[i]);
+        }
+        store.write("kv1_38", bytes, bytes, bytes);
+    }
+    SettingsStore reread = make();
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        EXPECT_EQ(reread.read("kv1_38", "values", "v" + QString::number(i), "d"), values[i]) << i;
+        EXPECT_EQ(reread.read("kv1_38", values[i], values[i], "d"), values[i]) << i;
+    }
+    const auto back = reread.find("kv1_38", bytes, bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(toFileBytes(*back), all);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(SettingsStoreTest, DeletingAbsentEntriesFails)
 {
     SettingsStore store = make();
