@@ -143,6 +143,9 @@ TEST_F(SettingsStoreTest, UnreadableFileIsReportedAndNeverReplaced)
     SettingsStore store = make();
     EXPECT_EQ(store.read("kv1_38", "main", "k", "d"), "d");
     EXPECT_FALSE(store.write("kv1_38", "main", "k", "new"));
+    // A settings save writes many keys: the operator is told once.
+    EXPECT_FALSE(store.write("kv1_38", "main", "k2", "new"));
+    EXPECT_FALSE(store.remove("kv1_38", "main", "k"));
     EXPECT_EQ(errors.size(), 2);
     EXPECT_TRUE(QDir(path + "/inside").exists());
     // Other applications are not affected.
