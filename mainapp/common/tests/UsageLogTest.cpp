@@ -80,6 +80,28 @@ TEST_F(UsageLogTest, HourMeterKeepsCountingOnALongLife)
     EXPECT_EQ(app.store.read("zr_common", "log", "hour_counter"), " 9001");
 }
 
+TEST_F(UsageLogTest, CountersOutsideTheirRangeAreClampedAndStop)
+{
+    const struct {
+        const char *tests, *hours;
+        std::int32_t testsAfter;
+        std::int64_t secondsAfter;
+    } cases[] = {{"99999999999", "1e999", INT32_MAX, INT64_MAX},
+                 {"2147483647", "1e30", INT32_MAX, INT64_MAX},
+                 {"-5", "-1e999", -4, 60}};
+    for (const auto &c : cases) {
+        app.store.write("zr_common", "log", "number_of_tests", c.tests);
+        app.store.write("zr_common", "log", "hour_counter", c.hours);
+        OpenUsageLog(app);
+        CountTest(app);
+        for (int i = 0; i < 60; ++i)
+            HourMeterTick(app);
+        EXPECT_EQ(app.usage.number_of_tests, c.testsAfter) << c.tests;
+        EXPECT_EQ(app.usage.hour_seconds, c.secondsAfter) << c.hours;
+        CloseUsageLog(app);
+    }
+}
+
 TEST_F(UsageLogTest, ResetOfTheConfigurationKeepsTheCounters)
 {
     OpenUsageLog(app);
