@@ -1,6 +1,7 @@
 #include "mainapp/common/UsageLog.h"
 #include "AppFixture.h"
 #include "mainapp/common/NumberText.h"
+#include "platform/MonoClock.h"
 
 #include <QDir>
 #include <QLocale>
@@ -66,6 +67,19 @@ TEST_F(UsageLogTest, HourMeterSavesEverySixtyTicksAndAtExit)
     HourMeterTick(app);
     CloseUsageLog(app);
     EXPECT_EQ(app.store.read("zr_common", "log", "hour_counter"), paddedSingle(2 + 61 / 3600.0f));
+}
+
+TEST_F(UsageLogTest, HourMeterCountsTicksNotClockTime)
+{
+    // Each tick stands for one second of roller motion as the samples tell
+    // it; time without ticks (roller at rest) is not counted.
+    kv::platform::TestClock clock;
+    OpenUsageLog(app);
+    clock.advance(3600 * 1000);
+    EXPECT_EQ(app.usage.hour_seconds, 0);
+    for (int i = 0; i < 90; ++i)
+        HourMeterTick(app);
+    EXPECT_EQ(app.usage.hour_seconds, 90);
 }
 
 TEST_F(UsageLogTest, HourMeterKeepsCountingOnALongLife)
