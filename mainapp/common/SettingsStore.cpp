@@ -137,8 +137,10 @@ bool SettingsStore::saveDirty()
 bool SettingsStore::changed(const QString &application, AppFile &f)
 {
     if (f.unreadable) {
-        report(QStringLiteral("Settings of %1 are not saved: the file could not be read.")
-                   .arg(application));
+        if (!f.unsavedReported)
+            report(QStringLiteral("Settings of %1 are not saved: the file could not be read.")
+                       .arg(application));
+        f.unsavedReported = true;
         return false;
     }
     f.dirty = true;

@@ -65,6 +65,7 @@ private:
     struct AppFile {
         std::vector<Section> sections;
         bool unreadable = false; // never overwritten, so nothing is lost
+        bool unsavedReported = false;
         bool dirty = false;
     };
 

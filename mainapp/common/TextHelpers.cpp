@@ -2,6 +2,7 @@
 
 #include "ChartProperties.h"
 #include "SettingsState.h"
+#include "platform/Cp1252.h"
 
 namespace kv::common
 {
@@ -63,13 +64,14 @@ void SplitPath(QString &path, QString &folder)
 
 QString ChannelCaption(ChartProperties &chart, const ChannelRows &rows, const QString &key)
 {
+    // A key is one byte of the file codec.
+    const int byte = key.size() == 1 ? kv::platform::unicodeToCp1252(key[0].unicode()) : -1;
     const bool tests = chart.get(QStringLiteral("testcount")).toInt() != 0;
     const QString member = tests ? QStringLiteral("Info") : QStringLiteral("gch");
     const int count =
         tests ? chart.get(QStringLiteral("Test"), {TD_Channels}).toInt() : rows.ch_count;
     for (int ch = 0; ch < count; ++ch) {
-        const int code = chart.get(member, {ch, chkey}).toInt();
-        if (QString(QChar(code)) != key)
+        if (chart.get(member, {ch, chkey}).toInt() != byte)
             continue;
         return chart.get(member, {ch, chname}).toString() + u'\r' + u'(' +
                chart.get(member, {ch, chunit}).toString() + u')';

@@ -33,9 +33,9 @@ void NextTestName(QString &test_name);
 // including its last "/" and the file name.
 void SplitPath(QString &path, QString &folder);
 
-// "name" CR "(unit)" of the channel with that key: the selected test's
-// channels when tests are loaded, else the live channel table; "" when
-// no channel has it.
+// "name" CR "(unit)" of the channel whose code is the key's byte: the
+// selected test's channels when tests are loaded, else the live channel
+// table; "" when no channel has it.
 QString ChannelCaption(ChartProperties &chart, const ChannelRows &rows, const QString &key);
 
 QString VersionText();

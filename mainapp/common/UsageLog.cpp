@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace kv::common
 {
@@ -18,6 +19,17 @@ namespace
 const QString kSection = QStringLiteral("log");
 const QString kTests = QStringLiteral("number_of_tests");
 const QString kHours = QStringLiteral("hour_counter");
+
+// Whole seconds of a stored hour count, within 0 .. the largest count.
+std::int64_t secondsOf(double hours)
+{
+    const double seconds = hours * 3600.0;
+    if (!(seconds > 0))
+        return 0;
+    if (seconds >= 9223372036854775807.0)
+        return std::numeric_limits<std::int64_t>::max();
+    return std::llround(seconds);
+}
 
 void saveHours(App &app)
 {
@@ -30,8 +42,7 @@ void OpenUsageLog(App &app)
 {
     UsageCounters &u = app.usage;
     u.number_of_tests = readLong(app.store.read(kAppCounters, kSection, kTests));
-    const double hours = readNumber(app.store.read(kAppCounters, kSection, kHours));
-    u.hour_seconds = std::max<std::int64_t>(0, std::llround(hours * 3600.0));
+    u.hour_seconds = secondsOf(readNumber(app.store.read(kAppCounters, kSection, kHours)));
     u.hour_save_count = 0;
 
     const QString path =
@@ -60,14 +71,16 @@ void LogLine(App &app, int code, const QString &text)
 
 void CountTest(App &app)
 {
-    ++app.usage.number_of_tests;
+    if (app.usage.number_of_tests < std::numeric_limits<std::int32_t>::max())
+        ++app.usage.number_of_tests;
     app.store.write(kAppCounters, kSection, kTests, plainInt(app.usage.number_of_tests));
 }
 
 void HourMeterTick(App &app)
 {
     UsageCounters &u = app.usage;
-    ++u.hour_seconds;
+    if (u.hour_seconds < std::numeric_limits<std::int64_t>::max())
+        ++u.hour_seconds;
     if (++u.hour_save_count >= 60) {
         u.hour_save_count = 0;
         saveHours(app);

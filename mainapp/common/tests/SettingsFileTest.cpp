@@ -62,7 +62,12 @@ TEST_F(SettingsFileTest, ExportWritesLinesAndLeavesTheStoreAlone)
 TEST_F(SettingsFileTest, ExportThenImportGivesTheSameTexts)
 {
     const QString file = path("round.cfg");
-    const QStringList values = {" 25", "-1", "", "  two blanks", "a|b", "tab\there"};
+    QByteArray bytes;
+    for (int b = 1; b <= 255; ++b)
+        if (b != '\t' && b != '\n' && b != '\r' && b != '|')
+            bytes += char(b);
+    const QStringList values = {
+        " 25", "-1", "", "  two blanks", "a|b", "tab\there", fromFileBytes(bytes)};
     settings.SettingsBeginFile(file, 1);
     for (int i = 0; i < values.size(); ++i)
         settings.SaveSettingEx("kv1_38", "sec", "k" + QString::number(i), values[i]);
@@ -78,6 +83,7 @@ TEST_F(SettingsFileTest, ExportThenImportGivesTheSameTexts)
     EXPECT_EQ(settings.GetSettingEx("kv1_38", "sec", "k3", "d"), "  two blanks");
     EXPECT_EQ(settings.GetSettingEx("kv1_38", "sec", "k4", "d"), "a");       // cut at "|"
     EXPECT_EQ(settings.GetSettingEx("kv1_38", "sec", "k5", "d"), "tabhere"); // TAB lost
+    EXPECT_EQ(toFileBytes(settings.GetSettingEx("kv1_38", "sec", "k6", "d")), bytes);
     // Absent from the file: the default, never the stored value.
     EXPECT_EQ(settings.GetSettingEx("kv1_38", "sec", "absent", "d"), "d");
     EXPECT_TRUE(reports.isEmpty());

@@ -58,6 +58,40 @@ TEST_F(SettingsStoreTest, NamesCompareWithoutCaseAndValuesKeepEveryByte)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(SettingsStoreTest, EveryByteSurvivesASaveAndAReload)
+{
+    QByteArray all;
+    for (int b = 1; b <= 255; ++b)
+        all += char(b);
+    const QString bytes = fromFileBytes(all);
+    const QString values[] = {bytes,
+                              "   three leading blanks",
+                              "\\",
+                              "ends in a backslash\\",
+                              "\\n is not a line break",
+                              "trailing blanks  ",
+                              "=[section]=",
+                              "\r\n",
+                              ""};
+    {
+        SettingsStore store = make();
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            store.write("kv1_38", "values", "v" + QString::number(i), values[i]);
+            store.write("kv1_38", values[i], values[i], values[i]);
+        }
+        store.write("kv1_38", bytes, bytes, bytes);
+    }
+    SettingsStore reread = make();
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        EXPECT_EQ(reread.read("kv1_38", "values", "v" + QString::number(i), "d"), values[i]) << i;
+        EXPECT_EQ(reread.read("kv1_38", values[i], values[i], "d"), values[i]) << i;
+    }
+    const auto back = reread.find("kv1_38", bytes, bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(toFileBytes(*back), all);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(SettingsStoreTest, DeletingAbsentEntriesFails)
 {
     SettingsStore store = make();
@@ -109,6 +143,9 @@ TEST_F(SettingsStoreTest, UnreadableFileIsReportedAndNeverReplaced)
     SettingsStore store = make();
     EXPECT_EQ(store.read("kv1_38", "main", "k", "d"), "d");
     EXPECT_FALSE(store.write("kv1_38", "main", "k", "new"));
+    // A settings save writes many keys: the operator is told once.
+    EXPECT_FALSE(store.write("kv1_38", "main", "k2", "new"));
+    EXPECT_FALSE(store.remove("kv1_38", "main", "k"));
     EXPECT_EQ(errors.size(), 2);
     EXPECT_TRUE(QDir(path + "/inside").exists());
     // Other applications are not affected.

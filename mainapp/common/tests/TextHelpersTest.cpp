@@ -1,5 +1,6 @@
 #include "mainapp/common/TextHelpers.h"
 #include "FakeChart.h"
+#include "mainapp/common/FileText.h"
 #include "mainapp/common/SettingsState.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,27 @@ TEST(TextHelpers, ChannelCaptionSearchesTestsOrLiveTable)
     chart.put("Info", {0, chunit}, "C");
     EXPECT_EQ(ChannelCaption(chart, rows, "A"), "Temp\r(C)");
     EXPECT_EQ(ChannelCaption(chart, rows, "0"), "");
+}
+
+TEST(TextHelpers, ChannelCaptionMatchesKeysByTheirByte)
+{
+    // A key string holds the channel's code as one byte of the file codec,
+    // as keys read from settings and formulas do.
+    const int codes[] = {48, 65, 124, 144, 147, 157, 159, 192, 212, 255};
+    test::FakeChart chart;
+    ChannelRows rows;
+    rows.ch_count = std::size(codes);
+    for (int row = 0; row < rows.ch_count; ++row) {
+        chart.put("gch", {row, chkey}, codes[row]);
+        chart.put("gch", {row, chname}, "ch" + QString::number(codes[row]));
+        chart.put("gch", {row, chunit}, "u");
+    }
+    for (int code : codes) {
+        const QString key = fromFileBytes(QByteArray(1, char(code)));
+        EXPECT_EQ(ChannelCaption(chart, rows, key), "ch" + QString::number(code) + "\r(u)") << code;
+    }
+    EXPECT_EQ(ChannelCaption(chart, rows, ""), "");
+    EXPECT_EQ(ChannelCaption(chart, rows, "00"), "");
 }
 
 TEST(TextHelpers, VersionText)

@@ -1,6 +1,7 @@
 #include "mainapp/common/UsageLog.h"
 #include "AppFixture.h"
 #include "mainapp/common/NumberText.h"
+#include "platform/MonoClock.h"
 
 #include <QDir>
 #include <QLocale>
@@ -68,6 +69,19 @@ TEST_F(UsageLogTest, HourMeterSavesEverySixtyTicksAndAtExit)
     EXPECT_EQ(app.store.read("zr_common", "log", "hour_counter"), paddedSingle(2 + 61 / 3600.0f));
 }
 
+TEST_F(UsageLogTest, HourMeterCountsTicksNotClockTime)
+{
+    // Each tick stands for one second of roller motion as the samples tell
+    // it; time without ticks (roller at rest) is not counted.
+    kv::platform::TestClock clock;
+    OpenUsageLog(app);
+    clock.advance(3600 * 1000);
+    EXPECT_EQ(app.usage.hour_seconds, 0);
+    for (int i = 0; i < 90; ++i)
+        HourMeterTick(app);
+    EXPECT_EQ(app.usage.hour_seconds, 90);
+}
+
 TEST_F(UsageLogTest, HourMeterKeepsCountingOnALongLife)
 {
     // A second added to a single-precision hour count is rounded to 1.76 s
@@ -78,6 +92,28 @@ TEST_F(UsageLogTest, HourMeterKeepsCountingOnALongLife)
         HourMeterTick(app);
     EXPECT_EQ(app.usage.hour_seconds, 9001LL * 3600);
     EXPECT_EQ(app.store.read("zr_common", "log", "hour_counter"), " 9001");
+}
+
+TEST_F(UsageLogTest, CountersOutsideTheirRangeAreClampedAndStop)
+{
+    const struct {
+        const char *tests, *hours;
+        std::int32_t testsAfter;
+        std::int64_t secondsAfter;
+    } cases[] = {{"99999999999", "1e999", INT32_MAX, INT64_MAX},
+                 {"2147483647", "1e30", INT32_MAX, INT64_MAX},
+                 {"-5", "-1e999", -4, 60}};
+    for (const auto &c : cases) {
+        app.store.write("zr_common", "log", "number_of_tests", c.tests);
+        app.store.write("zr_common", "log", "hour_counter", c.hours);
+        OpenUsageLog(app);
+        CountTest(app);
+        for (int i = 0; i < 60; ++i)
+            HourMeterTick(app);
+        EXPECT_EQ(app.usage.number_of_tests, c.testsAfter) << c.tests;
+        EXPECT_EQ(app.usage.hour_seconds, c.secondsAfter) << c.hours;
+        CloseUsageLog(app);
+    }
 }
 
 TEST_F(UsageLogTest, ResetOfTheConfigurationKeepsTheCounters)
