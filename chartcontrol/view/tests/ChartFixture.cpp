@@ -5,7 +5,8 @@ namespace kv::chart::test
 
 std::unique_ptr<ChartTest> makeTest()
 {
-    return std::make_unique<ChartTest>();
+    static const std::array<float, kConstantCount> constants{};
+    return std::make_unique<ChartTest>(&constants, 0, 0);
 }
 
 int addChannel(ChartTest &t, int key, int count,

@@ -1,0 +1,133 @@
+// Hot paths of the chart core: the per-row acquisition step, the whole-test
+// power recalculation and the sample block. "allocs" counts heap
+// allocations per iteration (0 for the per-sample paths).
+#include "chartcontrol/ChartModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<long> g_allocations{0};
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void *p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+using namespace kv::chart;
+
+// A loaded test of `samples` rows: roller, engine, power, torque, load cell,
+// analog and thermocouple channels up to `channels`, three of them
+// calculated, a few smoothed; the test stays selected.
+void fillTest(ChartModel &m, int samples, int channels)
+{
+    m.AddTest(samples);
+    std::vector<std::int16_t> keys = {CH_ROLLER, CH_ENGINE, CH_POWER, CH_TORQUE, CH_LCELL};
+    for (std::int16_t k = 65; static_cast<int>(keys.size()) < channels - 3; ++k) {
+        if (k != CH_LCELL)
+            keys.push_back(k);
+    }
+    for (const std::int16_t k : keys)
+        m.AddCh(k, 0);
+    const char *formulas[] = {"C0*R", "(C1 > 3000) ? 50 : 30", "d(C0) + i(CA) * 0.5"};
+    for (int f = 0; f < 3; ++f) {
+        const std::int16_t ch = m.AddCh(static_cast<std::int16_t>(116 + f), 0);
+        m.setInfo(ch, chcalculated, 1);
+        m.setInfo(ch, chformula, QString::fromLatin1(formulas[f]));
+        m.setInfo(ch, chmaxv, 0.0f);
+    }
+    m.setInfo(m.FindCh(65), chfilter, 8);
+    m.setInfo(m.FindCh(66), chfilter, 20);
+    m.setTest(TD_HFfilter, 10);
+    for (int i = 0; i < samples; ++i) {
+        const float t = static_cast<float>(i) / 50.0f;
+        for (int c = 0; c < m.currentTest()->channelCount(); ++c) {
+            const float v = 1000.0f + 40.0f * t * static_cast<float>(c + 1) + std::sin(t);
+            m.setDataMatrix(i, static_cast<std::int16_t>(c), v);
+        }
+    }
+}
+
+void BM_ProcessRow(benchmark::State &state)
+{
+    ChartModel m;
+    constexpr int kSamples = 5000;
+    fillTest(m, kSamples, 20);
+    m.Process(-1, 0);
+    std::int32_t pos = 50;
+    const long before = g_allocations;
+    for (auto _ : state) {
+        m.Process(pos, 0);
+        if (++pos == kSamples)
+            pos = 50;
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ProcessRow);
+
+void BM_HPcalculate(benchmark::State &state)
+{
+    ChartModel m;
+    fillTest(m, 5000, 20);
+    const long before = g_allocations;
+    for (auto _ : state)
+        m.HPcalculate();
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HPcalculate)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ChartModel m;
+    fillTest(m, 5000, 30);
+    m.setTest(TD_Recalculable, 0);
+    const QString path = dir.filePath(QStringLiteral("bench.kv1"));
+    const QString header = QStringLiteral("name=bench\r\nchannels=30\r\n");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(m.Save(path, header));
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ChartModel m;
+    fillTest(m, 5000, 30);
+    const QString path = dir.filePath(QStringLiteral("bench.kv1"));
+    m.Save(path, QStringLiteral("name=bench\r\n"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(m.Load(path));
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,53 @@
+#include "ByteRing.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kv::chart
+{
+
+ByteRing::ByteRing(std::size_t capacity)
+    : mask_(std::bit_ceil(std::max<std::size_t>(capacity, 2)) - 1),
+      data_(new std::uint8_t[mask_ + 1])
+{
+}
+
+std::size_t ByteRing::size() const
+{
+    // Sequentially consistent: the producer's look after announcing a wait
+    // must see the consumer's latest position.
+    return head_.load() - tail_.load();
+}
+
+std::size_t ByteRing::push(const std::uint8_t *bytes, std::size_t n)
+{
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    const std::size_t tail = tail_.load(std::memory_order_acquire);
+    n = std::min(n, capacity() - (head - tail));
+    const std::size_t at = head & mask_;
+    const std::size_t first = std::min(n, capacity() - at);
+    std::memcpy(data_.get() + at, bytes, first);
+    std::memcpy(data_.get(), bytes + first, n - first);
+    head_.store(head + n, std::memory_order_release);
+    return n;
+}
+
+bool ByteRing::pop(std::uint8_t &byte)
+{
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail == head_.load(std::memory_order_acquire))
+        return false;
+    byte = data_[tail & mask_];
+    // Sequentially consistent, so a producer waiting for space and this
+    // consumer never both miss each other (see LinkReader).
+    tail_.store(tail + 1, std::memory_order_seq_cst);
+    return true;
+}
+
+void ByteRing::clear()
+{
+    tail_.store(head_.load());
+}
+
+} // namespace kv::chart

@@ -1,0 +1,49 @@
+// The controller's parameter keys 192..253 with their names, scales, limits
+// and levels, and the frames built from them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kv::chart
+{
+
+constexpr int kFirstConfigKey = 192;
+constexpr int kLastConfigKey = 253;
+
+struct ConfigKey {
+    const char *text; // "" for keys without a name
+    float scale;      // engineering units per raw unit
+    float max;        // 0: derived from the scale
+    short level;      // lowest model storing the key, 0 = not stored
+};
+
+// True for 192..253.
+bool IsConfigKey(int key);
+
+// The table row of a key in 192..253.
+const ConfigKey &ConfigKeyTable(int key);
+
+// XOR of the first `n` bytes; 0 for none.
+std::uint8_t XorChecksum(const std::uint8_t *bytes, std::size_t n);
+
+using ParameterFrame = std::array<std::uint8_t, 4>;
+
+// Raw 16-bit value of `value` for a table key: value / scale in double
+// precision, truncated toward zero and limited to -32767..32767, or to
+// 0..65535 for keys whose maximum exceeds 32767 (the controller reports
+// those unsigned).
+int RawParameterValue(int key, float value);
+
+// The four-byte frame carrying `value` for a table key.
+ParameterFrame BuildParameterFrame(int key, float value);
+
+// Engineering value of a raw device value: its low 16 bits, unsigned
+// (signed for the ramp rate), times the key's scale; 0 outside the table.
+float ConvertedCommand(int key, std::int32_t data);
+
+// Name of a table key, "" for any other key.
+const char *ConfigName(int key);
+
+} // namespace kv::chart

@@ -1,0 +1,138 @@
+#include "LinkReader.h"
+
+#include "LinkSockets.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kv::chart
+{
+namespace
+{
+
+constexpr std::size_t kChunk = 65536; // also the largest datagram
+
+} // namespace
+
+LinkReader::LinkReader(ByteRing &ring)
+    : ring_(ring), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), buffer_(kChunk)
+{
+}
+
+LinkReader::~LinkReader()
+{
+    stop();
+    CloseFd(wakeFd_);
+}
+
+void LinkReader::start(int fd, Kind kind, bool connecting, Events events)
+{
+    stop();
+    events_ = std::move(events);
+    stop_ = false;
+    waitingForSpace_ = false;
+    thread_ = std::thread(&LinkReader::run, this, fd, kind, connecting);
+}
+
+void LinkReader::stop()
+{
+    if (!thread_.joinable())
+        return;
+    stop_ = true;
+    wake();
+    thread_.join();
+}
+
+void LinkReader::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void LinkReader::consumed()
+{
+    if (waitingForSpace_.load() && ring_.freeSpace() >= ring_.capacity() / 2 &&
+        waitingForSpace_.exchange(false))
+        wake();
+}
+
+bool LinkReader::hasRoom(Kind kind)
+{
+    const std::size_t needed = kind == Kind::Udp ? kChunk : 1;
+    if (ring_.freeSpace() >= needed)
+        return true;
+    // Announce the wait, then look again: either this thread sees the
+    // consumer's progress or the consumer sees the flag and wakes us.
+    waitingForSpace_ = true;
+    if (ring_.freeSpace() < needed)
+        return false;
+    waitingForSpace_ = false;
+    return true;
+}
+
+void LinkReader::run(int fd, Kind kind, bool connecting)
+{
+    bool watching = true;
+    while (!stop_) {
+        pollfd p[2] = {{wakeFd_, POLLIN, 0}, {-1, 0, 0}};
+        if (watching && connecting)
+            p[1] = {fd, POLLOUT, 0};
+        else if (watching && hasRoom(kind))
+            p[1] = {fd, POLLIN, 0};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (p[0].revents) {
+            std::uint64_t count;
+            [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+        }
+        if (p[1].fd < 0 || p[1].revents == 0)
+            continue;
+        if (connecting) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+            connecting = false;
+            watching = error == 0;
+            events_.connected(watching);
+            continue;
+        }
+        watching = readReady(fd, kind, p[1].revents);
+    }
+}
+
+bool LinkReader::readReady(int fd, Kind kind, short revents)
+{
+    if (kind == Kind::Udp) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buffer_.data(), buffer_.size(), 0,
+                                     reinterpret_cast<sockaddr *>(&from), &len);
+        if (n >= 0 && !events_.datagram(len ? AddressText(from) : std::string()))
+            ring_.push(buffer_.data(), static_cast<std::size_t>(n));
+        return true;
+    }
+    const ssize_t n = ::read(fd, buffer_.data(), std::min(buffer_.size(), ring_.freeSpace()));
+    if (n > 0) {
+        ring_.push(buffer_.data(), static_cast<std::size_t>(n));
+        return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return true;
+    if (kind == Kind::Tcp) {
+        if (events_.ended)
+            events_.ended();
+        return false;
+    }
+    // A serial device that hung up or failed: stop watching it; writes
+    // will fail and the host's link time-out notices.
+    return (revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+} // namespace kv::chart

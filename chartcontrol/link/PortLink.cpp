@@ -1,0 +1,297 @@
+#include "PortLink.h"
+
+#include "NetworkConfig.h"
+
+#include "platform/MonoClock.h"
+#include "platform/PortNames.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace kv::chart
+{
+namespace
+{
+
+// Write time-outs of the serial line, used for the sockets too.
+int writeTimeoutMs(int n)
+{
+    return 100 + 10 * n;
+}
+
+std::uint16_t low16(int port)
+{
+    return static_cast<std::uint16_t>(port);
+}
+
+} // namespace
+
+PortLink::PortLink() = default;
+
+PortLink::~PortLink()
+{
+    CloseLink();
+}
+
+short PortLink::PortOpen(short port)
+{
+    return static_cast<short>(OpenLink(port));
+}
+
+void PortLink::PortClose()
+{
+    CloseLink();
+}
+
+short PortLink::PortOutput(const QString &data, short len)
+{
+    const qsizetype n = std::min<qsizetype>(std::max<int>(len, 1), data.size());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qsizetype>(n, 1)), 0);
+    for (qsizetype i = 0; i < n; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(data[i].unicode() & 0xFF);
+    return static_cast<short>(WriteLink(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+short PortLink::PortInput()
+{
+    if (peek_.load(std::memory_order_relaxed) >= 0)
+        return static_cast<short>(peek_.exchange(-1));
+    const int b = ReadLinkByte();
+    return static_cast<short>(b == kNone ? -1 : b);
+}
+
+short PortLink::PortState()
+{
+    if (linkOpen_ && peerClosed_ && ring_.empty())
+        linkOpen_ = false;
+    return linkOpen_ ? 1 : 0;
+}
+
+bool PortLink::PollLink()
+{
+    if (!linkOpen_)
+        return false;
+    if (peek_ < 0) {
+        const int b = ReadLinkByte();
+        peek_ = b == kNone ? -1 : b;
+    }
+    return peek_ >= 0;
+}
+
+int PortLink::OpenLink(int port)
+{
+    CloseLink();
+    if (port != 0)
+        return openSerial(port);
+    return socketType_ == kSocketTypeTcp ? openTcp() : openUdp();
+}
+
+int PortLink::openSerial(int port)
+{
+    std::lock_guard lock(ioMutex_);
+    const std::string path = kv::platform::devicePathOfPort(port);
+    if (path.empty() || !serial_.open(path, {115200, 8, 'N', 1})) {
+        mode_ = Mode::SerialFailed;
+        return 0;
+    }
+    mode_ = Mode::Serial;
+    linkOpen_ = true;
+    reader_.start(serial_.fd(), LinkReader::Kind::Serial, false, {});
+    return 1;
+}
+
+int PortLink::openTcp()
+{
+    if (RemoteHost() == "0.0.0.0")
+        setRemoteHost("localhost");
+    sockaddr_in to{};
+    const bool resolved = ResolveIPv4(RemoteHost().toStdString(), low16(tcpPort_), to);
+    std::lock_guard lock(ioMutex_);
+    mode_ = Mode::Tcp;
+    if (resolved)
+        linkFd_ = StartTcpConnect(to);
+    if (linkFd_ >= 0) {
+        LinkReader::Events events;
+        events.connected = [this](bool ok) {
+            if (ok)
+                linkOpen_ = true;
+        };
+        events.ended = [this] { peerClosed_ = true; };
+        reader_.start(linkFd_, LinkReader::Kind::Tcp, true, std::move(events));
+    }
+    return 1;
+}
+
+int PortLink::openUdp()
+{
+    sockaddr_in dest{};
+    const bool resolved = ResolveIPv4(RemoteHost().toStdString(), low16(udpOutPort_), dest);
+    std::lock_guard lock(ioMutex_);
+    mode_ = Mode::Udp;
+    sendFd_ = OpenUdpSocket(0, false);
+    udpDest_ = dest;
+    udpDestValid_ = resolved;
+    linkFd_ = OpenUdpSocket(low16(udpInPort_), false);
+    if (linkFd_ < 0)
+        return 0;
+    linkOpen_ = true;
+    reader_.start(linkFd_, LinkReader::Kind::Udp, false, datagramEvents(true));
+    return 1;
+}
+
+LinkReader::Events PortLink::datagramEvents(bool deliver)
+{
+    LinkReader::Events events;
+    events.datagram = [this, deliver](const std::string &sender) {
+        return takeDatagram(sender, deliver);
+    };
+    return events;
+}
+
+bool PortLink::takeDatagram(const std::string &sender, bool deliver)
+{
+    if (!discovery_)
+        return !deliver;
+    // The first datagram while a discovery waits is its reply; its content
+    // is never handed on.
+    if (!sender.empty() && sender != "0.0.0.0") {
+        setRemoteHost(QString::fromStdString(sender));
+        discovery_ = false;
+    }
+    return true;
+}
+
+void PortLink::CloseLink()
+{
+    RefreshIdleDeadline();
+    reader_.stop();
+    std::lock_guard lock(ioMutex_);
+    serial_.close();
+    CloseFd(linkFd_);
+    CloseFd(sendFd_);
+    mode_ = Mode::Closed;
+    udpDestValid_ = false;
+    linkOpen_ = false;
+    peerClosed_ = false;
+    peek_ = -1;
+    ring_.clear();
+}
+
+int PortLink::WriteLink(const std::uint8_t *bytes, int n)
+{
+    n = std::max(n, 1);
+    const auto count = static_cast<std::size_t>(n);
+    std::lock_guard lock(ioMutex_);
+    switch (mode_) {
+    case Mode::Serial:
+        return serial_.write(bytes, count, writeTimeoutMs(n)) == n ? 1 : 0;
+    case Mode::SerialFailed:
+        return 0;
+    case Mode::Tcp:
+        return static_cast<int>(SendBytes(linkFd_, bytes, count, nullptr, writeTimeoutMs(n)));
+    case Mode::Udp:
+        return udpDestValid_ ? static_cast<int>(
+                                   SendBytes(sendFd_, bytes, count, &udpDest_, writeTimeoutMs(n)))
+                             : -1;
+    case Mode::Closed:
+    case Mode::Discovery:
+        break;
+    }
+    return -1;
+}
+
+int PortLink::ReadLinkByte()
+{
+    if (!linkOpen_)
+        return kNone;
+    std::uint8_t b;
+    if (ring_.pop(b)) {
+        reader_.consumed();
+        // The idle check below runs only on an empty ring, so refreshing at
+        // the byte that empties it is the same as refreshing at every byte.
+        if (mode_ != Mode::Serial && ring_.empty())
+            RefreshIdleDeadline();
+        return b;
+    }
+    // A serial link has no idle limit; a network link that delivered
+    // nothing for too long, or whose peer closed, counts as closed.
+    if (mode_ != Mode::Serial && (peerClosed_ || kv::platform::nowMs() > idleDeadline_))
+        linkOpen_ = false;
+    return kNone;
+}
+
+void PortLink::RefreshIdleDeadline()
+{
+    idleDeadline_.store(kv::platform::nowMs() + kIdleMs, std::memory_order_relaxed);
+}
+
+short PortLink::Socket(short type) const
+{
+    switch (type) {
+    case SC_Socket_Type:
+        return static_cast<short>(socketType_);
+    case SC_TCP_port:
+        return static_cast<short>(tcpPort_);
+    case SC_UDP_in_port:
+        return static_cast<short>(udpInPort_);
+    case SC_UDP_out_port:
+        return static_cast<short>(udpOutPort_);
+    default:
+        return 0;
+    }
+}
+
+void PortLink::setSocket(short type, short value)
+{
+    switch (type) {
+    case SC_Socket_Type:
+        socketType_ = value;
+        break;
+    case SC_TCP_port:
+        tcpPort_ = value;
+        break;
+    case SC_UDP_in_port:
+        udpInPort_ = value;
+        break;
+    case SC_UDP_out_port:
+        udpOutPort_ = value;
+        break;
+    default:
+        break;
+    }
+}
+
+QString PortLink::RemoteHost() const
+{
+    std::lock_guard lock(hostMutex_);
+    return remoteHost_;
+}
+
+void PortLink::setRemoteHost(const QString &host)
+{
+    std::lock_guard lock(hostMutex_);
+    remoteHost_ = host;
+}
+
+void PortLink::SendDiscovery(const QString &address)
+{
+    CloseLink();
+    discovery_ = true;
+    {
+        std::lock_guard lock(ioMutex_);
+        mode_ = Mode::Discovery;
+        linkFd_ = OpenUdpSocket(0, true);
+        sockaddr_in to{};
+        if (linkFd_ >= 0) {
+            reader_.start(linkFd_, LinkReader::Kind::Udp, false, datagramEvents(false));
+            if (ResolveIPv4(address.toStdString(), kDiscoveryPort, to))
+                SendBytes(linkFd_, kDiscoveryDatagram.data(), kDiscoveryDatagram.size(), &to,
+                          writeTimeoutMs(static_cast<int>(kDiscoveryDatagram.size())));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+} // namespace kv::chart

@@ -1,0 +1,113 @@
+// The byte link between the chart control and the brake controller: a
+// serial port, or a TCP or UDP socket. An I/O thread of its own reads
+// whatever arrives into a receive ring; the host takes bytes one at a time
+// without ever waiting. Every write, from any thread, goes through one
+// lock, so a frame is never split by another writer.
+//
+// Threads: the members are called on the host's thread; WriteLink may also
+// be called from any other thread (the simulation playback).
+#pragma once
+
+#include "ByteRing.h"
+#include "LinkReader.h"
+#include "LinkSockets.h"
+#include "LinkTypes.h"
+
+#include "platform/SerialPort.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace kv::chart
+{
+
+class PortLink
+{
+public:
+    // ReadLinkByte's "no byte"; PortInput and the poll see it as -1.
+    static constexpr int kNone = 0xFFFF;
+    static constexpr std::int64_t kIdleMs = 1500;
+    static constexpr std::size_t kReceiveBytes = 1 << 18;
+
+    PortLink();
+    ~PortLink();
+    PortLink(const PortLink &) = delete;
+    PortLink &operator=(const PortLink &) = delete;
+
+    // Members of the control.
+    short PortOpen(short port);
+    void PortClose();
+    short PortOutput(const QString &data, short len);
+    short PortInput();
+    short PortState();
+
+    // The control's 20 ms tick: while the link is open and nothing is held,
+    // takes one byte into the peek slot. True when a byte waits (Oncom).
+    bool PollLink();
+
+    // Port 0 opens the network link, any other the serial port of that
+    // number. 1 on success (for TCP: the connect has started), else 0.
+    int OpenLink(int port);
+    // Closes the serial port and sockets, clears the link-open flag, the
+    // peek slot and the received bytes. A pending discovery stays pending.
+    void CloseLink();
+    // Writes `n` bytes (at least one). Serial: 1 or 0; socket: the bytes
+    // sent or -1.
+    int WriteLink(const std::uint8_t *bytes, int n);
+    // The next received byte, or kNone.
+    int ReadLinkByte();
+    void RefreshIdleDeadline();
+
+    // Network settings by SocketEnum; ports are kept sign-extended and used
+    // by their low 16 bits.
+    short Socket(short type) const;
+    void setSocket(short type, short value);
+    QString RemoteHost() const;
+    void setRemoteHost(const QString &host);
+
+    // Sends the discovery datagram from a fresh UDP socket to `address` at
+    // the discovery port and waits 100 ms. The first datagram that comes
+    // back with a sender address writes that address into RemoteHost.
+    void SendDiscovery(const QString &address);
+    bool DiscoveryPending() const { return discovery_; }
+
+private:
+    enum class Mode { Closed, Serial, SerialFailed, Tcp, Udp, Discovery };
+
+    int openSerial(int port);
+    int openTcp();
+    int openUdp();
+    // I/O thread: a datagram arrived; true when it is not to be delivered.
+    bool takeDatagram(const std::string &sender, bool deliver);
+    LinkReader::Events datagramEvents(bool deliver);
+
+    std::mutex ioMutex_; // descriptors and mode, and every write
+    Mode mode_ = Mode::Closed;
+    kv::platform::SerialPort serial_;
+    int linkFd_ = -1;
+    int sendFd_ = -1;
+    sockaddr_in udpDest_{};
+    bool udpDestValid_ = false;
+
+    ByteRing ring_{kReceiveBytes};
+    LinkReader reader_{ring_};
+
+    std::atomic<bool> linkOpen_{false};
+    std::atomic<bool> peerClosed_{false};
+    std::atomic<bool> discovery_{false};
+    std::atomic<std::int64_t> idleDeadline_{0};
+    std::atomic<int> peek_{-1};
+
+    int socketType_ = 0;
+    int tcpPort_ = 31099;
+    int udpInPort_ = 1818;
+    int udpOutPort_ = 1819;
+
+    mutable std::mutex hostMutex_;
+    QString remoteHost_;
+};
+
+} // namespace kv::chart

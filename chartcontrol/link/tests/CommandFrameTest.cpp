@@ -1,0 +1,123 @@
+#include "chartcontrol/link/ChartLink.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
+
+#include "LoopbackPeers.h"
+#include "PtyPair.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::chart;
+using kv::chart::test::Bytes;
+
+namespace
+{
+
+struct FrameCase {
+    int key;
+    float value;
+    Bytes bytes;
+};
+
+class ParameterFrames : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+} // namespace
+
+TEST_P(ParameterFrames, CarryTheRawValueAndItsXor)
+{
+    const FrameCase &c = GetParam();
+    const ParameterFrame f = BuildParameterFrame(c.key, c.value);
+    EXPECT_EQ(Bytes(f.begin(), f.end()), c.bytes) << "key " << c.key << " value " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysAndValues, ParameterFrames,
+    ::testing::Values(
+        FrameCase{210, 3000, {0xD2, 0x70, 0x17, 0xB5}},
+        FrameCase{193, -10, {0xC1, 0xEC, 0xFF, 0xD2}},  // negative: two's complement
+        FrameCase{196, 1.5f, {0xC4, 0x80, 0x01, 0x45}}, // scale 1/256
+        FrameCase{212, 50, {0xD4, 0x7F, 0x00, 0xAB}},
+        // The quotient is formed in double precision: 100 / 0.39215687f is
+        // 254.99999..., where a float quotient would round up to 255.
+        FrameCase{212, 100, {0xD4, 0xFE, 0x00, 0x2A}},
+        FrameCase{194, 100, {0xC2, 0xFE, 0x03, 0x3F}},   // 1022.9999... truncated
+        FrameCase{235, 12.3f, {0xEB, 0x7B, 0x00, 0x90}}, // scale 0.1
+        // Signed keys are clamped to -32767..32767 (not -32768).
+        FrameCase{211, 65535, {0xD3, 0xFF, 0x7F, 0x53}},
+        FrameCase{199, -20000, {0xC7, 0x01, 0x80, 0x46}},
+        FrameCase{252, 40000, {0xFC, 0xFF, 0x7F, 0x7C}}, // maximum 32767: still signed
+        // Keys whose maximum exceeds 32767 go out unsigned, as the
+        // controller reports them.
+        FrameCase{218, 40000, {0xDA, 0x40, 0x9C, 0x06}},
+        FrameCase{218, 70000, {0xDA, 0xFF, 0xFF, 0xDA}},
+        FrameCase{218, -5, {0xDA, 0x00, 0x00, 0xDA}},
+        FrameCase{251, 65535, {0xFB, 0xFF, 0xFF, 0xFB}},
+        FrameCase{253, 40000, {0xFD, 0x40, 0x9C, 0x21}},
+        FrameCase{210, std::numeric_limits<float>::quiet_NaN(), {0xD2, 0x00, 0x00, 0xD2}},
+        FrameCase{210, std::numeric_limits<float>::infinity(), {0xD2, 0xFF, 0x7F, 0x52}}));
+
+TEST(ConfigKeyTable, ConvertsRawDeviceValues)
+{
+    EXPECT_FLOAT_EQ(ConvertedCommand(193, 65535), -0.5f); // ramp rate is signed
+    EXPECT_FLOAT_EQ(ConvertedCommand(199, 65535), 32767.5f);
+    EXPECT_FLOAT_EQ(ConvertedCommand(194, 1023), 100.0f);
+    EXPECT_FLOAT_EQ(ConvertedCommand(210, 0x12345678), 0x5678 * 0.5f); // low 16 bits only
+    EXPECT_FLOAT_EQ(ConvertedCommand(218, -1), 65535.0f);
+    EXPECT_EQ(ConvertedCommand(191, 100), 0.0f);
+    EXPECT_EQ(ConvertedCommand(254, 100), 0.0f);
+}
+
+TEST(ConfigKeyTable, NamesKeysByTableRow)
+{
+    EXPECT_STREQ(ConfigName(252), "KVx options");
+    EXPECT_STREQ(ConfigName(210), "Target RPM");
+    // The table, not the enumeration, names the keys from 242 on.
+    EXPECT_STREQ(ConfigName(CTRL_TD2), "Ti2");
+    EXPECT_STREQ(ConfigName(250), "LoadCell2 Zero");
+    for (int key : {203, 254, 100, -1})
+        EXPECT_STREQ(ConfigName(key), "") << key;
+    EXPECT_EQ(XorChecksum(nullptr, 0), 0);
+}
+
+class CommandCacheTest : public kv::test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        kv::chart::test::MapPort(7, pty.slavePath());
+        ASSERT_EQ(link.PortOpen(7), 1);
+    }
+    kv::test::PtyPair pty;
+    ChartLink link;
+};
+
+TEST_F(CommandCacheTest, SendsFramesAndRemembersTheValuePassedIn)
+{
+    link.SendCommand(210, 3000);
+    link.SendCommand(218, 70000);
+    EXPECT_EQ(pty.receive(8), (Bytes{0xD2, 0x70, 0x17, 0xB5, 0xDA, 0xFF, 0xFF, 0xDA}));
+    EXPECT_EQ(link.ReadCommand(210), 3000.0f);
+    EXPECT_EQ(link.ReadCommand(82), 3000.0f); // same low seven bits
+    EXPECT_EQ(link.ReadCommand(218), 70000.0f);
+}
+
+TEST_F(CommandCacheTest, KeysOutsideTheTableSendNothing)
+{
+    link.SendCommand(210, 5);
+    pty.receive(4);
+    for (short key : {177, 254, 82, -46}) {
+        link.SendCommand(key, 99);
+        EXPECT_EQ(link.ReadCommand(210), 5.0f) << key;
+    }
+    EXPECT_TRUE(pty.drain(30).empty());
+}
+
+TEST_F(CommandCacheTest, FramesAreCachedEvenWhenTheLinkIsClosed)
+{
+    link.PortClose();
+    link.SendCommand(212, 42);
+    EXPECT_EQ(link.ReadCommand(212), 42.0f);
+    EXPECT_TRUE(pty.drain(30).empty());
+}

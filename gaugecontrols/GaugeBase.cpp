@@ -1,0 +1,270 @@
+#include "GaugeBase.h"
+
+#include "GaugeHelpers.h"
+#include "PropertyBag.h"
+#include "PropertyText.h"
+#include "TwipsPainter.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv::gauges
+{
+namespace
+{
+
+int toPixels(double twips)
+{
+    return static_cast<int>(roundClamped(twips / kTwipsPerPixel, -1000000, 1000000));
+}
+
+QSize pixelSize(QSize twips)
+{
+    return {toPixels(twips.width()), toPixels(twips.height())};
+}
+
+short buttonCode(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+short shiftCode(Qt::KeyboardModifiers modifiers)
+{
+    short code = 0;
+    if (modifiers & Qt::ShiftModifier)
+        code |= 1;
+    if (modifiers & Qt::ControlModifier)
+        code |= 2;
+    if (modifiers & Qt::AltModifier)
+        code |= 4;
+    return code;
+}
+
+} // namespace
+
+GaugeBase::GaugeBase(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+GaugeBase::~GaugeBase() = default;
+
+QString GaugeBase::Caption() const
+{
+    return captionLabel_->text();
+}
+
+void GaugeBase::setCaption(const QString &caption)
+{
+    captionLabel_->setText(caption);
+    captionLabel_->adjustSize();
+    captionChanged();
+}
+
+void GaugeBase::setMax(float max)
+{
+    max_ = max;
+    scaleChanged();
+}
+
+void GaugeBase::setMin(float min)
+{
+    min_ = min;
+    scaleChanged();
+}
+
+void GaugeBase::setKey(const QString &key)
+{
+    key_ = key;
+    keyChanged();
+}
+
+void GaugeBase::setForeColor(std::uint32_t color)
+{
+    foreColor_ = color;
+    foreColorChanged();
+}
+
+QFont GaugeBase::Font()
+{
+    ApplyChildFonts(fontChildren(), font());
+    return font();
+}
+
+void GaugeBase::setFont(const QFont &font)
+{
+    QWidget::setFont(font);
+    ApplyChildFonts(fontChildren(), font);
+}
+
+void GaugeBase::setStyle(std::int16_t style)
+{
+    style_ = style;
+    redraw();
+}
+
+void GaugeBase::setSizeTwips(int width, int height)
+{
+    twips_ = sizeRule(QSize(width, height));
+    const QSize pixels = pixelSize(twips_);
+    if (size() != pixels)
+        resize(pixels);
+    redraw();
+}
+
+void GaugeBase::routeChildMouse(QWidget *child, ChildPress press, bool doubleClick)
+{
+    routes_.append({child, press, doubleClick});
+    child->installEventFilter(this);
+}
+
+void GaugeBase::raiseMouseDown(const QMouseEvent *event, QPointF originTwips)
+{
+    const QPointF p = event->position() * kTwipsPerPixel + originTwips;
+    emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+                   static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void GaugeBase::readFont(const PropertyBag &bag)
+{
+    QFont f = font();
+    f.setFamily(bag.read(QStringLiteral("FontName"), QStringLiteral("Arial")));
+    const float size = props::readFloat(bag, QStringLiteral("FontSize"), 9.75f);
+    if (size > 0 && size < 1000)
+        f.setPointSizeF(size);
+    charSet_ = static_cast<std::int16_t>(
+        props::readInteger(bag, QStringLiteral("CharSet"), 0, INT16_MIN, INT16_MAX));
+    QWidget::setFont(f);
+}
+
+void GaugeBase::writeFont(PropertyBag &bag) const
+{
+    bag.write(QStringLiteral("FontName"), font().family());
+    props::writeFixed(bag, QStringLiteral("FontSize"), font().pointSizeF());
+    props::writeInteger(bag, QStringLiteral("CharSet"), charSet_);
+}
+
+QImage &GaugeBase::beginSurface(std::uint32_t backColor)
+{
+    surface_ = makeSurface(size(), backColor);
+    update();
+    return surface_;
+}
+
+void GaugeBase::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    for (const QRect &r : event->region())
+        painter.drawImage(r, surface_, r);
+    paintOverlay(painter);
+}
+
+void GaugeBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (size() != pixelSize(twips_))
+        setSizeTwips(static_cast<int>(width() * kTwipsPerPixel),
+                     static_cast<int>(height() * kTwipsPerPixel));
+}
+
+void GaugeBase::mousePressEvent(QMouseEvent *event)
+{
+    raiseMouseDown(event, {});
+}
+
+void GaugeBase::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit DblClick();
+}
+
+bool GaugeBase::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (!press && !doubleClick)
+        return QWidget::eventFilter(watched, event);
+    for (const ChildRoute &route : routes_) {
+        if (route.child != watched)
+            continue;
+        if (doubleClick) {
+            if (route.doubleClick)
+                emit DblClick();
+            return true;
+        }
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (route.press == ChildPress::Relative)
+            raiseMouseDown(mouse, {});
+        else if (route.press == ChildPress::Control)
+            raiseMouseDown(mouse, QPointF(route.child->pos()) * kTwipsPerPixel);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &family, double pointSize,
+                  bool bold)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont f(family);
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    label->setFont(f);
+    return label;
+}
+
+void setChildPointSize(QWidget *child, double pointSize)
+{
+    if (!(pointSize > 0) || pointSize > 1000)
+        return;
+    QFont f = child->font();
+    f.setPointSizeF(pointSize);
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    child->setFont(f);
+}
+
+void setTextColor(QWidget *child, std::uint32_t color)
+{
+    QPalette palette = child->palette();
+    palette.setColor(QPalette::WindowText, toQColor(color));
+    palette.setColor(QPalette::Text, toQColor(color));
+    child->setPalette(palette);
+}
+
+void placeTwips(QWidget *child, double left, double top, double width, double height)
+{
+    child->setGeometry(pixelRect(QRectF(left, top, width, height)));
+}
+
+void moveTwips(QWidget *child, double left, double top)
+{
+    child->move(toPixels(left), toPixels(top));
+}
+
+QRectF twipsGeometry(const QWidget *child)
+{
+    const QRect g = child->geometry();
+    return {g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
+            g.height() * kTwipsPerPixel};
+}
+
+QRect pixelRect(QRectF twips)
+{
+    return QRect(toPixels(twips.left()), toPixels(twips.top()),
+                 std::max(0, toPixels(twips.width())), std::max(0, toPixels(twips.height())));
+}
+
+} // namespace kv::gauges

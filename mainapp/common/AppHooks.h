@@ -1,0 +1,54 @@
+// Hook points where other parts of the main program plug into the common
+// services. An empty hook means that part is not built into this program
+// yet: the step is skipped.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace kv::common
+{
+
+struct SettingsHooks {
+    // Auxiliary data sources.
+    std::function<void()> LoadWeatherSettings;
+    std::function<void()> SaveWeatherSettings;
+    std::function<void()> SaveOBDSettings;
+    std::function<void()> SaveAuxSettings;
+    // Automated tests.
+    std::function<void()> LoadStepTestSettings;
+    std::function<void()> SaveStepTestSettings;
+    // Device link and brake controller.
+    std::function<void()> LoadRelaySettings;
+    std::function<void()> SaveRelaySettings;
+    std::function<void()> MainEnumComs;
+    std::function<void()> UpdateCOM0caption;
+    // The program's stored value of a controller parameter (-999999: none).
+    std::function<float(int key)> ReadParam;
+    // Main window.
+    std::function<void()> UpdatePanels;
+    std::function<void()> UpdateLossesSetting;
+    std::function<void()> LoadPrintColumns;
+    std::function<void()> UpdateManualButton;
+    // Language table: the chooser shown when no language is set, and text n.
+    std::function<void()> ShowLanguageChooser;
+    std::function<QString(int n)> lang_text;
+};
+
+// Runs a hook when one is plugged in.
+inline void runHook(const std::function<void()> &hook)
+{
+    if (hook)
+        hook();
+}
+
+// How the services talk to the operator; the main program routes these to
+// its message boxes. Unset: the text goes to the Qt warning log.
+struct Messages {
+    std::function<void(const QString &title, const QString &text)> information;
+    std::function<void(const QString &title, const QString &text)> warning;
+};
+
+} // namespace kv::common

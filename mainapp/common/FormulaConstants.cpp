@@ -1,0 +1,33 @@
+#include "FormulaConstants.h"
+
+#include "App.h"
+#include "ChartProperties.h"
+#include "NumberText.h"
+
+namespace kv::common
+{
+
+void SaveConstants(App &app, const std::array<ConstantRow, 15> &rows)
+{
+    const QString section = QStringLiteral("constants");
+    const bool exporting = app.settings.exporting();
+    for (int i = 0; i < 15; ++i) {
+        const float v = readSingle(rows[i].value);
+        const bool changed =
+            app.chart && app.chart->get(QStringLiteral("Constant"), {i}).toFloat() != v;
+        if (changed)
+            app.chart->put(QStringLiteral("Constant"), {i}, v);
+        const QString key = QString::number(i);
+        const QString descKey = QStringLiteral("desc") + key;
+        if (changed || exporting) {
+            app.settings.SaveSettingEx(kAppSettings, section, key, paddedSingle(v));
+            app.settings.SaveSettingEx(kAppSettings, section, descKey, rows[i].description);
+        }
+        if (changed && exporting) {
+            app.store.write(kAppSettings, section, key, paddedSingle(v));
+            app.store.write(kAppSettings, section, descKey, rows[i].description);
+        }
+    }
+}
+
+} // namespace kv::common

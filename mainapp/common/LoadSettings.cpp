@@ -1,0 +1,247 @@
+#include "SettingsLoadSave.h"
+
+#include "DeviceParams.h"
+#include "DynoProfiles.h"
+#include "SettingsIo.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+
+namespace kv::common
+{
+namespace
+{
+
+void loadMain(App &app, SettingsIo &io)
+{
+    SettingsState &c = app.cfg;
+    io.load("main", "dyno_name", "", c.dyno_name);
+    if (c.dyno_name.isEmpty())
+        c.dyno_name = "VU325";
+    c.des_default = 1.01f;
+    io.load("main", "path", "", c.test_folder);
+    io.load("main", "firmware_ver", "", c.firmware_ver);
+    io.load("main", "test_name", "TEST_001", c.test_name);
+    io.load("main", "temperature", "25", c.temperature);
+    io.load("main", "pressure", "1000", c.pressure);
+    io.load("main", "humidity", "60", c.humidity);
+    runHook(app.hooks.LoadWeatherSettings);
+    io.load("main", "cc3", "-1", c.engine_cc);
+    io.load("main", "ieq", "0", c.engine_inertia);
+    io.load("main", "inertia", "4.6", c.roller_inertia);
+    io.load("main", "teeth", "110", c.roller_teeth);
+    io.load("main", "diameter", "325", c.roller_diameter);
+    io.load("main", "auto_kvx", "1", c.auto_model);
+    io.load("main", "model", "1", c.device_model);
+    // The prescaler depends on the model, so it follows the model's read.
+    c.prescaler = CalcPrescaler(app, c.roller_teeth);
+    io.load("main", "ratio", "0", c.rpm_ratio);
+    io.load("main", "simulateRPM", "0", c.simulate_rpm);
+    io.load("main", "autosave", "1", c.autosave);
+    io.load("main", "clear_comment", "0", c.clear_comment);
+    io.load("main", "enable_road_simulation", "0", c.enable_road_simulation);
+    io.load("main", "arrange", "1", c.arrange);
+    c.keep_gauges = readInteger(io.direct("main", "keep_gauges_window", "0"));
+    io.load("main", "max_tests", "15", c.max_tests);
+    io.load("main", "max_speed", "300", c.max_speed);
+    io.load("main", "max_roller", "6000", c.max_roller);
+    io.load("main", "max_engine_rpm", "14000", c.max_engine_rpm);
+    io.load("main", "vehicle_dyno", "1", c.vehicle_dyno);
+    io.load("main", "hp_engine", "1", c.hp_engine);
+    io.load("main", "torque_mode", "1", c.torque_mode);
+    app.frmMain.label_button_pressed =
+        io.loadChart("main", "label", "1", "ShowLabel").toDouble() != 0;
+    io.load("main", "max_test", "5000", c.max_test_samples);
+    io.load("main", "max_channels", "5", c.max_channels);
+    io.load("main", "rpm_for_ratio", "6000", c.rpm_for_ratio);
+    io.load("main", "losses_method", "0", c.losses_method);
+    io.loadChart("main", "group_colours", "0", "GroupChannelColors");
+    app.frmMain.fraRelay_visible = readNumber(io.get("main", "PID_control_visible", "0")) != 0;
+    io.load("main", "latest_folder", "1", c.latest_folder);
+    c.overwrite_no_ask = 0;
+    c.show_seq_status = readInteger(io.direct("sequencer", "ShowSequencerStatus", "1"));
+    io.load("main", "secondary_test", "0", c.secondary_test);
+    io.load("main", "DisableLoadCell", "0", c.disable_load_cell);
+    io.load("main", "ShowInternalChannels", "0", c.show_internal_channels);
+    io.load("main", "kv4_checksum", "0", c.frame_checksum);
+    io.load("main", "DisableFeedback", "1", c.disable_feedback);
+    io.load("main", "EnableInverted", "0", c.enable_inverted);
+    io.loadChart("main", "algorithm_compatibility", "1", "AlgorithmCompatibility");
+}
+
+void loadRecordToPrint(App &app, SettingsIo &io)
+{
+    SettingsState &c = app.cfg;
+    io.load("record", "interpolation", "1", c.rec_interpolation);
+    io.load("record", "recalculate_ratio", "1", c.recalculate_ratio);
+    io.load("record", "record_weather", "1", c.record_weather);
+    io.load("record", "post_count", "10", c.post_count);
+    runHook(app.hooks.UpdatePanels);
+
+    io.loadChart("filter", "roller_filter", "3", "RollerFilter");
+    io.loadChart("filter", "filterA", "7", "FilterA");
+    io.loadChart("filter", "LowPass2", "0", "LowPass2");
+    io.loadChart("filter", "glitchfilter", "1", "GlitchFilter");
+    io.load("filter", "ThermoFilter", "15", c.thermo_filter);
+    io.load("filter", "AnalogFilter", "0", c.analog_filter);
+
+    io.load("PID", "brake_key", "1", c.pid_brake_key);
+    io.load("PID", "InvertPgUp", "0", c.invert_pgup);
+    io.load("PID", "rpm_step", "100", c.pid_rpm_step);
+
+    io.load("print", "colores", "1", c.print_colores);
+    io.load("print", "logo", "1", c.print_logo);
+    io.load("print", "print_dyno_details", "1", c.print_dyno_details);
+    io.load("print", "landscape", "0", c.print_landscape);
+    io.load("print", "dark_print", "1", c.dark_print);
+    io.load("print", "print_data_page", "1", c.print_data_page);
+    io.load("print", "column4", "A", c.print_col_key[4]);
+    io.load("print", "column5", "A", c.print_col_key[5]);
+    io.load("print", "rpm_step", "1", c.print_rpm_step);
+    runHook(app.hooks.LoadPrintColumns);
+}
+
+void loadLinks(App &app, SettingsIo &io)
+{
+    SettingsState &c = app.cfg;
+    MainWindowState &w = app.frmMain;
+    io.load("COMMS", "Main_COMM", "1", c.main_comm);
+    w.mnReconnect_checked = readNumber(io.get("COMMS", "reconnect", "1")) != 0;
+    io.load("COMMS", "disable_connection_window", "0", c.disable_connection_window);
+    runHook(app.hooks.MainEnumComs);
+
+    io.loadChart("TCP", "socket_type", "2", "Socket", {0});
+    if (app.chart)
+        app.chart->put("RemoteHost", io.get("TCP", "RemoteHost", "localhost"));
+    io.loadChart("TCP", "TCP_port", "31099", "Socket", {1});
+    io.loadChart("TCP", "UDP_inPort", "1818", "Socket", {2});
+    io.loadChart("TCP", "UDP_outPort", "1819", "Socket", {3});
+    if (app.chart && app.chart->get("RemoteHost").toString().isEmpty() && c.main_comm == 0)
+        app.chart->put("RemoteHost", QStringLiteral("localhost"));
+    w.mnCom0_created = true;
+    w.mnCom0_visible = false;
+    runHook(app.hooks.UpdateCOM0caption);
+
+    w.mnDataSources_visible = readNumber(io.direct("COMMS", "enable_COMMs", "0")) != 0;
+    const int option = readInteger(io.get("main", "option", "1"));
+    w.optX_selected = (option < 1 || option > 3) ? 1 : option;
+}
+
+void loadScaleAndModes(App &app, SettingsIo &io)
+{
+    SettingsState &c = app.cfg;
+    io.loadChart("scale", "autoscale", "1", "AutoScale");
+    io.loadChart("scale", "BlockScroll", "0", "BlockScroll");
+    runHook(app.hooks.UpdateManualButton);
+    io.loadChart("scale", "percent", "0.9", "offsetY");
+
+    io.load("modes", "auto_rpm_start", "6000", c.auto_rpm_start);
+    io.load("modes", "auto_rpm_stop", "9000", c.auto_rpm_stop);
+    io.load("modes", "auto_rpm_threshold", "100", c.auto_rpm_threshold);
+    io.load("modes", "auto_rpm_counter", "3", c.auto_rpm_counter);
+    io.load("modes", "automode", "1", c.automode);
+    io.load("modes", "stopmode", "0", c.stopmode);
+    io.load("modes", "CloseThrottle", "1", c.close_throttle);
+    io.load("modes", "Brake_end_of_test", "0", c.brake_end_of_test);
+    io.load("modes", "decel_rate", "0", c.decel_rate);
+    io.load("modes", "ramp_time", "10", c.ramp_time);
+    io.load("modes", "Test_Type_Mode", "0", c.test_type_mode);
+    runHook(app.hooks.LoadStepTestSettings);
+    io.load("modes", "steady_inertia_rpm", "6000", c.steady_inertia_rpm);
+    io.load("modes", "steady_inertia_on", "0", c.steady_inertia_on);
+}
+
+void loadMenu(App &app, SettingsIo &io)
+{
+    SettingsState &c = app.cfg;
+    io.loadChart("menu", "average_hp", "0", "EnableAverageHP");
+    io.loadChart("menu", "avrpmini", "6000", "avRPMini");
+    io.loadChart("menu", "avrpmend", "12000", "avRPMend");
+    io.loadChart("menu", "avtimeini", "1", "avTimeIni");
+    io.loadChart("menu", "avtimeend", "5", "avTimeEnd");
+    io.load("menu", "weather_correction", "1", c.weather_correction);
+    io.load("menu", "correction", "ISO1585", c.correction_norm);
+    io.load("menu", "fixed_factor", "1", c.fixed_factor);
+    c.add_engine_inertia = io.get("menu", "cilindrada", "Y") == QLatin1String("Y") ? 1 : 0;
+    io.load("menu", "automatic_start", "0", c.automatic_start);
+    io.load("menu", "automatic_stop", "0", c.automatic_stop);
+    io.load("menu", "warmup", "1", c.warmup);
+    io.load("menu", "popup_message", "1", c.popup_message);
+    io.load("menu", "useclamp", "1", c.useclamp);
+    io.loadChart("menu", "enable_cell", "1", "AddLoadCell");
+    io.load("menu", "language", "", c.language);
+    if (c.language.isEmpty())
+        runHook(app.hooks.ShowLanguageChooser);
+    if (c.language.isEmpty())
+        c.language = "English";
+    io.load("menu", "font", "", c.ui_font);
+    app.frmMain.mnLosses_checked =
+        io.loadChart("menu", "addlosses", "0", "AddLosses").toDouble() == 1;
+    runHook(app.hooks.UpdateLossesSetting);
+    app.frmMain.mnHideNegative_checked =
+        io.loadChart("menu", "hide_negative", "0", "HideNegative").toDouble() != 0;
+
+    io.loadChart("losses", "add_static_losses", "0", "AddStaticLosses");
+    io.load("main", "unit_hp", "0", c.unit_hp);
+    io.load("menu", "unit_temp", "0", c.unit_temp);
+    io.load("menu", "unit_pressure", "0", c.unit_pressure);
+    io.load("menu", "unit_speed", "0", c.unit_speed);
+    for (int i = 0; i <= 14; ++i)
+        if (app.chart)
+            app.chart->put("Constant", {i},
+                           readSingle(io.get("constants", QString::number(i), "")));
+    io.load("menu", "channels", "0", c.enabled_channels);
+}
+
+void loadColumnWidths(App &app, SettingsIo &io)
+{
+    LoadColWidths(app);
+    auto &widths = app.frmMain.grd_colwidth;
+    for (int i = 0; i < MainWindowState::kGridColumns; ++i) {
+        const int w = readInteger(
+            io.get("frmMain", "grd_colwidth" + QString::number(i), QString::number(widths[i])));
+        widths[i] = w < 30 ? 0 : w;
+    }
+    widths[38] = 0;
+    widths[42] = 0;
+}
+
+} // namespace
+
+void LoadColWidths(App &app)
+{
+    if (app.store.find(kAppSettings, "frmMain", "grd_colwidth0"))
+        return;
+    auto &w = app.frmMain.grd_colwidth;
+    w.fill(0);
+    w[0] = 200, w[1] = 2500, w[2] = 0, w[3] = w[4] = 1700, w[7] = w[10] = 500;
+    w[12] = 1000, w[13] = 600, w[22] = 2500, w[23] = 1600, w[40] = w[41] = 800;
+}
+
+void LoadSettings(App &app)
+{
+    app.frmMain.cargando = true;
+    SettingsIo io(app);
+    loadMain(app, io);
+    loadRecordToPrint(app, io);
+    loadLinks(app, io);
+    loadScaleAndModes(app, io);
+    loadMenu(app, io);
+    loadColumnWidths(app, io);
+    LoadLoadCellCal(app);
+    LoadDeviceParams(app);
+    app.frmMain.cargando = false;
+}
+
+void StartConfig(App &app)
+{
+    const QString path = QDir(QString::fromStdString(kv::platform::stateDir()))
+                             .filePath(QStringLiteral("config.log"));
+    if (!app.config_log.open(path))
+        app.warning(QStringLiteral("Controller log %1 cannot be opened (%2).")
+                        .arg(path, app.config_log.errorString()));
+    LoadSettings(app);
+    runHook(app.hooks.LoadRelaySettings);
+}
+
+} // namespace kv::common

@@ -1,0 +1,244 @@
+#include "NumberText.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace kv::common
+{
+namespace
+{
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+template <typename T> T clampRounded(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double lo = std::numeric_limits<T>::min();
+    const double hi = std::numeric_limits<T>::max();
+    if (v <= lo)
+        return std::numeric_limits<T>::min();
+    if (v >= hi)
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(std::nearbyint(v)); // the default mode rounds half to even
+}
+
+// printf's %G with the leading "0" of "0.x" dropped, as stored numbers are.
+QString significantText(double v, int digits)
+{
+    if (v == 0.0 || std::isnan(v))
+        return QStringLiteral("0");
+    if (std::isinf(v))
+        v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*G", digits, v);
+    QString s = QString::fromLatin1(buf);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+QString pad(const QString &plain)
+{
+    return plain.startsWith(u'-') ? plain : QLatin1Char(' ') + plain;
+}
+
+bool isIntegerType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double variantNumber(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return readNumber(v.toString());
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? -1.0 : 0.0;
+    return v.toDouble();
+}
+
+// Digits of |value| * 10^decimals rounded half away from zero, taken from
+// the value's 15 significant digits (so 2.675 rounds to 2.68).
+std::string scaledDigits(double value, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    std::string digits(1, buf[0]);
+    digits.append(buf + 2, 14);
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    const int keep = exponent + 1 + decimals;
+    if (keep < 0)
+        return "0";
+    std::string kept = digits.substr(0, std::min<std::size_t>(keep, digits.size()));
+    kept.append(std::max(0, keep - static_cast<int>(digits.size())), '0');
+    const bool roundUp = keep < static_cast<int>(digits.size()) && digits[keep] >= '5';
+    if (roundUp) {
+        int i = static_cast<int>(kept.size()) - 1;
+        for (; i >= 0 && kept[i] == '9'; --i)
+            kept[i] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[i];
+    }
+    return kept.empty() ? "0" : kept;
+}
+
+} // namespace
+
+double readNumber(const QString &text)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    const int start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    int mantissaDigits = 0;
+    while (i < n && isDigit(text[i]))
+        ++i, ++mantissaDigits;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && isDigit(text[i]))
+            ++i, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0)
+        return 0.0;
+    int end = i;
+    if (i < n && (text[i] == u'E' || text[i] == u'e')) {
+        int j = i + 1;
+        if (j < n && (text[j] == u'+' || text[j] == u'-'))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            end = j;
+        }
+    }
+    const QByteArray ascii = text.mid(start, end - start).toLatin1();
+    return std::strtod(ascii.constData(), nullptr);
+}
+
+std::int16_t toInteger(double v)
+{
+    return clampRounded<std::int16_t>(v);
+}
+
+std::int32_t toLong(double v)
+{
+    return clampRounded<std::int32_t>(v);
+}
+
+float toSingle(double v)
+{
+    if (std::isnan(v))
+        return 0.0f;
+    const double hi = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -hi, hi));
+}
+
+double roundHalfEvenTo(double v, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::nearbyint(v * scale) / scale;
+}
+
+QString plainInt(std::int64_t v)
+{
+    return QString::number(v);
+}
+
+QString plainSingle(float v)
+{
+    return significantText(v, 7);
+}
+
+QString plainDouble(double v)
+{
+    return significantText(v, 15);
+}
+
+QString paddedInt(std::int64_t v)
+{
+    return pad(plainInt(v));
+}
+
+QString paddedSingle(float v)
+{
+    return pad(plainSingle(v));
+}
+
+QString paddedDouble(double v)
+{
+    return pad(plainDouble(v));
+}
+
+QString plainVariant(const QVariant &v)
+{
+    if (isIntegerType(v))
+        return plainInt(static_cast<std::int64_t>(variantNumber(v)));
+    if (v.typeId() == QMetaType::Float)
+        return plainSingle(v.toFloat());
+    return plainDouble(variantNumber(v));
+}
+
+QString paddedVariant(const QVariant &v)
+{
+    return pad(plainVariant(v));
+}
+
+QString oneZero(double v)
+{
+    return v != 0.0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString FormatNum(double value, int decimals, int keepComma)
+{
+    decimals = std::max(0, decimals);
+    if (!std::isfinite(value))
+        value = 0.0;
+    std::string digits = scaledDigits(value, decimals);
+    if (static_cast<int>(digits.size()) < decimals + 1)
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    const std::size_t intLen = digits.size() - decimals;
+    std::string whole = digits.substr(0, intLen);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    QString text = QString::fromLatin1((value < 0 && !zero ? "-" : "") + whole);
+    if (decimals > 0) {
+        const QString point = keepComma ? QLocale().decimalPoint() : QStringLiteral(".");
+        text += point + QString::fromLatin1(digits.substr(intLen));
+    }
+    return text;
+}
+
+} // namespace kv::common

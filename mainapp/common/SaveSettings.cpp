@@ -1,0 +1,209 @@
+#include "SettingsLoadSave.h"
+
+#include "DeviceParams.h"
+#include "SettingsIo.h"
+
+namespace kv::common
+{
+namespace
+{
+
+using Form = SettingsIo::ChartForm;
+
+void saveMain(App &app, SettingsIo &io)
+{
+    const SettingsState &c = app.cfg;
+    const MainWindowState &w = app.frmMain;
+    io.put("main", "dyno_name", c.dyno_name);
+    io.put("main", "path", c.test_folder);
+    io.padded("main", "firmware_ver", c.firmware_ver);
+    io.padded("main", "enable_road_simulation", c.enable_road_simulation);
+    io.put("main", "test_name", c.test_name);
+    io.padded("main", "temperature", c.temperature);
+    io.padded("main", "humidity", c.humidity);
+    io.padded("main", "pressure", c.pressure);
+
+    runHook(app.hooks.SaveWeatherSettings);
+    runHook(app.hooks.SaveOBDSettings);
+    runHook(app.hooks.SaveAuxSettings);
+    io.putDirect("COMMS", "enable_COMMs", oneZero(w.mnDataSources_visible));
+
+    io.put("main", "comment", c.test_comment);
+    io.padded("main", "inertia", c.roller_inertia);
+    io.padded("main", "ratio", c.rpm_ratio);
+    io.plain("main", "simulateRPM", c.simulate_rpm);
+    io.plain("main", "autosave", c.autosave);
+    io.plain("main", "clear_comment", c.clear_comment);
+    io.padded("main", "cc3", c.engine_cc);
+    io.padded("main", "ieq", c.engine_inertia);
+    io.padded("main", "teeth", c.roller_teeth);
+    io.padded("main", "diameter", c.roller_diameter);
+    io.padded("main", "prescaler", c.prescaler);
+    io.plain("main", "arrange", c.arrange);
+    io.plain("main", "auto_kvx", c.auto_model);
+    io.padded("main", "model", c.device_model);
+    io.padded("main", "max_tests", c.max_tests);
+    io.padded("main", "max_speed", c.max_speed);
+    io.padded("main", "max_roller", c.max_roller);
+    io.padded("main", "max_engine_rpm", c.max_engine_rpm);
+    io.plain("main", "vehicle_dyno", c.vehicle_dyno);
+    io.plain("main", "hp_engine", c.hp_engine);
+    io.plain("main", "torque_mode", c.torque_mode);
+    io.chart("main", "label", Form::OneZero, "ShowLabel");
+    io.plain("main", "max_test", c.max_test_samples);
+    io.plain("main", "max_channels", c.max_channels);
+    io.plain("main", "losses_method", c.losses_method);
+    io.chart("main", "group_colours", Form::Plain, "GroupChannelColors");
+    io.put("main", "PID_control_visible", oneZero(w.fraRelay_visible));
+    io.chart("main", "algorithm_compatibility", Form::Plain, "AlgorithmCompatibility");
+    io.plain("main", "latest_folder", c.latest_folder);
+    io.plain("main", "ShowInternalChannels", c.show_internal_channels);
+    io.plain("main", "kv4_checksum", c.frame_checksum);
+    io.plain("main", "DisableFeedback", c.disable_feedback);
+}
+
+void saveRecordToLinks(App &app, SettingsIo &io)
+{
+    const SettingsState &c = app.cfg;
+    const MainWindowState &w = app.frmMain;
+    io.plain("record", "interpolation", c.rec_interpolation);
+    io.plain("record", "recalculate_ratio", c.recalculate_ratio);
+    io.plain("record", "record_weather", c.record_weather);
+    io.plain("record", "post_count", c.post_count);
+    io.plain("sequencer", "ShowSequencerStatus", c.show_seq_status);
+    io.plain("main", "secondary_test", c.secondary_test);
+    io.plain("main", "DisableLoadCell", c.disable_load_cell);
+
+    io.chart("filter", "roller_filter", Form::Plain, "RollerFilter");
+    io.chart("filter", "filterA", Form::Plain, "FilterA");
+    io.chart("filter", "LowPass2", Form::Plain, "LowPass2");
+    io.chart("filter", "glitchfilter", Form::OneZero, "GlitchFilter");
+    io.plain("filter", "ThermoFilter", c.thermo_filter);
+    io.plain("filter", "AnalogFilter", c.analog_filter);
+    io.plain("PID", "brake_key", c.pid_brake_key);
+    io.plain("PID", "InvertPgUp", c.invert_pgup);
+    io.plain("PID", "rpm_step", c.pid_rpm_step);
+
+    io.plain("print", "colores", c.print_colores);
+    io.plain("print", "logo", c.print_logo);
+    io.plain("print", "print_dyno_details", c.print_dyno_details);
+    io.plain("print", "landscape", c.print_landscape);
+    io.plain("print", "dark_print", c.dark_print);
+    io.plain("print", "print_data_page", c.print_data_page);
+    io.put("print", "column4", c.print_col_key[4]);
+    io.put("print", "column5", c.print_col_key[5]);
+    io.plain("print", "rpm_step", c.print_rpm_step);
+
+    io.plain("COMMS", "Main_COMM", c.main_comm);
+    io.put("COMMS", "reconnect", oneZero(w.mnReconnect_checked));
+    io.padded("COMMS", "disable_connection_window", c.disable_connection_window);
+    io.chart("TCP", "socket_type", Form::Plain, "Socket", {0});
+    if (app.chart)
+        io.put("TCP", "RemoteHost", app.chart->get("RemoteHost").toString());
+    io.chart("TCP", "TCP_port", Form::Plain, "Socket", {1});
+    io.plain("main", "rpm_for_ratio", c.rpm_for_ratio);
+    if (w.optX_selected >= 1 && w.optX_selected <= 3)
+        io.plain("main", "option", w.optX_selected);
+}
+
+void saveScale(App &app, SettingsIo &io)
+{
+    const ChannelRows &r = app.channels;
+    io.chart("scale", "autoscale", Form::OneZero, "AutoScale");
+    if (app.chart)
+        io.put("scale", "percent", paddedSingle(app.chart->get("offsetY").toFloat()));
+    io.chart("scale", "BlockScroll", Form::Padded, "BlockScroll");
+    const std::pair<const char *, int> maxima[] = {{"max_sec", -1},
+                                                   {"max_pot", r.ch_idx_power},
+                                                   {"max_par", r.ch_idx_torque},
+                                                   {"min_rpm1", -2},
+                                                   {"max_rpm1", -3},
+                                                   {"min_rpm2", -4},
+                                                   {"max_rpm2", -5},
+                                                   {"max_rpm_motor", r.ch_idx_engine}};
+    for (const auto &[key, index] : maxima)
+        io.chart("scale", key, Form::Padded, "ScaleInfo", {index});
+    if (!app.chart)
+        return;
+    for (int row = 0; row < r.ch_count; ++row)
+        io.putDirect("scale", QStringLiteral("scale_visible%1").arg(row, 3, 10, QLatin1Char('0')),
+                     plainVariant(app.chart->get("gch", {row, chscale_visible})));
+}
+
+void saveModesAndMenu(App &app, SettingsIo &io)
+{
+    const SettingsState &c = app.cfg;
+    io.padded("modes", "auto_rpm_start", c.auto_rpm_start);
+    io.padded("modes", "auto_rpm_stop", c.auto_rpm_stop);
+    io.padded("modes", "auto_rpm_threshold", c.auto_rpm_threshold);
+    io.padded("modes", "auto_rpm_counter", c.auto_rpm_counter);
+    io.plain("modes", "automode", c.automode);
+    io.plain("modes", "stopmode", c.stopmode);
+    io.plain("modes", "CloseThrottle", c.close_throttle);
+    io.plain("modes", "Brake_end_of_test", c.brake_end_of_test);
+    io.plain("modes", "decel_rate", c.decel_rate);
+    io.padded("modes", "ramp_time", c.ramp_time);
+    io.plain("modes", "Test_Type_Mode", c.test_type_mode);
+    runHook(app.hooks.SaveStepTestSettings);
+    io.padded("modes", "steady_inertia_rpm", c.steady_inertia_rpm);
+    io.padded("modes", "steady_inertia_on", c.steady_inertia_on);
+
+    io.chart("menu", "avrpmini", Form::Padded, "avRPMini");
+    io.chart("menu", "avrpmend", Form::Padded, "avRPMend");
+    io.chart("menu", "avtimeini", Form::Padded, "avTimeIni");
+    io.chart("menu", "avtimeend", Form::Padded, "avTimeEnd");
+    io.chart("menu", "average_hp", Form::Plain, "EnableAverageHP");
+    io.plain("menu", "weather_correction", c.weather_correction);
+    io.put("menu", "cilindrada", c.add_engine_inertia ? "Y" : "N");
+    io.put("menu", "correction", c.correction_norm);
+    io.padded("menu", "fixed_factor", c.fixed_factor);
+    io.plain("menu", "automatic_start", c.automatic_start);
+    io.plain("menu", "warmup", c.warmup);
+    io.plain("menu", "popup_message", c.popup_message);
+    io.plain("menu", "automatic_stop", c.automatic_stop);
+    io.plain("menu", "useclamp", c.useclamp);
+    io.chart("menu", "enable_cell", Form::OneZero, "AddLoadCell");
+    io.put("menu", "channels", c.enabled_channels);
+    io.put("menu", "language", c.language);
+    io.put("menu", "font", c.ui_font);
+    io.chart("menu", "addlosses", Form::OneZero, "AddLosses");
+    io.chart("menu", "hide_negative", Form::OneZero, "HideNegative");
+    io.plain("menu", "unit_speed", c.unit_speed);
+    io.plain("menu", "unit_temp", c.unit_temp);
+    io.plain("menu", "unit_pressure", c.unit_pressure);
+    io.plain("main", "unit_hp", c.unit_hp);
+    io.padded("menu", "des", c.des_default);
+}
+
+void saveViewsAndWidths(App &app, SettingsIo &io)
+{
+    if (app.chart)
+        for (int row = 0; row < app.channels.ch_count; ++row) {
+            const int code = app.chart->get("gch", {row, chkey}).toInt();
+            if (code >= 0 && code <= 255)
+                io.putDirect("channels", QString::number(code) + "_view",
+                             plainInt(app.channels.ch_view[code]));
+        }
+    const auto &widths = app.frmMain.grd_colwidth;
+    for (int i = 0; i < MainWindowState::kGridColumns; ++i)
+        io.putDirect("frmMain", "grd_colwidth" + QString::number(i), plainInt(widths[i]));
+}
+
+} // namespace
+
+void SaveSettings(App &app)
+{
+    if (app.frmMain.cargando)
+        return;
+    SettingsStore::Batch batch(app.store);
+    SettingsIo io(app);
+    saveMain(app, io);
+    saveRecordToLinks(app, io);
+    saveScale(app, io);
+    saveModesAndMenu(app, io);
+    saveViewsAndWidths(app, io);
+    runHook(app.hooks.SaveRelaySettings);
+    SaveDeviceParams(app);
+}
+
+} // namespace kv::common

@@ -1,0 +1,69 @@
+// The settings wrappers: reads and writes that go to the store, or, while a
+// configuration file is exported or imported, to and from that file.
+// Lines of a configuration file: application TAB "|" section TAB "|" key
+// TAB "|" value CR LF, in the order the settings were written.
+#pragma once
+
+#include "SettingsStore.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace kv::common
+{
+
+inline const QString kAppSettings = QStringLiteral("kv1_38");
+inline const QString kAppCounters = QStringLiteral("zr_common");
+inline const QString kAppDistributor = QStringLiteral("kv1");
+
+class Settings
+{
+public:
+    using Notify = std::function<void(const QString &text)>;
+
+    explicit Settings(SettingsStore &store) : store_(store) {}
+
+    SettingsStore &store() { return store_; }
+
+    // `information` shows the duplicate report of an import; `error` reports
+    // a configuration file that cannot be opened, read or written.
+    void setNotifiers(Notify information, Notify error);
+
+    // mode != 0 exports, mode 0 imports. False (and still direct) when the
+    // file cannot be created or read.
+    bool SettingsBeginFile(const QString &path, int mode);
+    // Ends the redirection; false when an export could not be completed
+    // (the file on disk is then left as it was).
+    bool SettingsEndFile();
+
+    QString GetSettingEx(const QString &application, const QString &section, const QString &key,
+                         const QString &defaultValue);
+    // While importing, writes reach the store (there is no file to take them).
+    void SaveSettingEx(const QString &application, const QString &section, const QString &key,
+                       const QString &value);
+
+    bool redirecting() const { return redirecting_; }
+    bool exporting() const { return export_ != nullptr; }
+    bool importing() const { return lookup_.has_value(); }
+    QString cfg_path() const { return cfg_path_; }
+
+private:
+    bool beginImport();
+    void fail(const QString &what, const QString &reason);
+
+    SettingsStore &store_;
+    bool redirecting_ = false;
+    QString cfg_path_;
+    // The import table, by lower-case lookup key (section "_" key).
+    std::optional<std::map<QString, QString>> lookup_;
+    std::unique_ptr<QSaveFile> export_;
+    Notify information_;
+    Notify error_;
+};
+
+} // namespace kv::common

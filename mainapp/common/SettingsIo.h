@@ -1,0 +1,96 @@
+// Reading and writing one setting of application kv1_38 in its text form,
+// shared by the settings load and save.
+#pragma once
+
+#include "App.h"
+#include "ChartProperties.h"
+#include "NumberText.h"
+
+#include <type_traits>
+
+namespace kv::common
+{
+
+class SettingsIo
+{
+public:
+    explicit SettingsIo(App &app) : app_(app) {}
+
+    QString get(const QString &section, const QString &key, const QString &def)
+    {
+        return app_.settings.GetSettingEx(kAppSettings, section, key, def);
+    }
+    QString direct(const QString &section, const QString &key, const QString &def)
+    {
+        return app_.store.read(kAppSettings, section, key, def);
+    }
+
+    template <typename T>
+    void load(const QString &section, const QString &key, const QString &def, T &field)
+    {
+        const QString text = get(section, key, def);
+        if constexpr (std::is_same_v<T, QString>)
+            field = text;
+        else if constexpr (std::is_same_v<T, float>)
+            field = readSingle(text);
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+            field = readLong(text);
+        else
+            field = readInteger(text);
+    }
+
+    // Sets a chart property from a number and answers the property's value
+    // as the control keeps it (the number itself while no chart is bound).
+    QVariant loadChart(const QString &section, const QString &key, const QString &def,
+                       const QString &property, const QVariantList &index = {})
+    {
+        const double v = readNumber(get(section, key, def));
+        if (!app_.chart)
+            return v;
+        app_.chart->put(property, index, v);
+        return app_.chart->get(property, index);
+    }
+
+    void put(const QString &section, const QString &key, const QString &text)
+    {
+        app_.settings.SaveSettingEx(kAppSettings, section, key, text);
+    }
+    void putDirect(const QString &section, const QString &key, const QString &text)
+    {
+        app_.store.write(kAppSettings, section, key, text);
+    }
+
+    template <typename T> void padded(const QString &section, const QString &key, T v)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            put(section, key, paddedSingle(v));
+        else
+            put(section, key, paddedInt(v));
+    }
+    template <typename T> void plain(const QString &section, const QString &key, T v)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            put(section, key, plainSingle(v));
+        else
+            put(section, key, plainInt(v));
+    }
+
+    enum class ChartForm { Plain, Padded, OneZero };
+    // Writes a chart property's value; nothing while no chart is bound.
+    void chart(const QString &section, const QString &key, ChartForm form, const QString &property,
+               const QVariantList &index = {})
+    {
+        if (!app_.chart)
+            return;
+        const QVariant v = app_.chart->get(property, index);
+        put(section, key,
+            form == ChartForm::Plain    ? plainVariant(v)
+            : form == ChartForm::Padded ? paddedVariant(v)
+                                        : oneZero(v.toDouble()));
+    }
+
+private:
+    App &app_;
+};
+
+} // namespace kv::common

@@ -1,0 +1,20 @@
+// Loading and saving every setting of the main program, and the start-up
+// step that opens config.log and loads them.
+#pragma once
+
+namespace kv::common
+{
+
+class App;
+
+// Opens config.log (state folder) for appending, loads the settings, then
+// the relay settings. A log that cannot be opened is reported.
+void StartConfig(App &app);
+// Runs with frmMain.cargando set.
+void LoadSettings(App &app);
+// Does nothing while frmMain.cargando is set.
+void SaveSettings(App &app);
+// Default test-grid column widths when none are stored.
+void LoadColWidths(App &app);
+
+} // namespace kv::common

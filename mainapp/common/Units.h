@@ -1,0 +1,42 @@
+// Unit labels and factors, the roller rpm constant and the small numeric
+// helpers that go with units.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kv::common
+{
+
+class App;
+
+struct UnitsState {
+    QString speed_label = QStringLiteral("RPM");
+    QString pressure_label = QStringLiteral("mbar");
+    double pressure_factor = 1;
+    QString temp_label = QStringLiteral("\u00BAC");
+    float temp_factor = 1, temp_offset = 0;
+    QString power_label = QStringLiteral("CV");
+    float power_factor = 736;
+    QString torque_label = QStringLiteral("KG*M");
+    float torque_factor = 9.8f;
+    float rpm_constant = 0;
+};
+
+// Recomputes every label and factor, the chart's power and torque channel
+// factors, the X tab caption and axis name, then the rpm constant.
+void UpdateUnits(App &app);
+void UpdateRpmConstant(App &app);
+
+// Speed per roller rpm (km/h, or mph with miles selected).
+float SpeedPerRpm(const App &app, float diameter);
+float RollerSpeedFactor(const App &app, int speedMode, float diameter);
+// X value of a sample of the selected test, by the chart's X mode.
+float SampleXValue(App &app, std::int32_t sample);
+float AddIfEnabled(float base, float extra, int enabled);
+float RoundToStep(double value, float step);
+float ScaleStep(double fullScale);
+QString FilterInfo(int filter, int lowPassX2);
+
+} // namespace kv::common

@@ -1,0 +1,61 @@
+// The bench simulator running inside a test, on a pseudo-terminal that the
+// code under test opens as a COM port number, or on a loopback TCP port.
+// Time moves only when the test steps it; every byte the simulator received
+// stays available for assertions.
+#pragma once
+
+#include "BenchSim.h"
+#include "Endpoints.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kv::test
+{
+
+class BenchSimHarness
+{
+public:
+    // A pty registered as COM `comNumber` through KORVALINT_PORTS; the
+    // variable is restored when the harness goes.
+    static std::unique_ptr<BenchSimHarness> onPty(int comNumber, benchsim::Config config = {});
+    // A TCP server on 127.0.0.1:`port` (0: a free port, see tcpPort()).
+    static std::unique_ptr<BenchSimHarness> onTcp(benchsim::Config config = {}, int port = 0);
+    ~BenchSimHarness();
+    BenchSimHarness(const BenchSimHarness &) = delete;
+    BenchSimHarness &operator=(const BenchSimHarness &) = delete;
+
+    benchsim::BenchSim &sim() { return *sim_; }
+    // The pty's device path ("" on TCP).
+    std::string devicePath() const;
+    // The TCP port (0 on a pty).
+    int tcpPort() const;
+    bool tcpConnected() const;
+
+    // Moves bytes both ways without letting time pass.
+    void pump();
+    // Lets `ms` of simulated time pass, moving bytes every 20 ms of it.
+    void step(std::int64_t ms);
+    // Steps by the time kv::platform::nowMs() moved since the last call
+    // (the first call only takes the clock's reading).
+    void syncToClock();
+
+    benchsim::Bytes receivedBytes() const { return sim_->receivedBytes(); }
+    // The received bytes as text (for one-letter commands).
+    std::string receivedText() const;
+
+private:
+    BenchSimHarness(benchsim::Config config, std::unique_ptr<benchsim::Endpoint> endpoint);
+
+    std::unique_ptr<benchsim::BenchSim> sim_;
+    std::unique_ptr<benchsim::Endpoint> endpoint_;
+    benchsim::PtyEndpoint *pty_ = nullptr;
+    benchsim::TcpEndpoint *tcp_ = nullptr;
+    std::optional<std::string> savedPorts_;
+    bool restorePorts_ = false;
+    std::optional<std::int64_t> lastClockMs_;
+};
+
+} // namespace kv::test

@@ -1,0 +1,43 @@
+// What a simulated controller is: model, firmware level, channels, the
+// bench profile, and the switches for behaviour the program does not fix.
+#pragma once
+
+#include "Profile.h"
+
+#include <string>
+
+namespace kv::benchsim
+{
+
+struct Switches {
+    // Identity lines every 500 ms while not streaming, so the program's
+    // watchdog sees a live link.
+    bool idleChatter = true;
+    // "S" is answered with the identity lines (and, on models 4 and 5, the
+    // sample-rate and clock lines).
+    bool answerStop = true;
+    // Each stored parameter write is reported back as a single item.
+    bool echoParamWrites = false;
+    // When above 0, streaming stops after this long without an "R".
+    int keepAliveMs = 0;
+};
+
+struct Config {
+    int model = 5;        // 1, 3, 4 or 5
+    int firmware = 0;     // 0: the model's own level
+    std::string channels; // channel keys; empty: the model's default set
+    Profile profile = *findProfile("car");
+    Switches switches;
+    std::string firmwareText; // empty: "BenchSim KV<model>"
+    bool recordInput = true;  // keep every received byte for tests
+};
+
+// Fills the defaults and checks the values; returns an error text, or ""
+// when the configuration is usable.
+std::string normalize(Config &config);
+
+// Keys the controller can measure: roller "0", engine "1", thermocouples
+// "A".."H", load cell "I", analog inputs "J".."Q".
+bool isChannelKey(char key);
+
+} // namespace kv::benchsim

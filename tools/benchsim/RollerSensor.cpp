@@ -1,0 +1,53 @@
+#include "RollerSensor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::benchsim
+{
+
+void RollerSensor::advance(double turns0, double turns1, double t0, double t1, double pulsesPerTurn,
+                           double clockHz)
+{
+    const double p0 = pulses_;
+    const double p1 = p0 + (turns1 - turns0) * pulsesPerTurn;
+    pulses_ = p1;
+    if (p1 <= p0)
+        return;
+    for (double edge = std::floor(p0) + 1; edge <= p1; edge += 1) {
+        const double t = t0 + (edge - p0) / (p1 - p0) * (t1 - t0);
+        if (edges_.size() >= kMaxEdges)
+            edges_.pop_front();
+        edges_.push_back(std::llround(t * clockHz));
+    }
+}
+
+void RollerSensor::restart()
+{
+    if (!edges_.empty())
+        lastReported_ = edges_.back();
+    edges_.clear();
+}
+
+std::optional<RollerSensor::Period> RollerSensor::takePeriod()
+{
+    if (edges_.empty())
+        return std::nullopt;
+    if (!lastReported_) {
+        lastReported_ = edges_.front();
+        edges_.pop_front();
+        if (edges_.empty())
+            return std::nullopt;
+    }
+    const std::size_t n = std::min<std::size_t>(edges_.size(), 255);
+    const std::int64_t last = edges_[n - 1];
+    Period p;
+    p.ticks =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(last - *lastReported_, 0, 0xFFFFFF));
+    p.pulses = static_cast<std::uint8_t>(n);
+    lastReported_ = last;
+    edges_.erase(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(n));
+    return p;
+}
+
+} // namespace kv::benchsim

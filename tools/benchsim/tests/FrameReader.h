@@ -1,0 +1,50 @@
+// A small reader of the controller's byte stream for the tests, written
+// apart from the simulator: frames are cut by position, as the program does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kv::benchsim::test
+{
+
+struct Event {
+    enum class Type { Data, Text, Frame, Item, Press };
+    Type type = Type::Data;
+    int key = 0;                            // Data, Item
+    int value = 0;                          // Data, Item
+    std::string text;                       // Text
+    std::vector<std::pair<int, int>> items; // Frame
+    bool checkOk = true;                    // Frame
+};
+
+class FrameReader
+{
+public:
+    // `itemsChecked`: single items outside a frame carry a fourth byte.
+    explicit FrameReader(bool itemsChecked = false) : itemsChecked_(itemsChecked) {}
+    void feed(const std::vector<std::uint8_t> &bytes);
+
+    std::vector<Event> events;
+
+    std::vector<std::string> texts() const;
+    std::vector<Event> data() const;
+
+private:
+    enum class State { First, Low, High, Fourth, Text, Check };
+    void first(std::uint8_t b);
+    void complete(int high);
+
+    bool itemsChecked_;
+    State state_ = State::First;
+    int key_ = 0;
+    int low_ = 0;
+    bool inFrame_ = false;
+    std::uint8_t xor_ = 0;
+    std::vector<std::pair<int, int>> items_;
+    std::string line_;
+};
+
+} // namespace kv::benchsim::test
