@@ -44,6 +44,7 @@ KVView38 &filledControl()
                     c->setDataMatrix(k, static_cast<std::int16_t>(i),
                                      1000.0f + 1000.0f * i + 500.0f * std::sin(k * 0.001f + t));
         }
+        c->setAutoScale(1); // the X range spans the whole tests
         c->setShowLabel(1);
         c->grab();
         return c;

@@ -5,17 +5,6 @@
 namespace kv::chart
 {
 
-int clampToPixel(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v > kPixelLimit)
-        return kPixelLimit;
-    if (v < -kPixelLimit)
-        return -kPixelLimit;
-    return static_cast<int>(v);
-}
-
 void AxisTransform::Setup(float minValue_, float range_, float origin_, float pixels_, float zoom_)
 {
     // NaN fails every comparison below; such inputs fall back to the
@@ -41,11 +30,6 @@ void AxisTransform::Setup(float minValue_, float range_, float origin_, float pi
     else if (f < 0 && f > -0.0001f)
         f = -0.0001f;
     factor = f;
-}
-
-int AxisTransform::ToPixel(float value) const
-{
-    return clampToPixel((value - minValue) * factor + origin);
 }
 
 float AxisTransform::ToValue(int pixel) const

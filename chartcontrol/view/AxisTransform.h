@@ -9,7 +9,16 @@ namespace kv::chart
 inline constexpr int kPixelLimit = 1000000;
 
 // Truncates toward zero after clamping to the pixel limit; NaN gives 0.
-int clampToPixel(double v);
+inline int clampToPixel(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > kPixelLimit)
+        return kPixelLimit;
+    if (v < -kPixelLimit)
+        return -kPixelLimit;
+    return static_cast<int>(v);
+}
 
 class AxisTransform
 {
@@ -17,7 +26,7 @@ public:
     virtual ~AxisTransform() = default;
 
     void Setup(float minValue, float range, float origin, float pixels, float zoom);
-    int ToPixel(float value) const;
+    int ToPixel(float value) const { return clampToPixel((value - minValue) * factor + origin); }
     float ToValue(int pixel) const;
 
     float range = 1;

@@ -40,6 +40,7 @@ bool PainterCanvas::setPen(Colour colour, int width, PenStyle style)
     flush();
     pen_ = QPen(toQColor(colour), width, style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     pen_.setCapStyle(Qt::FlatCap);
+    pen_.setCosmetic(true); // widths in device pixels, whatever the painter's scale
     return true;
 }
 

@@ -119,9 +119,9 @@ void ChartScale::drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std:
             }
         }
         const float next = channel.FilteredAt(k + 1 + shift);
-        const float after = channel.FilteredAt(k + 2 + shift);
-        if (glitchFilter && k + 1 < c.count - 3 && next == 0 && v != 0 && after != 0)
-            v = (v + after) * 0.5f;
+        if (glitchFilter && k + 1 < c.count - 3 && next == 0 && v != 0 &&
+            channel.FilteredAt(k + 2 + shift) != 0)
+            v = (v + channel.FilteredAt(k + 2 + shift)) * 0.5f;
         else
             v = next;
     }
