@@ -223,3 +223,11 @@ TEST_F(ChartScaleTest, ManualRangesAndTheSimulationRange)
     EXPECT_FLOAT_EQ(scale.xRange, 10); // 500 samples at 50 per second
     EXPECT_FLOAT_EQ(itemF(ch(*sources.grd, 48), chmax), 7);
 }
+
+TEST_F(ChartScaleTest, ChannelNamesAreDrawnAsTheyAre)
+{
+    // A name is text, never a format: "%s%n" must reach the canvas intact.
+    addChannel(*sources.grd, 48, 0, {{chname, QStringLiteral("%s%n%d %%")}});
+    scale.DrawAxesAndGrid(canvas);
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("%s%n%d %%")));
+}

@@ -228,6 +228,61 @@ TEST_F(KVView38DispatchTest, PlainPropertiesReadBackThroughBothPaths)
     }
 }
 
+TEST_F(KVView38DispatchTest, EveryPropertyReadsAsItsTypedMember)
+{
+    // A control in a state where the properties differ from their defaults.
+    control.setGch(0, chkey, 48);
+    control.setGch(1, chkey, 65);
+    control.AddTest(100);
+    control.AddCh(48, 0);
+    control.AddTest(200);
+    control.setTestSelCUR(1);
+    control.setTestSelCUR2(0);
+    control.setSelCh(1);
+    control.setXratio(2.5f);
+    control.setBlockScroll(1);
+    control.grab();
+    using Typed = std::function<QVariant(KVView38 &)>;
+    const struct {
+        const char *name;
+        Typed typed;
+    } cases[] = {
+        {"testsel", [](KVView38 &c) { return QVariant(int(c.testsel())); }},
+        {"testcount", [](KVView38 &c) { return QVariant(int(c.testcount())); }},
+        {"SimulationTime", [](KVView38 &c) { return QVariant(c.SimulationTime()); }},
+        {"count", [](KVView38 &c) { return QVariant(c.count()); }},
+        {"SelCh", [](KVView38 &c) { return QVariant(int(c.SelCh())); }},
+        {"escalaX", [](KVView38 &c) { return QVariant(c.escalaX()); }},
+        {"escalaY", [](KVView38 &c) { return QVariant(c.escalaY()); }},
+        {"Xratio", [](KVView38 &c) { return QVariant(c.Xratio()); }},
+        {"ox", [](KVView38 &c) { return QVariant(int(c.ox())); }},
+        {"SelKey", [](KVView38 &c) { return QVariant(int(c.SelKey())); }},
+        {"Histo", [](KVView38 &c) { return QVariant(c.Histo()); }},
+        {"PortState", [](KVView38 &c) { return QVariant(int(c.PortState())); }},
+        {"BlockScroll", [](KVView38 &c) { return QVariant(int(c.BlockScroll())); }},
+        {"TestSelCUR", [](KVView38 &c) { return QVariant(int(c.TestSelCUR())); }},
+        {"TestSelCUR2", [](KVView38 &c) { return QVariant(int(c.TestSelCUR2())); }},
+        {"zoom", [](KVView38 &c) { return QVariant(c.zoom()); }},
+        {"offsetY", [](KVView38 &c) { return QVariant(c.offsetY()); }},
+        {"Xname", [](KVView38 &c) { return QVariant(c.Xname()); }},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(get(control, c.name).toString(), c.typed(control).toString()) << c.name;
+    EXPECT_EQ(control.SelKey(), 65);
+    EXPECT_EQ(control.TestSelCUR(), 1);
+    EXPECT_GT(control.escalaX(), 0);
+    EXPECT_GT(control.ox(), 0);
+
+    // Writes through the ids follow the typed members' rules.
+    EXPECT_EQ(put(control, "testsel", {-9}), InvokeStatus::Ok);
+    EXPECT_EQ(control.testsel(), TEST_SIMULATION);
+    EXPECT_EQ(put(control, "TestSelCUR", {9}), InvokeStatus::Ok);
+    EXPECT_EQ(control.TestSelCUR(), 1);
+    EXPECT_EQ(put(control, "SelKey", {48}), InvokeStatus::Ok);
+    EXPECT_EQ(control.SelCh(), 0);
+    EXPECT_EQ(put(control, "Xratio", {"0.5"}), InvokeStatus::Ok);
+}
+
 TEST_F(KVView38DispatchTest, RefusedAndIgnoredWrites)
 {
     for (const char *name : {"ox", "PortInput", "PortState"})
