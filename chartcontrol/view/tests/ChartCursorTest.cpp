@@ -263,3 +263,12 @@ TEST_F(ChartCursorTest, CurveClickTakesTheNearestCurveAndItsTest)
     EXPECT_EQ(props.TestSelCUR, 1);
     EXPECT_FALSE(cursor.armed);
 }
+
+TEST_F(ChartCursorTest, APanelDrawBringsAHiddenSecondTestBackToZero)
+{
+    props.TestSelCUR = 1;
+    props.TestSelCUR2 = -1;
+    cursor.armed = true;
+    move({181, 200});
+    EXPECT_EQ(props.TestSelCUR2, 0);
+}
