@@ -126,11 +126,14 @@ int PortLink::openTcp()
 
 int PortLink::openUdp()
 {
+    const QString host = RemoteHost();
     sockaddr_in dest{};
-    const bool resolved = ResolveIPv4(RemoteHost().toStdString(), low16(udpOutPort_), dest);
+    const bool resolved = ResolveIPv4(host.toStdString(), low16(udpOutPort_), dest);
     std::lock_guard lock(ioMutex_);
     mode_ = Mode::Udp;
     sendFd_ = OpenUdpSocket(0, false);
+    udpDestPort_ = low16(udpOutPort_);
+    udpDestHost_ = host;
     udpDest_ = dest;
     udpDestValid_ = resolved;
     linkFd_ = OpenUdpSocket(low16(udpInPort_), false);
@@ -192,14 +195,23 @@ int PortLink::WriteLink(const std::uint8_t *bytes, int n)
     case Mode::Tcp:
         return static_cast<int>(SendBytes(linkFd_, bytes, count, nullptr, writeTimeoutMs(n)));
     case Mode::Udp:
-        return udpDestValid_ ? static_cast<int>(
-                                   SendBytes(sendFd_, bytes, count, &udpDest_, writeTimeoutMs(n)))
-                             : -1;
+        return sendUdp(bytes, count, writeTimeoutMs(n));
     case Mode::Closed:
     case Mode::Discovery:
         break;
     }
     return -1;
+}
+
+int PortLink::sendUdp(const std::uint8_t *bytes, std::size_t n, int timeoutMs)
+{
+    const QString host = RemoteHost();
+    if (host != udpDestHost_) {
+        udpDestHost_ = host;
+        udpDestValid_ = ResolveIPv4(host.toStdString(), udpDestPort_, udpDest_);
+    }
+    return udpDestValid_ ? static_cast<int>(SendBytes(sendFd_, bytes, n, &udpDest_, timeoutMs))
+                         : -1;
 }
 
 int PortLink::ReadLinkByte()
