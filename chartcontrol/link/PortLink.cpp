@@ -2,6 +2,7 @@
 
 #include "NetworkConfig.h"
 
+#include "platform/Cp1252.h"
 #include "platform/MonoClock.h"
 #include "platform/PortNames.h"
 
@@ -14,6 +15,17 @@ namespace kv::chart
 {
 namespace
 {
+
+// A character code below 256 is the byte itself; above, the character
+// stands for its single-byte code page byte ("€" for 0x80), as the host's
+// texts are decoded with that code page.
+std::uint8_t wireByte(QChar c)
+{
+    if (c.unicode() < 256)
+        return static_cast<std::uint8_t>(c.unicode());
+    const int b = platform::unicodeToCp1252(c.unicode());
+    return static_cast<std::uint8_t>(b < 0 ? '?' : b);
+}
 
 // Write time-outs of the serial line, used for the sockets too.
 int writeTimeoutMs(int n)
@@ -50,7 +62,7 @@ short PortLink::PortOutput(const QString &data, short len)
     const qsizetype n = std::min<qsizetype>(std::max<int>(len, 1), data.size());
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qsizetype>(n, 1)), 0);
     for (qsizetype i = 0; i < n; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(data[i].unicode() & 0xFF);
+        bytes[static_cast<std::size_t>(i)] = wireByte(data[i]);
     return static_cast<short>(WriteLink(bytes.data(), static_cast<int>(bytes.size())));
 }
 
@@ -126,11 +138,14 @@ int PortLink::openTcp()
 
 int PortLink::openUdp()
 {
+    const QString host = RemoteHost();
     sockaddr_in dest{};
-    const bool resolved = ResolveIPv4(RemoteHost().toStdString(), low16(udpOutPort_), dest);
+    const bool resolved = ResolveIPv4(host.toStdString(), low16(udpOutPort_), dest);
     std::lock_guard lock(ioMutex_);
     mode_ = Mode::Udp;
     sendFd_ = OpenUdpSocket(0, false);
+    udpDestPort_ = low16(udpOutPort_);
+    udpDestHost_ = host;
     udpDest_ = dest;
     udpDestValid_ = resolved;
     linkFd_ = OpenUdpSocket(low16(udpInPort_), false);
@@ -192,14 +207,23 @@ int PortLink::WriteLink(const std::uint8_t *bytes, int n)
     case Mode::Tcp:
         return static_cast<int>(SendBytes(linkFd_, bytes, count, nullptr, writeTimeoutMs(n)));
     case Mode::Udp:
-        return udpDestValid_ ? static_cast<int>(
-                                   SendBytes(sendFd_, bytes, count, &udpDest_, writeTimeoutMs(n)))
-                             : -1;
+        return sendUdp(bytes, count, writeTimeoutMs(n));
     case Mode::Closed:
     case Mode::Discovery:
         break;
     }
     return -1;
+}
+
+int PortLink::sendUdp(const std::uint8_t *bytes, std::size_t n, int timeoutMs)
+{
+    const QString host = RemoteHost();
+    if (host != udpDestHost_) {
+        udpDestHost_ = host;
+        udpDestValid_ = ResolveIPv4(host.toStdString(), udpDestPort_, udpDest_);
+    }
+    return udpDestValid_ ? static_cast<int>(SendBytes(sendFd_, bytes, n, &udpDest_, timeoutMs))
+                         : -1;
 }
 
 int PortLink::ReadLinkByte()

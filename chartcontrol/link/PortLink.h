@@ -83,12 +83,18 @@ private:
     // I/O thread: a datagram arrived; true when it is not to be delivered.
     bool takeDatagram(const std::string &sender, bool deliver);
     LinkReader::Events datagramEvents(bool deliver);
+    // Under ioMutex_: sends a datagram to RemoteHost as it is now.
+    int sendUdp(const std::uint8_t *bytes, std::size_t n, int timeoutMs);
 
     std::mutex ioMutex_; // descriptors and mode, and every write
     Mode mode_ = Mode::Closed;
     kv::platform::SerialPort serial_;
     int linkFd_ = -1;
     int sendFd_ = -1;
+    // Where UDP datagrams go: the out port taken at the open, and RemoteHost
+    // resolved again whenever it changed.
+    std::uint16_t udpDestPort_ = 0;
+    QString udpDestHost_;
     sockaddr_in udpDest_{};
     bool udpDestValid_ = false;
 

@@ -154,6 +154,28 @@ TEST_F(NetworkLinkTest, UdpReceivesWholeDatagramsAndSendsToTheRemoteHost)
     EXPECT_EQ(got, (Bytes{'R', 'S'}));
 }
 
+TEST_F(NetworkLinkTest, UdpSendsToTheRemoteHostOfTheMoment)
+{
+    // The device's address may become known only while the link is open
+    // (a discovery reply taken by the UDP link writes it).
+    UdpPeer device;
+    link.setSocket(SC_UDP_in_port, static_cast<short>(kv::chart::test::UnusedPort(SOCK_DGRAM)));
+    link.setSocket(SC_UDP_out_port, static_cast<short>(device.port()));
+    link.setRemoteHost(QString());
+    ASSERT_EQ(link.PortOpen(0), 1);
+    EXPECT_EQ(link.PortOutput(QStringLiteral("A"), 1), -1); // nowhere to send yet
+
+    link.setRemoteHost(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(link.PortOutput(QStringLiteral("B"), 1), 1);
+    Bytes got;
+    ASSERT_TRUE(device.receive(got));
+    EXPECT_EQ(got, Bytes{'B'});
+
+    link.setRemoteHost(QString());
+    EXPECT_EQ(link.PortOutput(QStringLiteral("C"), 1), -1);
+    EXPECT_FALSE(device.receive(got, nullptr, 50));
+}
+
 TEST_F(NetworkLinkTest, UdpOpenFailsWhenTheInPortIsTaken)
 {
     UdpPeer holder;

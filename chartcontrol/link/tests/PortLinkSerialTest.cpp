@@ -72,6 +72,8 @@ TEST_F(SerialLinkTest, PortOutputSendsExactlyItsBytes)
         {QStringLiteral("XYZ"), 0, {0x58}},      // below 1 counts as 1
         {QStringLiteral("XY"), 5, {0x58, 0x59}}, // only the characters there are
         {QStringLiteral("XYZ"), 2, {0x58, 0x59}},
+        // code page characters stand for their byte, whichever way the host built them
+        {QString::fromUtf16(u"\u20AC\u0080\u0178\u4E2D"), 4, {0x80, 0x80, 0x9F, 0x3F}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(link.PortOutput(c.data, c.len), 1);
