@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -327,4 +332,35 @@ TEST(KVView38Persistence, OnlyTheStockPropertiesAreKept)
     bag["BackColor"] = QStringLiteral("not a colour");
     b.LoadProperties(bag);
     EXPECT_EQ(b.BackColor(), ambient);
+}
+
+TEST_F(KVView38Test, RendersOntoAPrinterPage)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("chart.pdf")));
+    {
+        QPainter p(&printer);
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        control.Render(&p, static_cast<std::int16_t>(page.width()),
+                       static_cast<std::int16_t>(page.height()), 0, 1, 1);
+    }
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("chart.pdf"))).size(), 1000);
+    EXPECT_EQ(control.printScale().width,
+              printer.pageLayout().paintRectPixels(printer.resolution()).width());
+}
+
+TEST(KVView38RecycleBin, MovesAFileToTheTrash)
+{
+    KVView38 c;
+    QTemporaryDir dir(QDir::home().filePath(QStringLiteral("testsXXXXXX")));
+    const QString path = dir.filePath(QStringLiteral("old.kv1"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    EXPECT_EQ(c.RecycleBin(path), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(c.RecycleBin(path), 0); // gone already: failure, nothing shown
 }
