@@ -35,12 +35,10 @@ KVView38::KVView38(QWidget *parent)
     cursor_ = std::make_unique<ChartCursor>(*screen_, props_, static_cast<CursorHost &>(*this));
     model_->setHooks({[this] { redraw(); }, [this] { ScaleAdjust(); },
                       [this] {
-                          // Allocation fails inside the sample path: the box waits until it is
-                          // over.
-                          QTimer::singleShot(0, this, [] {
-                              QMessageBox box(QMessageBox::Warning, QString(),
-                                              QStringLiteral("Memory error"), QMessageBox::Ok);
-                              box.exec();
+                          // Allocation fails inside the sample path: the box
+                          // waits until that is over.
+                          QTimer::singleShot(0, this, [this] {
+                              present(QString(), QStringLiteral("Memory error"));
                           });
                       }});
     backColor_ = fromQColor(palette().color(QPalette::Window));
@@ -106,11 +104,16 @@ void KVView38::setErrorPresenter(std::function<void(const QString &)> presenter)
 
 void KVView38::ShowControlError(const QString &text)
 {
+    present(QStringLiteral("KVVIEW38.OCX"), text);
+}
+
+void KVView38::present(const QString &caption, const QString &text)
+{
     if (presentError_) {
         presentError_(text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("KVVIEW38.OCX"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
     box.exec();
 }
 

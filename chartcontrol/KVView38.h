@@ -59,7 +59,7 @@ public:
 
     // Shows a warning box; drawing failures reach it only after the paint.
     void ShowControlError(const QString &text);
-    // Replaces the warning box (tests, or a host with its own dialogs).
+    // Replaces the warning boxes (tests, or a host with its own dialogs).
     void setErrorPresenter(std::function<void(const QString &)> presenter);
 
     // Members 1..36: stored properties and those served by the model.
@@ -321,6 +321,7 @@ private:
     void drawCursorOverlay();
     void onPollTick();
     void reportDrawingFailure(const QString &text);
+    void present(const QString &caption, const QString &text);
     std::int16_t clampedTestIndex(std::int16_t v) const;
 
     std::unique_ptr<ChartLink> link_;
