@@ -49,6 +49,8 @@ public:
     ChannelRecord *torque() const { return torque_; }
     ChannelRecord *lcell() const { return lcell_; }
     ChannelRecord *currentChannel() const { return current_; }
+    // The channel selected by key becomes the current one (null for a bad index).
+    void setCurrentChannel(int index) { current_ = channelAt(index); }
     // Key index, key references and by-key table, from the channel list.
     void rebuildIndex();
 

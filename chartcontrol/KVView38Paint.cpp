@@ -1,0 +1,259 @@
+// Painting, rendering into a host's painter, the mouse, the keyboard and
+// the 20 ms poll of the device link.
+#include "KVView38.h"
+
+#include "chartcontrol/view/PainterCanvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace kv::chart
+{
+
+namespace
+{
+
+// Surfaces beyond this size cannot be painted on.
+constexpr int kMaxSurfaceSide = 32767;
+
+short buttonCode(Qt::MouseButtons b)
+{
+    short code = 0;
+    if (b & Qt::LeftButton)
+        code |= 1;
+    if (b & Qt::RightButton)
+        code |= 2;
+    if (b & Qt::MiddleButton)
+        code |= 4;
+    return code;
+}
+
+short shiftCode(Qt::KeyboardModifiers m)
+{
+    short code = 0;
+    if (m & Qt::ShiftModifier)
+        code |= 1;
+    if (m & Qt::ControlModifier)
+        code |= 2;
+    if (m & Qt::AltModifier)
+        code |= 4;
+    return code;
+}
+
+// Key code of the original's keyboard events for the keys a host handles.
+short keyCode(const QKeyEvent &e)
+{
+    const int k = e.key();
+    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
+        return static_cast<short>(k);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return static_cast<short>(0x70 + (k - Qt::Key_F1));
+    static const struct {
+        int key;
+        short code;
+    } table[] = {
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
+        {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},      {Qt::Key_Escape, 27},
+        {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+        {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
+        {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46}};
+    for (const auto &row : table)
+        if (row.key == k)
+            return row.code;
+    return static_cast<short>(e.nativeVirtualKey() & 0xFFFF);
+}
+
+} // namespace
+
+void KVView38::paintEvent(QPaintEvent *event)
+{
+    if (fullPending_)
+        OnDraw(rect());
+    else if (!frontOnly_)
+        OnDraw(event->rect());
+    fullPending_ = false;
+    frontOnly_ = false;
+    QPainter p(this);
+    if (front_.isNull())
+        p.fillRect(event->rect(), toQColor(backColor_));
+    else
+        p.drawImage(event->rect(), front_, event->rect());
+}
+
+void KVView38::OnDraw(const QRect &invalid)
+{
+    if (drawing_)
+        return;
+    drawing_ = true;
+    if (RedrawsChart(!surface_.isNull(), rect(), invalid))
+        renderChart();
+    // The kept chart, widened 15 pixels to the left, then the cursor on top.
+    const QRect copy = invalid.adjusted(-15, 0, 0, 0);
+    if (!front_.isNull() && !surface_.isNull()) {
+        QPainter p(&front_);
+        p.drawImage(copy.topLeft(), surface_, copy);
+    }
+    drawCursorOverlay();
+    drawing_ = false;
+}
+
+void KVView38::renderChart()
+{
+    ChartScale &s = *screen_;
+    s.width = width();
+    s.height = height();
+    s.BackColor = backColor_;
+    if (!pollTimer_->isActive())
+        pollTimer_->start();
+    if (width() > kMaxSurfaceSide || height() > kMaxSurfaceSide) {
+        surface_ = front_ = QImage();
+        reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
+        return;
+    }
+    surface_ = QImage(size(), QImage::Format_RGB32);
+    if (surface_.isNull()) {
+        front_ = QImage();
+        reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
+        return;
+    }
+    surface_.fill(toQColor(backColor_));
+    ScaleAdjust();
+    ChartTest &grd = model_->liveTest();
+    float base = 0;
+    if (s.mode == GM_MODE_SPEED)
+        base = scaleRange(grd, item_minrpm1);
+    else if (s.mode == GM_MODE_RPM)
+        base = scaleRange(grd, item_minrpm2);
+    s.xMin = base + s.xRange * props_.scroll;
+    s.yScroll = 1 - props_.ScrollY;
+    {
+        QPainter p(&surface_);
+        PainterCanvas canvas(p);
+        s.DrawChart(canvas, 0);
+    }
+    front_ = surface_.copy();
+}
+
+void KVView38::drawCursorOverlay()
+{
+    if (front_.isNull())
+        return;
+    QPainter p(&front_);
+    PainterCanvas canvas(p, &surface_);
+    cursor_->UpdateCursor(canvas, std::nullopt);
+    cursor_->DrawCursorPanel(canvas);
+}
+
+void KVView38::Render(QPainter *hdc, std::int16_t width, std::int16_t height, std::int32_t pos,
+                      std::int16_t print_mode, std::int16_t dark)
+{
+    model_->ResolveTest();
+    if (!hdc)
+        return;
+    PainterCanvas canvas(*hdc);
+    if (pos != 0) {
+        screen_->DrawChart(canvas, pos);
+        return;
+    }
+    ChartScale &s = *screen_;
+    ChartScale &p = *print_;
+    p.offsetY = s.offsetY;
+    p.width = width;
+    p.height = height;
+    p.xMin = s.xMin;
+    p.yScroll = s.yScroll;
+    p.zoomX = s.zoomX;
+    p.zoomY = s.zoomX;
+    p.dark = dark != 0 ? 1 : 0;
+    p.HideNegative = s.HideNegative;
+    if (print_mode != 0) {
+        p.mode = s.mode;
+        p.printing = 1;
+        p.BackColor = kWhite;
+        p.caption = s.caption;
+        p.zoomX = p.zoomY = 1;
+        p.yScroll = 1;
+        ChartTest &grd = model_->liveTest();
+        p.xMin = p.mode == GM_MODE_SPEED ? scaleRange(grd, item_minrpm1)
+                 : p.mode == GM_MODE_RPM ? scaleRange(grd, item_minrpm2)
+                                         : 0;
+    } else {
+        p.mode = GM_MODE_TIME;
+        p.printing = 0;
+    }
+    if (model_->testsel() == TEST_SIMULATION) {
+        p.offsetY = 0.99f;
+        p.xMin = 0;
+        p.yScroll = 1;
+        p.zoomX = p.zoomY = 1;
+    }
+    p.AdjustScale();
+    p.DrawChart(canvas, 0);
+}
+
+void KVView38::onPollTick()
+{
+    if (link_->PollLink())
+        emit Oncom();
+}
+
+void KVView38::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (front_.isNull()) {
+        front_ = QImage(size(), QImage::Format_RGB32);
+        front_.fill(toQColor(backColor_));
+    }
+    const int flags = buttonCode(event->buttons()) | shiftCode(event->modifiers());
+    bool fire;
+    {
+        QPainter p(&front_);
+        PainterCanvas canvas(p, &surface_);
+        fire = cursor_->OnMouseMove(&canvas, flags, pos);
+    }
+    frontOnly_ = true;
+    update();
+    if (fire)
+        emit MouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), pos.x(),
+                       pos.y());
+}
+
+void KVView38::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        cursor_->OnLButtonDown();
+    const QPoint pos = event->position().toPoint();
+    emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x(), pos.y());
+}
+
+void KVView38::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && !cursor_->OnLButtonUp(pos))
+        return;
+    emit MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x(), pos.y());
+}
+
+void KVView38::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit DblClick();
+}
+
+void KVView38::wheelEvent(QWheelEvent *event)
+{
+    cursor_->OnMouseWheel(event->angleDelta().y());
+    event->ignore(); // the wheel goes on to the parent
+}
+
+void KVView38::keyPressEvent(QKeyEvent *event)
+{
+    short code = keyCode(*event);
+    emit KeyDown(code, shiftCode(event->modifiers()));
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace kv::chart

@@ -1,0 +1,150 @@
+// Vertical axes, grid and X axis of a chart.
+#include "ChartScale.h"
+
+#include "ModelAccess.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::chart
+{
+
+void ChartScale::DrawAxesAndGrid(ChartCanvas &canvas)
+{
+    canvas.setFont(chartFont(false));
+    canvas.setTextAlign(TextAlign::Center);
+    canvas.setTextBackground(BackColor);
+    ChartTest &grd = sources_.grdTest();
+    if (grd.channelCount() == 0) {
+        canvas.restoreFont();
+        return;
+    }
+    plotWidth = width;
+    ChannelRecord *axisChannel = grd.channelAt(grd.selectedChannel);
+    ChartTest *current = sources_.currentTest();
+    if (axisChannel && current && current->currentChannel())
+        setItem(*axisChannel, chcolor, itemI(*current->currentChannel(), chcolor));
+    const Colour axisColour = axisChannel ? static_cast<Colour>(itemI(*axisChannel, chcolor)) : 0;
+
+    ox = 0;
+    ChartTest &source = axisSource();
+    if (source.selectedChannel < 0)
+        source.selectedChannel = 0;
+    const bool simulating = sources_.simulating();
+    for (int i = 0; i < source.channelCount(); ++i) {
+        const ChannelItems c(*source.channelAt(i));
+        if (simulating || (c.scaleVisible && c.visible && i != source.selectedChannel))
+            DrawYAxis(canvas, i);
+    }
+    if (!simulating)
+        DrawYAxis(canvas, source.selectedChannel);
+
+    plotWidth -= ox;
+    if (zoomX * xRange < 1)
+        xRange = 1;
+    if (ChannelRecord *cc = grd.currentChannel(); cc && itemF(*cc, chmax) < itemF(*cc, chminzv))
+        setItem(*cc, chmax, itemF(*cc, chminzv));
+    stepX = AxisGridStep(xRange / zoomX);
+    canvas.setTextColour(AxisTextColour(axisColour, dark));
+    canvas.setTextAlign(TextAlign::Center);
+    SelectChannelScale(CH_ROLLER);
+    const int y0 = YToPixel(0);
+    drawVerticalGrid(canvas, y0);
+    canvas.drawText(width - 23, y0 - 13, caption.left(3));
+    if (SelectPen(canvas, AxisTextColour(axisColour, dark), PenStyle::Solid)) {
+        canvas.drawLine(ox, y0, ox + plotWidth, y0);
+        drawTicks(canvas, y0);
+    }
+    SelectPen(canvas, kReleasePen, PenStyle::Solid);
+    canvas.restoreFont();
+}
+
+void ChartScale::drawVerticalGrid(ChartCanvas &canvas, int y0)
+{
+    // Time-mode lines fall on -1 + k x step, so the axis may start a unit
+    // before 0.
+    const double start = mode == GM_MODE_TIME ? -1.0 : 0.0;
+    const std::int64_t k0 = firstGridIndex(start, stepX, xMin);
+    for (std::int64_t k = k0; k < k0 + kMaxGridLines; ++k) {
+        const float x = static_cast<float>(start + static_cast<double>(k) * stepX);
+        const int px = XToPixel(x);
+        if (px > ox) {
+            canvas.drawLine(px, oy, px, oy + plotHeight);
+            canvas.drawText(px, y0 + 5,
+                            mode == GM_MODE_TIME ? FormatTime(x) : FormatXLabel(x, stepX));
+        }
+        if (px >= ox + plotWidth)
+            break;
+    }
+}
+
+void ChartScale::drawTicks(ChartCanvas &canvas, int y0)
+{
+    const double step = stepX * 0.2f;
+    const std::int64_t k0 = firstGridIndex(0.0, step, xMin);
+    for (std::int64_t k = k0; k < k0 + kMaxGridLines; ++k) {
+        const int px = XToPixel(static_cast<float>(static_cast<double>(k) * step));
+        if (px > ox)
+            canvas.drawLine(px, y0 + 1, px, k % 5 == 0 ? y0 + 6 : y0 + 4);
+        if (px >= ox + plotWidth)
+            break;
+    }
+}
+
+void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
+{
+    ChartTest &sim = sources_.simulationTest();
+    ChartTest &grd = sources_.grdTest();
+    const bool own = sources_.simulating() && index >= 0 && index < sim.channelCount();
+    ChannelRecord *channel = own ? sim.channelAt(index) : grd.channelAt(index);
+    if (!channel)
+        return;
+    SelectChannelScale(itemI(*channel, chkey));
+    const ChannelItems c(*channel);
+    const float span = c.uppb == 0 ? c.max : c.uppb - c.lowb;
+    stepY = AxisGridStep(span);
+    const Colour text = AxisTextColour(c.color, dark);
+    const Colour grid = GridColour(c.color, dark);
+
+    // Lowest label: the last grid value above the bottom edge of the plot.
+    const int bottom = oy + plotHeight;
+    std::int64_t k = 1;
+    for (; k < kMaxGridLines; ++k) {
+        const int py = YToPixel(static_cast<float>(-static_cast<double>(k) * stepY));
+        if (py >= bottom || py <= -4 * plotHeight)
+            break;
+    }
+    const std::int64_t lowest = -(k - 1);
+
+    if (!SelectPen(canvas, text, PenStyle::Solid))
+        return;
+    canvas.drawLine(ox + 29, oy, ox + 29, oy + plotHeight);
+    if (!SelectPen(canvas, grid, PenStyle::Dot))
+        return;
+    canvas.setTextColour(text);
+    canvas.setTextAlign(TextAlign::Right);
+    const bool selected = index == grd.selectedChannel;
+    const int divisor = YLabelDivisor(c.max);
+    for (std::int64_t j = lowest; j < lowest + kMaxGridLines; ++j) {
+        const float v = static_cast<float>(static_cast<double>(j) * stepY);
+        const int py = YToPixel(v);
+        if (py <= oy)
+            break;
+        if (selected && std::fabs(v) >= 0.01f)
+            canvas.drawLine(ox + 30, py, plotWidth, py);
+        canvas.drawText(ox + 28, py - 5, FormatYLabel(v + c.lowb, stepY, divisor));
+    }
+
+    canvas.setFont(chartFont(true));
+    canvas.setTextAlign(TextAlign::Right);
+    // The name is drawn as text, never used as a format.
+    canvas.drawText(ox, 5, itemS(*channel, chname).left(40));
+    if (divisor == 100)
+        canvas.drawText(ox + 12, 5, QStringLiteral("x100"));
+    else if (divisor == 1000)
+        canvas.drawText(ox + 12, 10, QStringLiteral("x1000"));
+    canvas.restoreFont();
+    ox += 30;
+}
+
+} // namespace kv::chart

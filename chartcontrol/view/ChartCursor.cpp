@@ -1,0 +1,251 @@
+#include "ChartCursor.h"
+
+#include "ModelAccess.h"
+
+#include <algorithm>
+
+namespace kv::chart
+{
+
+namespace
+{
+
+constexpr int kMaxChannelRows = 5;
+constexpr int kPanelHeight = 102; // six rows, the height a move restores
+
+QString formatValue(float value, int decimals, const QString &unit)
+{
+    // The unit is data, never part of the format.
+    return QString::asprintf("%.*f ", decimals, static_cast<double>(value)) + unit;
+}
+
+QString testLabel(int index, const ChartTest &t)
+{
+    return QStringLiteral("(%1) %2").arg(index + 1).arg(t.header.testName).left(9);
+}
+
+bool inSamples(std::int32_t i, const ChartTest &t)
+{
+    return i >= 0 && i < t.header.count0;
+}
+
+} // namespace
+
+bool ChartCursor::secondTestShown() const
+{
+    ChartSources &s = scale_.sources();
+    if (!props_.SecondaryTest || s.testCount() <= 1 || props_.TestSelCUR == props_.TestSelCUR2 ||
+        props_.TestSelCUR2 < 0)
+        return false;
+    const ChartTest *t = s.loadedTest(props_.TestSelCUR2);
+    return t && t->header.visible;
+}
+
+void ChartCursor::restore(ChartCanvas &canvas, int left, int top, int right, int bottom) const
+{
+    canvas.restoreRect(cornerRect(left - 15, top, right, bottom));
+}
+
+void ChartCursor::LimitPanelPosition(int &x, int &y) const
+{
+    if (y < 0)
+        y = 0;
+    if (y > scale_.height - 42)
+        y = scale_.height - 42;
+    if (x < 0)
+        x = 0;
+    if (x > scale_.width - panelWidth() - 10)
+        x = scale_.width - panelWidth() - 10;
+}
+
+QString ChartCursor::FitText(ChartCanvas &canvas, QString text, int limit)
+{
+    while (!text.isEmpty() && canvas.textWidth(text) >= limit)
+        text.chop(1);
+    return text;
+}
+
+void ChartCursor::UpdateCursor(ChartCanvas &canvas, std::optional<QPoint> pos)
+{
+    ChartSources &s = scale_.sources();
+    const bool second = secondTestShown();
+    int px = cursorX - 125;
+    int py = (second ? std::max(cursorY, secondY) : cursorY) + 10;
+    LimitPanelPosition(px, py);
+    restore(canvas, cursorX, 0, cursorX + 1, scale_.height);
+    restore(canvas, cursorX - 60, cursorY - 8, cursorX + 10, cursorY + 8);
+    if (second)
+        restore(canvas, secondX - 60, secondY - 8, secondX + 10, secondY + 8);
+    if (s.testCount() > 0)
+        restore(canvas, px, py, px + panelWidth(), py + kPanelHeight);
+
+    if (pos) {
+        cursorX = pos->x();
+        cursorY = pos->y();
+    }
+    if (props_.TestSelCUR < 0 || props_.TestSelCUR > s.testCount() - 1)
+        props_.TestSelCUR = 0;
+    if (s.testCount() == 0)
+        return;
+    const ChannelRecord *selected = s.grdTest().channelAt(s.grdTest().selectedChannel);
+    const int key = selected ? itemI(*selected, chkey) : -1;
+    ChartTest *cursorTest = s.loadedTest(props_.TestSelCUR);
+    const int k = cursorTest->FindChannel(key);
+    scale_.CursorLookup(cursorX, cursorY, props_.curPos, props_.curValueX, props_.curValueY, k,
+                        cursorTest);
+    onCurve1 = k >= 0;
+    if (!onCurve1)
+        cursorY = 0;
+
+    if (secondTestShown()) {
+        secondSample = 0;
+        if (pos) {
+            secondX = pos->x();
+            secondY = pos->y();
+        }
+        ChartTest *t2 = s.loadedTest(props_.TestSelCUR2);
+        const int k2 = t2->FindChannel(key);
+        float unusedX = 0, unusedY = 0;
+        scale_.CursorLookup(secondX, secondY, secondSample, unusedX, unusedY, k2, t2);
+        onCurve2 = k2 >= 0;
+        if (!onCurve2)
+            secondY = 0;
+    }
+}
+
+void ChartCursor::clampTestSelections()
+{
+    const int last = scale_.sources().testCount() - 1;
+    if (props_.TestSelCUR < 0 || props_.TestSelCUR > last)
+        props_.TestSelCUR = 0;
+    if (props_.TestSelCUR2 < 0 || props_.TestSelCUR2 > last)
+        props_.TestSelCUR2 = 0;
+}
+
+int ChartCursor::collectRows(ChartTest &cursorTest, ChartTest *second, Row *rows)
+{
+    ChartTest &grd = scale_.sources().grdTest();
+    const int selected = grd.selectedChannel;
+    int n = 0;
+    for (int step = -1; step < grd.channelCount() && n < kMaxChannelRows; ++step) {
+        const int index = step < 0 ? selected : step;
+        if (step >= 0 && index == selected)
+            continue;
+        const ChannelRecord *g = grd.channelAt(index);
+        if (!g)
+            continue;
+        const ChannelItems gi(*g);
+        if (!(gi.scaleVisible && gi.visible) && index != selected)
+            continue;
+        ChannelRecord *c = cursorTest.channelAt(cursorTest.FindChannel(gi.key));
+        if (!c)
+            continue;
+        Row &row = rows[n++];
+        row.name = itemS(*c, chname).leftJustified(10, QLatin1Char(' '));
+        int decimals = itemI(*c, chdecs);
+        if (decimals > 9) {
+            decimals = 9;
+            setItem(*c, chdecs, decimals);
+        }
+        decimals = std::max(decimals, 0);
+        const QString unit = itemS(*c, chunit);
+        const float factor = itemF(*c, chfactor);
+        float value = c->FilteredAt(props_.curPos) * factor;
+        row.text1 = formatValue(value, decimals, unit);
+        if (!inSamples(props_.curPos, cursorTest)) {
+            row.text1 = QStringLiteral("N/A");
+            value = 0;
+        }
+        if (!second)
+            continue;
+        const ChannelRecord *c2 = second->channelAt(second->FindChannel(gi.key));
+        if (c2 && inSamples(secondSample, *second)) {
+            const float value2 = c2->FilteredAt(secondSample) * itemF(*c2, chfactor);
+            row.text2 = formatValue(value2, decimals, unit);
+            row.text3 = formatValue(value2 - value, decimals, unit);
+        } else {
+            row.text2 = row.text3 = QStringLiteral("N/A");
+        }
+    }
+    Row &x = rows[n++];
+    x.name = QStringLiteral("X");
+    x.text1 = QString::asprintf(scale_.mode > 0 ? "%0.1f " : "%0.3f ",
+                                static_cast<double>(props_.curValueX)) +
+              scale_.caption;
+    return n;
+}
+
+void ChartCursor::DrawCursorPanel(ChartCanvas &canvas)
+{
+    ChartSources &s = scale_.sources();
+    if (props_.running || s.testCount() == 0 || s.grdTest().channelCount() == 0 ||
+        !props_.ShowLabel)
+        return;
+    clampTestSelections();
+    ChartTest &cursorTest = *s.loadedTest(props_.TestSelCUR);
+    if (!cursorTest.header.visible)
+        return;
+    const bool second = secondTestShown();
+    ChartTest *secondTest = second ? s.loadedTest(props_.TestSelCUR2) : nullptr;
+    Row rows[kMaxChannelRows + 1];
+    const int n = collectRows(cursorTest, secondTest, rows);
+
+    canvas.setFont(host_.controlFont());
+    const QString label1 = testLabel(props_.TestSelCUR, cursorTest);
+    canvas.setTextAlign(TextAlign::Right);
+    canvas.setTextColour(kWhite);
+    canvas.setTextBackground(kBlack);
+    if (onCurve1)
+        canvas.invertRect(cornerRect(cursorX - 10, cursorY, cursorX + 10, cursorY + 1));
+    int y0 = cursorY;
+    if (second) {
+        y0 = std::max(cursorY, secondY);
+        if (onCurve1)
+            canvas.drawText(cursorX - 10, cursorY - 6, label1);
+        if (onCurve2) {
+            canvas.invertRect(cornerRect(secondX - 10, secondY, secondX + 10, secondY + 1));
+            canvas.drawText(secondX - 10, secondY - 6, testLabel(props_.TestSelCUR2, *secondTest));
+        }
+    }
+    canvas.invertRect(cornerRect(cursorX, 0, cursorX + 1, scale_.height));
+
+    canvas.setTextAlign(TextAlign::Left);
+    canvas.setTextColour(kBlack);
+    int px = cursorX - 125;
+    int py = y0 + 10;
+    LimitPanelPosition(px, py);
+    const int w = panelWidth();
+    canvas.fillRect(cornerRect(px, py + 14, px + w, py + 30), kPanelFirstRow);
+    canvas.fillRect(cornerRect(px, py + 30, px + w, py + 14 * n + 18), kPanelBody);
+    canvas.fillRect(cornerRect(px + 125, py, px + w, py + 14), kPanelBody);
+    canvas.setTextBackground(kPanelBody);
+    canvas.drawText(px + 130, py, label1);
+    if (second) {
+        canvas.drawText(px + 200, py, testLabel(props_.TestSelCUR2, *secondTest));
+        canvas.drawText(px + 270, py, QStringLiteral("DIF"));
+    }
+    canvas.setTextBackground(kPanelFirstRow);
+    int y = py + 14;
+    for (int i = 0; i < n; ++i) {
+        canvas.drawText(px + 10, y, FitText(canvas, rows[i].name, 120));
+        canvas.drawText(px + 130, y, FitText(canvas, rows[i].text1, 75));
+        if (second) {
+            canvas.drawText(px + 200, y, FitText(canvas, rows[i].text2, 65));
+            canvas.drawText(px + 270, y, FitText(canvas, rows[i].text3, 65));
+        }
+        canvas.invertRect(cornerRect(px, y, px + w, y + 1));
+        if (i == 0) {
+            canvas.setTextBackground(kPanelBody);
+            y += 2;
+        }
+        y += 14;
+    }
+    canvas.invertRect(cornerRect(px + 125, py, px + 126, y));
+    if (second) {
+        canvas.invertRect(cornerRect(px + 195, py, px + 196, y));
+        canvas.invertRect(cornerRect(px + 265, py, px + 266, y));
+    }
+    canvas.restoreFont();
+}
+
+} // namespace kv::chart

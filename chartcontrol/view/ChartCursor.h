@@ -1,0 +1,99 @@
+// The chart's interactive layer: the cursor line tied to the selected
+// channel's curve, its value panel, and the mouse rules (panning, wheel
+// zoom, axis and curve clicks). It draws over the chart on the window's
+// picture and erases its marks by copying back from the chart picture.
+#pragma once
+
+#include "ChartCanvas.h"
+#include "ChartScale.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace kv::chart
+{
+
+// The control's stored properties that the cursor reads and writes.
+struct CursorProperties {
+    std::int32_t curPos = 0;
+    float curValueX = 0;
+    float curValueY = 0;
+    std::int16_t ShowLabel = 0;
+    std::int16_t running = 0;
+    float zoom = 1.0f;
+    float scroll = 0;
+    float ScrollY = 0;
+    std::int16_t TestSelCUR = 0;
+    std::int16_t SecondaryTest = 0;
+    std::int16_t TestSelCUR2 = 0;
+    std::int16_t BlockScroll = 0;
+    std::int16_t BlockTracking = 0;
+};
+
+// What the cursor asks of the control.
+class CursorHost
+{
+public:
+    virtual ~CursorHost() = default;
+    virtual void setZoom(float zoom) = 0; // handled as a change of the property
+    virtual void setSelCh(std::int16_t index) = 0;
+    virtual void redraw() = 0;
+    virtual ChartFont controlFont() const = 0;
+};
+
+// The zoom rule: 1..32 (below 1 also resets both scroll offsets); the
+// screen's vertical zoom follows up to 2.
+void ApplyZoom(CursorProperties &props, ChartScale &screen, float zoom);
+
+inline constexpr Colour kPanelFirstRow = 0x20FFFF; // light yellow
+inline constexpr Colour kPanelBody = 0x00A0A0;     // olive
+
+class ChartCursor
+{
+public:
+    ChartCursor(ChartScale &screen, CursorProperties &props, CursorHost &host)
+        : scale_(screen), props_(props), host_(host)
+    {
+    }
+
+    // Mouse rules; each returns whether the control's event fires.
+    bool OnMouseMove(ChartCanvas *canvas, int flags, QPoint pos);
+    void OnLButtonDown() { armed = false; }
+    bool OnLButtonUp(QPoint pos);
+    void OnMouseWheel(int delta);
+
+    void UpdateCursor(ChartCanvas &canvas, std::optional<QPoint> pos);
+    void DrawCursorPanel(ChartCanvas &canvas);
+    void LimitPanelPosition(int &x, int &y) const;
+    static QString FitText(ChartCanvas &canvas, QString text, int limit);
+
+    bool secondTestShown() const;
+    int panelWidth() const { return secondTestShown() ? 350 : 220; }
+
+    int cursorX = 0, cursorY = 0;
+    int secondX = 0, secondY = 0;
+    std::int32_t secondSample = 0;
+    bool onCurve1 = false, onCurve2 = false;
+    bool armed = false;
+    QPoint last;
+
+private:
+    struct Row {
+        QString name, text1, text2, text3;
+    };
+    int collectRows(ChartTest &cursorTest, ChartTest *second, Row *rows);
+    void restore(ChartCanvas &canvas, int left, int top, int right, int bottom) const;
+    void clampTestSelections();
+    void pan(QPoint pos);
+    void axisClick(int x);
+    void curveClick(QPoint pos);
+
+    ChartScale &scale_;
+    CursorProperties &props_;
+    CursorHost &host_;
+};
+
+} // namespace kv::chart

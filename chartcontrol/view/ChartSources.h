@@ -1,0 +1,37 @@
+// What a chart scale draws from: the control's tests and the properties
+// that steer the drawing. The control provides it.
+#pragma once
+
+#include "chartcontrol/ChartTest.h"
+
+#include <cstdint>
+
+namespace kv::chart
+{
+
+struct DrawSettings {
+    std::int16_t AutoScale = 0;
+    std::int16_t filterSpeed = 1;
+    std::int16_t GroupChannelColors = 0;
+    std::int16_t GlitchFilter = 0;
+    std::int16_t TestSelCUR = 0;
+    std::int16_t CharSet = 0;
+};
+
+class ChartSources
+{
+public:
+    virtual ~ChartSources() = default;
+
+    virtual ChartTest &grdTest() = 0;
+    virtual ChartTest &simulationTest() = 0;
+    virtual int testCount() const = 0;
+    virtual ChartTest *loadedTest(int index) = 0; // null outside the list
+    virtual std::int16_t testsel() const = 0;
+    virtual ChartTest *currentTest() = 0; // as the last selection left it
+    virtual DrawSettings drawSettings() const = 0;
+
+    bool simulating() const { return testsel() == TEST_SIMULATION; }
+};
+
+} // namespace kv::chart

@@ -1,0 +1,144 @@
+#include "PainterCanvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+namespace kv::chart
+{
+
+QColor toQColor(Colour c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+PainterCanvas::PainterCanvas(QPainter &painter, const QImage *surface)
+    : painter_(painter), surface_(surface), initialPen_(painter.pen()), pen_(painter.pen()),
+      font_(painter.font())
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+}
+
+PainterCanvas::~PainterCanvas()
+{
+    flush();
+    painter_.setPen(initialPen_);
+}
+
+void PainterCanvas::flush()
+{
+    if (path_.size() > 1) {
+        painter_.setPen(pen_);
+        painter_.drawPolyline(path_);
+    }
+    if (!path_.isEmpty())
+        path_ = QPolygon{path_.last()};
+}
+
+bool PainterCanvas::setPen(Colour colour, int width, PenStyle style)
+{
+    flush();
+    pen_ = QPen(toQColor(colour), width, style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+    pen_.setCapStyle(Qt::FlatCap);
+    pen_.setCosmetic(true); // widths in device pixels, whatever the painter's scale
+    return true;
+}
+
+void PainterCanvas::releasePen()
+{
+    flush();
+    pen_ = initialPen_;
+}
+
+void PainterCanvas::moveTo(int x, int y)
+{
+    flush();
+    path_ = QPolygon{QPoint(x, y)};
+}
+
+void PainterCanvas::lineTo(int x, int y)
+{
+    if (path_.isEmpty())
+        path_ << QPoint(0, 0);
+    path_ << QPoint(x, y);
+}
+
+void PainterCanvas::setFont(const ChartFont &font)
+{
+    fonts_.push_back(font_);
+    font_ = QFont(font.face);
+    font_.setPixelSize(font.height);
+    font_.setWeight(static_cast<QFont::Weight>(font.weight));
+    rotated_ = font.rotated;
+}
+
+void PainterCanvas::restoreFont()
+{
+    if (fonts_.empty())
+        return;
+    font_ = fonts_.back();
+    fonts_.pop_back();
+    rotated_ = false;
+}
+
+void PainterCanvas::setTextColour(Colour colour)
+{
+    textColour_ = toQColor(colour);
+}
+
+void PainterCanvas::setTextBackground(Colour colour)
+{
+    back_ = toQColor(colour);
+}
+
+void PainterCanvas::drawText(int x, int y, const QString &text)
+{
+    flush();
+    const QFontMetrics fm(font_);
+    const int w = fm.horizontalAdvance(text);
+    const int h = fm.height();
+    int left = 0;
+    if (align_ == TextAlign::Center)
+        left = -w / 2;
+    else if (align_ == TextAlign::Right)
+        left = -w;
+    painter_.save();
+    painter_.translate(x, y);
+    if (rotated_)
+        painter_.rotate(-90);
+    painter_.setFont(font_);
+    const QRect cell(left, 0, w, h);
+    painter_.fillRect(cell, back_);
+    painter_.setPen(textColour_);
+    painter_.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter_.restore();
+}
+
+int PainterCanvas::textWidth(const QString &text)
+{
+    return QFontMetrics(font_).horizontalAdvance(text);
+}
+
+void PainterCanvas::fillRect(const QRect &r, Colour colour)
+{
+    flush();
+    painter_.fillRect(r, toQColor(colour));
+}
+
+void PainterCanvas::invertRect(const QRect &r)
+{
+    flush();
+    painter_.save();
+    painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter_.fillRect(r, Qt::white);
+    painter_.restore();
+}
+
+void PainterCanvas::restoreRect(const QRect &r)
+{
+    flush();
+    if (surface_)
+        painter_.drawImage(r.topLeft(), *surface_, r);
+}
+
+} // namespace kv::chart

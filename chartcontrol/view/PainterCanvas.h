@@ -1,0 +1,59 @@
+// The chart canvas over a QPainter: a window, a QImage or a QPrinter page.
+#pragma once
+
+#include "ChartCanvas.h"
+
+#include <QFont>
+#include <QPen>
+#include <QPolygon>
+
+#include <vector>
+
+class QImage;
+class QPainter;
+
+namespace kv::chart
+{
+
+class PainterCanvas : public ChartCanvas
+{
+public:
+    // `surface` is the kept chart picture that restoreRect copies from; it
+    // may be null where nothing is restored.
+    explicit PainterCanvas(QPainter &painter, const QImage *surface = nullptr);
+    ~PainterCanvas() override;
+
+    bool setPen(Colour colour, int width, PenStyle style) override;
+    void releasePen() override;
+    void moveTo(int x, int y) override;
+    void lineTo(int x, int y) override;
+    void setFont(const ChartFont &font) override;
+    void restoreFont() override;
+    void setTextAlign(TextAlign align) override { align_ = align; }
+    void setTextColour(Colour colour) override;
+    void setTextBackground(Colour colour) override;
+    void drawText(int x, int y, const QString &text) override;
+    int textWidth(const QString &text) override;
+    void fillRect(const QRect &r, Colour colour) override;
+    void invertRect(const QRect &r) override;
+    void restoreRect(const QRect &r) override;
+
+private:
+    void flush();
+
+    QPainter &painter_;
+    const QImage *surface_;
+    QPen initialPen_;
+    QPen pen_;
+    QPolygon path_; // the polyline being drawn, painted in one call
+    std::vector<QFont> fonts_;
+    QFont font_;
+    bool rotated_ = false;
+    TextAlign align_ = TextAlign::Left;
+    QColor textColour_;
+    QColor back_;
+};
+
+QColor toQColor(Colour c);
+
+} // namespace kv::chart

@@ -1,0 +1,40 @@
+// Grid steps, label texts and colour rules of the chart axes.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kv::chart
+{
+
+// 24-bit colour, red in the low byte (0xBBGGRR).
+using Colour = std::uint32_t;
+
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kWhite = 0xFFFFFF;
+
+float AxisGridStep(float span);
+
+// Seconds as "s.ss" below a minute, else "mm:ss.ss" with the minutes in a
+// field of two characters.
+QString FormatTime(float seconds);
+
+// Label of an X grid value in speed and rpm modes, by the X grid step.
+QString FormatXLabel(float value, float stepX);
+
+// Divisor of a Y axis's labels by the channel's full scale: 1, 100 or 1000.
+int YLabelDivisor(float chmax);
+
+// Label of a Y grid value; `value` already holds the channel's lower bound.
+QString FormatYLabel(float value, float stepY, int divisor);
+
+Colour Darken(Colour c);
+Colour Lighten(Colour c);
+int Luma(Colour c);
+
+// Colour of axis texts and lines, and of a Y axis's grid lines.
+Colour AxisTextColour(Colour c, bool dark);
+Colour GridColour(Colour c, bool dark);
+
+} // namespace kv::chart

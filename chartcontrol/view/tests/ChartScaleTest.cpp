@@ -1,0 +1,233 @@
+#include "ChartFixture.h"
+
+#include <cmath>
+
+using namespace kv::chart;
+using namespace kv::chart::test;
+
+namespace
+{
+
+class ChartScaleTest : public ChartTestBase
+{
+};
+
+} // namespace
+
+TEST_F(ChartScaleTest, ChannelScalePlacesZeroAndFullScale)
+{
+    addChannel(*sources.grd, 48, 0, {{chmax, 100.0f}});
+    scale.ox = 90;
+    scale.plotWidth = 900;
+    scale.SelectChannelScale(48);
+    EXPECT_EQ(scale.YToPixel(0), 266);         // 0.7 x (400 - 20)
+    EXPECT_EQ(scale.YToPixel(100), 266 - 252); // 0.63 x 400 above the zero line
+    EXPECT_EQ(scale.XToPixel(0), 90);
+    EXPECT_EQ(scale.XToPixel(10), 90 + 810); // 90 % of the plot width
+}
+
+TEST_F(ChartScaleTest, ChannelScaleMendsItsChannelAndKeepsSetupForMissingKeys)
+{
+    addChannel(*sources.grd, 48, 0, {{chmax, 0.05f}, {chminzv, 0.5f}, {chlowb, 3.0f}});
+    scale.SelectChannelScale(48);
+    ChannelRecord &c = ch(*sources.grd, 48);
+    EXPECT_FLOAT_EQ(itemF(c, chmax), 0.5f); // raised to the least full scale
+    EXPECT_FLOAT_EQ(itemF(c, chlowb), 0);   // lower bound not below the upper
+    EXPECT_FLOAT_EQ(scale.axisY.range, 1);  // a span below 1 counts as 1
+
+    const float factor = scale.axisY.factor;
+    scale.plotHeight = 100;
+    scale.SelectChannelScale(77);
+    EXPECT_FLOAT_EQ(scale.axisY.factor, factor);
+
+    scale.zoomX = 0.5f;
+    scale.xRange = 1.5f;
+    scale.SelectChannelScale(48);
+    EXPECT_FLOAT_EQ(scale.xRange, 1); // zoomed X range below 1
+}
+
+TEST_F(ChartScaleTest, AxesStandLeftOfThePlotWithTheSelectedChannelLast)
+{
+    addChannel(*sources.grd, 48, 0, {{chscale_visible, 1}, {chcolor, 0x0000FF}});
+    addChannel(*sources.grd, 49, 0, {{chscale_visible, 1}, {chcolor, 0x00FF00}});
+    addChannel(*sources.grd, 65, 0, {{chscale_visible, 1}, {chcolor, 0xFFFFFF}});
+    sources.grd->selectedChannel = 0;
+    scale.DrawAxesAndGrid(canvas);
+    EXPECT_EQ(scale.ox, 90);
+    EXPECT_EQ(scale.plotWidth, 910);
+
+    std::vector<int> axisColours;
+    for (const CanvasLine &l : canvas.lines())
+        if (l.from.y() == 20 && l.to.y() == 420 && l.from.x() == l.to.x() &&
+            l.style == PenStyle::Solid)
+            axisColours.push_back(static_cast<int>(l.colour));
+    ASSERT_EQ(axisColours.size(), 3u);
+    EXPECT_EQ(axisColours[0], 0x00FF00); // key 49 at x 29
+    EXPECT_EQ(axisColours[1], 0xFFFFFF); // key 65 at x 59
+    EXPECT_EQ(axisColours[2], 0x0000FF); // selected at x 89
+}
+
+TEST_F(ChartScaleTest, TimeGridLinesFallOnOddSecondsAndLongTicksOnEvenOnes)
+{
+    addChannel(*sources.grd, 48, 0, {{chcolor, 0xFFFFFF}});
+    scale.xRange = 20; // grid step 2
+    scale.caption = QStringLiteral("T  ");
+    scale.DrawAxesAndGrid(canvas);
+    EXPECT_FLOAT_EQ(scale.stepX, 2);
+    const int y0 = scale.YToPixel(0);
+
+    std::vector<int> grid, longTicks;
+    for (const CanvasLine &l : canvas.lines()) {
+        if (l.from.y() == 20 && l.to.y() == 420 && l.style == PenStyle::Dot)
+            grid.push_back(l.from.x());
+        if (l.from.y() == y0 + 1 && l.to.y() == y0 + 6)
+            longTicks.push_back(l.from.x());
+    }
+    ASSERT_GE(grid.size(), 3u);
+    EXPECT_EQ(grid[0], scale.XToPixel(1));
+    EXPECT_EQ(grid[1], scale.XToPixel(3));
+    ASSERT_GE(longTicks.size(), 2u);
+    EXPECT_EQ(longTicks[0], scale.XToPixel(2)); // 0 is on the axis edge, not right of it
+    EXPECT_EQ(longTicks[1], scale.XToPixel(4));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("1.00")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("3.00")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("T  ")));
+    // The last line stands at or beyond the right edge.
+    EXPECT_GE(grid.back(), scale.ox + scale.plotWidth);
+    EXPECT_LT(grid[grid.size() - 2], scale.ox + scale.plotWidth);
+}
+
+TEST_F(ChartScaleTest, CaptionShowsThreeCharactersAndYLabelsTheirDivisor)
+{
+    addChannel(*sources.grd, 48, 0, {{chmax, 5000.0f}, {chname, QStringLiteral("Roller")}});
+    scale.caption = QStringLiteral("Speed");
+    scale.mode = GM_MODE_RPM;
+    scale.DrawAxesAndGrid(canvas);
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("Spe")));
+    EXPECT_FALSE(canvas.hasText(QStringLiteral("Speed")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("x100")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral(" 10"))); // 1000 / 100
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("Roller")));
+    for (const CanvasOp &t : canvas.texts()) {
+        if (t.text == QStringLiteral("Roller")) {
+            EXPECT_TRUE(t.font.rotated);
+        }
+    }
+}
+
+TEST_F(ChartScaleTest, AnEmptyLiveTestDrawsNoAxes)
+{
+    scale.DrawAxesAndGrid(canvas);
+    EXPECT_TRUE(canvas.lines().empty());
+    EXPECT_TRUE(canvas.texts().empty());
+}
+
+TEST_F(ChartScaleTest, AFailedPenGivesTheAxisNoRoom)
+{
+    addChannel(*sources.grd, 48, 0);
+    canvas.failPensFrom(0);
+    scale.DrawAxesAndGrid(canvas);
+    EXPECT_EQ(scale.ox, 0);
+}
+
+TEST_F(ChartScaleTest, NoInputMakesAGridLoopEndless)
+{
+    addChannel(*sources.grd, 48, 0, {{chmax, 1e30f}});
+    const struct {
+        float xMin, xRange, zoom;
+        GraphMode mode;
+    } cases[] = {{1e9f, 1, 1, GM_MODE_RPM},
+                 {NAN, 10, 1, GM_MODE_TIME},
+                 {0, 1e30f, 1, GM_MODE_TIME},
+                 {-1e12f, 5, 32, GM_MODE_SPEED}};
+    for (const auto &c : cases) {
+        RecordingCanvas rec;
+        scale.xMin = c.xMin;
+        scale.xRange = c.xRange;
+        scale.zoomX = c.zoom;
+        scale.mode = c.mode;
+        scale.DrawAxesAndGrid(rec);
+        EXPECT_LT(rec.lines().size(), 4u * kMaxGridLines);
+    }
+}
+
+TEST_F(ChartScaleTest, AutoScaleFitsTheRpmRangeOfVisibleTests)
+{
+    addChannel(*sources.grd, 48, 0);
+    ChartTest &t = sources.addLoaded();
+    t.header.count0 = 100;
+    addChannel(t, 48, 100, {{chmin, 1000.0f}, {chmax, 6000.0f}});
+    sources.settings.AutoScale = 1;
+    scale.mode = GM_MODE_RPM;
+    scale.AdjustScale();
+    EXPECT_FLOAT_EQ(scaleRange(*sources.grd, item_minrpm2), 1000);
+    EXPECT_FLOAT_EQ(scaleRange(*sources.grd, item_maxrpm2), 6000);
+    EXPECT_FLOAT_EQ(scale.xRange, 5250);
+    EXPECT_EQ(itemI(ch(*sources.grd, 48), chvisible), 1);
+}
+
+TEST_F(ChartScaleTest, AutoScaleWithoutVisibleTestsHidesEveryChannel)
+{
+    addChannel(*sources.grd, 48, 0, {{chmax, 50.0f}});
+    ChartTest &t = sources.addLoaded();
+    addChannel(t, 48, 100, {{chmax, 6000.0f}});
+    t.header.visible = 0;
+    sources.settings.AutoScale = 1;
+    scale.mode = GM_MODE_SPEED;
+    scale.AdjustScale();
+    EXPECT_FLOAT_EQ(scaleRange(*sources.grd, item_time), 5);
+    EXPECT_FLOAT_EQ(scaleRange(*sources.grd, item_maxrpm1), 0);
+    EXPECT_FLOAT_EQ(scale.xRange, 1);
+    EXPECT_EQ(itemI(ch(*sources.grd, 48), chvisible), 0);
+    EXPECT_FLOAT_EQ(itemF(ch(*sources.grd, 48), chmax), 0);
+}
+
+TEST_F(ChartScaleTest, CalculatedPowerChannelsShareOneFullScale)
+{
+    addChannel(*sources.grd, 116, 0, {{chcalculated, int('p')}});
+    addChannel(*sources.grd, 117, 0, {{chcalculated, int('p')}});
+    addChannel(*sources.grd, 118, 0, {{chgroup, 3}, {chuppb, 50.0f}, {chlowb, 10.0f}});
+    ChartTest &t = sources.addLoaded();
+    addChannel(t, 116, 100, {{chmax, 80.0f}});
+    addChannel(t, 117, 100, {{chmax, 120.0f}});
+    addChannel(t, 118, 100, {{chmax, 7.0f}});
+    sources.settings.AutoScale = 1;
+    scale.AdjustScale();
+    EXPECT_FLOAT_EQ(itemF(ch(*sources.grd, 116), chmax), 120);
+    EXPECT_FLOAT_EQ(itemF(ch(*sources.grd, 117), chmax), 120);
+    EXPECT_FLOAT_EQ(itemF(ch(*sources.grd, 118), chmax), 7);
+    // The loaded test takes the live channel's bounds.
+    EXPECT_FLOAT_EQ(itemF(ch(t, 118), chuppb), 50);
+    EXPECT_FLOAT_EQ(itemF(ch(t, 118), chlowb), 10);
+}
+
+TEST_F(ChartScaleTest, ManualRangesAndTheSimulationRange)
+{
+    scale.AdjustScale();
+    EXPECT_FLOAT_EQ(scaleRange(*sources.grd, item_time), 5);
+    EXPECT_FLOAT_EQ(scale.xRange, 10); // empty live test: range unchanged
+
+    addChannel(*sources.grd, 48, 0);
+    scaleRange(*sources.grd, item_minrpm1) = 20;
+    scaleRange(*sources.grd, item_maxrpm1) = 220;
+    scale.mode = GM_MODE_SPEED;
+    scale.AdjustScale();
+    EXPECT_FLOAT_EQ(scale.xRange, 210);
+
+    sources.sel = TEST_SIMULATION;
+    scale.AdjustScale();
+    EXPECT_FLOAT_EQ(scale.xRange, 5); // simulation test without channels
+    addChannel(*sources.sim, 48, 500);
+    fill(*sources.sim, 0, {1, 7, 3});
+    scale.AdjustScale();
+    EXPECT_FLOAT_EQ(scale.xRange, 10); // 500 samples at 50 per second
+    EXPECT_FLOAT_EQ(itemF(ch(*sources.grd, 48), chmax), 7);
+}
+
+TEST_F(ChartScaleTest, ChannelNamesAreDrawnAsTheyAre)
+{
+    // A name is text, never a format: "%s%n" must reach the canvas intact.
+    addChannel(*sources.grd, 48, 0, {{chname, QStringLiteral("%s%n%d %%")}});
+    scale.DrawAxesAndGrid(canvas);
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("%s%n%d %%")));
+}

@@ -1,0 +1,81 @@
+#include "chartcontrol/view/PainterCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+using namespace kv::chart;
+
+namespace
+{
+
+QImage blank(QColor c)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+} // namespace
+
+TEST(PainterCanvas, DrawsLinesInTheChartColourOrder)
+{
+    QImage img = blank(Qt::black);
+    {
+        QPainter p(&img);
+        PainterCanvas c(p);
+        ASSERT_TRUE(c.setPen(0x0000FF, 1, PenStyle::Solid)); // red, low byte
+        c.moveTo(2, 5);
+        c.lineTo(30, 5);
+        c.setPen(0xFF0000, 1, PenStyle::Solid); // blue
+        c.drawLine(5, 10, 5, 20);
+    }
+    EXPECT_EQ(img.pixelColor(10, 5), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(5, 15), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(10, 15), QColor(0, 0, 0));
+}
+
+TEST(PainterCanvas, InvertTwiceRestoresAndRestoreCopiesTheSurface)
+{
+    const QImage surface = blank(QColor(10, 20, 30));
+    QImage img = surface;
+    {
+        QPainter p(&img);
+        PainterCanvas c(p, &surface);
+        c.invertRect(QRect(0, 0, 10, 10));
+    }
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(245, 235, 225));
+    EXPECT_EQ(img.pixelColor(15, 5), QColor(10, 20, 30));
+    {
+        QPainter p(&img);
+        PainterCanvas c(p, &surface);
+        c.invertRect(QRect(0, 0, 5, 10));
+        c.fillRect(QRect(20, 20, 5, 5), 0x00FF00);
+        c.restoreRect(QRect(5, 0, 5, 10));
+    }
+    EXPECT_EQ(img.pixelColor(2, 5), QColor(10, 20, 30));
+    EXPECT_EQ(img.pixelColor(7, 5), QColor(10, 20, 30));
+    EXPECT_EQ(img.pixelColor(22, 22), QColor(0, 255, 0));
+}
+
+TEST(PainterCanvas, TextCellsTakeTheBackground)
+{
+    QImage img = blank(Qt::black);
+    {
+        QPainter p(&img);
+        PainterCanvas c(p);
+        c.setFont(ChartFont{QStringLiteral("Arial")});
+        c.setTextColour(0x000000);
+        c.setTextBackground(0xFFFFFF);
+        c.setTextAlign(TextAlign::Right);
+        c.drawText(38, 2, QStringLiteral("W"));
+        EXPECT_GT(c.textWidth(QStringLiteral("WW")), c.textWidth(QStringLiteral("W")));
+    }
+    // The cell ends at x 38 and hangs below y 2; right of it stays black.
+    EXPECT_EQ(img.pixelColor(39, 4), QColor(0, 0, 0));
+    bool white = false;
+    for (int x = 28; x < 38; ++x)
+        white = white || img.pixelColor(x, 3) == QColor(255, 255, 255);
+    EXPECT_TRUE(white);
+}

@@ -1,0 +1,297 @@
+#include "ChartFixture.h"
+
+#include <cmath>
+
+using namespace kv::chart;
+using namespace kv::chart::test;
+
+namespace
+{
+
+// A loaded test with a roller channel and the given channels, on a scale
+// whose X axis maps 0..10 onto pixels 100..910 (81 per unit) and whose
+// vertical scale maps 1 unit to 2.52 pixels above the zero line at 266.
+class TestCurvesTest : public ChartTestBase
+{
+protected:
+    TestCurvesTest()
+    {
+        addChannel(*sources.grd, 48, 0, {{chmax, 100.0f}});
+        addChannel(*sources.grd, 50, 0, {{chmax, 100.0f}});
+        addChannel(*sources.grd, 51, 0, {{chmax, 100.0f}});
+        scale.ox = 100;
+        scale.plotWidth = 900;
+    }
+
+    ChartTest &loaded(int count)
+    {
+        ChartTest &t = sources.addLoaded();
+        t.header.count0 = count;
+        return t;
+    }
+
+    std::vector<QPoint> points() const
+    {
+        std::vector<QPoint> out;
+        for (const CanvasOp &op : canvas.ops())
+            if (op.kind == CanvasOp::MoveTo || op.kind == CanvasOp::LineTo)
+                out.push_back(op.at);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(TestCurvesTest, SelectedChannelIsDrawnLastAndThickerOnScreenOnly)
+{
+    ChartTest &t = loaded(100);
+    addChannel(t, 48, 100, {{chcolor, 0x000001}});
+    addChannel(t, 49, 100, {{chcolor, 0x000002}, {chlinethickness, 2}});
+    addChannel(t, 65, 100, {{chcolor, 0x000003}});
+    for (int i = 0; i < 3; ++i)
+        fill(t, i, std::vector<float>(100, 1.0f));
+    t.selectedChannel = 1;
+    scale.DrawTest(canvas, t, 0, true);
+    std::vector<CanvasOp> pens = canvas.opsOf(CanvasOp::Pen);
+    ASSERT_EQ(pens.size(), 3u);
+    EXPECT_EQ(pens[0].colour, 1u);
+    EXPECT_EQ(pens[1].colour, 3u);
+    EXPECT_EQ(pens[2].colour, 2u);
+    EXPECT_EQ(pens[2].width, 3);
+    EXPECT_EQ(pens[0].width, 1);
+
+    canvas.clear();
+    scale.printing = 1;
+    scale.DrawTest(canvas, t, 0, true);
+    EXPECT_EQ(canvas.opsOf(CanvasOp::Pen)[2].width, 2);
+}
+
+TEST_F(TestCurvesTest, TimeCurvePointsSkipCloserThanTwoPixels)
+{
+    ChartTest &t = loaded(60);
+    addChannel(t, 48, 60);
+    std::vector<float> v(60);
+    for (int i = 0; i < 60; ++i)
+        v[i] = static_cast<float>(i);
+    fill(t, 0, v);
+    scale.DrawTest(canvas, t, 0, false);
+    const std::vector<QPoint> p = points();
+    ASSERT_FALSE(p.empty());
+    // 50 samples per second: 1.62 pixels apart, so every other sample.
+    EXPECT_EQ(p[0], QPoint(100, 266));
+    EXPECT_EQ(p[1], QPoint(103, scale.YToPixel(2)));
+    EXPECT_EQ(canvas.ops()[1].kind, CanvasOp::MoveTo);
+    // The last sample drawn is below chcount - 1 and chpos.
+    EXPECT_LE(p.back().x(), scale.XToPixel(58 / 50.0f));
+    EXPECT_GE(p.back().x(), scale.XToPixel(56 / 50.0f));
+}
+
+TEST_F(TestCurvesTest, PowerAndTorqueStartAtSampleThree)
+{
+    ChartTest &t = loaded(50);
+    addChannel(t, 48, 50);
+    addChannel(t, 50, 50);
+    fill(t, 0, std::vector<float>(50, 0));
+    fill(t, 1, std::vector<float>(50, 0));
+    t.selectedChannel = 0;
+    scale.DrawTest(canvas, t, 0, false);
+    const std::vector<CanvasOp> moves = canvas.opsOf(CanvasOp::MoveTo);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].at.x(), scale.XToPixel(3 / 50.0f)); // power, drawn before the selected
+    EXPECT_EQ(moves[1].at.x(), 100);
+}
+
+TEST_F(TestCurvesTest, SpeedCurveEndsRightOfThePlotUnlessZoomed)
+{
+    ChartTest &t = loaded(6);
+    addChannel(t, 48, 6);
+    addChannel(t, 65, 6);
+    fill(t, 0, {1, 5, 12, 6, 2, 2}); // X leaves the plot at sample 2 and comes back
+    fill(t, 1, {1, 1, 1, 1, 1, 1});
+    t.selectedChannel = 1;
+    scale.mode = GM_MODE_SPEED;
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_EQ(canvas.opsOf(CanvasOp::MoveTo).size(), 2u); // one segment per channel
+    EXPECT_EQ(canvas.opsOf(CanvasOp::LineTo).size(), 2u);
+
+    canvas.clear();
+    scale.zoomX = 2;
+    scale.DrawTest(canvas, t, 0, false);
+    // Zoomed: the curve goes on and re-enters with a new segment.
+    EXPECT_EQ(canvas.opsOf(CanvasOp::MoveTo).size(), 4u);
+}
+
+TEST_F(TestCurvesTest, GlitchFilterBridgesIsolatedZeros)
+{
+    ChartTest &t = loaded(10);
+    addChannel(t, 48, 10);
+    fill(t, 0, {100, 0, 102, 103, 104, 105, 106, 107, 108, 109});
+    sources.settings.GlitchFilter = 1;
+    scale.DrawTest(canvas, t, 1, false); // incremental: every point
+    std::vector<QPoint> p = points();
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[1].y(), scale.YToPixel(101));
+
+    canvas.clear();
+    sources.settings.GlitchFilter = 0;
+    scale.DrawTest(canvas, t, 1, false);
+    p = points();
+    EXPECT_EQ(p[1].y(), scale.YToPixel(0));
+}
+
+TEST_F(TestCurvesTest, NaNPointsAreSkippedAndEndTheSegment)
+{
+    ChartTest &t = loaded(8);
+    addChannel(t, 48, 8);
+    fill(t, 0, {1, 1, NAN, 1, 1, 1, 1, 1});
+    scale.DrawTest(canvas, t, 1, false);
+    EXPECT_EQ(canvas.opsOf(CanvasOp::MoveTo).size(), 2u);
+    EXPECT_EQ(points().size(), 6u);
+}
+
+TEST_F(TestCurvesTest, HideNegativeEndsTheCurveAfterTheDecelerationStart)
+{
+    ChartTest &t = loaded(50);
+    addChannel(t, 48, 50);
+    fill(t, 0, std::vector<float>(50, 1));
+    t.state.coastStart = 5;
+    scale.HideNegative = 1;
+    scale.DrawTest(canvas, t, 1, false);
+    EXPECT_EQ(points().back().x(), scale.XToPixel(6 / 50.0f));
+}
+
+namespace
+{
+
+// Roller 1000..1900 rpm over ten samples, power 50 except where noted.
+ChartTest &powerRun(TestCurvesTest &, ChartTest &t, const std::vector<float> &power)
+{
+    std::vector<float> roller(power.size());
+    for (std::size_t i = 0; i < roller.size(); ++i)
+        roller[i] = 1000.0f + 100.0f * static_cast<float>(i);
+    addChannel(t, 48, static_cast<int>(power.size()));
+    addChannel(t, 50, static_cast<int>(power.size()));
+    addChannel(t, 51, static_cast<int>(power.size()));
+    fill(t, 0, roller);
+    fill(t, 1, power);
+    std::vector<float> torque(power.size(), 20.0f);
+    fill(t, 2, torque);
+    return t;
+}
+
+} // namespace
+
+TEST_F(TestCurvesTest, RpmAverageWeighsBySpeedStep)
+{
+    ChartTest &t = loaded(10);
+    powerRun(*this, t, {50, 50, 50, 70, 70, 70, 50, 50, 50, 50});
+    scale.EnableAverageHP = 1;
+    scale.avRPMini = 1250;
+    scale.avRPMend = 1650; // samples 3..6
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_FLOAT_EQ(t.header.AverageHP, (70 * 3 + 50) / 4.0f);
+    EXPECT_FLOAT_EQ(t.header.AverageTQ, 20);
+    EXPECT_FLOAT_EQ(t.header.AvTimeHP, 3 / 50.0f);
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("rpm start")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("rpm end")));
+}
+
+TEST_F(TestCurvesTest, RpmAverageWithoutPositivePowerIsZeroAndAnEmptyRangeWidens)
+{
+    ChartTest &t = loaded(10);
+    powerRun(*this, t, std::vector<float>(10, -5));
+    scale.EnableAverageHP = 1;
+    scale.avRPMini = 3000;
+    scale.avRPMend = 3000;
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_FLOAT_EQ(t.header.AverageHP, 0);
+    EXPECT_FLOAT_EQ(scale.avRPMend, 3100);
+}
+
+TEST_F(TestCurvesTest, TimeAverageCountsSamplePeriodsAndAnInvertedWindowGivesZero)
+{
+    ChartTest &t = loaded(10);
+    powerRun(*this, t, {0, 50, 50, 50, 50, 50, 50, 50, 50, 50});
+    scale.EnableAverageHP = 2;
+    scale.avTimeIni = 0.05f;
+    scale.avTimeEnd = 0.1f; // samples 3..5 at 50 per second
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_NEAR(t.header.AverageHP, (50.0f * 3) / 0.05f / 50.0f, 1e-3);
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("Time Start")));
+
+    scale.avTimeIni = 0.1f;
+    scale.avTimeEnd = 0.1f;
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_FLOAT_EQ(t.header.AverageHP, 0);
+    EXPECT_TRUE(std::isfinite(t.header.AverageTQ));
+    EXPECT_FLOAT_EQ(t.header.AverageTQ, 0);
+}
+
+TEST_F(TestCurvesTest, CursorLookupInterpolatesInTime)
+{
+    ChartTest &t = loaded(100);
+    addChannel(t, 48, 100);
+    std::vector<float> v(100);
+    for (int i = 0; i < 100; ++i)
+        v[i] = 2.0f * static_cast<float>(i);
+    fill(t, 0, v);
+    int y = 0;
+    std::int32_t sample = 0;
+    float xv = 0, yv = 0;
+    // Pixel 100 + 81 x 0.5 is 0.5 s: sample 25.
+    scale.CursorLookup(100 + 81 / 2 + 1, y, sample, xv, yv, -1, &t);
+    EXPECT_EQ(sample, 25);
+    EXPECT_NEAR(xv, 41.0f / 81.0f, 1e-5);
+    EXPECT_NEAR(yv, 2.0f * (xv * 50.0f), 1e-3);
+    EXPECT_EQ(y, scale.YToPixel(yv));
+
+    // Beyond the samples: no value.
+    scale.CursorLookup(990, y, sample, xv, yv, 0, &t);
+    EXPECT_GE(sample, 100);
+    EXPECT_FLOAT_EQ(yv, 0);
+}
+
+TEST_F(TestCurvesTest, CursorLookupWithoutLoadedTestsOrVisibleChannel)
+{
+    int y = 5;
+    std::int32_t sample = 9;
+    float xv = 1, yv = 1;
+    scale.CursorLookup(300, y, sample, xv, yv, 0, nullptr);
+    EXPECT_EQ(y, 280); // 400 x 0.7
+    EXPECT_EQ(sample, 0);
+
+    ChartTest &t = loaded(10);
+    addChannel(t, 48, 10, {{chvisible, 0}, {chlowb, -10.0f}});
+    scale.SelectChannelScale(48);
+    scale.CursorLookup(300, y, sample, xv, yv, 0, &t);
+    EXPECT_EQ(y, scale.YToPixel(10));
+}
+
+TEST_F(TestCurvesTest, CursorLookupInSpeedModeNeedsARollerChannel)
+{
+    ChartTest &t = loaded(10);
+    addChannel(t, 65, 10);
+    fill(t, 0, std::vector<float>(10, 3));
+    scale.mode = GM_MODE_SPEED;
+    int y = 0;
+    std::int32_t sample = 0;
+    float xv = 0, yv = 0;
+    scale.CursorLookup(300, y, sample, xv, yv, 0, &t);
+    EXPECT_EQ(sample, -1);
+    EXPECT_FLOAT_EQ(yv, 0);
+}
+
+TEST_F(TestCurvesTest, AChannelWithoutARateIsNeitherPlacedNorAveraged)
+{
+    ChartTest &t = loaded(10);
+    powerRun(*this, t, std::vector<float>(10, 50));
+    ch(t, 50).SetItem(chfreq, 0);
+    scale.EnableAverageHP = 2;
+    scale.avTimeIni = 0;
+    scale.avTimeEnd = 1;
+    t.selectedChannel = 0;
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_EQ(canvas.opsOf(CanvasOp::MoveTo).size(), 2u); // roller and torque only
+    EXPECT_FLOAT_EQ(t.header.AverageHP, 0);
+    EXPECT_TRUE(std::isfinite(t.header.AverageTQ));
+}
