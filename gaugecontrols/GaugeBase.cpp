@@ -171,6 +171,13 @@ void GaugeBase::paintEvent(QPaintEvent *event)
     paintOverlay(painter);
 }
 
+void GaugeBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        ApplyChildFonts(fontChildren(), font());
+}
+
 void GaugeBase::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
