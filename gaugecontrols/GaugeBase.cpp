@@ -171,6 +171,13 @@ void GaugeBase::paintEvent(QPaintEvent *event)
     paintOverlay(painter);
 }
 
+void GaugeBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        ApplyChildFonts(fontChildren(), font());
+}
+
 void GaugeBase::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -238,9 +245,12 @@ void setChildPointSize(QWidget *child, double pointSize)
 
 void setTextColor(QWidget *child, std::uint32_t color)
 {
+    // A disabled child keeps the greyed text of its style.
     QPalette palette = child->palette();
-    palette.setColor(QPalette::WindowText, toQColor(color));
-    palette.setColor(QPalette::Text, toQColor(color));
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, toQColor(color));
+        palette.setColor(group, QPalette::Text, toQColor(color));
+    }
     child->setPalette(palette);
 }
 

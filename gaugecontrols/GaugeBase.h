@@ -95,6 +95,8 @@ protected:
     QImage &beginSurface(std::uint32_t backColor);
 
     void paintEvent(QPaintEvent *event) override;
+    // A font that reaches the control through QWidget spreads as Font does.
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -180,3 +180,25 @@ TEST(Scroller, GridRowsAreCappedWhateverTheScale)
         EXPECT_EQ(s.columnCount(), 1);
     }
 }
+
+TEST(Scroller, DisabledCaptionShowsGreyed)
+{
+    Strip t;
+    t.s.setCaption(QStringLiteral("MMMM"));
+    QLabel *caption = t.s.findChild<QLabel *>(QStringLiteral("lblCaption"));
+    const QRgb normal = caption->palette().color(QPalette::WindowText).rgb();
+    // Pixels of the caption's text in its normal colour.
+    const auto normalPixels = [&] {
+        const QImage image = caption->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == normal ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(normalPixels(), 0);
+    t.s.setEnabled(false);
+    EXPECT_EQ(normalPixels(), 0);
+    t.s.setEnabled(true);
+    EXPECT_GT(normalPixels(), 0);
+}

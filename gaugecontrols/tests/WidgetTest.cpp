@@ -1,0 +1,78 @@
+// The controls seen as plain widgets, the way a host's generic code
+// reaches them through QWidget.
+#include "GaugeTestUtil.h"
+
+#include "gaugecontrols/gauge.h"
+#include "gaugecontrols/number.h"
+#include "gaugecontrols/scroller.h"
+#include "gaugecontrols/termo.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCommonStyle>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+using namespace kv::gauges;
+
+namespace
+{
+
+void press(QWidget &w)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), w.mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+
+} // namespace
+
+template <typename C> class AsWidget : public ::testing::Test
+{
+};
+using Controls = ::testing::Types<gauge, termo, number, scroller>;
+TYPED_TEST_SUITE(AsWidget, Controls);
+
+TYPED_TEST(AsWidget, FontSetThroughTheWidgetReachesTheChildren)
+{
+    TypeParam c;
+    QWidget &w = c;
+    const double valueSize = test::valueLabel(c) ? test::valueLabel(c)->font().pointSizeF() : 0;
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSizeF(23);
+    w.setFont(font);
+    for (const QLabel *label : c.template findChildren<QLabel *>()) {
+        EXPECT_EQ(label->font().family().toStdString(), "DejaVu Serif")
+            << label->objectName().toStdString();
+    }
+    if (test::valueLabel(c)) {
+        EXPECT_EQ(test::valueLabel(c)->font().pointSizeF(), valueSize);
+    }
+}
+
+TYPED_TEST(AsWidget, WidgetStateAndControlPropertiesStayApart)
+{
+    TypeParam c;
+    QWidget &w = c;
+    QSignalSpy downs(&c, &TypeParam::MouseDown);
+    w.setEnabled(false);
+    EXPECT_TRUE(c.Enabled());
+    c.setValue(12);
+    EXPECT_EQ(c.value(), 12);
+    press(c);
+    EXPECT_EQ(downs.count(), 0);
+    w.setEnabled(true);
+    press(c);
+    EXPECT_EQ(downs.count(), 1);
+    c.setEnabled(false);
+    EXPECT_TRUE(c.isEnabled());
+
+    QCommonStyle style;
+    c.setStyle(2);
+    w.setStyle(&style);
+    EXPECT_EQ(c.style(), &style);
+    EXPECT_EQ(c.Style(), 2);
+    w.setStyle(nullptr);
+}
