@@ -3,6 +3,7 @@
 #include "KVView38.h"
 
 #include "chartcontrol/view/PainterCanvas.h"
+#include "platform/dispatch/EventCodes.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,30 +20,6 @@ namespace
 
 // Surfaces beyond this size cannot be painted on.
 constexpr int kMaxSurfaceSide = 32767;
-
-short buttonCode(Qt::MouseButtons b)
-{
-    short code = 0;
-    if (b & Qt::LeftButton)
-        code |= 1;
-    if (b & Qt::RightButton)
-        code |= 2;
-    if (b & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
-
-short shiftCode(Qt::KeyboardModifiers m)
-{
-    short code = 0;
-    if (m & Qt::ShiftModifier)
-        code |= 1;
-    if (m & Qt::ControlModifier)
-        code |= 2;
-    if (m & Qt::AltModifier)
-        code |= 4;
-    return code;
-}
 
 // Key code of the original's keyboard events for the keys a host handles.
 short keyCode(const QKeyEvent &e)
@@ -208,7 +185,8 @@ void KVView38::mouseMoveEvent(QMouseEvent *event)
         front_ = QImage(size(), QImage::Format_RGB32);
         front_.fill(toQColor(backColor_));
     }
-    const int flags = buttonCode(event->buttons()) | shiftCode(event->modifiers());
+    const int flags =
+        dispatch::ButtonCode(event->buttons()) | dispatch::ShiftCode(event->modifiers());
     bool fire;
     {
         QPainter p(&front_);
@@ -218,8 +196,8 @@ void KVView38::mouseMoveEvent(QMouseEvent *event)
     frontOnly_ = true;
     update();
     if (fire)
-        emit MouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), pos.x(),
-                       pos.y());
+        emit MouseMove(dispatch::ButtonCode(event->buttons()),
+                       dispatch::ShiftCode(event->modifiers()), pos.x(), pos.y());
 }
 
 void KVView38::mousePressEvent(QMouseEvent *event)
@@ -227,7 +205,8 @@ void KVView38::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         cursor_->OnLButtonDown();
     const QPoint pos = event->position().toPoint();
-    emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x(), pos.y());
+    emit MouseDown(dispatch::ButtonCode(event->button()), dispatch::ShiftCode(event->modifiers()),
+                   pos.x(), pos.y());
 }
 
 void KVView38::mouseReleaseEvent(QMouseEvent *event)
@@ -235,7 +214,8 @@ void KVView38::mouseReleaseEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && !cursor_->OnLButtonUp(pos))
         return;
-    emit MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x(), pos.y());
+    emit MouseUp(dispatch::ButtonCode(event->button()), dispatch::ShiftCode(event->modifiers()),
+                 pos.x(), pos.y());
 }
 
 void KVView38::mouseDoubleClickEvent(QMouseEvent *)
@@ -252,7 +232,7 @@ void KVView38::wheelEvent(QWheelEvent *event)
 void KVView38::keyPressEvent(QKeyEvent *event)
 {
     short code = keyCode(*event);
-    emit KeyDown(code, shiftCode(event->modifiers()));
+    emit KeyDown(code, dispatch::ShiftCode(event->modifiers()));
     QWidget::keyPressEvent(event);
 }
 

@@ -5,6 +5,8 @@
 #include "PropertyText.h"
 #include "TwipsPainter.h"
 
+#include "platform/dispatch/EventCodes.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,32 +26,6 @@ int toPixels(double twips)
 QSize pixelSize(QSize twips)
 {
     return {toPixels(twips.width()), toPixels(twips.height())};
-}
-
-short buttonCode(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-short shiftCode(Qt::KeyboardModifiers modifiers)
-{
-    short code = 0;
-    if (modifiers & Qt::ShiftModifier)
-        code |= 1;
-    if (modifiers & Qt::ControlModifier)
-        code |= 2;
-    if (modifiers & Qt::AltModifier)
-        code |= 4;
-    return code;
 }
 
 } // namespace
@@ -133,7 +109,7 @@ void GaugeBase::routeChildMouse(QWidget *child, ChildPress press, bool doubleCli
 void GaugeBase::raiseMouseDown(const QMouseEvent *event, QPointF originTwips)
 {
     const QPointF p = event->position() * kTwipsPerPixel + originTwips;
-    emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+    emit MouseDown(dispatch::ButtonCode(event->button()), dispatch::ShiftCode(event->modifiers()),
                    static_cast<float>(p.x()), static_cast<float>(p.y()));
 }
 

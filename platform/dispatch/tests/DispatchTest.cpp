@@ -1,4 +1,5 @@
 #include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/EventCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,13 @@ TEST(Dispatch, BooleansAndArgumentCounts)
     EXPECT_EQ(st, InvokeStatus::WrongArguments);
     EXPECT_TRUE(expectArgs({1}, 1, &st));
     EXPECT_EQ(st, InvokeStatus::Ok);
+}
+
+TEST(EventCodes, ButtonsAndShiftStates)
+{
+    EXPECT_EQ(ButtonCode(Qt::LeftButton), 1);
+    EXPECT_EQ(ButtonCode(Qt::RightButton | Qt::MiddleButton), 6);
+    EXPECT_EQ(ButtonCode(Qt::BackButton), 0);
+    EXPECT_EQ(ShiftCode(Qt::ShiftModifier | Qt::AltModifier), 5);
+    EXPECT_EQ(ShiftCode(Qt::ControlModifier | Qt::KeypadModifier), 2);
 }
