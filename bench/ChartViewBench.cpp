@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace kv::chart;
 
@@ -78,13 +77,3 @@ void BM_CursorMove(benchmark::State &state)
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,9 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
-#include <cstdlib>
 
 namespace
 {
@@ -38,13 +36,3 @@ BENCHMARK(setValues<kv::gauges::number>)->Name("number/value")->Iterations(kValu
 BENCHMARK(setValues<kv::gauges::scroller>)->Name("scroller/value")->Iterations(kValues);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
