@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 
 
 namespace
