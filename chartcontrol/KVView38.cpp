@@ -323,8 +323,12 @@ void KVView38::setScaleInfo(std::int16_t item, float v)
 
 std::int16_t KVView38::RecycleBin(const QString &FileName)
 {
-    QString name = FileName.left(261);
-    return QFile::moveToTrash(name) ? 1 : 0;
+    // The name list holds at most 261 characters; a longer name cut short
+    // would name another file or its folder, so it is refused.
+    constexpr qsizetype kMaxName = 261;
+    if (FileName.size() > kMaxName)
+        return 0;
+    return QFile::moveToTrash(FileName) ? 1 : 0;
 }
 
 namespace

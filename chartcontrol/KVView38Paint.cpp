@@ -185,8 +185,9 @@ void KVView38::mouseMoveEvent(QMouseEvent *event)
         front_ = QImage(size(), QImage::Format_RGB32);
         front_.fill(toQColor(backColor_));
     }
-    const int flags =
-        dispatch::ButtonCode(event->buttons()) | dispatch::ShiftCode(event->modifiers());
+    // Only a button, Shift or Control makes a move a pan; Alt does not.
+    const bool keyHeld = event->modifiers().testAnyFlags(Qt::ShiftModifier | Qt::ControlModifier);
+    const int flags = dispatch::ButtonCode(event->buttons()) | (keyHeld ? 1 : 0);
     bool fire;
     {
         QPainter p(&front_);
@@ -225,7 +226,10 @@ void KVView38::mouseDoubleClickEvent(QMouseEvent *)
 
 void KVView38::wheelEvent(QWheelEvent *event)
 {
-    cursor_->OnMouseWheel(event->angleDelta().y());
+    // A horizontal turn or an empty event (the end of a touchpad scroll)
+    // is no turn of the wheel.
+    if (const int delta = event->angleDelta().y(); delta != 0)
+        cursor_->OnMouseWheel(delta);
     event->ignore(); // the wheel goes on to the parent
 }
 

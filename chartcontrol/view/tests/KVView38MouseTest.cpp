@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -34,10 +35,19 @@ protected:
         EXPECT_EQ(control.ox(), 60);
     }
 
-    void wheel(int delta)
+    void wheel(int delta, QPoint angle = {}, Qt::ScrollPhase phase = Qt::NoScrollPhase)
     {
-        QWheelEvent e(QPointF(300, 100), control.mapToGlobal(QPointF(300, 100)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        if (angle.isNull())
+            angle = QPoint(0, delta);
+        QWheelEvent e(QPointF(300, 100), control.mapToGlobal(QPointF(300, 100)), QPoint(), angle,
+                      Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(&control, &e);
+    }
+
+    void move(QPoint at, Qt::KeyboardModifiers modifiers)
+    {
+        QMouseEvent e(QEvent::MouseMove, at, control.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      modifiers);
         QApplication::sendEvent(&control, &e);
     }
 
@@ -88,6 +98,35 @@ TEST_F(KVView38MouseTest, WheelZoomsUnlessBlocked)
     control.setBlockScroll(1);
     wheel(-120);
     EXPECT_FLOAT_EQ(control.zoom(), 1.0f);
+}
+
+TEST_F(KVView38MouseTest, OnlyTheVerticalWheelZooms)
+{
+    // A horizontal turn and the empty events that end a touchpad scroll
+    // are not turns of the wheel.
+    wheel(0, QPoint(-120, 0));
+    wheel(0, QPoint(0, 0), Qt::ScrollEnd);
+    EXPECT_FLOAT_EQ(control.zoom(), 1.0f);
+}
+
+TEST_F(KVView38MouseTest, ShiftOrControlMakesAMoveAPanButAltDoesNot)
+{
+    control.setMode(GM_MODE_RPM);
+    control.grab();
+    const struct {
+        Qt::KeyboardModifiers held;
+        bool pans;
+    } cases[] = {{Qt::NoModifier, false},
+                 {Qt::AltModifier, false},
+                 {Qt::ShiftModifier, true},
+                 {Qt::ControlModifier, true}};
+    for (const auto &c : cases) {
+        control.setScroll(0);
+        move(QPoint(400, 100), c.held); // arms or moves
+        move(QPoint(400, 100), c.held);
+        move(QPoint(300, 100), c.held);
+        EXPECT_EQ(control.scroll() > 0, c.pans) << c.held;
+    }
 }
 
 TEST_F(KVView38MouseTest, DraggingPans)

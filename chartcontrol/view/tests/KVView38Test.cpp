@@ -364,3 +364,34 @@ TEST(KVView38RecycleBin, MovesAFileToTheTrash)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(c.RecycleBin(path), 0); // gone already: failure, nothing shown
 }
+
+TEST(KVView38RecycleBin, ANameTooLongIsRefusedNotCutShort)
+{
+    // Cut to its first 261 characters the name would name the folder the
+    // file stands in.
+    KVView38 c;
+    QTemporaryDir dir(QDir::home().filePath(QStringLiteral("testsXXXXXX")));
+    QString folder = dir.filePath(QString(100, QLatin1Char('a')));
+    folder += QLatin1Char('/') + QString(261 - folder.size() - 1, QLatin1Char('b'));
+    ASSERT_EQ(folder.size(), 261);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/old.kv1");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(c.RecycleBin(path), 0);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(KVView38Test, APartialRepaintRendersOnlyWhenItReachesTheRightOrBottomTenth)
+{
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    control.repaint();
+    const float before = control.screenScale().xRange;
+    control.setScaleInfo(-1, 100); // no redraw of its own
+    control.repaint(QRect(0, 0, 10, 10));
+    EXPECT_FLOAT_EQ(control.screenScale().xRange, before);
+    control.repaint(QRect(790, 0, 10, 10));
+    EXPECT_FLOAT_EQ(control.screenScale().xRange, 100);
+}
