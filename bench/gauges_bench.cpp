@@ -9,8 +9,6 @@
 
 #include <QCoreApplication>
 
-
-
 namespace
 {
 
