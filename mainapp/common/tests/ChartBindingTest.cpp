@@ -1,7 +1,11 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/Colours.h"
+#include "mainapp/common/FormulaConstants.h"
 #include "mainapp/common/KVView38Properties.h"
 #include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/common/TextHelpers.h"
+#include "mainapp/common/Units.h"
 
 #include "TempHome.h"
 
@@ -30,6 +34,8 @@ public:
         static QStringList collected;
         return collected;
     }
+    // What the binding refused.
+    static QStringList refusals() { return lines().filter("chart control:"); }
 
 private:
     static void collect(QtMsgType type, const QMessageLogContext &, const QString &text)
@@ -185,4 +191,37 @@ TEST_F(ChartBindingTest, SettingsRoundTripThroughTheControl)
     EXPECT_EQ(fresh.HideNegative(), 1);
     EXPECT_EQ(fresh.GroupChannelColors(), 1);
     EXPECT_EQ(fresh.ReadConfig(kv::chart::CFG_CURR_VALUE, 193), 12.5f);
+}
+
+// Every member name, index order and value type the services send is one
+// the control's member table takes: nothing is refused along the way.
+TEST_F(ChartBindingTest, ServicesSendWhatTheControlTakes)
+{
+    WarningLog log;
+    App app;
+    app.chart = &chart;
+    for (std::int16_t row = 0; row < 4; ++row)
+        control.setGch(row, chkey, 48 + row);
+    app.channels.ch_count = 4;
+    app.channels.ch_idx_engine = 1;
+    app.channels.ch_idx_power = 2;
+    app.channels.ch_idx_torque = 3;
+    StartConfig(app);
+    UpdateUnits(app);
+    LoadColors(app);
+    TestChannelColor(app, 1, 2);
+    std::array<ConstantRow, 15> rows;
+    rows[2] = {"2.5", "two and a half"};
+    SaveConstants(app, rows);
+    ChannelCaption(chart, app.channels, "0");
+    control.AddTest(10);
+    ASSERT_EQ(control.AddCh(48, 0), 0);
+    for (std::int16_t mode = 0; mode <= 2; ++mode) {
+        control.setMode(mode);
+        SampleXValue(app, 3);
+    }
+    ChannelCaption(chart, app.channels, "0");
+    SaveSettings(app);
+    EXPECT_EQ(log.refusals(), QStringList());
+    EXPECT_EQ(control.Constant(2), 2.5f);
 }
