@@ -1,14 +1,17 @@
-// A fresh App in a temporary home, with a chart stand-in and the operator's
-// messages collected.
+// A fresh App in a temporary home, bound to a fresh chart control, with the
+// operator's messages collected.
 #pragma once
 
-#include "FakeChart.h"
+#include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/FileText.h"
+#include "mainapp/common/KVView38Properties.h"
 
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace kv::common::test
 {
@@ -41,8 +44,26 @@ protected:
         return out;
     }
 
+    // The control's current controller parameters, keys 192..253.
+    static std::map<int, float> currentParams(kv::chart::KVView38 &c)
+    {
+        std::map<int, float> out;
+        for (std::int16_t key = 192; key <= 253; ++key)
+            out[key] = c.ReadConfig(kv::chart::CFG_CURR_VALUE, key);
+        return out;
+    }
+    // Gives every parameter "no value", then the values of `set`.
+    static void setCurrentParams(kv::chart::KVView38 &c, const std::map<int, float> &set)
+    {
+        for (std::int16_t key = 192; key <= 253; ++key)
+            c.SetConfig(kv::chart::CFG_CURR_VALUE, key, -999999.0f);
+        for (const auto &[key, value] : set)
+            c.SetConfig(kv::chart::CFG_CURR_VALUE, static_cast<std::int16_t>(key), value);
+    }
+
     App app;
-    FakeChart chart;
+    kv::chart::KVView38 control;
+    KVView38Properties chart{control};
     QStringList infos, warnings;
 };
 

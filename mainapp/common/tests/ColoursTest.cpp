@@ -36,8 +36,8 @@ TEST_F(AppTest, DefaultPalette)
         }
     }
     EXPECT_EQ(t.at(8, 5), 0);
-    EXPECT_EQ(chart.get("BackColor").toInt(), 0);
-    EXPECT_EQ(chart.get("ForeColor").toInt(), RGB(255, 255, 255));
+    EXPECT_EQ(control.BackColor(), 0u);
+    EXPECT_EQ(control.ForeColor(), std::uint32_t(RGB(255, 255, 255)));
 
     // The generator is never seeded: a fresh program draws the same colours,
     // a reload continues the sequence.
@@ -65,7 +65,7 @@ TEST_F(AppTest, StoredColoursAndHandingOut)
     LoadColors(app);
     EXPECT_EQ(app.colours.at(3, 12), 255);
     EXPECT_NE(app.colours.at(0, 13), 0);
-    EXPECT_EQ(chart.get("BackColor").toInt(), 4210752);
+    EXPECT_EQ(control.BackColor(), 4210752u);
 
     EXPECT_EQ(TestChannelColor(app, 3, 12), 255);
     EXPECT_EQ(TestChannelColor(app, 11, 12), 255); // 11 And 7 = 3
@@ -74,6 +74,6 @@ TEST_F(AppTest, StoredColoursAndHandingOut)
     EXPECT_EQ(TestChannelColor(app, 0, 150), 1); // black is handed out as 1
     EXPECT_EQ(TestChannelColor(app, 0, 200), 0);
     EXPECT_EQ(TestChannelColor(app, 0, -1), 0);
-    chart.put("GroupChannelColors", 1);
+    control.setGroupChannelColors(1);
     EXPECT_EQ(TestChannelColor(app, 3, 2), RGB(255, 50, 0));
 }

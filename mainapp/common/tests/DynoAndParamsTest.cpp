@@ -86,15 +86,18 @@ TEST_F(AppTest, LoadCellCalibration)
 
 TEST_F(AppTest, DeviceParamsMirrorNamedKeys)
 {
-    chart.configNames = {{193, "Ramp Rate"}, {224, "Target Approx."}, {253, "Config CRC"}};
-    chart.configValues = {{193, 12.5f}, {224, -999999.0f}, {253, 0}, {203, 7}};
+    // 203 has no name; 253 always answers 0.
+    setCurrentParams(control, {{193, 12.5f}, {203, 7}});
     SaveDeviceParams(app);
     EXPECT_EQ(app.store.read("kv1_38", "KVX_data", "Ramp Rate"), " 12.5");
     EXPECT_FALSE(app.store.find("kv1_38", "KVX_data", "Target Approx."));
     EXPECT_EQ(app.store.read("kv1_38", "KVX_data", "Config CRC"), " 0");
 
     app.store.write("kv1_38", "KVX_data", "TARGET APPROX.", "-999998");
+    setCurrentParams(control, {});
+    std::map<int, float> expected = currentParams(control);
+    expected[193] = 12.5f;
+    expected[224] = -999998.0f;
     LoadDeviceParams(app);
-    EXPECT_EQ(chart.setConfigCalls,
-              (std::vector<std::pair<int, float>>{{193, 12.5f}, {224, -999998.0f}, {253, 0}}));
+    EXPECT_EQ(currentParams(control), expected);
 }

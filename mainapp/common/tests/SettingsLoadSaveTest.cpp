@@ -154,15 +154,17 @@ protected:
         app.hooks.SaveOBDSettings = marker("OBDII", "O");
         app.hooks.SaveStepTestSettings = marker("step_test", "S");
         app.hooks.SaveAuxSettings = [this] { app.store.write("kv1_38", "COMMS", "EGA_com", "3"); };
-        chart.configNames = {{192, "Config ID"}, {224, "Target Approx."}, {253, "Config CRC"}};
-        chart.configValues = {{192, 5}, {253, 0}};
-        chart.put("ScaleInfo", {-1}, 30.0f);
-        app.channels.ch_idx_power = 4;
-        chart.put("ScaleInfo", {4}, 200.0f);
+        setCurrentParams(control, {{192, 5}}); // "Config ID"
         app.channels.ch_count = 2;
-        chart.put("gch", {0, chkey}, 48);
-        chart.put("gch", {1, chkey}, 65);
-        chart.put("gch", {1, chscale_visible}, 1);
+        // Live channels in key order; rows 0 and 1 are the table's.
+        const std::int16_t keys[] = {48, 65, 66, 67, 68};
+        for (std::int16_t row = 0; row < 5; ++row)
+            control.setGch(row, chkey, keys[row]);
+        control.setGch(1, chscale_visible, 1);
+        app.channels.ch_idx_power = 4;
+        control.setScaleInfo(-1, 30.0f);
+        control.setScaleInfo(0, 0.0f); // the torque and engine rows: no maximum
+        control.setScaleInfo(4, 200.0f);
         app.channels.ch_view[65] = 1;
     }
 
@@ -207,11 +209,11 @@ TEST_F(SettingsLoadSaveTest, DefaultsThatAreNotSaved)
     EXPECT_EQ(c.overwrite_no_ask, 0);
     EXPECT_FLOAT_EQ(c.lcell_zero, 32000);
     EXPECT_FLOAT_EQ(c.lcell_scale, 5000);
-    EXPECT_EQ(chart.get("Socket", {2}).toInt(), 1818);
-    EXPECT_EQ(chart.get("Socket", {3}).toInt(), 1819);
-    EXPECT_EQ(chart.get("AddStaticLosses").toInt(), 0);
-    for (int i = 0; i <= 14; ++i)
-        EXPECT_EQ(chart.get("Constant", {i}).toFloat(), 0.0f);
+    EXPECT_EQ(control.Socket(2), 1818);
+    EXPECT_EQ(control.Socket(3), 1819);
+    EXPECT_EQ(control.AddStaticLosses(), 0);
+    for (std::int16_t i = 0; i <= 14; ++i)
+        EXPECT_EQ(control.Constant(i), 0.0f);
     EXPECT_EQ(app.frmMain.optX_selected, 1);
     EXPECT_TRUE(app.frmMain.mnCom0_created);
     EXPECT_FALSE(app.frmMain.mnCom0_visible);
@@ -280,7 +282,7 @@ TEST_F(SettingsLoadSaveTest, FixUps)
     app.store.write("kv1_38", "frmMain", "grd_colwidth42", "900");
     app.store.write("kv1_38", "frmMain", "grd_colwidth5", "1234");
     LoadSettings(app);
-    EXPECT_EQ(chart.get("RemoteHost").toString(), ""); // port 1: stays empty
+    EXPECT_EQ(control.RemoteHost(), ""); // port 1: stays empty
     EXPECT_EQ(app.cfg.add_engine_inertia, 0);
     EXPECT_EQ(app.frmMain.optX_selected, 1);
     const auto &w = app.frmMain.grd_colwidth;
@@ -294,7 +296,7 @@ TEST_F(SettingsLoadSaveTest, FixUps)
 
     app.store.write("kv1_38", "COMMS", "Main_COMM", "0");
     LoadSettings(app);
-    EXPECT_EQ(chart.get("RemoteHost").toString(), "localhost");
+    EXPECT_EQ(control.RemoteHost(), "localhost");
 }
 
 TEST_F(SettingsLoadSaveTest, NothingIsSavedWhileLoading)
@@ -363,14 +365,16 @@ TEST_F(SettingsLoadSaveTest, ExportThenImportRestoresEveryWrappedSetting)
     c.unit_hp = 2;
     app.frmMain.fraRelay_visible = true;
     app.frmMain.optX_selected = 3;
-    chart.put("RollerFilter", 5.0);
-    chart.put("offsetY", 0.75f);
+    control.setRollerFilter(5);
+    control.setOffsetY(0.75f);
     const QStringList first = exportAll(path("a.cfg"));
 
     App other(app.store.folder());
-    test::FakeChart otherChart;
-    otherChart.configNames = chart.configNames;
+    kv::chart::KVView38 otherControl;
+    KVView38Properties otherChart(otherControl);
     other.chart = &otherChart;
+    std::map<int, float> expectedParams = currentParams(otherControl);
+    expectedParams[192] = 5.0f;
     ASSERT_TRUE(other.settings.SettingsBeginFile(path("a.cfg"), 0));
     LoadSettings(other);
     other.settings.SettingsEndFile();
@@ -384,10 +388,9 @@ TEST_F(SettingsLoadSaveTest, ExportThenImportRestoresEveryWrappedSetting)
     EXPECT_EQ(other.cfg.unit_hp, 2);
     EXPECT_TRUE(other.frmMain.fraRelay_visible);
     EXPECT_EQ(other.frmMain.optX_selected, 3);
-    EXPECT_EQ(otherChart.get("RollerFilter").toDouble(), 5.0);
-    EXPECT_FLOAT_EQ(otherChart.get("offsetY").toFloat(), 0.75f);
-    EXPECT_EQ(otherChart.setConfigCalls,
-              (std::vector<std::pair<int, float>>{{192, 5.0f}, {253, 0.0f}}));
+    EXPECT_EQ(otherControl.RollerFilter(), 5);
+    EXPECT_FLOAT_EQ(otherControl.offsetY(), 0.75f);
+    EXPECT_EQ(currentParams(otherControl), expectedParams);
 }
 
 TEST_F(SettingsLoadSaveTest, ImportWithoutParametersLeavesTheControllerCopy)
@@ -395,20 +398,23 @@ TEST_F(SettingsLoadSaveTest, ImportWithoutParametersLeavesTheControllerCopy)
     home.writeFile("p.cfg", "kv1_38\t|main\t|teeth\t| 60\r\n");
     app.store.write("kv1_38", "KVX_data", "Config ID", " 9");
     app.store.write("kv1_38", "KVX_data", "target approx.", "-999999");
+    setCurrentParams(control, {{192, 5}, {224, 3}});
+    std::map<int, float> expected = currentParams(control);
     ASSERT_TRUE(app.settings.SettingsBeginFile(path("p.cfg"), 0));
     LoadSettings(app);
     app.settings.SettingsEndFile();
-    EXPECT_TRUE(chart.setConfigCalls.empty());
+    EXPECT_EQ(currentParams(control), expected);
     EXPECT_EQ(app.cfg.roller_teeth, 60);
     LoadSettings(app); // from the store: "-999999" is no value
-    EXPECT_EQ(chart.setConfigCalls, (std::vector<std::pair<int, float>>{{192, 9.0f}}));
+    expected[192] = 9.0f;
+    EXPECT_EQ(currentParams(control), expected);
 }
 
 TEST_F(SettingsLoadSaveTest, ExportCarriesAllConstantsAndChangedOnesReachTheStore)
 {
     std::array<ConstantRow, 15> rows;
     for (int i = 0; i < 15; ++i) {
-        chart.put("Constant", {i}, 0.0f);
+        control.setConstant(static_cast<std::int16_t>(i), 0.0f);
         rows[i] = {"0", "d" + QString::number(i)};
     }
     rows[3] = {"1.5", "three"};
@@ -421,7 +427,7 @@ TEST_F(SettingsLoadSaveTest, ExportCarriesAllConstantsAndChangedOnesReachTheStor
     EXPECT_EQ(lines[1], "constants|desc0|d0");
     EXPECT_EQ(lines[6], "constants|3| 1.5");
     EXPECT_EQ(lines[7], "constants|desc3|three");
-    EXPECT_EQ(chart.get("Constant", {3}).toFloat(), 1.5f);
+    EXPECT_EQ(control.Constant(3), 1.5f);
     EXPECT_EQ(app.store.read("kv1_38", "constants", "3"), " 1.5");
     EXPECT_EQ(app.store.read("kv1_38", "constants", "desc3"), "three");
     EXPECT_FALSE(app.store.find("kv1_38", "constants", "0"));

@@ -1,11 +1,28 @@
 #include "mainapp/common/TextHelpers.h"
-#include "FakeChart.h"
+#include "chartcontrol/KVView38.h"
 #include "mainapp/common/FileText.h"
+#include "mainapp/common/KVView38Properties.h"
 #include "mainapp/common/SettingsState.h"
+
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
 using namespace kv::common;
+
+namespace
+{
+
+// A chart control in a temporary home, reached by name as the services do.
+class ChannelCaptionTest : public kv::test::TempHomeTest
+{
+protected:
+    kv::chart::KVView38 control;
+    KVView38Properties chart{control};
+    ChannelRows rows;
+};
+
+} // namespace
 
 TEST(TextHelpers, NextToken)
 {
@@ -66,39 +83,34 @@ TEST(TextHelpers, SplitPath)
     EXPECT_EQ(path, QString("a.kv1") + QChar(0) + "b.kv1");
 }
 
-TEST(TextHelpers, ChannelCaptionSearchesTestsOrLiveTable)
+TEST_F(ChannelCaptionTest, SearchesTestsOrLiveTable)
 {
-    test::FakeChart chart;
-    ChannelRows rows;
     rows.ch_count = 2;
-    chart.put("gch", {1, chkey}, 48);
-    chart.put("gch", {1, chname}, "Roller");
-    chart.put("gch", {1, chunit}, "rpm");
+    control.setGch(1, chkey, 48);
+    control.setGch(1, chname, "Roller");
+    control.setGch(1, chunit, "rpm");
     EXPECT_EQ(ChannelCaption(chart, rows, "0"), "Roller\r(rpm)");
     EXPECT_EQ(ChannelCaption(chart, rows, "A"), "");
 
     // With tests loaded only the selected test counts, even when it lacks the key.
-    chart.put("testcount", 1);
-    chart.put("Test", {TD_Channels}, 1);
-    chart.put("Info", {0, chkey}, 65);
-    chart.put("Info", {0, chname}, "Temp");
-    chart.put("Info", {0, chunit}, "C");
+    control.AddTest(10);
+    ASSERT_EQ(control.AddCh(65, 0), 0);
+    control.setInfo(0, chname, "Temp");
+    control.setInfo(0, chunit, "C");
     EXPECT_EQ(ChannelCaption(chart, rows, "A"), "Temp\r(C)");
     EXPECT_EQ(ChannelCaption(chart, rows, "0"), "");
 }
 
-TEST(TextHelpers, ChannelCaptionMatchesKeysByTheirByte)
+TEST_F(ChannelCaptionTest, MatchesKeysByTheirByte)
 {
     // A key string holds the channel's code as one byte of the file codec,
     // as keys read from settings and formulas do.
     const int codes[] = {48, 65, 124, 144, 147, 157, 159, 192, 212, 255};
-    test::FakeChart chart;
-    ChannelRows rows;
     rows.ch_count = std::size(codes);
-    for (int row = 0; row < rows.ch_count; ++row) {
-        chart.put("gch", {row, chkey}, codes[row]);
-        chart.put("gch", {row, chname}, "ch" + QString::number(codes[row]));
-        chart.put("gch", {row, chunit}, "u");
+    for (std::int16_t row = 0; row < rows.ch_count; ++row) {
+        control.setGch(row, chkey, codes[row]);
+        control.setGch(row, chname, "ch" + QString::number(codes[row]));
+        control.setGch(row, chunit, "u");
     }
     for (int code : codes) {
         const QString key = fromFileBytes(QByteArray(1, char(code)));

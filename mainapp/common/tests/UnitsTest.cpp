@@ -12,13 +12,16 @@ class UnitsTest : public AppTest
 protected:
     UnitsTest()
     {
+        // The live channels as the channel table makes them, in key order.
+        for (std::int16_t row = 0; row < 4; ++row)
+            control.setGch(row, chkey, 48 + row);
         app.channels.ch_idx_power = 2;
         app.channels.ch_idx_torque = 3;
         app.hooks.lang_text = [](int n) {
             return n == 17 ? QString("Graphs vs ") : QString("RPM");
         };
     }
-    float channelFactor(int row) { return chart.get("gch", {row, chfactor}).toFloat(); }
+    float channelFactor(std::int16_t row) { return control.gch(row, chfactor).toFloat(); }
 };
 
 } // namespace
@@ -66,7 +69,7 @@ TEST_F(UnitsTest, TorqueChannelFactorByMode)
     app.cfg.roller_diameter = 400;
     UpdateUnits(app);
     EXPECT_EQ(channelFactor(3), 1.0f / 9.8f / 0.2f);
-    chart.put("gch", {3, chfactor}, 7.0f);
+    control.setGch(3, chfactor, 7.0f);
     app.cfg.torque_mode = 5;
     UpdateUnits(app);
     EXPECT_EQ(channelFactor(3), 7.0f);
@@ -88,7 +91,7 @@ TEST_F(UnitsTest, OtherLabelsAndTheXAxis)
     EXPECT_EQ(app.units.temp_factor, 1.8f);
     EXPECT_EQ(app.units.temp_offset, 32.0f);
     EXPECT_EQ(app.frmMain.optX_tab2_caption, "Graphs vs MPH");
-    EXPECT_EQ(chart.get("Xname").toString(), "MPH");
+    EXPECT_EQ(control.Xname(), "MPH");
 
     app.cfg.vehicle_dyno = 0;
     UpdateUnits(app);
@@ -96,7 +99,7 @@ TEST_F(UnitsTest, OtherLabelsAndTheXAxis)
     EXPECT_EQ(app.frmMain.optX_tab2_caption, "Graphs vs RPM");
     app.frmMain.optX_selected = 1;
     UpdateUnits(app);
-    EXPECT_EQ(chart.get("Xname").toString(), "T  ");
+    EXPECT_EQ(control.Xname(), "T  ");
 }
 
 TEST_F(UnitsTest, RpmConstant)
@@ -146,16 +149,18 @@ TEST_F(UnitsTest, SampleXValue)
 {
     app.cfg.sample_rate = 50;
     app.channels.ch_idx_roller = 0;
-    chart.put("mode", 0);
+    control.AddTest(10); // the selected test, with the roller in channel 0
+    ASSERT_EQ(control.AddCh(48, 0), 0);
+    control.setMode(0);
     EXPECT_FLOAT_EQ(SampleXValue(app, 75), 1.5f);
-    chart.put("mode", 1);
-    chart.put("DataMatrix", {3, 0}, 10.25f);
-    chart.put("Xratio", 1.0f);
+    control.setMode(1);
+    control.setDataMatrix(3, 0, 10.25f);
+    control.setXratio(1.0f);
     EXPECT_FLOAT_EQ(SampleXValue(app, 3), 10.2f); // half to even
-    chart.put("mode", 2);
-    chart.put("Info", {0, chdecs}, 0);
-    chart.put("DataMatrix", {3, 0}, 1234.5f);
+    control.setMode(2);
+    control.setInfo(0, chdecs, 0);
+    control.setDataMatrix(3, 0, 1234.5f);
     EXPECT_FLOAT_EQ(SampleXValue(app, 3), 1234.0f);
-    chart.put("mode", 9);
+    control.setMode(9);
     EXPECT_EQ(SampleXValue(app, 3), 0.0f);
 }
