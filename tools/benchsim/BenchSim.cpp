@@ -112,6 +112,11 @@ void BenchSim::sendIdentity()
     Bytes out;
     appendLine(out, "%KV-" + std::to_string(config_.model));
     appendLine(out, "%V-" + twoDigits(config_.firmware));
+    if (config_.model >= 4) {
+        // The program takes these models' clock only from "%X-".
+        appendLine(out, "%F-" + twoDigits(1000 / kTickMs));
+        appendLine(out, config_.model >= 5 ? "%X-3" : "%X-1");
+    }
     send(out);
     lastIdentityMs_ = timeMs_;
 }
@@ -171,14 +176,9 @@ void BenchSim::handleLetter(char letter)
     switch (letter) {
     case 'S':
         streaming_ = false;
-        if (!config_.switches.answerStop)
-            return;
-        sendIdentity();
-        if (config_.model >= 4) {
-            appendLine(out, "%F-" + twoDigits(1000 / kTickMs));
-            appendLine(out, config_.model >= 5 ? "%X-3" : "%X-1");
-        }
-        break;
+        if (config_.switches.answerStop)
+            sendIdentity();
+        return;
     case 'R':
         if (!streaming_)
             sensor_.restart();
