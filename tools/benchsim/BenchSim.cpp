@@ -288,7 +288,9 @@ Bytes BenchSim::dataRecord()
 {
     Bytes out;
     for (const char c : config_.channels) {
-        if (c != static_cast<char>(wire::kRoller))
+        // An analog input set up with frequency 0 is switched off.
+        const bool off = analogSetup(c).freqTens == 0;
+        if (c != static_cast<char>(wire::kRoller) && !off)
             appendData(out, static_cast<std::uint8_t>(c), channelRaw(c));
     }
     const double rpm = model_.rollerRpm();
