@@ -302,7 +302,9 @@ Bytes BenchSim::dataRecord()
         return out;
     }
     appendData(out, wire::kRoller, std::lround(2 * rpm));
-    if (const auto period = sensor_.takePeriod())
+    // The controller times the pulses of at most one record interval.
+    const auto spanTicks = std::llround(deviceClockHz() * kTickMs / 1000);
+    if (const auto period = sensor_.takePeriod(spanTicks))
         appendPeriod(out, period->ticks, period->pulses);
     return out;
 }

@@ -112,6 +112,23 @@ TEST(Stream, FirmwareOneSendsTheTurnPeriodAndBoardTemperature)
     EXPECT_EQ(answerTo(sim, "D").data().back().value, 65535);
 }
 
+// While idle nobody takes the periods; a data record asked for after a
+// while must still tell the speed of now, not of the start of the idle.
+TEST(Stream, DataRecordAfterALongIdleTellsThePresentRollerSpeed)
+{
+    Config c = configOf(5);
+    c.profile = *findProfile("bike");
+    BenchSim sim(c);
+    sim.model().setRollerRpm(2000); // coasts down to the idle speed
+    sim.step(10000);
+    const double now = sim.model().rollerRpm();
+    ASSERT_LT(now, 1000);
+    const auto periods = rollerPeriods(answerTo(sim, "D"), sim.deviceClockHz(),
+                                       double(sim.teeth()) / sim.prescaler());
+    ASSERT_EQ(periods.size(), 1u);
+    EXPECT_NEAR(periods[0].rpm, now, 0.02 * now);
+}
+
 TEST(Stream, StoppedRollerSendsZeroAndNoPeriod)
 {
     BenchSim sim(configOf(5));
