@@ -112,6 +112,11 @@ void BenchSim::sendIdentity()
     Bytes out;
     appendLine(out, "%KV-" + std::to_string(config_.model));
     appendLine(out, "%V-" + twoDigits(config_.firmware));
+    if (config_.model >= 4) {
+        // The program takes these models' clock only from "%X-".
+        appendLine(out, "%F-" + twoDigits(1000 / kTickMs));
+        appendLine(out, config_.model >= 5 ? "%X-3" : "%X-1");
+    }
     send(out);
     lastIdentityMs_ = timeMs_;
 }
@@ -171,14 +176,9 @@ void BenchSim::handleLetter(char letter)
     switch (letter) {
     case 'S':
         streaming_ = false;
-        if (!config_.switches.answerStop)
-            return;
-        sendIdentity();
-        if (config_.model >= 4) {
-            appendLine(out, "%F-" + twoDigits(1000 / kTickMs));
-            appendLine(out, config_.model >= 5 ? "%X-3" : "%X-1");
-        }
-        break;
+        if (config_.switches.answerStop)
+            sendIdentity();
+        return;
     case 'R':
         if (!streaming_)
             sensor_.restart();
@@ -288,7 +288,9 @@ Bytes BenchSim::dataRecord()
 {
     Bytes out;
     for (const char c : config_.channels) {
-        if (c != static_cast<char>(wire::kRoller))
+        // An analog input set up with frequency 0 is switched off.
+        const bool off = analogSetup(c).freqTens == 0;
+        if (c != static_cast<char>(wire::kRoller) && !off)
             appendData(out, static_cast<std::uint8_t>(c), channelRaw(c));
     }
     const double rpm = model_.rollerRpm();
@@ -300,7 +302,9 @@ Bytes BenchSim::dataRecord()
         return out;
     }
     appendData(out, wire::kRoller, std::lround(2 * rpm));
-    if (const auto period = sensor_.takePeriod())
+    // The controller times the pulses of at most one record interval.
+    const auto spanTicks = std::llround(deviceClockHz() * kTickMs / 1000);
+    if (const auto period = sensor_.takePeriod(spanTicks))
         appendPeriod(out, period->ticks, period->pulses);
     return out;
 }

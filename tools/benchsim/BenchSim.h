@@ -40,7 +40,7 @@ public:
     };
     struct AnalogSetup {
         int voltageCode = 0; // 0: 5 V, 1: 2.5 V
-        int freqTens = 5;    // sampling frequency / 10
+        int freqTens = 5;    // sampling frequency / 10; 0: the input is off
     };
 
     // `config` must have passed normalize().

@@ -26,6 +26,12 @@ std::string normalize(Config &config)
     for (const char c : config.channels) {
         if (!isChannelKey(c))
             return std::string("unknown channel key '") + c + "'";
+        // Up to firmware 3 the program reads "G" and "H" as the old roller
+        // period frames, so those thermocouples cannot be sent.
+        const auto k = static_cast<std::uint8_t>(c);
+        if (config.firmware <= 3 && (k == wire::kOldPeriodLow || k == wire::kOldPeriodHigh))
+            return std::string("channel key '") + c +
+                   "' is a roller period key on firmware 3 and below";
     }
     if (config.channels.find('0') == std::string::npos)
         config.channels.insert(config.channels.begin(), '0');

@@ -10,11 +10,11 @@ namespace kv::benchsim
 {
 
 struct Switches {
-    // Identity lines every 500 ms while not streaming, so the program's
-    // watchdog sees a live link.
+    // The identity lines ("%KV-", "%V-" and, on models 4 and 5, the
+    // sample-rate and clock lines "%F-", "%X-") every 500 ms while not
+    // streaming, so the program's watchdog sees a live link.
     bool idleChatter = true;
-    // "S" is answered with the identity lines (and, on models 4 and 5, the
-    // sample-rate and clock lines).
+    // "S" is answered with the identity lines.
     bool answerStop = true;
     // Each stored parameter write is reported back as a single item.
     bool echoParamWrites = false;

@@ -22,15 +22,17 @@ public:
     // `turns1` at `t1` (seconds); `pulsesPerTurn` is teeth / prescaler.
     void advance(double turns0, double turns1, double t0, double t1, double pulsesPerTurn,
                  double clockHz);
-    // The period from the last reported edge to the latest edge (at most 255
-    // pulses), or nothing when no edge came since.
-    std::optional<Period> takePeriod();
+    // The period from the last reported edge to the latest edge, or nothing
+    // when no edge came since. Its pulses lie within `maxSpanTicks` of the
+    // latest edge (one pulse at least) and number at most 255: older edges
+    // are dropped, so after an idle time the period tells the present speed.
+    std::optional<Period> takePeriod(std::int64_t maxSpanTicks);
     // Forgets the edges not yet reported; the next period starts at the
     // latest edge.
     void restart();
 
 private:
-    static constexpr std::size_t kMaxEdges = 4096;
+    static constexpr std::size_t kMaxPulses = 255; // the pulse count is one byte
 
     double pulses_ = 0;
     std::deque<std::int64_t> edges_;

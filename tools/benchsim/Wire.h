@@ -19,6 +19,9 @@ constexpr std::uint8_t kPress = '#';
 constexpr std::uint8_t kBoardTemp = '!';
 constexpr std::uint8_t kPeriodLow = ':';
 constexpr std::uint8_t kPeriodHigh = ';';
+// The roller period keys of firmware 3 and below, read as ":" and ";".
+constexpr std::uint8_t kOldPeriodLow = 'G';
+constexpr std::uint8_t kOldPeriodHigh = 'H';
 constexpr std::uint8_t kTableAck = 64;
 constexpr std::uint8_t kSetting = '(';
 constexpr std::uint8_t kEnquiry = ')';

@@ -133,6 +133,35 @@ TEST(Commands, AnalogSetupIsStoredAndReportedByTheChannelList)
     EXPECT_EQ(answerTo(sim, "C").texts(), (Texts{"$01ABIJK", "%K-J|1|300", "%K-K|0|50"}));
 }
 
+// The on-line channels window switches an input off with frequency code 0
+// and on again with 1; its mark follows the values that arrive.
+TEST(Commands, AnalogInputSwitchedOffSendsNoValues)
+{
+    BenchSim sim(configOf(5));
+    auto keysAfter = [&](const std::string &command) {
+        std::string keys;
+        for (const Event &e : answerTo(sim, command).data())
+            keys += static_cast<char>(e.key);
+        return keys;
+    };
+    send(sim, bytesOf({70, 74, 1, 0, 70 ^ 74 ^ 1}));
+    EXPECT_EQ(keysAfter("D").find('J'), std::string::npos);
+    EXPECT_NE(keysAfter("D").find('K'), std::string::npos);
+    EXPECT_EQ(answerTo(sim, "C").texts().at(1), "%K-J|1|0");
+
+    sim.receive("R");
+    sim.takeOutput();
+    sim.step(100);
+    FrameReader streamed;
+    streamed.feed(sim.takeOutput());
+    for (const Event &e : streamed.data())
+        EXPECT_NE(e.key, 'J');
+    sim.receive("S");
+
+    send(sim, bytesOf({70, 74, 1, 1, 70 ^ 74 ^ 1 ^ 1}));
+    EXPECT_NE(keysAfter("D").find('J'), std::string::npos);
+}
+
 TEST(Commands, TablesAreAcknowledgedAndReadBack)
 {
     BenchSim sim(configOf(5));

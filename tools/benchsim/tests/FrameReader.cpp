@@ -109,4 +109,23 @@ std::vector<Event> FrameReader::data() const
     return out;
 }
 
+std::vector<RollerPeriod> rollerPeriods(const FrameReader &reader, double clockHz,
+                                        double pulsesPerTurn)
+{
+    std::vector<RollerPeriod> out;
+    int low = 0;
+    for (const Event &e : reader.data()) {
+        if (e.key == ':') {
+            low = e.value;
+        } else if (e.key == ';') {
+            RollerPeriod p;
+            p.dt = ((e.value & 0xFF) * 65536.0 + low) / clockHz;
+            p.pulses = e.value >> 8;
+            p.rpm = p.dt > 0 ? p.pulses / p.dt / pulsesPerTurn * 60 : 0;
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
 } // namespace kv::benchsim::test

@@ -47,4 +47,15 @@ private:
     std::string line_;
 };
 
+// One roller period as the program reads the ":" and ";" frames: ticks =
+// (";" low byte) x 65536 + ":" value, pulses = ";" high byte, dt = ticks /
+// clock, rpm = pulses / dt / (teeth / prescaler) x 60.
+struct RollerPeriod {
+    double dt = 0;
+    int pulses = 0;
+    double rpm = 0;
+};
+std::vector<RollerPeriod> rollerPeriods(const FrameReader &reader, double clockHz,
+                                        double pulsesPerTurn);
+
 } // namespace kv::benchsim::test

@@ -67,8 +67,6 @@ TEST(Model, IdleHoldsAndShutThrottleSlowsTheRoller)
     EXPECT_LT(m.rollerAccel(), 0);
 }
 
-// Decodes the roller periods the way the program does: rpm = pulses / dt /
-// (teeth / prescaler) x 60, dt = ticks / clock.
 struct PeriodSample {
     double t;   // time at the end of the period, s
     double rpm; // mean roller speed over the period
@@ -92,18 +90,11 @@ TEST(Model, InertialRunYieldsTheKnownPowerCurve)
 
     std::vector<PeriodSample> periods;
     double t = 0;
-    int low = 0;
     const double pulsesPerTurn = double(sim.teeth()) / sim.prescaler();
-    for (const Event &e : reader.data()) {
-        if (e.key == ':') {
-            low = e.value;
-        } else if (e.key == ';') {
-            const double dt = ((e.value & 0xFF) * 65536.0 + low) / sim.deviceClockHz();
-            const int pulses = e.value >> 8;
-            ASSERT_GT(pulses, 0);
-            t += dt;
-            periods.push_back({t, pulses / dt / pulsesPerTurn * 60});
-        }
+    for (const RollerPeriod &period : rollerPeriods(reader, sim.deviceClockHz(), pulsesPerTurn)) {
+        ASSERT_GT(period.pulses, 0);
+        t += period.dt;
+        periods.push_back({t, period.rpm});
     }
     ASSERT_GT(periods.size(), 100u);
     // The periods follow each other without gaps: they add up to the run.

@@ -43,7 +43,8 @@ TEST(Stream, IdleChatterEveryHalfSecondButNeverWhileStreaming)
     sim.step(1000);
     FrameReader idle;
     idle.feed(sim.takeOutput());
-    EXPECT_EQ(idle.texts(), (std::vector<std::string>{"%KV-4", "%V-04", "%KV-4", "%V-04"}));
+    EXPECT_EQ(idle.texts(), (std::vector<std::string>{"%KV-4", "%V-04", "%F-50", "%X-1", "%KV-4",
+                                                      "%V-04", "%F-50", "%X-1"}));
 
     sim.receive("R");
     sim.step(2000);
@@ -58,6 +59,19 @@ TEST(Stream, IdleChatterEveryHalfSecondButNeverWhileStreaming)
     BenchSim silent(quiet);
     silent.step(2000);
     EXPECT_TRUE(silent.takeOutput().empty());
+}
+
+// The program takes a model 4 or 5 clock only from "%X-"; without it the
+// roller periods would be read at the old 921600 Hz.
+TEST(Stream, IdleLinesAnnounceTheClockWhenStopIsNotAnswered)
+{
+    Config c = configOf(5);
+    c.switches.answerStop = false;
+    BenchSim sim(c);
+    sim.step(500);
+    FrameReader r;
+    r.feed(sim.takeOutput());
+    EXPECT_EQ(r.texts(), (std::vector<std::string>{"%KV-5", "%V-05", "%F-50", "%X-3"}));
 }
 
 TEST(Stream, KeepAliveSwitchStopsStreamingWithoutR)
@@ -96,6 +110,23 @@ TEST(Stream, FirmwareOneSendsTheTurnPeriodAndBoardTemperature)
 
     sim.model().setRollerRpm(500); // too slow to time: standstill
     EXPECT_EQ(answerTo(sim, "D").data().back().value, 65535);
+}
+
+// While idle nobody takes the periods; a data record asked for after a
+// while must still tell the speed of now, not of the start of the idle.
+TEST(Stream, DataRecordAfterALongIdleTellsThePresentRollerSpeed)
+{
+    Config c = configOf(5);
+    c.profile = *findProfile("bike");
+    BenchSim sim(c);
+    sim.model().setRollerRpm(2000); // coasts down to the idle speed
+    sim.step(10000);
+    const double now = sim.model().rollerRpm();
+    ASSERT_LT(now, 1000);
+    const auto periods = rollerPeriods(answerTo(sim, "D"), sim.deviceClockHz(),
+                                       double(sim.teeth()) / sim.prescaler());
+    ASSERT_EQ(periods.size(), 1u);
+    EXPECT_NEAR(periods[0].rpm, now, 0.02 * now);
 }
 
 TEST(Stream, StoppedRollerSendsZeroAndNoPeriod)
