@@ -7,6 +7,7 @@
 #include "Colours.h"
 #include "FileText.h"
 #include "InertiaTable.h"
+#include "Language.h"
 #include "Settings.h"
 #include "SettingsState.h"
 #include "SettingsStore.h"
@@ -32,7 +33,7 @@ public:
 
     void information(const QString &text, const QString &title = {}) const;
     void warning(const QString &text, const QString &title = {}) const;
-    // Text n of the language table ("" while none is plugged in).
+    // Text n of the language table ("" outside 0..600).
     QString lang_text(int n) const;
 
     SettingsStore store;
@@ -45,6 +46,7 @@ public:
     UsageCounters usage;
     ColourTable colours;
     InertiaTable inertia;
+    LanguageState lang;
 
     AppendFile usage_log;  // zr.log
     AppendFile config_log; // config.log
