@@ -17,10 +17,13 @@
 
 #include <functional>
 
+namespace kv::chart
+{
+class KVView38;
+}
+
 namespace kv::common
 {
-
-class ChartProperties;
 
 class App
 {
@@ -49,7 +52,7 @@ public:
     AppendFile usage_log;  // zr.log
     AppendFile config_log; // config.log
 
-    ChartProperties *chart = nullptr; // the chart control, once bound
+    kv::chart::KVView38 *chart = nullptr; // the chart control, once bound
     SettingsHooks hooks;
     Messages messages;
     // Date and time of day shown in the usage log.
