@@ -18,10 +18,13 @@
 
 #include <functional>
 
+namespace kv::chart
+{
+class KVView38;
+}
+
 namespace kv::common
 {
-
-class ChartProperties;
 
 class App
 {
@@ -51,7 +54,7 @@ public:
     AppendFile usage_log;  // zr.log
     AppendFile config_log; // config.log
 
-    ChartProperties *chart = nullptr; // the chart control, once bound
+    kv::chart::KVView38 *chart = nullptr; // the chart control, once bound
     SettingsHooks hooks;
     Messages messages;
     // Date and time of day shown in the usage log.

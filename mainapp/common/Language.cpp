@@ -1,8 +1,9 @@
 #include "Language.h"
 
 #include "App.h"
-#include "ChartProperties.h"
 #include "NumberText.h"
+
+#include "chartcontrol/KVView38.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Paths.h"
@@ -157,21 +158,22 @@ void applyChannels(App &app, const std::vector<LanguageFile::Channel> &channels)
 {
     if (!app.chart)
         return;
-    ChartProperties &chart = *app.chart;
-    const int rows = std::clamp<int>(app.channels.ch_count, 0, 256);
+    using namespace kv::chart;
+    KVView38 &chart = *app.chart;
+    const std::int16_t rows = std::clamp<std::int16_t>(app.channels.ch_count, 0, 256);
     for (const LanguageFile::Channel &ch : channels) {
         if (ch.key.size() != 1)
             continue;
         const int code = static_cast<unsigned char>(ch.key[0]);
-        for (int row = 0; row < rows; ++row) {
-            if (chart.get(QStringLiteral("gch"), {row, chkey}).toInt() != code)
+        for (std::int16_t row = 0; row < rows; ++row) {
+            if (chart.gch(row, chkey).toInt() != code)
                 continue;
             app.lang.lang_ch_name[row] = ch.name;
-            chart.put(QStringLiteral("gch"), {row, chname},
-                      app.store.read(kAppSettings, QStringLiteral("channels"), chartKeyName(code),
-                                     ch.name));
+            chart.setGch(row, chname,
+                         app.store.read(kAppSettings, QStringLiteral("channels"),
+                                        chartKeyName(code), ch.name));
             if (!ch.unit.isEmpty())
-                chart.put(QStringLiteral("gch"), {row, chunit}, ch.unit);
+                chart.setGch(row, chunit, ch.unit);
             break;
         }
     }
@@ -251,7 +253,7 @@ void LoadLanguage(App &app)
     applyChannels(app, file.channels);
 
     if (app.chart)
-        app.chart->put(QStringLiteral("CharSet"), lang.charset);
+        app.chart->setCharSet(static_cast<std::int16_t>(lang.charset));
     runHook(app.hooks.UpdateVisibleChannels);
 }
 

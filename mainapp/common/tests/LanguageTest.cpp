@@ -9,6 +9,8 @@ namespace kv::common::test
 namespace
 {
 
+using namespace kv::chart;
+
 class LanguageTest : public AppTest
 {
 protected:
@@ -33,7 +35,7 @@ protected:
         app.cfg.language = name;
         LoadLanguage(app);
     }
-    QString row(int r, ChannelItem item) { return control.gch(r, item).toString(); }
+    QString row(std::int16_t r, CHTYPE item) { return control.gch(r, item).toString(); }
 
     QStringList calls;
 };

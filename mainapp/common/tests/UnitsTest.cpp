@@ -2,6 +2,9 @@
 #include "AppFixture.h"
 
 using namespace kv::common;
+using kv::chart::chdecs;
+using kv::chart::chfactor;
+using kv::chart::chkey;
 using kv::common::test::AppTest;
 
 namespace
