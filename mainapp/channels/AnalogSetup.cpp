@@ -58,4 +58,16 @@ void ChannelTable::RequestChannelConfig()
     app.chart->PortOutput(QStringLiteral("C"), 1);
 }
 
+int ChannelTable::LimitFrequencies()
+{
+    int changed = 0;
+    for (i16 r = 0; r < app.channels.ch_count; ++r) {
+        if (app.chart->gch(r, chfreq).toInt() > 50) {
+            app.chart->setGch(r, chfreq, 50);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
 } // namespace kv::channels

@@ -14,6 +14,13 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
+namespace kv::chart
+{
+class KVView38;
+}
+
 namespace kv::common
 {
 class App;
@@ -46,6 +53,11 @@ struct ChannelHooks {
     // Language table: the language file's name of a row, and a full reload.
     std::function<QString(int row)> lang_ch_name;
     std::function<void()> LoadLanguage;
+    // Windows: translation, the language debug key, stored placement.
+    std::function<void(QWidget *form)> TranslateForm;
+    std::function<void(int key)> LanguageDebugKey;
+    std::function<void(QWidget *form)> LoadWindowPos;
+    std::function<void(QWidget *form)> SaveWindowPos;
 };
 
 // One channel line of a test file, as read.
@@ -76,6 +88,18 @@ QByteArray commandF(int a, int b, int c);
 int voltageCode(float chvoltage);
 int frequencyByte(double chfreq);
 
+// The calculated channels editor's list items: "74-Name", and the code of
+// an item (its first two characters in hexadecimal; -1 for none).
+QString channelItem(int code, const QString &name);
+int itemCode(const QString &item);
+// The code "+" proposes for the selected test: after its last channel's
+// code, at least 116, one the test lacks, never 124 ("|"); -1 when none
+// is left below 256.
+int NextCalculatedCode(kv::chart::KVView38 &chart);
+
+// Text n of the language table, or the English text while none is loaded.
+QString langText(const kv::common::App &app, int n, const QString &english);
+
 class ChannelTable
 {
 public:
@@ -105,6 +129,9 @@ public:
     // it; then the request of the channel configuration.
     void SendAnalogSetup(int row);
     void RequestChannelConfig();
+    // Up to firmware 3 no row samples above 50 Hz: such rows get 50; the
+    // number of rows changed.
+    int LimitFrequencies();
 
     // Number of rows of the live test, those appended from test files included.
     int liveRowCount();

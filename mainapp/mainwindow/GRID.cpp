@@ -127,6 +127,8 @@ void GRID::EditarCombo(QComboBox *cmb)
     const int row = grd_->currentRow(), col = grd_->currentColumn();
     if (row < 0 || col < 0)
         return;
+    editRow_ = row;
+    editCol_ = col;
     if (cmb->parentWidget() != grd_->viewport())
         cmb->setParent(grd_->viewport());
     placeOver(cmb, grd_, row, col);

@@ -71,6 +71,9 @@ public:
     QTableWidget *grid() const { return grd_; }
     bool editable(int row, int col) const;
     bool activo() const { return activo_; }
+    // Cell of the open (or last) edit, where a validated text goes.
+    int editRow() const { return editRow_; }
+    int editCol() const { return editCol_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
