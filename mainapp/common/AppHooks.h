@@ -30,7 +30,6 @@ struct SettingsHooks {
     // Main window.
     std::function<void()> UpdatePanels;
     std::function<void()> UpdateLossesSetting;
-    std::function<void()> LoadPrintColumns;
     std::function<void()> UpdateManualButton;
     std::function<void()> UpdateVisibleChannels;
     // Language: the chooser shown when no language is set.

@@ -13,8 +13,30 @@ namespace kv::common
 QString fromFileBytes(const QByteArray &bytes);
 QByteArray toFileBytes(const QString &text);
 
-// Lines of a text; a final line break does not start another line.
-QStringList splitLines(const QString &text);
+// Lines of a text or of bytes, cut at CR LF, CR or LF; a final line break
+// does not start another line.
+template <typename Text> QList<Text> splitLinesOf(const Text &text)
+{
+    QList<Text> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+inline QStringList splitLines(const QString &text)
+{
+    return splitLinesOf(text);
+}
 
 // Items of a line as comma-delimited text input reads them: an item ends at
 // a comma outside double quotes or at the line's end, leading and trailing

@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include "App.h"
+#include "FileText.h"
 #include "NumberText.h"
 
 #include "chartcontrol/KVView38.h"
@@ -16,25 +17,7 @@ namespace kv::common
 namespace
 {
 
-using Lines = std::vector<QByteArray>;
-
-Lines splitByteLines(const QByteArray &bytes)
-{
-    Lines lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.push_back(bytes.mid(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.push_back(bytes.mid(start));
-    return lines;
-}
+using Lines = QByteArrayList;
 
 // Comma-delimited text items: leading blanks skipped; an item ends at a
 // comma or a line end; a quoted item runs to its closing quote.
@@ -71,7 +54,7 @@ Lines splitItems(const QByteArray &bytes)
             item = bytes.mid(start, i - start);
         }
         skipDelimiter();
-        items.push_back(item);
+        items << item;
     }
     return items;
 }
@@ -194,7 +177,7 @@ QString DecodeCharset(const QByteArray &bytes, int charset)
 
 LanguageFile ParseLanguageFile(const QByteArray &bytes, bool itemized)
 {
-    const Lines lines = itemized ? splitItems(bytes) : splitByteLines(bytes);
+    const Lines lines = itemized ? splitItems(bytes) : splitLinesOf(bytes);
     LanguageFile out;
     for (const QByteArray &line : lines) {
         if (line.startsWith('#')) {

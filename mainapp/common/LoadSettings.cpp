@@ -2,6 +2,7 @@
 
 #include "DeviceParams.h"
 #include "DynoProfiles.h"
+#include "MainHelpers.h"
 #include "SettingsIo.h"
 #include "platform/Paths.h"
 
@@ -103,7 +104,7 @@ void loadRecordToPrint(App &app, SettingsIo &io)
     io.load("print", "column4", "A", c.print_col_key[4]);
     io.load("print", "column5", "A", c.print_col_key[5]);
     io.load("print", "rpm_step", "1", c.print_rpm_step);
-    runHook(app.hooks.LoadPrintColumns);
+    LoadPrintColumns(app);
 }
 
 void loadLinks(App &app, SettingsIo &io)

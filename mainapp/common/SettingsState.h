@@ -51,6 +51,7 @@ struct SettingsState {
     i16 print_colores = 1, print_logo = 1, print_dyno_details = 1, print_landscape = 0;
     i16 dark_print = 1, print_data_page = 1, print_rpm_step = 1;
     std::array<QString, 6> print_col_key{}; // entries 4 and 5 are used
+    std::array<i16, 45> print_columns{};    // per test-grid column: printed
     // COMMS
     i16 main_comm = 1, disable_connection_window = 0;
     // modes

@@ -244,7 +244,6 @@ TEST_F(SettingsLoadSaveTest, HooksRunAtTheirPlaces)
     const auto note = [&](const char *name) { return [&calls, name] { calls << name; }; };
     app.hooks.LoadWeatherSettings = note("weather");
     app.hooks.UpdatePanels = note("panels");
-    app.hooks.LoadPrintColumns = note("printcolumns");
     app.hooks.MainEnumComs = note("enumcoms");
     app.hooks.UpdateCOM0caption = note("com0");
     app.hooks.UpdateManualButton = note("manual");
@@ -257,8 +256,8 @@ TEST_F(SettingsLoadSaveTest, HooksRunAtTheirPlaces)
         app.cfg.language = "Deutsch";
     };
     StartConfig(app);
-    EXPECT_EQ(calls, QStringList({"weather", "panels", "printcolumns", "enumcoms", "com0", "manual",
-                                  "steptest", "chooser", "losses", "relays"}));
+    EXPECT_EQ(calls, QStringList({"weather", "panels", "enumcoms", "com0", "manual", "steptest",
+                                  "chooser", "losses", "relays"}));
     EXPECT_EQ(app.cfg.language, "Deutsch");
     EXPECT_TRUE(app.config_log.isOpen());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(home.stateDir()) + "/config.log"));

@@ -1,0 +1,22 @@
+// The folder chooser and the list of font families.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kv::common
+{
+
+class Dialogs;
+
+// The folder the user picks (only file-system folders), "" when cancelled.
+QString BrowseForFolder(Dialogs &dialogs, QWidget *owner, const QString &title,
+                        const QString &initial);
+
+// Font families that can show the Windows character set `charset`; all
+// families, or only the scalable ones; `face` not empty: that family only.
+QStringList EnumerateFonts(bool allFonts, const QString &face, int charset);
+
+} // namespace kv::common

@@ -1,0 +1,28 @@
+// Window placement: left, top, width, height (twips, 15 per pixel) and
+// state, stored under the window's name followed by a suffix, key "window".
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kv::common
+{
+
+class App;
+
+inline constexpr int kTwipsPerPixel = 15;
+
+// Windows the user can resize and maximise; the others keep their size.
+bool IsResizableWindow(const QString &name);
+
+// Applies the stored placement (left at least -20000 twips, a top below
+// 500 twips becomes 0, resizable windows at least 3000 x 2300 twips, state
+// normal or maximised); a window that would show on no screen is centred on
+// the primary one. False when nothing is stored.
+bool LoadWindowPos(App &app, QWidget *window, const QString &suffix = {});
+
+// Stores the placement; a minimised window keeps the one stored before.
+void SaveWindowPos(App &app, QWidget *window, const QString &suffix = {});
+
+} // namespace kv::common
