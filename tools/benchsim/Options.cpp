@@ -1,6 +1,9 @@
 #include "Options.h"
 
+#include "ConsoleCommands.h"
+
 #include <charconv>
+#include <cmath>
 
 namespace kv::benchsim
 {
@@ -14,6 +17,13 @@ bool toInt(const std::string &text, int &value)
     return ec == std::errc() && ptr == end;
 }
 
+bool toNumber(const std::string &text, double &value)
+{
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
 bool isPort(int port)
 {
     return port >= 0 && port <= 65535;
@@ -24,21 +34,27 @@ bool isPort(int port)
 std::string usageText()
 {
     return "usage: benchsim [--pty | --tcp [PORT] | --udp] [options]\n"
-           "  --pty              serve on a pseudo-terminal; its path is printed (default)\n"
-           "  --tcp [PORT]       serve TCP on 127.0.0.1:PORT (default 31099)\n"
+           "  --pty              serve on a pseudo-terminal (default)\n"
+           "  --tcp [PORT]       serve TCP on 127.0.0.1:PORT (default 31099, 0: any free)\n"
            "  --udp              receive on 127.0.0.1:1819, send to 127.0.0.1:1818\n"
            "  --udp-in PORT, --udp-out PORT, --discovery-port PORT (default 18180)\n"
-           "  --model N          controller model 1, 3, 4 or 5 (default 5)\n"
+           "  --model N          controller model 1 to 5 (default 5)\n"
            "  --firmware N       firmware level (default: the model number)\n"
-           "  --channels KEYS    channel keys, e.g. 01ABIJK (default by model;\n"
+           "  --channels KEYS    channel keys, e.g. 01ABIJKO<= (default by model;\n"
            "                     G and H from firmware 4 on)\n"
-           "  --profile NAME     bench: car (default) or bike\n"
+           "  --profile NAME     bench: standard (default), car or bike\n"
+           "  --weight KG        a weight on the load cell's bar from the start\n"
+           "  --lever MM         its distance from the axis (default 1000)\n"
            "  --no-idle-chatter  no identity lines while idle\n"
            "  --no-stop-answer   no identity lines after \"S\"\n"
            "  --echo-writes      report each parameter write back\n"
            "  --keep-alive MS    stop streaming after MS without \"R\" (default 0: never)\n"
-           "stdin: an empty line presses the start button; \"run RPM\" makes an\n"
-           "inertial run to RPM engine speed; closing stdin or SIGTERM stops.\n";
+           "  --stdin            read commands from stdin even when it is no terminal\n"
+           "The first line on stdout is the address: the pty's path, 127.0.0.1:PORT,\n"
+           "or udp 127.0.0.1:IN -> 127.0.0.1:OUT. It runs until SIGTERM or SIGINT;\n"
+           "commands are read from stdin while it is the terminal in the foreground\n"
+           "(or with --stdin), and the end of that input stops it too. Commands:\n" +
+           consoleHelp();
 }
 
 std::string parseOptions(const std::vector<std::string> &args, Options &options)
@@ -48,6 +64,12 @@ std::string parseOptions(const std::vector<std::string> &args, Options &options)
         const bool hasNext = i + 1 < args.size();
         auto intArg = [&](int &out) -> std::string {
             if (!hasNext || !toInt(args[i + 1], out))
+                return a + " needs a number";
+            ++i;
+            return {};
+        };
+        auto numberArg = [&](double &out) -> std::string {
+            if (!hasNext || !toNumber(args[i + 1], out))
                 return a + " needs a number";
             ++i;
             return {};
@@ -96,6 +118,12 @@ std::string parseOptions(const std::vector<std::string> &args, Options &options)
             options.config.switches.echoParamWrites = true;
         } else if (a == "--keep-alive") {
             err = intArg(options.config.switches.keepAliveMs);
+        } else if (a == "--weight") {
+            err = numberArg(options.config.staticLoadKg);
+        } else if (a == "--lever") {
+            err = numberArg(options.config.leverMm);
+        } else if (a == "--stdin") {
+            options.readStdin = true;
         } else {
             err = "unknown or incomplete option " + a;
         }

@@ -62,9 +62,11 @@ ParamTable::ParamTable(int model, const Profile &profile) : model_(model)
     setValue(key::kTeeth, profile.teeth);
     setValue(208, 2);
     setValue(key::kPidRef, profile.peakRpm);
-    setValue(214, 100);
-    setValue(key::kLcZero, 1000);
-    setValue(key::kLcScale, 6554); // about 0.1 N·m per count
+    // The tuned limits: the commands 0..100 % span the plate's travel.
+    setValue(key::kThrottleMin, profile.throttleClosedStop);
+    setValue(key::kThrottleMax, profile.throttleOpenStop);
+    setValue(key::kLcZero, profile.loadCellZero);
+    setValue(key::kLcScale, profile.loadCellScale);
     setValue(222, 1);
     setValue(229, 100);
     setValue(234, profile.maxRpm / profile.ratio);
@@ -111,8 +113,10 @@ void ParamTable::setValue(int key, double value)
 
 bool ParamTable::inFrame(int key) const
 {
+    // Model 5 reports every named key: the program shows the level 6 keys
+    // (AWD gain, options word) for it too.
     const KeyInfo *info = infoOf(key);
-    return info && info->named && info->level <= model_;
+    return info && info->named && (model_ >= 5 || info->level <= model_);
 }
 
 Bytes ParamTable::frame(bool badCheck) const

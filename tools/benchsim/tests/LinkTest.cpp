@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     Link, CommandLine,
     ::testing::Values(OptionCase{{"--tcp"}, ""}, OptionCase{{"--tcp", "40000", "--model", "4"}, ""},
                       OptionCase{{"--udp", "--profile", "bike", "--channels", "01JK"}, ""},
-                      OptionCase{{"--model", "2"}, "model must be 1, 3, 4 or 5"},
+                      OptionCase{{"--model", "6"}, "model must be 1, 2, 3, 4 or 5"},
                       OptionCase{{"--channels", "01Z"}, "unknown channel key 'Z'"},
                       OptionCase{{"--model", "3", "--channels", "01AG"},
                                  "channel key 'G' is a roller period key on firmware 3 and below"},
@@ -236,8 +236,8 @@ TEST(Link, CommandLineSetsLinkAndSwitches)
     EXPECT_EQ(o.config.switches.keepAliveMs, 1500);
 }
 
-// The benchsim program over a pty: prints the slave path, answers, and
-// ends when its stdin closes.
+// The benchsim program over a pty, told to read stdin: prints the slave
+// path, answers, and ends when its stdin closes.
 TEST(Link, ProgramRunsOnAPtyUntilItsStdinCloses)
 {
     int toChild[2];
@@ -251,7 +251,7 @@ TEST(Link, ProgramRunsOnAPtyUntilItsStdinCloses)
         ::dup2(fromChild[1], STDOUT_FILENO);
         ::close(toChild[1]);
         ::close(fromChild[0]);
-        ::execl(BENCHSIM_PROGRAM, "benchsim", "--pty", "--model", "3", nullptr);
+        ::execl(BENCHSIM_PROGRAM, "benchsim", "--pty", "--model", "3", "--stdin", nullptr);
         ::_exit(127);
     }
     ::close(toChild[0]);

@@ -33,7 +33,7 @@ TEST(Stream, EveryTickSendsTheChannelsThenTheRollerThenItsPeriod)
     r.feed(sim.takeOutput());
     EXPECT_TRUE(r.texts().empty());
     const std::string keys = keysOf(r);
-    EXPECT_EQ(keys.substr(0, 9), "1ABIJK0:;");
+    EXPECT_EQ(keys.substr(0, 12), "1ABIJKO<=0:;");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), '0'), 5);
 }
 
@@ -151,7 +151,7 @@ TEST(Stream, LoadCellReadsTheBrakeTorqueThroughTheStoredCalibration)
     for (const Event &e : answerTo(sim, "D").data()) {
         if (e.key == 'I') {
             seen = true;
-            EXPECT_NEAR((e.value - 1000) * 6554.0 / 65536, torque, 0.2);
+            EXPECT_NEAR((e.value - 32000) * 5000.0 / 65536, torque, 0.1);
         }
     }
     EXPECT_TRUE(seen);
