@@ -62,9 +62,12 @@ ParamTable::ParamTable(int model, const Profile &profile) : model_(model)
     setValue(key::kTeeth, profile.teeth);
     setValue(208, 2);
     setValue(key::kPidRef, profile.peakRpm);
-    // The tuned limits: the commands 0..100 % span the plate's travel.
-    setValue(key::kThrottleMin, profile.throttleClosedStop);
-    setValue(key::kThrottleMax, profile.throttleOpenStop);
+    // Tuned limits just beyond the plate's stops: 0 % shuts it, 100 % opens it fully.
+    const double step = scaleOf(key::kThrottleMin);
+    setRaw(key::kThrottleMin,
+           static_cast<std::uint16_t>(std::floor(profile.throttleClosedStop / step)));
+    setRaw(key::kThrottleMax,
+           static_cast<std::uint16_t>(std::ceil(profile.throttleOpenStop / step)));
     setValue(key::kLcZero, profile.loadCellZero);
     setValue(key::kLcScale, profile.loadCellScale);
     setValue(222, 1);
