@@ -128,7 +128,8 @@ void BenchSim::pressStartButton()
 
 void BenchSim::startInertialRun(double engineRpm)
 {
-    runTarget_ = std::max(0.0, engineRpm);
+    // Short of the limiter, which the engine only creeps up to.
+    runTarget_ = std::clamp(engineRpm, 0.0, 0.98 * config_.profile.maxRpm);
 }
 
 void BenchSim::sendMessage(Message message)

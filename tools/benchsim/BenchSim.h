@@ -71,7 +71,8 @@ public:
 
     // The operator presses the controller's start button.
     void pressStartButton();
-    // Full throttle until the engine reaches `engineRpm`, then throttle shut.
+    // Full throttle until the engine reaches `engineRpm` (at most 98 % of the
+    // limiter's speed), then throttle shut.
     void startInertialRun(double engineRpm);
     bool inertialRunActive() const { return runTarget_ > 0; }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace kv::benchsim
@@ -30,15 +29,6 @@ std::vector<std::string_view> wordsOf(std::string_view line)
     return words;
 }
 
-std::optional<double> numberOf(std::string_view text)
-{
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::string text(double value)
 {
     char buf[32];
@@ -47,6 +37,15 @@ std::string text(double value)
 }
 
 } // namespace
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 std::string consoleHelp()
 {
@@ -68,7 +67,7 @@ std::string runConsoleLine(std::string_view line, BenchSim &sim)
     const std::vector<std::string_view> w = wordsOf(line);
     std::vector<double> n;
     for (std::size_t i = 1; i < w.size(); ++i) {
-        const auto v = numberOf(w[i]);
+        const auto v = parseNumber(w[i]);
         if (!v)
             return "not a number: " + std::string(w[i]);
         n.push_back(*v);

@@ -3,6 +3,7 @@
 // a console change, a lost link, a weight on the load cell.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,8 @@ std::string runConsoleLine(std::string_view line, BenchSim &sim);
 
 // The commands, one a line.
 std::string consoleHelp();
+
+// A whole text read as a finite number ("." as decimal point), or nothing.
+std::optional<double> parseNumber(std::string_view text);
 
 } // namespace kv::benchsim

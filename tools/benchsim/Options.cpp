@@ -3,7 +3,6 @@
 #include "ConsoleCommands.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace kv::benchsim
 {
@@ -15,13 +14,6 @@ bool toInt(const std::string &text, int &value)
     const char *end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
-}
-
-bool toNumber(const std::string &text, double &value)
-{
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
 bool isPort(int port)
@@ -69,8 +61,10 @@ std::string parseOptions(const std::vector<std::string> &args, Options &options)
             return {};
         };
         auto numberArg = [&](double &out) -> std::string {
-            if (!hasNext || !toNumber(args[i + 1], out))
+            const auto number = hasNext ? parseNumber(args[i + 1]) : std::nullopt;
+            if (!number)
                 return a + " needs a number";
+            out = *number;
             ++i;
             return {};
         };

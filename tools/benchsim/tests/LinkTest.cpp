@@ -248,17 +248,26 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--profile", "truck"}, "unknown profile truck"},
                       OptionCase{{"--tcp", "70000"}, "--tcp: port out of range"},
                       OptionCase{{"--keep-alive"}, "--keep-alive needs a number"},
+                      OptionCase{{"--tcp", "0", "--weight", "10", "--lever", "500.5"}, ""},
+                      OptionCase{{"--weight", "ten"}, "--weight needs a number"},
+                      OptionCase{{"--weight", "-1"},
+                                 "the weight must not be negative and the lever must be longer "
+                                 "than 0"},
+                      OptionCase{{"--lever", "nan"}, "--lever needs a number"},
                       OptionCase{{"--bogus"}, "unknown or incomplete option --bogus"}));
 
 TEST(Link, CommandLineSetsLinkAndSwitches)
 {
     Options o;
     ASSERT_EQ(parseOptions({"--tcp", "--model", "3", "--firmware", "3", "--no-idle-chatter",
-                            "--echo-writes", "--keep-alive", "1500"},
+                            "--echo-writes", "--keep-alive", "1500", "--stdin", "--weight", "2.5"},
                            o),
               "");
     EXPECT_EQ(o.link, Options::Link::Tcp);
     EXPECT_EQ(o.tcpPort, 31099);
+    EXPECT_TRUE(o.readStdin);
+    EXPECT_EQ(o.config.staticLoadKg, 2.5);
+    EXPECT_EQ(o.config.leverMm, 1000);
     EXPECT_EQ(o.config.channels, "01ABI");
     EXPECT_FALSE(o.config.switches.idleChatter);
     EXPECT_TRUE(o.config.switches.echoParamWrites);
@@ -278,8 +287,9 @@ public:
         int in[2] = {-1, -1};
         int out[2];
         int err[2];
-        if (pipedStdin)
+        if (pipedStdin) {
             EXPECT_EQ(::pipe(in), 0);
+        }
         EXPECT_EQ(::pipe(out), 0);
         EXPECT_EQ(::pipe(err), 0);
         std::vector<char *> argv{const_cast<char *>("benchsim")};

@@ -246,9 +246,11 @@ TEST_P(ThrottleSensor, FollowsTheActuatorBetweenTheStoredLimits)
     if (c.max >= 0)
         sim.params().setRaw(214, static_cast<std::uint16_t>(c.max));
     sim.step(1);
+    int mv = -1;
     for (const Event &e : answerTo(sim, "D").data())
         if (e.key == 'O')
-            EXPECT_EQ(e.value, c.mv);
+            mv = e.value;
+    EXPECT_EQ(mv, c.mv);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stream, ThrottleSensor,
