@@ -59,7 +59,7 @@ long BenchSim::channelRaw(char key) const
     if (k == wire::kPidTarget)
         return std::lround(brake_.activeTarget()); // rpm
     if (k == wire::kBrakeOutput)
-        return std::lround(model_.brakeDemand() * 1000); // tenths of a percent
+        return std::lround(model_.brakeDemand() * 100); // percent
     if (k >= wire::kFirstThermo && k <= wire::kLastThermo) {
         // Whole degrees; the first thermocouple of firmware 1 is measured
         // against the board, whose temperature the program adds back.
@@ -75,12 +75,13 @@ long BenchSim::channelRaw(char key) const
         const double torque = model_.brakeTorqueNm() + staticTorqueNm_;
         return std::lround(p.loadCellZero + torque * 65536 / p.loadCellScale);
     }
-    // Analog inputs in millivolts: the throttle position sensor, a
-    // lambda-like probe, the rest at mid-range; limited by the input's range.
-    const double mv = k == wire::kThrottleSensor
+    // Analog inputs in millivolts: the throttle position sensor on the first
+    // input and on the one the throttle window reads, a lambda-like probe,
+    // the rest at mid-range; limited by the input's range.
+    const double mv = k == wire::kFirstAnalog || k == wire::kThrottleSensor
                           ? throttleSensorMv(config_.profile, throttlePositionPercent())
-                      : k == wire::kFirstAnalog ? 450 + 400 * throttle
-                                                : 2500;
+                      : k == wire::kFirstAnalog + 1 ? 450 + 400 * throttle
+                                                    : 2500;
     const double range = analogSetup(key).voltageCode ? 2500 : 5000;
     return std::lround(std::min(mv, range));
 }

@@ -215,7 +215,7 @@ TEST(Stream, PidChannelsCarryTheTargetAndTheBrakeOutput)
     EXPECT_EQ(v.at('<'), 3000);
     const double brakePercent = sim.model().brakeDemand() * 100;
     EXPECT_GT(brakePercent, 5);
-    EXPECT_NEAR(v.at('=') / 10.0, brakePercent, 0.1); // tenths of a percent
+    EXPECT_NEAR(v.at('='), brakePercent, 0.5); // whole percent
 
     Config off = configOf(5, 0, "01AB");
     BenchSim without(off);
@@ -227,7 +227,7 @@ struct ThrottleCase {
     int command; // raw 0..255 of key 212
     int min;     // raw of 213 (100 / 255 % a step), -1: the bench's own
     int max;     // raw of 214, -1: the bench's own
-    int mv;      // sensor, channel "O"
+    int mv;      // sensor, channels "O" and "J"
 };
 
 class ThrottleSensor : public ::testing::TestWithParam<ThrottleCase>
@@ -246,11 +246,11 @@ TEST_P(ThrottleSensor, FollowsTheActuatorBetweenTheStoredLimits)
     if (c.max >= 0)
         sim.params().setRaw(214, static_cast<std::uint16_t>(c.max));
     sim.step(1);
-    int mv = -1;
+    std::map<int, int> mv;
     for (const Event &e : answerTo(sim, "D").data())
-        if (e.key == 'O')
-            mv = e.value;
-    EXPECT_EQ(mv, c.mv);
+        mv[e.key] = e.value;
+    EXPECT_EQ(mv['O'], c.mv);
+    EXPECT_EQ(mv['J'], c.mv);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stream, ThrottleSensor,
