@@ -30,7 +30,7 @@ void App::warning(const QString &text, const QString &title) const
 
 QString App::lang_text(int n) const
 {
-    return hooks.lang_text ? hooks.lang_text(n) : QString();
+    return LangText(lang, n);
 }
 
 } // namespace kv::common

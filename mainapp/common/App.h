@@ -7,6 +7,7 @@
 #include "Colours.h"
 #include "FileText.h"
 #include "InertiaTable.h"
+#include "Language.h"
 #include "Settings.h"
 #include "SettingsState.h"
 #include "SettingsStore.h"
@@ -17,10 +18,13 @@
 
 #include <functional>
 
+namespace kv::chart
+{
+class KVView38;
+}
+
 namespace kv::common
 {
-
-class ChartProperties;
 
 class App
 {
@@ -32,7 +36,7 @@ public:
 
     void information(const QString &text, const QString &title = {}) const;
     void warning(const QString &text, const QString &title = {}) const;
-    // Text n of the language table ("" while none is plugged in).
+    // Text n of the language table ("" outside 0..600).
     QString lang_text(int n) const;
 
     SettingsStore store;
@@ -45,11 +49,12 @@ public:
     UsageCounters usage;
     ColourTable colours;
     InertiaTable inertia;
+    LanguageState lang;
 
     AppendFile usage_log;  // zr.log
     AppendFile config_log; // config.log
 
-    ChartProperties *chart = nullptr; // the chart control, once bound
+    kv::chart::KVView38 *chart = nullptr; // the chart control, once bound
     SettingsHooks hooks;
     Messages messages;
     // Date and time of day shown in the usage log.

@@ -32,9 +32,11 @@ struct SettingsHooks {
     std::function<void()> UpdateLossesSetting;
     std::function<void()> LoadPrintColumns;
     std::function<void()> UpdateManualButton;
-    // Language table: the chooser shown when no language is set, and text n.
+    std::function<void()> UpdateVisibleChannels;
+    // Language: the chooser shown when no language is set.
     std::function<void()> ShowLanguageChooser;
-    std::function<QString(int n)> lang_text;
+    // Channel table: rebuilds the rows from their files and stored overrides.
+    std::function<void()> LoadChannels;
 };
 
 // Runs a hook when one is plugged in.

@@ -1,7 +1,7 @@
 #include "Colours.h"
 
 #include "App.h"
-#include "ChartProperties.h"
+#include "ChartProperty.h"
 #include "NumberText.h"
 #include "Settings.h"
 #include "SettingsState.h"
@@ -48,7 +48,7 @@ std::int16_t ColorBrightness(std::int32_t colour)
     return toInteger(0.4 * byteOf(colour, 0) + 0.6 * byteOf(colour, 8) + 0.3 * byteOf(colour, 16));
 }
 
-void ColourTable::LoadColors(SettingsStore &store, const ChannelRows &rows, ChartProperties *chart)
+void ColourTable::LoadColors(SettingsStore &store, const ChannelRows &rows, KVView38 *chart)
 {
     constexpr int kLoaded = 200;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -88,9 +88,10 @@ void ColourTable::LoadColors(SettingsStore &store, const ChannelRows &rows, Char
             if (const auto c = stored(QStringLiteral("color") + twoDigits(slot) + twoDigits(row)))
                 table_[slot][row] = *c;
     if (chart) {
-        chart->put(QStringLiteral("BackColor"), stored(QStringLiteral("background")).value_or(0));
-        chart->put(QStringLiteral("ForeColor"),
-                   stored(QStringLiteral("text")).value_or(RGB(255, 255, 255)));
+        prop(&KVView38::BackColor, &KVView38::setBackColor)
+            .set(*chart, stored(QStringLiteral("background")).value_or(0));
+        prop(&KVView38::ForeColor, &KVView38::setForeColor)
+            .set(*chart, stored(QStringLiteral("text")).value_or(RGB(255, 255, 255)));
     }
 }
 
@@ -110,8 +111,7 @@ void LoadColors(App &app)
 
 std::int32_t TestChannelColor(App &app, int test, int row)
 {
-    const bool group =
-        app.chart && app.chart->get(QStringLiteral("GroupChannelColors")).toDouble() != 0;
+    const bool group = app.chart && app.chart->GroupChannelColors() != 0;
     return app.colours.TestChannelColor(test, row, group);
 }
 

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <random>
 
+namespace kv::chart
+{
+class KVView38;
+}
+
 namespace kv::common
 {
 
 class App;
-class ChartProperties;
 class SettingsStore;
 struct ChannelRows;
 
@@ -31,7 +35,7 @@ public:
 
     // Defaults, then the stored colours (section "color32"); sets the
     // chart's BackColor and ForeColor when a chart is given.
-    void LoadColors(SettingsStore &store, const ChannelRows &rows, ChartProperties *chart);
+    void LoadColors(SettingsStore &store, const ChannelRows &rows, kv::chart::KVView38 *chart);
 
     // Colour of a channel-table row for a test: slot (test And 7), or slot
     // 0 with group colours; never 0 (black becomes 1); 0 for rows out of range.

@@ -1,8 +1,8 @@
 #include "DeviceParams.h"
 
 #include "App.h"
-#include "ChartProperties.h"
 #include "NumberText.h"
+#include "chartcontrol/KVView38.h"
 
 namespace kv::common
 {
@@ -12,10 +12,10 @@ namespace
 const QString kSection = QStringLiteral("KVX_data");
 constexpr float kNoValue = -999999.0f;
 
-template <typename F> void forEachNamedKey(ChartProperties &chart, F f)
+template <typename F> void forEachNamedKey(const kv::chart::KVView38 &chart, F f)
 {
-    for (int key = 192; key <= 253; ++key) {
-        const QString name = chart.call(QStringLiteral("GetConfigName"), {key}).toString();
+    for (std::int16_t key = 192; key <= 253; ++key) {
+        const QString name = chart.GetConfigName(key);
         if (!name.isEmpty())
             f(key, name);
     }
@@ -27,11 +27,11 @@ void LoadDeviceParams(App &app)
 {
     if (!app.chart)
         return;
-    forEachNamedKey(*app.chart, [&](int key, const QString &name) {
+    forEachNamedKey(*app.chart, [&](std::int16_t key, const QString &name) {
         const float value = readSingle(
             app.settings.GetSettingEx(kAppSettings, kSection, name, QStringLiteral("-999999")));
         if (value > kNoValue)
-            app.chart->call(QStringLiteral("SetConfig"), {int(CFG_CURR_VALUE), key, value});
+            app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key, value);
     });
 }
 
@@ -39,9 +39,8 @@ void SaveDeviceParams(App &app)
 {
     if (!app.chart)
         return;
-    forEachNamedKey(*app.chart, [&](int key, const QString &name) {
-        const float value =
-            app.chart->call(QStringLiteral("ReadConfig"), {int(CFG_CURR_VALUE), key}).toFloat();
+    forEachNamedKey(*app.chart, [&](std::int16_t key, const QString &name) {
+        const float value = app.chart->ReadConfig(kv::chart::CFG_CURR_VALUE, key);
         if (value > kNoValue)
             app.settings.SaveSettingEx(kAppSettings, kSection, name, paddedSingle(value));
     });

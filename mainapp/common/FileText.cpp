@@ -40,6 +40,32 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+QStringList inputItems(const QString &line)
+{
+    QStringList items;
+    int i = 0;
+    while (i <= line.size()) {
+        while (i < line.size() && line[i] == u' ')
+            ++i;
+        QString item;
+        if (i < line.size() && line[i] == u'"') {
+            const qsizetype close = line.indexOf(u'"', i + 1);
+            const qsizetype end = close < 0 ? line.size() : close;
+            item = line.mid(i + 1, end - i - 1);
+            i = static_cast<int>(end) + 1;
+            const qsizetype comma = line.indexOf(u',', i);
+            i = comma < 0 ? static_cast<int>(line.size()) + 1 : static_cast<int>(comma) + 1;
+        } else {
+            const qsizetype comma = line.indexOf(u',', i);
+            const qsizetype end = comma < 0 ? line.size() : comma;
+            item = line.mid(i, end - i).trimmed();
+            i = static_cast<int>(end) + 1;
+        }
+        items << item;
+    }
+    return items;
+}
+
 bool readTextFile(const QString &path, QString &text, QString *error)
 {
     QFile f(path);

@@ -16,6 +16,11 @@ QByteArray toFileBytes(const QString &text);
 // Lines of a text; a final line break does not start another line.
 QStringList splitLines(const QString &text);
 
+// Items of a line as comma-delimited text input reads them: an item ends at
+// a comma outside double quotes or at the line's end, leading and trailing
+// blanks are dropped, quotes removed.
+QStringList inputItems(const QString &line);
+
 // Reads a whole text file; false when it cannot be opened or read.
 bool readTextFile(const QString &path, QString &text, QString *error = nullptr);
 

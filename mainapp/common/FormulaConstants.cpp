@@ -1,8 +1,8 @@
 #include "FormulaConstants.h"
 
 #include "App.h"
-#include "ChartProperties.h"
 #include "NumberText.h"
+#include "chartcontrol/KVView38.h"
 
 namespace kv::common
 {
@@ -13,10 +13,9 @@ void SaveConstants(App &app, const std::array<ConstantRow, 15> &rows)
     const bool exporting = app.settings.exporting();
     for (int i = 0; i < 15; ++i) {
         const float v = readSingle(rows[i].value);
-        const bool changed =
-            app.chart && app.chart->get(QStringLiteral("Constant"), {i}).toFloat() != v;
+        const bool changed = app.chart && app.chart->Constant(std::int16_t(i)) != v;
         if (changed)
-            app.chart->put(QStringLiteral("Constant"), {i}, v);
+            app.chart->setConstant(std::int16_t(i), v);
         const QString key = QString::number(i);
         const QString descKey = QStringLiteral("desc") + key;
         if (changed || exporting) {

@@ -50,12 +50,14 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "hp_engine", "1", c.hp_engine);
     io.load("main", "torque_mode", "1", c.torque_mode);
     app.frmMain.label_button_pressed =
-        io.loadChart("main", "label", "1", "ShowLabel").toDouble() != 0;
+        io.loadChart("main", "label", "1", prop(&KVView38::ShowLabel, &KVView38::setShowLabel))
+            .toDouble() != 0;
     io.load("main", "max_test", "5000", c.max_test_samples);
     io.load("main", "max_channels", "5", c.max_channels);
     io.load("main", "rpm_for_ratio", "6000", c.rpm_for_ratio);
     io.load("main", "losses_method", "0", c.losses_method);
-    io.loadChart("main", "group_colours", "0", "GroupChannelColors");
+    io.loadChart("main", "group_colours", "0",
+                 prop(&KVView38::GroupChannelColors, &KVView38::setGroupChannelColors));
     app.frmMain.fraRelay_visible = readNumber(io.get("main", "PID_control_visible", "0")) != 0;
     io.load("main", "latest_folder", "1", c.latest_folder);
     c.overwrite_no_ask = 0;
@@ -66,7 +68,8 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "kv4_checksum", "0", c.frame_checksum);
     io.load("main", "DisableFeedback", "1", c.disable_feedback);
     io.load("main", "EnableInverted", "0", c.enable_inverted);
-    io.loadChart("main", "algorithm_compatibility", "1", "AlgorithmCompatibility");
+    io.loadChart("main", "algorithm_compatibility", "1",
+                 prop(&KVView38::AlgorithmCompatibility, &KVView38::setAlgorithmCompatibility));
 }
 
 void loadRecordToPrint(App &app, SettingsIo &io)
@@ -78,10 +81,12 @@ void loadRecordToPrint(App &app, SettingsIo &io)
     io.load("record", "post_count", "10", c.post_count);
     runHook(app.hooks.UpdatePanels);
 
-    io.loadChart("filter", "roller_filter", "3", "RollerFilter");
-    io.loadChart("filter", "filterA", "7", "FilterA");
-    io.loadChart("filter", "LowPass2", "0", "LowPass2");
-    io.loadChart("filter", "glitchfilter", "1", "GlitchFilter");
+    io.loadChart("filter", "roller_filter", "3",
+                 prop(&KVView38::RollerFilter, &KVView38::setRollerFilter));
+    io.loadChart("filter", "filterA", "7", prop(&KVView38::FilterA, &KVView38::setFilterA));
+    io.loadChart("filter", "LowPass2", "0", prop(&KVView38::LowPass2, &KVView38::setLowPass2));
+    io.loadChart("filter", "glitchfilter", "1",
+                 prop(&KVView38::GlitchFilter, &KVView38::setGlitchFilter));
     io.load("filter", "ThermoFilter", "15", c.thermo_filter);
     io.load("filter", "AnalogFilter", "0", c.analog_filter);
 
@@ -110,14 +115,14 @@ void loadLinks(App &app, SettingsIo &io)
     io.load("COMMS", "disable_connection_window", "0", c.disable_connection_window);
     runHook(app.hooks.MainEnumComs);
 
-    io.loadChart("TCP", "socket_type", "2", "Socket", {0});
+    io.loadChart("TCP", "socket_type", "2", indexed(&KVView38::Socket, &KVView38::setSocket, 0));
     if (app.chart)
-        app.chart->put("RemoteHost", io.get("TCP", "RemoteHost", "localhost"));
-    io.loadChart("TCP", "TCP_port", "31099", "Socket", {1});
-    io.loadChart("TCP", "UDP_inPort", "1818", "Socket", {2});
-    io.loadChart("TCP", "UDP_outPort", "1819", "Socket", {3});
-    if (app.chart && app.chart->get("RemoteHost").toString().isEmpty() && c.main_comm == 0)
-        app.chart->put("RemoteHost", QStringLiteral("localhost"));
+        app.chart->setRemoteHost(io.get("TCP", "RemoteHost", "localhost"));
+    io.loadChart("TCP", "TCP_port", "31099", indexed(&KVView38::Socket, &KVView38::setSocket, 1));
+    io.loadChart("TCP", "UDP_inPort", "1818", indexed(&KVView38::Socket, &KVView38::setSocket, 2));
+    io.loadChart("TCP", "UDP_outPort", "1819", indexed(&KVView38::Socket, &KVView38::setSocket, 3));
+    if (app.chart && app.chart->RemoteHost().isEmpty() && c.main_comm == 0)
+        app.chart->setRemoteHost(QStringLiteral("localhost"));
     w.mnCom0_created = true;
     w.mnCom0_visible = false;
     runHook(app.hooks.UpdateCOM0caption);
@@ -130,10 +135,11 @@ void loadLinks(App &app, SettingsIo &io)
 void loadScaleAndModes(App &app, SettingsIo &io)
 {
     SettingsState &c = app.cfg;
-    io.loadChart("scale", "autoscale", "1", "AutoScale");
-    io.loadChart("scale", "BlockScroll", "0", "BlockScroll");
+    io.loadChart("scale", "autoscale", "1", prop(&KVView38::AutoScale, &KVView38::setAutoScale));
+    io.loadChart("scale", "BlockScroll", "0",
+                 prop(&KVView38::BlockScroll, &KVView38::setBlockScroll));
     runHook(app.hooks.UpdateManualButton);
-    io.loadChart("scale", "percent", "0.9", "offsetY");
+    io.loadChart("scale", "percent", "0.9", prop(&KVView38::offsetY, &KVView38::setOffsetY));
 
     io.load("modes", "auto_rpm_start", "6000", c.auto_rpm_start);
     io.load("modes", "auto_rpm_stop", "9000", c.auto_rpm_stop);
@@ -154,11 +160,12 @@ void loadScaleAndModes(App &app, SettingsIo &io)
 void loadMenu(App &app, SettingsIo &io)
 {
     SettingsState &c = app.cfg;
-    io.loadChart("menu", "average_hp", "0", "EnableAverageHP");
-    io.loadChart("menu", "avrpmini", "6000", "avRPMini");
-    io.loadChart("menu", "avrpmend", "12000", "avRPMend");
-    io.loadChart("menu", "avtimeini", "1", "avTimeIni");
-    io.loadChart("menu", "avtimeend", "5", "avTimeEnd");
+    io.loadChart("menu", "average_hp", "0",
+                 prop(&KVView38::EnableAverageHP, &KVView38::setEnableAverageHP));
+    io.loadChart("menu", "avrpmini", "6000", prop(&KVView38::avRPMini, &KVView38::setAvRPMini));
+    io.loadChart("menu", "avrpmend", "12000", prop(&KVView38::avRPMend, &KVView38::setAvRPMend));
+    io.loadChart("menu", "avtimeini", "1", prop(&KVView38::avTimeIni, &KVView38::setAvTimeIni));
+    io.loadChart("menu", "avtimeend", "5", prop(&KVView38::avTimeEnd, &KVView38::setAvTimeEnd));
     io.load("menu", "weather_correction", "1", c.weather_correction);
     io.load("menu", "correction", "ISO1585", c.correction_norm);
     io.load("menu", "fixed_factor", "1", c.fixed_factor);
@@ -168,7 +175,8 @@ void loadMenu(App &app, SettingsIo &io)
     io.load("menu", "warmup", "1", c.warmup);
     io.load("menu", "popup_message", "1", c.popup_message);
     io.load("menu", "useclamp", "1", c.useclamp);
-    io.loadChart("menu", "enable_cell", "1", "AddLoadCell");
+    io.loadChart("menu", "enable_cell", "1",
+                 prop(&KVView38::AddLoadCell, &KVView38::setAddLoadCell));
     io.load("menu", "language", "", c.language);
     if (c.language.isEmpty())
         runHook(app.hooks.ShowLanguageChooser);
@@ -176,20 +184,23 @@ void loadMenu(App &app, SettingsIo &io)
         c.language = "English";
     io.load("menu", "font", "", c.ui_font);
     app.frmMain.mnLosses_checked =
-        io.loadChart("menu", "addlosses", "0", "AddLosses").toDouble() == 1;
+        io.loadChart("menu", "addlosses", "0", prop(&KVView38::AddLosses, &KVView38::setAddLosses))
+            .toDouble() == 1;
     runHook(app.hooks.UpdateLossesSetting);
     app.frmMain.mnHideNegative_checked =
-        io.loadChart("menu", "hide_negative", "0", "HideNegative").toDouble() != 0;
+        io.loadChart("menu", "hide_negative", "0",
+                     prop(&KVView38::HideNegative, &KVView38::setHideNegative))
+            .toDouble() != 0;
 
-    io.loadChart("losses", "add_static_losses", "0", "AddStaticLosses");
+    io.loadChart("losses", "add_static_losses", "0",
+                 prop(&KVView38::AddStaticLosses, &KVView38::setAddStaticLosses));
     io.load("main", "unit_hp", "0", c.unit_hp);
     io.load("menu", "unit_temp", "0", c.unit_temp);
     io.load("menu", "unit_pressure", "0", c.unit_pressure);
     io.load("menu", "unit_speed", "0", c.unit_speed);
     for (int i = 0; i <= 14; ++i)
         if (app.chart)
-            app.chart->put("Constant", {i},
-                           readSingle(io.get("constants", QString::number(i), "")));
+            app.chart->setConstant(i, readSingle(io.get("constants", QString::number(i), "")));
     io.load("menu", "channels", "0", c.enabled_channels);
 }
 

@@ -49,13 +49,15 @@ void saveMain(App &app, SettingsIo &io)
     io.plain("main", "vehicle_dyno", c.vehicle_dyno);
     io.plain("main", "hp_engine", c.hp_engine);
     io.plain("main", "torque_mode", c.torque_mode);
-    io.chart("main", "label", Form::OneZero, "ShowLabel");
+    io.chart("main", "label", Form::OneZero, prop(&KVView38::ShowLabel, &KVView38::setShowLabel));
     io.plain("main", "max_test", c.max_test_samples);
     io.plain("main", "max_channels", c.max_channels);
     io.plain("main", "losses_method", c.losses_method);
-    io.chart("main", "group_colours", Form::Plain, "GroupChannelColors");
+    io.chart("main", "group_colours", Form::Plain,
+             prop(&KVView38::GroupChannelColors, &KVView38::setGroupChannelColors));
     io.put("main", "PID_control_visible", oneZero(w.fraRelay_visible));
-    io.chart("main", "algorithm_compatibility", Form::Plain, "AlgorithmCompatibility");
+    io.chart("main", "algorithm_compatibility", Form::Plain,
+             prop(&KVView38::AlgorithmCompatibility, &KVView38::setAlgorithmCompatibility));
     io.plain("main", "latest_folder", c.latest_folder);
     io.plain("main", "ShowInternalChannels", c.show_internal_channels);
     io.plain("main", "kv4_checksum", c.frame_checksum);
@@ -74,10 +76,12 @@ void saveRecordToLinks(App &app, SettingsIo &io)
     io.plain("main", "secondary_test", c.secondary_test);
     io.plain("main", "DisableLoadCell", c.disable_load_cell);
 
-    io.chart("filter", "roller_filter", Form::Plain, "RollerFilter");
-    io.chart("filter", "filterA", Form::Plain, "FilterA");
-    io.chart("filter", "LowPass2", Form::Plain, "LowPass2");
-    io.chart("filter", "glitchfilter", Form::OneZero, "GlitchFilter");
+    io.chart("filter", "roller_filter", Form::Plain,
+             prop(&KVView38::RollerFilter, &KVView38::setRollerFilter));
+    io.chart("filter", "filterA", Form::Plain, prop(&KVView38::FilterA, &KVView38::setFilterA));
+    io.chart("filter", "LowPass2", Form::Plain, prop(&KVView38::LowPass2, &KVView38::setLowPass2));
+    io.chart("filter", "glitchfilter", Form::OneZero,
+             prop(&KVView38::GlitchFilter, &KVView38::setGlitchFilter));
     io.plain("filter", "ThermoFilter", c.thermo_filter);
     io.plain("filter", "AnalogFilter", c.analog_filter);
     io.plain("PID", "brake_key", c.pid_brake_key);
@@ -97,10 +101,11 @@ void saveRecordToLinks(App &app, SettingsIo &io)
     io.plain("COMMS", "Main_COMM", c.main_comm);
     io.put("COMMS", "reconnect", oneZero(w.mnReconnect_checked));
     io.padded("COMMS", "disable_connection_window", c.disable_connection_window);
-    io.chart("TCP", "socket_type", Form::Plain, "Socket", {0});
+    io.chart("TCP", "socket_type", Form::Plain,
+             indexed(&KVView38::Socket, &KVView38::setSocket, 0));
     if (app.chart)
-        io.put("TCP", "RemoteHost", app.chart->get("RemoteHost").toString());
-    io.chart("TCP", "TCP_port", Form::Plain, "Socket", {1});
+        io.put("TCP", "RemoteHost", app.chart->RemoteHost());
+    io.chart("TCP", "TCP_port", Form::Plain, indexed(&KVView38::Socket, &KVView38::setSocket, 1));
     io.plain("main", "rpm_for_ratio", c.rpm_for_ratio);
     if (w.optX_selected >= 1 && w.optX_selected <= 3)
         io.plain("main", "option", w.optX_selected);
@@ -109,10 +114,12 @@ void saveRecordToLinks(App &app, SettingsIo &io)
 void saveScale(App &app, SettingsIo &io)
 {
     const ChannelRows &r = app.channels;
-    io.chart("scale", "autoscale", Form::OneZero, "AutoScale");
+    io.chart("scale", "autoscale", Form::OneZero,
+             prop(&KVView38::AutoScale, &KVView38::setAutoScale));
     if (app.chart)
-        io.put("scale", "percent", paddedSingle(app.chart->get("offsetY").toFloat()));
-    io.chart("scale", "BlockScroll", Form::Padded, "BlockScroll");
+        io.put("scale", "percent", paddedSingle(app.chart->offsetY()));
+    io.chart("scale", "BlockScroll", Form::Padded,
+             prop(&KVView38::BlockScroll, &KVView38::setBlockScroll));
     const std::pair<const char *, int> maxima[] = {{"max_sec", -1},
                                                    {"max_pot", r.ch_idx_power},
                                                    {"max_par", r.ch_idx_torque},
@@ -122,12 +129,13 @@ void saveScale(App &app, SettingsIo &io)
                                                    {"max_rpm2", -5},
                                                    {"max_rpm_motor", r.ch_idx_engine}};
     for (const auto &[key, index] : maxima)
-        io.chart("scale", key, Form::Padded, "ScaleInfo", {index});
+        io.chart("scale", key, Form::Padded,
+                 indexed(&KVView38::ScaleInfo, &KVView38::setScaleInfo, index));
     if (!app.chart)
         return;
     for (int row = 0; row < r.ch_count; ++row)
         io.putDirect("scale", QStringLiteral("scale_visible%1").arg(row, 3, 10, QLatin1Char('0')),
-                     plainVariant(app.chart->get("gch", {row, chscale_visible})));
+                     plainVariant(app.chart->gch(row, kv::chart::chscale_visible)));
 }
 
 void saveModesAndMenu(App &app, SettingsIo &io)
@@ -148,11 +156,14 @@ void saveModesAndMenu(App &app, SettingsIo &io)
     io.padded("modes", "steady_inertia_rpm", c.steady_inertia_rpm);
     io.padded("modes", "steady_inertia_on", c.steady_inertia_on);
 
-    io.chart("menu", "avrpmini", Form::Padded, "avRPMini");
-    io.chart("menu", "avrpmend", Form::Padded, "avRPMend");
-    io.chart("menu", "avtimeini", Form::Padded, "avTimeIni");
-    io.chart("menu", "avtimeend", Form::Padded, "avTimeEnd");
-    io.chart("menu", "average_hp", Form::Plain, "EnableAverageHP");
+    io.chart("menu", "avrpmini", Form::Padded, prop(&KVView38::avRPMini, &KVView38::setAvRPMini));
+    io.chart("menu", "avrpmend", Form::Padded, prop(&KVView38::avRPMend, &KVView38::setAvRPMend));
+    io.chart("menu", "avtimeini", Form::Padded,
+             prop(&KVView38::avTimeIni, &KVView38::setAvTimeIni));
+    io.chart("menu", "avtimeend", Form::Padded,
+             prop(&KVView38::avTimeEnd, &KVView38::setAvTimeEnd));
+    io.chart("menu", "average_hp", Form::Plain,
+             prop(&KVView38::EnableAverageHP, &KVView38::setEnableAverageHP));
     io.plain("menu", "weather_correction", c.weather_correction);
     io.put("menu", "cilindrada", c.add_engine_inertia ? "Y" : "N");
     io.put("menu", "correction", c.correction_norm);
@@ -162,12 +173,15 @@ void saveModesAndMenu(App &app, SettingsIo &io)
     io.plain("menu", "popup_message", c.popup_message);
     io.plain("menu", "automatic_stop", c.automatic_stop);
     io.plain("menu", "useclamp", c.useclamp);
-    io.chart("menu", "enable_cell", Form::OneZero, "AddLoadCell");
+    io.chart("menu", "enable_cell", Form::OneZero,
+             prop(&KVView38::AddLoadCell, &KVView38::setAddLoadCell));
     io.put("menu", "channels", c.enabled_channels);
     io.put("menu", "language", c.language);
     io.put("menu", "font", c.ui_font);
-    io.chart("menu", "addlosses", Form::OneZero, "AddLosses");
-    io.chart("menu", "hide_negative", Form::OneZero, "HideNegative");
+    io.chart("menu", "addlosses", Form::OneZero,
+             prop(&KVView38::AddLosses, &KVView38::setAddLosses));
+    io.chart("menu", "hide_negative", Form::OneZero,
+             prop(&KVView38::HideNegative, &KVView38::setHideNegative));
     io.plain("menu", "unit_speed", c.unit_speed);
     io.plain("menu", "unit_temp", c.unit_temp);
     io.plain("menu", "unit_pressure", c.unit_pressure);
@@ -179,7 +193,7 @@ void saveViewsAndWidths(App &app, SettingsIo &io)
 {
     if (app.chart)
         for (int row = 0; row < app.channels.ch_count; ++row) {
-            const int code = app.chart->get("gch", {row, chkey}).toInt();
+            const int code = app.chart->gch(row, kv::chart::chkey).toInt();
             if (code >= 0 && code <= 255)
                 io.putDirect("channels", QString::number(code) + "_view",
                              plainInt(app.channels.ch_view[code]));

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "App.h"
-#include "ChartProperties.h"
+#include "ChartProperty.h"
 #include "NumberText.h"
 
 #include <type_traits>
@@ -42,13 +42,15 @@ public:
     // Sets a chart property from a number and answers the property's value
     // as the control keeps it (the number itself while no chart is bound).
     QVariant loadChart(const QString &section, const QString &key, const QString &def,
-                       const QString &property, const QVariantList &index = {})
+                       const ChartProperty &property)
     {
         const double v = readNumber(get(section, key, def));
         if (!app_.chart)
             return v;
-        app_.chart->put(property, index, v);
-        return app_.chart->get(property, index);
+        if (!property.set(*app_.chart, v))
+            qWarning("setting %s/%s: the chart refuses %s", qPrintable(section), qPrintable(key),
+                     qPrintable(plainDouble(v)));
+        return property.get(*app_.chart);
     }
 
     void put(const QString &section, const QString &key, const QString &text)
@@ -77,12 +79,12 @@ public:
 
     enum class ChartForm { Plain, Padded, OneZero };
     // Writes a chart property's value; nothing while no chart is bound.
-    void chart(const QString &section, const QString &key, ChartForm form, const QString &property,
-               const QVariantList &index = {})
+    void chart(const QString &section, const QString &key, ChartForm form,
+               const ChartProperty &property)
     {
         if (!app_.chart)
             return;
-        const QVariant v = app_.chart->get(property, index);
+        const QVariant v = property.get(*app_.chart);
         put(section, key,
             form == ChartForm::Plain    ? plainVariant(v)
             : form == ChartForm::Padded ? paddedVariant(v)

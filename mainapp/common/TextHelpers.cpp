@@ -1,7 +1,7 @@
 #include "TextHelpers.h"
 
-#include "ChartProperties.h"
 #include "SettingsState.h"
+#include "chartcontrol/KVView38.h"
 #include "platform/Cp1252.h"
 
 namespace kv::common
@@ -62,19 +62,20 @@ void SplitPath(QString &path, QString &folder)
     path = path.mid(slash + 1);
 }
 
-QString ChannelCaption(ChartProperties &chart, const ChannelRows &rows, const QString &key)
+QString ChannelCaption(kv::chart::KVView38 &chart, const ChannelRows &rows, const QString &key)
 {
+    using namespace kv::chart;
     // A key is one byte of the file codec.
     const int byte = key.size() == 1 ? kv::platform::unicodeToCp1252(key[0].unicode()) : -1;
-    const bool tests = chart.get(QStringLiteral("testcount")).toInt() != 0;
-    const QString member = tests ? QStringLiteral("Info") : QStringLiteral("gch");
-    const int count =
-        tests ? chart.get(QStringLiteral("Test"), {TD_Channels}).toInt() : rows.ch_count;
-    for (int ch = 0; ch < count; ++ch) {
-        if (chart.get(member, {ch, chkey}).toInt() != byte)
+    const bool tests = chart.testcount() != 0;
+    const auto item = [&](std::int16_t ch, CHTYPE i) {
+        return tests ? chart.Info(ch, i) : chart.gch(ch, i);
+    };
+    const int count = tests ? chart.Test(TD_Channels).toInt() : rows.ch_count;
+    for (std::int16_t ch = 0; ch < count; ++ch) {
+        if (item(ch, chkey).toInt() != byte)
             continue;
-        return chart.get(member, {ch, chname}).toString() + u'\r' + u'(' +
-               chart.get(member, {ch, chunit}).toString() + u')';
+        return item(ch, chname).toString() + u'\r' + u'(' + item(ch, chunit).toString() + u')';
     }
     return {};
 }

@@ -4,10 +4,14 @@
 
 #include <QString>
 
+namespace kv::chart
+{
+class KVView38;
+}
+
 namespace kv::common
 {
 
-class ChartProperties;
 struct ChannelRows;
 
 inline const QString kBuildDate = QStringLiteral("14-DEC-2015");
@@ -36,7 +40,7 @@ void SplitPath(QString &path, QString &folder);
 // "name" CR "(unit)" of the channel whose code is the key's byte: the
 // selected test's channels when tests are loaded, else the live channel
 // table; "" when no channel has it.
-QString ChannelCaption(ChartProperties &chart, const ChannelRows &rows, const QString &key);
+QString ChannelCaption(kv::chart::KVView38 &chart, const ChannelRows &rows, const QString &key);
 
 QString VersionText();
 

@@ -1,8 +1,8 @@
 #include "Units.h"
 
 #include "App.h"
-#include "ChartProperties.h"
 #include "NumberText.h"
+#include "chartcontrol/KVView38.h"
 
 #include <cmath>
 
@@ -56,8 +56,7 @@ void setChannelFactors(App &app)
         return;
     const SettingsState &c = app.cfg;
     const UnitsState &u = app.units;
-    app.chart->put(QStringLiteral("gch"), {app.channels.ch_idx_power, chfactor},
-                   1.0f / u.power_factor);
+    app.chart->setGch(app.channels.ch_idx_power, kv::chart::chfactor, 1.0f / u.power_factor);
     float torque = 1.0f / u.torque_factor;
     switch (c.torque_mode) {
     case 0:
@@ -72,7 +71,7 @@ void setChannelFactors(App &app)
     default:
         return;
     }
-    app.chart->put(QStringLiteral("gch"), {app.channels.ch_idx_torque, chfactor}, torque);
+    app.chart->setGch(app.channels.ch_idx_torque, kv::chart::chfactor, torque);
 }
 
 void setXAxis(App &app)
@@ -92,7 +91,7 @@ void setXAxis(App &app)
         name = QStringLiteral("RPM");
     else
         return;
-    app.chart->put(QStringLiteral("Xname"), name);
+    app.chart->setXname(name);
 }
 
 } // namespace
@@ -139,17 +138,15 @@ float SampleXValue(App &app, std::int32_t sample)
 {
     if (!app.chart)
         return 0;
-    ChartProperties &chart = *app.chart;
-    const int mode = chart.get(QStringLiteral("mode")).toInt();
+    kv::chart::KVView38 &chart = *app.chart;
+    const int mode = chart.mode();
     if (mode == 0)
         return static_cast<float>(sample / app.cfg.sample_rate);
     if (mode != 1 && mode != 2)
         return 0;
     const int roller = app.channels.ch_idx_roller;
-    const double x = chart.get(QStringLiteral("DataMatrix"), {sample, roller}).toDouble() *
-                     chart.get(QStringLiteral("Xratio")).toDouble();
-    const int decimals =
-        mode == 1 ? 1 : std::max(0, chart.get(QStringLiteral("Info"), {roller, chdecs}).toInt());
+    const double x = double(chart.DataMatrix(sample, roller)) * chart.Xratio();
+    const int decimals = mode == 1 ? 1 : std::max(0, chart.Info(roller, kv::chart::chdecs).toInt());
     return static_cast<float>(roundHalfEvenTo(x, decimals));
 }
 

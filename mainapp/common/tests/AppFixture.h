@@ -5,7 +5,6 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/FileText.h"
-#include "mainapp/common/KVView38Properties.h"
 
 #include "TempHome.h"
 
@@ -21,7 +20,7 @@ class AppTest : public kv::test::TempHomeTest
 protected:
     AppTest()
     {
-        app.chart = &chart;
+        app.chart = &control;
         app.messages.information = [this](const QString &, const QString &t) { infos << t; };
         app.messages.warning = [this](const QString &, const QString &t) { warnings << t; };
     }
@@ -63,7 +62,6 @@ protected:
 
     App app;
     kv::chart::KVView38 control;
-    KVView38Properties chart{control};
     QStringList infos, warnings;
 };
 

@@ -2,7 +2,6 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Colours.h"
 #include "mainapp/common/FormulaConstants.h"
-#include "mainapp/common/KVView38Properties.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Units.h"
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv::common;
+using kv::chart::chkey;
 using kv::chart::KVView38;
 
 namespace
@@ -35,7 +35,7 @@ public:
         return collected;
     }
     // What the binding refused.
-    static QStringList refusals() { return lines().filter("chart control:"); }
+    static QStringList refusals() { return lines().filter("the chart refuses"); }
 
 private:
     static void collect(QtMsgType type, const QMessageLogContext &, const QString &text)
@@ -50,78 +50,30 @@ class ChartBindingTest : public kv::test::TempHomeTest
 {
 protected:
     KVView38 control;
-    KVView38Properties chart{control};
 };
 
 } // namespace
 
-TEST_F(ChartBindingTest, MembersByNameWithTheirIndexes)
+// A stored setting reaches the control with the control's own conversions:
+// half to even into integers; a value the property cannot hold is refused,
+// logged, and the property keeps its value.
+TEST_F(ChartBindingTest, StoredValuesConvertAsTheControlDoes)
 {
-    control.setConstant(3, 1.5f);
-    EXPECT_EQ(chart.get("Constant", {3}), QVariant(1.5f));
-    EXPECT_EQ(chart.get("constant", {3}), QVariant(1.5f)); // names ignore case
-    chart.put("Constant", {4}, 2.0);
-    EXPECT_EQ(control.Constant(4), 2.0f);
-
-    // Indexes first, the new value last, in the member table's order.
-    chart.put("gch", {2, chname}, "Brake");
-    EXPECT_EQ(control.gch(2, chname).toString(), "Brake");
-    EXPECT_EQ(chart.get("gch", {2, chname}).toString(), "Brake");
-    control.AddTest(10);
-    ASSERT_EQ(control.AddCh(48, 0), 0);
-    chart.put("DataMatrix", {7, 0}, 99.5);
-    EXPECT_EQ(control.DataMatrix(7, 0), 99.5f);
-    EXPECT_EQ(chart.get("DataMatrix", {7, 0}).toFloat(), 99.5f);
-
-    chart.put("Xname", "MPH");
-    EXPECT_EQ(control.Xname(), "MPH");
-    chart.put("RollerFilter", 4.5); // numbers convert half to even
+    App app;
+    app.chart = &control;
+    app.store.write(kAppSettings, "filter", "roller_filter", "4.5");
+    app.store.write(kAppSettings, "scale", "autoscale", "1e9");
+    app.store.write(kAppSettings, "TCP", "TCP_port", "40000");
+    control.setAutoScale(0);
+    WarningLog log;
+    LoadSettings(app);
     EXPECT_EQ(control.RollerFilter(), 4);
-
-    EXPECT_EQ(chart.call("GetConfigName", {193}).toString(), "Ramp Rate");
-    chart.call("SetConfig", {int(CFG_CURR_VALUE), 193, 2.5});
-    EXPECT_EQ(control.ReadConfig(kv::chart::CFG_CURR_VALUE, 193), 2.5f);
-    EXPECT_EQ(chart.call("ReadConfig", {int(CFG_CURR_VALUE), 193}).toFloat(), 2.5f);
-}
-
-TEST_F(ChartBindingTest, RefusedAccessIsLoggedAndAnswersNothing)
-{
-    const struct {
-        const char *member;
-        kv::dispatch::Access access;
-        QVariantList args;
-        const char *status;
-    } cases[] = {
-        {"NoSuchMember", kv::dispatch::Access::Get, {}, "UnknownId"},
-        {"NoSuchMember", kv::dispatch::Access::Put, {1}, "UnknownId"},
-        {"NoSuchMethod", kv::dispatch::Access::Call, {}, "UnknownId"},
-        {"Constant", kv::dispatch::Access::Get, {}, "WrongArguments"},
-        {"AutoScale", kv::dispatch::Access::Put, {1e9}, "WrongArguments"},
-        {"GetConfigName", kv::dispatch::Access::Call, {"x"}, "WrongArguments"},
-        {"ox", kv::dispatch::Access::Put, {1}, "SetNotSupported"},
-        {"GetConfigName", kv::dispatch::Access::Put, {1, 2}, "SetNotSupported"},
-    };
-    for (const auto &c : cases) {
-        WarningLog log;
-        QVariant result;
-        switch (c.access) {
-        case kv::dispatch::Access::Get:
-            result = chart.get(c.member, c.args);
-            break;
-        case kv::dispatch::Access::Put:
-            chart.put(c.member, c.args.mid(0, c.args.size() - 1), c.args.last());
-            break;
-        case kv::dispatch::Access::Call:
-            result = chart.call(c.member, c.args);
-            break;
-        }
-        EXPECT_FALSE(result.isValid()) << c.member;
-        ASSERT_EQ(log.lines().size(), 1) << c.member;
-        EXPECT_TRUE(log.lines()[0].contains(QString("\"%1\"").arg(c.member)))
-            << log.lines()[0].toStdString();
-        EXPECT_TRUE(log.lines()[0].contains(c.status)) << log.lines()[0].toStdString();
-    }
-    EXPECT_EQ(control.AutoScale(), 0); // a refused put changes nothing
+    EXPECT_EQ(control.AutoScale(), 0);
+    EXPECT_EQ(control.Socket(1), 31099); // 40000 does not fit; the default stays
+    const QStringList refused = log.refusals();
+    ASSERT_EQ(refused.size(), 2) << refused.join('\n').toStdString();
+    EXPECT_TRUE(refused[0].contains("TCP/TCP_port")) << refused[0].toStdString();
+    EXPECT_TRUE(refused[1].contains("scale/autoscale")) << refused[1].toStdString();
 }
 
 // The settings travel through the real control: the defaults reach it on a
@@ -130,7 +82,7 @@ TEST_F(ChartBindingTest, SettingsRoundTripThroughTheControl)
 {
     {
         App app;
-        app.chart = &chart;
+        app.chart = &control;
         LoadSettings(app);
         EXPECT_EQ(control.ShowLabel(), 1);
         EXPECT_EQ(control.RollerFilter(), 3);
@@ -170,9 +122,8 @@ TEST_F(ChartBindingTest, SettingsRoundTripThroughTheControl)
     }
 
     KVView38 fresh;
-    KVView38Properties freshChart(fresh);
     App app;
-    app.chart = &freshChart;
+    app.chart = &fresh;
     LoadSettings(app);
     EXPECT_EQ(fresh.ShowLabel(), 0);
     EXPECT_EQ(fresh.RollerFilter(), 5);
@@ -199,7 +150,7 @@ TEST_F(ChartBindingTest, ServicesSendWhatTheControlTakes)
 {
     WarningLog log;
     App app;
-    app.chart = &chart;
+    app.chart = &control;
     for (std::int16_t row = 0; row < 4; ++row)
         control.setGch(row, chkey, 48 + row);
     app.channels.ch_count = 4;
@@ -213,14 +164,14 @@ TEST_F(ChartBindingTest, ServicesSendWhatTheControlTakes)
     std::array<ConstantRow, 15> rows;
     rows[2] = {"2.5", "two and a half"};
     SaveConstants(app, rows);
-    ChannelCaption(chart, app.channels, "0");
+    ChannelCaption(control, app.channels, "0");
     control.AddTest(10);
     ASSERT_EQ(control.AddCh(48, 0), 0);
     for (std::int16_t mode = 0; mode <= 2; ++mode) {
         control.setMode(mode);
         SampleXValue(app, 3);
     }
-    ChannelCaption(chart, app.channels, "0");
+    ChannelCaption(control, app.channels, "0");
     SaveSettings(app);
     EXPECT_EQ(log.refusals(), QStringList());
     EXPECT_EQ(control.Constant(2), 2.5f);

@@ -6,6 +6,8 @@
 #include <QFile>
 
 using namespace kv::common;
+using kv::chart::chkey;
+using kv::chart::chscale_visible;
 using kv::common::test::AppTest;
 
 namespace
@@ -371,8 +373,7 @@ TEST_F(SettingsLoadSaveTest, ExportThenImportRestoresEveryWrappedSetting)
 
     App other(app.store.folder());
     kv::chart::KVView38 otherControl;
-    KVView38Properties otherChart(otherControl);
-    other.chart = &otherChart;
+    other.chart = &otherControl;
     std::map<int, float> expectedParams = currentParams(otherControl);
     expectedParams[192] = 5.0f;
     ASSERT_TRUE(other.settings.SettingsBeginFile(path("a.cfg"), 0));

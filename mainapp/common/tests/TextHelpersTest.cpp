@@ -1,7 +1,6 @@
 #include "mainapp/common/TextHelpers.h"
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/FileText.h"
-#include "mainapp/common/KVView38Properties.h"
 #include "mainapp/common/SettingsState.h"
 
 #include "TempHome.h"
@@ -9,16 +8,18 @@
 #include <gtest/gtest.h>
 
 using namespace kv::common;
+using kv::chart::chkey;
+using kv::chart::chname;
+using kv::chart::chunit;
 
 namespace
 {
 
-// A chart control in a temporary home, reached by name as the services do.
+// A chart control in a temporary home.
 class ChannelCaptionTest : public kv::test::TempHomeTest
 {
 protected:
     kv::chart::KVView38 control;
-    KVView38Properties chart{control};
     ChannelRows rows;
 };
 
@@ -89,16 +90,16 @@ TEST_F(ChannelCaptionTest, SearchesTestsOrLiveTable)
     control.setGch(1, chkey, 48);
     control.setGch(1, chname, "Roller");
     control.setGch(1, chunit, "rpm");
-    EXPECT_EQ(ChannelCaption(chart, rows, "0"), "Roller\r(rpm)");
-    EXPECT_EQ(ChannelCaption(chart, rows, "A"), "");
+    EXPECT_EQ(ChannelCaption(control, rows, "0"), "Roller\r(rpm)");
+    EXPECT_EQ(ChannelCaption(control, rows, "A"), "");
 
     // With tests loaded only the selected test counts, even when it lacks the key.
     control.AddTest(10);
     ASSERT_EQ(control.AddCh(65, 0), 0);
     control.setInfo(0, chname, "Temp");
     control.setInfo(0, chunit, "C");
-    EXPECT_EQ(ChannelCaption(chart, rows, "A"), "Temp\r(C)");
-    EXPECT_EQ(ChannelCaption(chart, rows, "0"), "");
+    EXPECT_EQ(ChannelCaption(control, rows, "A"), "Temp\r(C)");
+    EXPECT_EQ(ChannelCaption(control, rows, "0"), "");
 }
 
 TEST_F(ChannelCaptionTest, MatchesKeysByTheirByte)
@@ -114,10 +115,11 @@ TEST_F(ChannelCaptionTest, MatchesKeysByTheirByte)
     }
     for (int code : codes) {
         const QString key = fromFileBytes(QByteArray(1, char(code)));
-        EXPECT_EQ(ChannelCaption(chart, rows, key), "ch" + QString::number(code) + "\r(u)") << code;
+        EXPECT_EQ(ChannelCaption(control, rows, key), "ch" + QString::number(code) + "\r(u)")
+            << code;
     }
-    EXPECT_EQ(ChannelCaption(chart, rows, ""), "");
-    EXPECT_EQ(ChannelCaption(chart, rows, "00"), "");
+    EXPECT_EQ(ChannelCaption(control, rows, ""), "");
+    EXPECT_EQ(ChannelCaption(control, rows, "00"), "");
 }
 
 TEST(TextHelpers, VersionText)

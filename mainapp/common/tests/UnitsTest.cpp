@@ -2,6 +2,9 @@
 #include "AppFixture.h"
 
 using namespace kv::common;
+using kv::chart::chdecs;
+using kv::chart::chfactor;
+using kv::chart::chkey;
 using kv::common::test::AppTest;
 
 namespace
@@ -17,9 +20,8 @@ protected:
             control.setGch(row, chkey, 48 + row);
         app.channels.ch_idx_power = 2;
         app.channels.ch_idx_torque = 3;
-        app.hooks.lang_text = [](int n) {
-            return n == 17 ? QString("Graphs vs ") : QString("RPM");
-        };
+        app.lang.lang_text[17] = "Graphs vs ";
+        app.lang.lang_text[151] = "RPM";
     }
     float channelFactor(std::int16_t row) { return control.gch(row, chfactor).toFloat(); }
 };

@@ -1,0 +1,26 @@
+// Channel codes as the program writes them: one byte, shown as the
+// character of that byte in the file codec, or as upper-case hexadecimal.
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace kv::channels
+{
+
+// The character whose byte is `code` (0..255).
+QChar keyChar(int code);
+// The byte of a character, or -1 when the codec has none.
+int keyCode(QChar ch);
+// "4A", "31": upper-case hexadecimal without leading zeros.
+QString hexCode(int code);
+// Leading hexadecimal digits of the trimmed text read as a number; -1 when
+// the text does not begin with one or the number is above 255.
+int readHexCode(const QString &text);
+
+// Text typed by the operator that a channel line could not carry.
+bool hasLineBreaker(const QString &text);
+// The same characters replaced by blanks, for writing.
+QString withoutLineBreakers(QString text);
+
+} // namespace kv::channels

@@ -1,0 +1,214 @@
+#include "Dialogs.h"
+
+#include "mainapp/common/App.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+
+namespace kv::common
+{
+namespace
+{
+
+using Kind = Dialogs::Kind;
+using Reply = Dialogs::Reply;
+using Request = Dialogs::Request;
+
+Request request(Kind kind, QWidget *parent, const QString &title, const QString &text = {},
+                const QString &path = {}, const QString &filter = {})
+{
+    Request r;
+    r.kind = kind;
+    r.parent = parent;
+    r.title = title;
+    r.text = text;
+    r.path = path;
+    r.filter = filter;
+    return r;
+}
+
+Reply messageBox(const Dialogs::Request &r)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (r.kind == Kind::Warning) {
+        icon = QMessageBox::Warning;
+    } else if (r.kind == Kind::Question) {
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    } else if (r.kind == Kind::QuestionCancel) {
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    QMessageBox box(icon, r.title, r.text, buttons, r.parent);
+    Reply reply;
+    reply.button = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (reply.button == QMessageBox::NoButton || reply.button == QMessageBox::Escape)
+        reply.button = r.kind == Kind::Question ? QMessageBox::No : QMessageBox::Cancel;
+    return reply;
+}
+
+bool runTitled(QDialog &dialog, const QString &title)
+{
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+Reply fileDialog(const Dialogs::Request &r)
+{
+    QFileDialog dialog(r.parent, r.title, r.path, r.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    switch (r.kind) {
+    case Kind::OpenFile:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Kind::OpenFiles:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case Kind::SaveFile:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    default:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    Reply reply;
+    reply.accepted = dialog.exec() == QDialog::Accepted;
+    if (reply.accepted)
+        reply.paths = dialog.selectedFiles();
+    return reply;
+}
+
+} // namespace
+
+Reply Dialogs::showModal(const Request &r)
+{
+    Reply reply;
+    switch (r.kind) {
+    case Kind::Information:
+    case Kind::Warning:
+    case Kind::Question:
+    case Kind::QuestionCancel:
+        return messageBox(r);
+    case Kind::OpenFile:
+    case Kind::OpenFiles:
+    case Kind::SaveFile:
+    case Kind::Folder:
+        return fileDialog(r);
+    case Kind::Colour: {
+        QColorDialog dialog(r.colour, r.parent);
+        reply.accepted = runTitled(dialog, r.title);
+        reply.colour = dialog.selectedColor();
+        return reply;
+    }
+    case Kind::Font: {
+        QFontDialog dialog(r.font, r.parent);
+        reply.accepted = runTitled(dialog, r.title);
+        reply.font = dialog.selectedFont();
+        return reply;
+    }
+    case Kind::Print:
+        if (r.printer) {
+            QPrintDialog dialog(r.printer, r.parent);
+            reply.accepted = dialog.exec() == QDialog::Accepted;
+        }
+        return reply;
+    }
+    return reply;
+}
+
+Reply Dialogs::ask(Request r)
+{
+    if (r.title.isEmpty())
+        r.title = defaultTitle_;
+    return handler_ ? handler_(r) : showModal(r);
+}
+
+void Dialogs::information(const QString &text, const QString &title, QWidget *parent)
+{
+    ask(request(Kind::Information, parent, title, text));
+}
+
+void Dialogs::warning(const QString &text, const QString &title, QWidget *parent)
+{
+    ask(request(Kind::Warning, parent, title, text));
+}
+
+bool Dialogs::question(const QString &text, const QString &title, QWidget *parent)
+{
+    return ask(request(Kind::Question, parent, title, text)).button == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton Dialogs::questionYesNoCancel(const QString &text, const QString &title,
+                                                         QWidget *parent)
+{
+    const QMessageBox::StandardButton b =
+        ask(request(Kind::QuestionCancel, parent, title, text)).button;
+    return b == QMessageBox::Yes || b == QMessageBox::No ? b : QMessageBox::Cancel;
+}
+
+QString Dialogs::getOpenFileName(QWidget *parent, const QString &title, const QString &folder,
+                                 const QString &filter)
+{
+    const QStringList names = getOpenFileNames(parent, title, folder, filter);
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QStringList Dialogs::getOpenFileNames(QWidget *parent, const QString &title, const QString &folder,
+                                      const QString &filter)
+{
+    const Reply r = ask(request(Kind::OpenFiles, parent, title, {}, folder, filter));
+    return r.accepted ? r.paths : QStringList();
+}
+
+QString Dialogs::getSaveFileName(QWidget *parent, const QString &title, const QString &fileName,
+                                 const QString &filter)
+{
+    const Reply r = ask(request(Kind::SaveFile, parent, title, {}, fileName, filter));
+    return r.accepted && !r.paths.isEmpty() ? r.paths.first() : QString();
+}
+
+QString Dialogs::getExistingDirectory(QWidget *parent, const QString &title, const QString &folder)
+{
+    const Reply r = ask(request(Kind::Folder, parent, title, {}, folder));
+    return r.accepted && !r.paths.isEmpty() ? r.paths.first() : QString();
+}
+
+std::optional<QColor> Dialogs::getColor(QWidget *parent, const QString &title,
+                                        const QColor &initial)
+{
+    Request r0 = request(Kind::Colour, parent, title);
+    r0.colour = initial;
+    const Reply r = ask(r0);
+    return r.accepted && r.colour.isValid() ? std::optional<QColor>(r.colour) : std::nullopt;
+}
+
+std::optional<QFont> Dialogs::getFont(QWidget *parent, const QString &title, const QFont &initial)
+{
+    Request r0 = request(Kind::Font, parent, title);
+    r0.font = initial;
+    const Reply r = ask(r0);
+    return r.accepted ? std::optional<QFont>(r.font) : std::nullopt;
+}
+
+bool Dialogs::printSetup(QWidget *parent, QPrinter &printer)
+{
+    Request r0 = request(Kind::Print, parent, {});
+    r0.printer = &printer;
+    return ask(r0).accepted;
+}
+
+void bindMessages(App &app, Dialogs &dialogs)
+{
+    app.messages.information = [&dialogs](const QString &title, const QString &text) {
+        dialogs.information(text, title);
+    };
+    app.messages.warning = [&dialogs](const QString &title, const QString &text) {
+        dialogs.warning(text, title);
+    };
+}
+
+} // namespace kv::common

@@ -1,0 +1,100 @@
+// Every modal box and common dialog of the program goes through one Dialogs
+// object: message boxes, open/save file, colour, font, folder and printer
+// set-up. A handler can stand in for the real windows (tests answer there,
+// so nothing ever waits on a modal window).
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace kv::common
+{
+
+class App;
+
+class Dialogs
+{
+public:
+    enum class Kind {
+        Information,
+        Warning,
+        Question,       // Yes, No
+        QuestionCancel, // Yes, No, Cancel
+        OpenFile,
+        OpenFiles,
+        SaveFile,
+        Colour,
+        Font,
+        Folder,
+        Print
+    };
+    struct Request {
+        Kind kind = Kind::Information;
+        QWidget *parent = nullptr;
+        QString title;
+        QString text;   // message boxes
+        QString path;   // file dialogs: start folder or file name; folder: start folder
+        QString filter; // file dialogs, ";;" between filters
+        QColor colour;  // initial colour
+        QFont font;     // initial font
+        QPrinter *printer = nullptr;
+    };
+    struct Reply {
+        QMessageBox::StandardButton button = QMessageBox::NoButton; // message boxes
+        bool accepted = false;                                      // the other dialogs
+        QStringList paths;
+        QColor colour;
+        QFont font;
+    };
+    using Handler = std::function<Reply(const Request &)>;
+
+    // The handler that shows the real windows.
+    static Reply showModal(const Request &request);
+
+    // Empty: the real windows.
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // Title of boxes called without one.
+    void setDefaultTitle(const QString &title) { defaultTitle_ = title; }
+
+    void information(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
+    void warning(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
+    // True on Yes.
+    bool question(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
+    // Yes, No or Cancel (closing the box is Cancel).
+    QMessageBox::StandardButton questionYesNoCancel(const QString &text, const QString &title = {},
+                                                    QWidget *parent = nullptr);
+
+    // "" (or no names) when cancelled.
+    QString getOpenFileName(QWidget *parent, const QString &title, const QString &folder,
+                            const QString &filter);
+    QStringList getOpenFileNames(QWidget *parent, const QString &title, const QString &folder,
+                                 const QString &filter);
+    // Asks before overwriting an existing file.
+    QString getSaveFileName(QWidget *parent, const QString &title, const QString &fileName,
+                            const QString &filter);
+    QString getExistingDirectory(QWidget *parent, const QString &title, const QString &folder);
+    std::optional<QColor> getColor(QWidget *parent, const QString &title, const QColor &initial);
+    std::optional<QFont> getFont(QWidget *parent, const QString &title, const QFont &initial);
+    // The printer set-up dialog over `printer`; true when accepted.
+    bool printSetup(QWidget *parent, QPrinter &printer);
+
+private:
+    Reply ask(Request r);
+
+    Handler handler_;
+    QString defaultTitle_ = QStringLiteral("Korvalint");
+};
+
+// Routes the common services' information and warning texts to the boxes.
+void bindMessages(App &app, Dialogs &dialogs);
+
+} // namespace kv::common

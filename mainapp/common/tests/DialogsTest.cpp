@@ -1,0 +1,126 @@
+#include "AppFixture.h"
+#include "ModalAnswer.h"
+
+#include "mainapp/common/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+namespace kv::common::test
+{
+namespace
+{
+
+using Kind = Dialogs::Kind;
+
+class DialogsTest : public ::testing::Test
+{
+protected:
+    DialogsTest()
+    {
+        dialogs.setHandler([this](const Dialogs::Request &r) {
+            asked.push_back(r);
+            return reply;
+        });
+    }
+    Dialogs dialogs;
+    std::vector<Dialogs::Request> asked;
+    Dialogs::Reply reply;
+};
+
+TEST_F(DialogsTest, MessageBoxesGoThroughTheHandler)
+{
+    dialogs.setDefaultTitle("Korvalint38");
+    dialogs.information("saved");
+    dialogs.warning("careful", "Title");
+    reply.button = QMessageBox::Yes;
+    EXPECT_TRUE(dialogs.question("exit?"));
+    reply.button = QMessageBox::No;
+    EXPECT_FALSE(dialogs.question("exit?"));
+    EXPECT_EQ(dialogs.questionYesNoCancel("save?"), QMessageBox::No);
+    reply.button = QMessageBox::NoButton;
+    EXPECT_EQ(dialogs.questionYesNoCancel("save?"), QMessageBox::Cancel);
+
+    ASSERT_EQ(asked.size(), 6u);
+    EXPECT_EQ(asked[0].kind, Kind::Information);
+    EXPECT_EQ(asked[0].title, "Korvalint38");
+    EXPECT_EQ(asked[0].text, "saved");
+    EXPECT_EQ(asked[1].kind, Kind::Warning);
+    EXPECT_EQ(asked[1].title, "Title");
+    EXPECT_EQ(asked[2].kind, Kind::Question);
+    EXPECT_EQ(asked[4].kind, Kind::QuestionCancel);
+}
+
+TEST_F(DialogsTest, ChoosersReturnNothingWhenCancelled)
+{
+    reply.paths = {"/tmp/a.kv1"};
+    reply.colour = Qt::red;
+    reply.accepted = false;
+    EXPECT_EQ(dialogs.getOpenFileName(nullptr, "Open", "/tmp", "*.kv1"), "");
+    EXPECT_EQ(dialogs.getSaveFileName(nullptr, "Save", "a.kv1", "*.kv1"), "");
+    EXPECT_EQ(dialogs.getExistingDirectory(nullptr, "Folder", "/tmp"), "");
+    EXPECT_FALSE(dialogs.getColor(nullptr, {}, Qt::blue));
+    EXPECT_FALSE(dialogs.getFont(nullptr, {}, QFont()));
+
+    reply.accepted = true;
+    reply.paths = {"/tmp/a.kv1", "/tmp/b.kv1"};
+    EXPECT_EQ(dialogs.getOpenFileNames(nullptr, "Open", "/tmp", "*.kv1"), reply.paths);
+    EXPECT_EQ(dialogs.getOpenFileName(nullptr, "Open", "/tmp", "*.kv1"), "/tmp/a.kv1");
+    EXPECT_EQ(dialogs.getColor(nullptr, {}, Qt::blue), QColor(Qt::red));
+    EXPECT_EQ(asked.back().colour, QColor(Qt::blue));
+    const Dialogs::Request &open = asked[asked.size() - 2];
+    EXPECT_EQ(open.kind, Kind::OpenFiles);
+    EXPECT_EQ(open.path, "/tmp");
+    EXPECT_EQ(open.filter, "*.kv1");
+}
+
+TEST_F(DialogsTest, ServiceMessagesReachTheBoxes)
+{
+    kv::test::TempHome home;
+    App app(QString::fromStdString(home.configDir()));
+    bindMessages(app, dialogs);
+    app.warning("disk full", "Save");
+    app.information("done");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, Kind::Warning);
+    EXPECT_EQ(asked[0].text, "disk full");
+    EXPECT_EQ(asked[0].title, "Save");
+    EXPECT_EQ(asked[1].kind, Kind::Information);
+}
+
+TEST(RealDialogs, QuestionBoxAnswersWithTheButtonPressed)
+{
+    Dialogs dialogs;
+    for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+        QString shown;
+        answerNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_TRUE(box);
+            shown = box->text();
+            box->button(button)->click();
+        });
+        EXPECT_EQ(dialogs.questionYesNoCancel("Save changes?"), button);
+        EXPECT_EQ(shown, "Save changes?");
+    }
+}
+
+TEST(RealDialogs, FileDialogReturnsTheChosenFile)
+{
+    QTemporaryDir dir;
+    QFile(dir.filePath("run.kv1")).open(QIODevice::WriteOnly);
+    Dialogs dialogs;
+    answerNextModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(dir.filePath("run.kv1"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(dialogs.getOpenFileName(nullptr, "Open", dir.path(), "Tests (*.kv1)"),
+              dir.filePath("run.kv1"));
+    answerNextModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    EXPECT_EQ(dialogs.getSaveFileName(nullptr, "Save", dir.filePath("x.kv1"), "*.kv1"), "");
+}
+
+} // namespace
+} // namespace kv::common::test
