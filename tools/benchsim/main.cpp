@@ -150,7 +150,9 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
-    // A read of the terminal from the background fails instead of stopping us.
+    // Reading or writing the terminal from the background fails or goes
+    // through instead of stopping us.
     std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
     return run(options);
 }
