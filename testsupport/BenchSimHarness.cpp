@@ -39,15 +39,32 @@ std::unique_ptr<BenchSimHarness> BenchSimHarness::onPty(int comNumber, benchsim:
     return h;
 }
 
+template <typename Link>
+std::unique_ptr<BenchSimHarness> BenchSimHarness::onNetwork(benchsim::Config config,
+                                                            std::unique_ptr<Link> link,
+                                                            Link *BenchSimHarness::*slot)
+{
+    if (!link->ok())
+        ADD_FAILURE() << "bench simulator " << link->address() << ": " << link->error();
+    if (link->boundPort() > 0)
+        config.networkPort = link->boundPort();
+    Link *raw = link.get();
+    std::unique_ptr<BenchSimHarness> h(new BenchSimHarness(std::move(config), std::move(link)));
+    h.get()->*slot = raw;
+    return h;
+}
+
 std::unique_ptr<BenchSimHarness> BenchSimHarness::onTcp(benchsim::Config config, int port)
 {
-    auto tcp = std::make_unique<benchsim::TcpEndpoint>(port);
-    if (!tcp->ok())
-        ADD_FAILURE() << "bench simulator TCP server: " << tcp->error();
-    benchsim::TcpEndpoint *raw = tcp.get();
-    std::unique_ptr<BenchSimHarness> h(new BenchSimHarness(std::move(config), std::move(tcp)));
-    h->tcp_ = raw;
-    return h;
+    return onNetwork(std::move(config), std::make_unique<benchsim::TcpEndpoint>(port),
+                     &BenchSimHarness::tcp_);
+}
+
+std::unique_ptr<BenchSimHarness> BenchSimHarness::onUdp(int programPort, benchsim::Config config,
+                                                        int port)
+{
+    return onNetwork(std::move(config), std::make_unique<benchsim::UdpEndpoint>(port, programPort),
+                     &BenchSimHarness::udp_);
 }
 
 BenchSimHarness::~BenchSimHarness()
@@ -73,6 +90,11 @@ int BenchSimHarness::tcpPort() const
 bool BenchSimHarness::tcpConnected() const
 {
     return tcp_ && tcp_->connected();
+}
+
+int BenchSimHarness::udpPort() const
+{
+    return udp_ ? udp_->inPort() : 0;
 }
 
 void BenchSimHarness::pump()

@@ -1,5 +1,6 @@
 // The bench simulator running inside a test, on a pseudo-terminal that the
-// code under test opens as a COM port number, or on a loopback TCP port.
+// code under test opens as a COM port number, on a loopback TCP port or on
+// a loopback UDP pair.
 // Time moves only when the test steps it; every byte the simulator received
 // stays available for assertions.
 #pragma once
@@ -23,6 +24,11 @@ public:
     static std::unique_ptr<BenchSimHarness> onPty(int comNumber, benchsim::Config config = {});
     // A TCP server on 127.0.0.1:`port` (0: a free port, see tcpPort()).
     static std::unique_ptr<BenchSimHarness> onTcp(benchsim::Config config = {}, int port = 0);
+    // UDP: the simulator receives on 127.0.0.1:`port` (0: a free port, see
+    // udpPort()) and sends to 127.0.0.1:`programPort`, where the code under
+    // test receives.
+    static std::unique_ptr<BenchSimHarness> onUdp(int programPort, benchsim::Config config = {},
+                                                  int port = 0);
     ~BenchSimHarness();
     BenchSimHarness(const BenchSimHarness &) = delete;
     BenchSimHarness &operator=(const BenchSimHarness &) = delete;
@@ -30,9 +36,11 @@ public:
     benchsim::BenchSim &sim() { return *sim_; }
     // The pty's device path ("" on TCP).
     std::string devicePath() const;
-    // The TCP port (0 on a pty).
+    // The TCP port (0 otherwise).
     int tcpPort() const;
     bool tcpConnected() const;
+    // The port the simulator receives UDP on (0 otherwise).
+    int udpPort() const;
 
     // Moves bytes both ways without letting time pass.
     void pump();
@@ -48,11 +56,16 @@ public:
 
 private:
     BenchSimHarness(benchsim::Config config, std::unique_ptr<benchsim::Endpoint> endpoint);
+    // The harness of a network endpoint, whose port the network settings report.
+    template <typename Link>
+    static std::unique_ptr<BenchSimHarness>
+    onNetwork(benchsim::Config config, std::unique_ptr<Link> link, Link *BenchSimHarness::*slot);
 
     std::unique_ptr<benchsim::BenchSim> sim_;
     std::unique_ptr<benchsim::Endpoint> endpoint_;
     benchsim::PtyEndpoint *pty_ = nullptr;
     benchsim::TcpEndpoint *tcp_ = nullptr;
+    benchsim::UdpEndpoint *udp_ = nullptr;
     std::optional<std::string> savedPorts_;
     bool restorePorts_ = false;
     std::optional<std::int64_t> lastClockMs_;

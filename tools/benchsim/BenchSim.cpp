@@ -1,25 +1,21 @@
 #include "BenchSim.h"
 
+#include "Throttle.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace kv::benchsim
 {
 namespace
 {
 
-constexpr double kOldClockHz = 921600;
-constexpr double kFastClockHz = 2500000;
-constexpr double kBoardTempC = 30;
-constexpr double kWaterTempC = 80;
 constexpr std::uint16_t kTableStart = 32767;
 
 std::string twoDigits(int n)
 {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", std::clamp(n, 0, 99));
-    return buf;
+    n = std::clamp(n, 0, 99);
+    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
 } // namespace
@@ -28,7 +24,8 @@ BenchSim::BenchSim(const Config &config)
     : config_(config), model_(config.profile), params_(config.model, config.profile),
       setupTeeth_(config.profile.teeth), setupPrescaler_(config.profile.prescaler)
 {
-    const std::uint16_t port = 31099;
+    setStaticLoad(config.staticLoadKg, config.leverMm);
+    const auto port = static_cast<std::uint16_t>(config.networkPort);
     network_[1] = {0};
     network_[2] = {static_cast<std::uint8_t>(port & 0xFF), static_cast<std::uint8_t>(port >> 8)};
     network_[4] = {127, 0, 0, 1};
@@ -68,6 +65,8 @@ Bytes BenchSim::networkSetting(std::uint8_t id) const
 
 void BenchSim::receive(const std::uint8_t *bytes, std::size_t n)
 {
+    if (linkLost_)
+        return;
     for (std::size_t i = 0; i < n; ++i) {
         if (config_.recordInput)
             received_.push_back({timeMs_, bytes[i]});
@@ -104,7 +103,8 @@ Bytes BenchSim::takeOutput()
 
 void BenchSim::send(const Bytes &bytes)
 {
-    faults_.push(bytes, timeMs_);
+    if (!linkLost_)
+        faults_.push(bytes, timeMs_);
 }
 
 void BenchSim::sendIdentity()
@@ -128,7 +128,64 @@ void BenchSim::pressStartButton()
 
 void BenchSim::startInertialRun(double engineRpm)
 {
-    runTarget_ = std::max(0.0, engineRpm);
+    // Short of the limiter, which the engine only creeps up to.
+    runTarget_ = std::clamp(engineRpm, 0.0, 0.98 * config_.profile.maxRpm);
+}
+
+void BenchSim::sendMessage(Message message)
+{
+    Bytes out;
+    switch (message) {
+    case Message::IntegralLabel:
+        appendLine(out, "%TI");
+        break;
+    case Message::Panic:
+        appendLine(out, "%PANIC");
+        break;
+    case Message::Ratio:
+        appendLine(out, "%RATIO");
+        break;
+    }
+    send(out);
+}
+
+void BenchSim::reportThermoOffsets(int offset1, int offset2)
+{
+    // One byte each, negative offsets as 256 + offset.
+    Bytes out;
+    appendItem(out, wire::kThermoOffset1, static_cast<std::uint8_t>(std::clamp(offset1, -128, 127)),
+               itemsChecked());
+    appendItem(out, wire::kThermoOffset2, static_cast<std::uint8_t>(std::clamp(offset2, -128, 127)),
+               itemsChecked());
+    send(out);
+}
+
+void BenchSim::sendParamFrame()
+{
+    send(params_.frame(faults_.takeBadCheck()));
+}
+
+bool BenchSim::consoleChange(int key, double value)
+{
+    if (!params_.inRange(key))
+        return false;
+    params_.setValue(key, value);
+    Bytes out;
+    appendItem(out, static_cast<std::uint8_t>(key), params_.raw(key), itemsChecked());
+    send(out);
+    return true;
+}
+
+void BenchSim::setStaticLoad(double kg, double leverMm)
+{
+    staticTorqueNm_ = std::max(0.0, kg) * kGravity * std::max(0.0, leverMm) / 1000;
+}
+
+double BenchSim::throttlePositionPercent() const
+{
+    const double command = runTarget_ > 0 ? 100 : params_.value(key::kThrottle);
+    return throttlePosition(config_.profile, command, params_.value(key::kThrottleMin),
+                            params_.value(key::kThrottleMax));
 }
 
 void BenchSim::handle(const Command &cmd)
@@ -186,26 +243,17 @@ void BenchSim::handleLetter(char letter)
         lastKeepAliveMs_ = timeMs_;
         return;
     case 'C':
-        appendLine(out, "$" + config_.channels);
-        if (config_.model >= 4) {
-            for (const char c : config_.channels) {
-                if (c < static_cast<char>(wire::kFirstAnalog))
-                    continue;
-                const AnalogSetup a = analogSetup(c);
-                appendLine(out, std::string("%K-") + c + "|" + std::to_string(a.voltageCode) + "|" +
-                                    std::to_string(a.freqTens * 10));
-            }
-        }
-        break;
+        sendChannelList();
+        return;
     case 'V':
         appendLine(out, "%V-" + twoDigits(config_.firmware));
         appendLine(out, "%ver:" + config_.firmwareText);
         break;
     case '&':
-        out = params_.frame(faults_.takeBadCheck());
-        break;
+        sendParamFrame();
+        return;
     case 'D':
-        out = dataRecord();
+        out = dataRecord(false);
         break;
     case 'L':
         for (const std::uint16_t v : brakeMap_)
@@ -253,68 +301,12 @@ void BenchSim::handleTableWrite(int key, std::uint16_t raw)
     send({wire::kTableAck});
 }
 
-long BenchSim::channelRaw(char key) const
-{
-    const auto k = static_cast<std::uint8_t>(key);
-    const double throttle = model_.throttle();
-    if (k == wire::kEngine) {
-        const double rpm = model_.engineRpm();
-        return std::lround(config_.firmware == 1 ? rpm / 10 : rpm);
-    }
-    if (k >= wire::kFirstThermo && k <= wire::kLastThermo) {
-        // Whole degrees; the first thermocouple of firmware 1 is measured
-        // against the board, whose temperature the program adds back.
-        double c = k == wire::kFirstThermo       ? model_.exhaustC()
-                   : k == wire::kFirstThermo + 1 ? kWaterTempC
-                                                 : config_.profile.ambientC;
-        if (k == wire::kFirstThermo && config_.firmware == 1)
-            c -= kBoardTempC;
-        return std::lround(std::max(0.0, c));
-    }
-    if (k == wire::kLoadCell) {
-        const double scale = std::max<double>(1, params_.raw(key::kLcScale));
-        return std::lround(params_.raw(key::kLcZero) + model_.brakeTorqueNm() * 65536 / scale);
-    }
-    // Analog inputs in millivolts: throttle position, a lambda-like probe,
-    // the rest at mid-range; limited by the input's range.
-    const double mv = k == wire::kFirstAnalog       ? 500 + 4000 * throttle
-                      : k == wire::kFirstAnalog + 1 ? 450 + 400 * throttle
-                                                    : 2500;
-    const double range = analogSetup(key).voltageCode ? 2500 : 5000;
-    return std::lround(std::min(mv, range));
-}
-
-Bytes BenchSim::dataRecord()
-{
-    Bytes out;
-    for (const char c : config_.channels) {
-        // An analog input set up with frequency 0 is switched off.
-        const bool off = analogSetup(c).freqTens == 0;
-        if (c != static_cast<char>(wire::kRoller) && !off)
-            appendData(out, static_cast<std::uint8_t>(c), channelRaw(c));
-    }
-    const double rpm = model_.rollerRpm();
-    if (config_.firmware == 1) {
-        appendData(out, wire::kBoardTemp, std::lround((kBoardTempC + 273) * 2));
-        // The period of one roller turn at the old clock; above 65530 reads as standstill.
-        const double ticks = rpm > 0 ? 60 * kOldClockHz / rpm : 65535;
-        appendData(out, wire::kRoller, ticks > 65530 ? 65535 : std::lround(ticks));
-        return out;
-    }
-    appendData(out, wire::kRoller, std::lround(2 * rpm));
-    // The controller times the pulses of at most one record interval.
-    const auto spanTicks = std::llround(deviceClockHz() * kTickMs / 1000);
-    if (const auto period = sensor_.takePeriod(spanTicks))
-        appendPeriod(out, period->ticks, period->pulses);
-    return out;
-}
-
 void BenchSim::physicsStep()
 {
     constexpr double dt = 0.001;
     if (runTarget_ > 0 && model_.engineRpm() >= runTarget_)
         runTarget_ = 0;
-    model_.setThrottle(runTarget_ > 0 ? 1.0 : params_.value(key::kThrottle) / 100);
+    model_.setThrottle(throttleOpening(config_.profile, throttlePositionPercent()));
     model_.setBrakeDemand(brake_.update(params_, model_.engineRpm(), dt));
     const double turns0 = model_.rollerTurns();
     const double t0 = static_cast<double>(timeMs_) / 1000;
@@ -332,7 +324,7 @@ void BenchSim::step(std::int64_t ms)
         if (streaming_ && sw.keepAliveMs > 0 && timeMs_ - lastKeepAliveMs_ > sw.keepAliveMs)
             streaming_ = false;
         if (streaming_ && timeMs_ % kTickMs == 0)
-            send(dataRecord());
+            send(dataRecord(true));
         if (!streaming_ && sw.idleChatter && timeMs_ - lastIdentityMs_ >= kIdleChatterMs)
             sendIdentity();
         faults_.release(timeMs_);

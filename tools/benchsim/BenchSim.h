@@ -3,6 +3,8 @@
 // what the controller sends collects for takeOutput(). It answers the
 // one-letter commands, stores parameter writes and set-up frames, streams
 // its channels every 20 ms while told to, and runs a physical bench model.
+// The messages a controller sends on its own (requests, console changes,
+// thermocouple offsets) are produced on demand.
 #pragma once
 
 #include "BenchModel.h"
@@ -29,6 +31,10 @@ public:
     static constexpr int kIdleChatterMs = 500;
     static constexpr std::size_t kBrakeMapSize = 768;
     static constexpr std::size_t kRoadTableSize = 15;
+    static constexpr double kOldClockHz = 921600;
+    static constexpr double kFastClockHz = 2500000;
+    static constexpr double kBoardTempC = 30;
+    static constexpr double kWaterTempC = 80;
 
     struct Received {
         std::int64_t timeMs;
@@ -42,6 +48,14 @@ public:
         int voltageCode = 0; // 0: 5 V, 1: 2.5 V
         int freqTens = 5;    // sampling frequency / 10; 0: the input is off
     };
+    // Text messages the controller sends on its own.
+    enum class Message {
+        IntegralLabel, // "%TI": the integral term is a time
+        Panic,         // "%PANIC": emergency stop
+        Ratio,         // "%RATIO": the operator asks for the ratio tool
+    };
+    // g as the load-cell calibration reckons it.
+    static constexpr double kGravity = 9.8;
 
     // `config` must have passed normalize().
     explicit BenchSim(const Config &config);
@@ -57,9 +71,28 @@ public:
 
     // The operator presses the controller's start button.
     void pressStartButton();
-    // Full throttle until the engine reaches `engineRpm`, then throttle shut.
+    // Full throttle until the engine reaches `engineRpm` (at most 98 % of the
+    // limiter's speed), then throttle shut.
     void startInertialRun(double engineRpm);
     bool inertialRunActive() const { return runTarget_ > 0; }
+
+    void sendMessage(Message message);
+    // Items 177 and 178 (outside a frame), offsets -128..127 in degrees.
+    void reportThermoOffsets(int offset1, int offset2);
+    // The parameter frame, unasked.
+    void sendParamFrame();
+    // An operator changes a parameter at the controller's own console: it is
+    // stored and reported as a single item. False for a key outside 192..253.
+    bool consoleChange(int key, double value);
+    // While the link is lost the controller neither hears nor answers; its
+    // return lets it go on where it was.
+    void setLinkLost(bool lost) { linkLost_ = lost; }
+    bool linkLost() const { return linkLost_; }
+    // A weight on the load cell's calibration bar, `leverMm` from the axis.
+    void setStaticLoad(double kg, double leverMm);
+    double staticTorqueNm() const { return staticTorqueNm_; }
+    // Actuator travel of throttle 1, percent.
+    double throttlePositionPercent() const;
 
     bool streaming() const { return streaming_; }
     const Config &config() const { return config_; }
@@ -91,8 +124,12 @@ private:
     void handleTableWrite(int key, std::uint16_t raw);
     void send(const Bytes &bytes);
     void sendIdentity();
-    Bytes dataRecord();
+    // One record of every channel switched on; `streamed` honours the
+    // analog inputs' sampling frequencies.
+    Bytes dataRecord(bool streamed);
+    bool channelOn(char key) const;
     long channelRaw(char key) const;
+    void sendChannelList();
     void physicsStep();
 
     Config config_;
@@ -111,6 +148,9 @@ private:
     int setupTeeth_;
     int setupPrescaler_;
     std::map<char, AnalogSetup> analog_;
+    std::map<char, int> analogDue_; // Hz·ms owed to each analog input
+    bool linkLost_ = false;
+    double staticTorqueNm_ = 0;
     std::array<std::uint16_t, kBrakeMapSize> brakeMap_{};
     std::array<std::uint16_t, kRoadTableSize> roadTable_{};
     std::size_t brakeIndex_ = 0;

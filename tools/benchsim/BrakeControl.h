@@ -17,6 +17,8 @@ public:
     double update(const ParamTable &params, double engineRpm, double dt);
     // The engine speed the regulator aims at (steady and ramp modes).
     double target() const { return target_; }
+    // The target while the regulator works (steady and ramp), else 0.
+    double activeTarget() const { return mode_ == Steady || mode_ == Ramp ? target_ : 0; }
 
 private:
     double regulate(double engineRpm, double dt);

@@ -8,21 +8,21 @@ namespace kv::benchsim
 bool isChannelKey(char key)
 {
     const auto k = static_cast<std::uint8_t>(key);
-    return k == wire::kRoller || k == wire::kEngine ||
-           (k >= wire::kFirstThermo && k <= wire::kLastAnalog);
+    return k == wire::kRoller || k == wire::kEngine || k == wire::kPidTarget ||
+           k == wire::kBrakeOutput || (k >= wire::kFirstThermo && k <= wire::kLastAnalog);
 }
 
 std::string normalize(Config &config)
 {
     const int m = config.model;
-    if (m != 1 && m != 3 && m != 4 && m != 5)
-        return "model must be 1, 3, 4 or 5";
+    if (m < 1 || m > 5)
+        return "model must be 1, 2, 3, 4 or 5";
     if (config.firmware == 0)
         config.firmware = m;
     if (config.firmware < 1 || config.firmware > 99)
         return "firmware level must be 1 to 99";
     if (config.channels.empty())
-        config.channels = m == 1 ? "01A" : m == 3 ? "01ABI" : "01ABIJK";
+        config.channels = m == 1 ? "01A" : m <= 3 ? "01ABI" : "01ABIJKO<=";
     for (const char c : config.channels) {
         if (!isChannelKey(c))
             return std::string("unknown channel key '") + c + "'";
@@ -39,6 +39,8 @@ std::string normalize(Config &config)
         config.firmwareText = "BenchSim KV" + std::to_string(m);
     if (config.switches.keepAliveMs < 0)
         return "keep-alive time must not be negative";
+    if (!(config.staticLoadKg >= 0) || !(config.leverMm > 0))
+        return "the weight must not be negative and the lever must be longer than 0";
     return {};
 }
 

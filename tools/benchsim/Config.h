@@ -23,21 +23,27 @@ struct Switches {
 };
 
 struct Config {
-    int model = 5;        // 1, 3, 4 or 5
+    int model = 5;        // 1, 2, 3, 4 or 5
     int firmware = 0;     // 0: the model's own level
     std::string channels; // channel keys; empty: the model's default set
-    Profile profile = *findProfile("car");
+    Profile profile = Profile{};
     Switches switches;
     std::string firmwareText; // empty: "BenchSim KV<model>"
     bool recordInput = true;  // keep every received byte for tests
+    // A weight hanging on the load cell's calibration bar from the start.
+    double staticLoadKg = 0;
+    double leverMm = 1000;
+    // The port the network settings report (the link's own port).
+    int networkPort = 31099;
 };
 
 // Fills the defaults and checks the values; returns an error text, or ""
 // when the configuration is usable.
 std::string normalize(Config &config);
 
-// Keys the controller can measure: roller "0", engine "1", thermocouples
-// "A".."H", load cell "I", analog inputs "J".."Q".
+// Keys the controller can measure: roller "0", engine "1", PID target "<",
+// brake output "=", thermocouples "A".."H", load cell "I", analog inputs
+// "J".."Q".
 bool isChannelKey(char key);
 
 } // namespace kv::benchsim

@@ -43,7 +43,7 @@ sockaddr_in loopback(int port)
     return a;
 }
 
-int boundPort(int fd)
+int portOfSocket(int fd)
 {
     sockaddr_in a{};
     socklen_t len = sizeof a;
@@ -154,7 +154,7 @@ TcpEndpoint::TcpEndpoint(int port)
         closeFd(listen_);
         return;
     }
-    port_ = boundPort(listen_);
+    port_ = portOfSocket(listen_);
 }
 
 TcpEndpoint::~TcpEndpoint()
@@ -218,7 +218,7 @@ UdpEndpoint::UdpEndpoint(int inPort, int outPort) : outPort_(outPort)
 {
     fd_ = bindLoopback(SOCK_DGRAM, inPort, error_);
     if (fd_ >= 0)
-        inPort_ = boundPort(fd_);
+        inPort_ = portOfSocket(fd_);
 }
 
 UdpEndpoint::~UdpEndpoint()
@@ -253,19 +253,19 @@ void UdpEndpoint::write(const Bytes &bytes)
     }
 }
 
-DiscoveryResponder::DiscoveryResponder(int port, int model, int firmware, int tcpPort)
+DiscoveryResponder::DiscoveryResponder(int port, int model, int firmware, int linkPort)
 {
     fd_ = bindLoopback(SOCK_DGRAM, port, error_);
     if (fd_ >= 0)
-        port_ = boundPort(fd_);
+        port_ = portOfSocket(fd_);
     reply_ = {'D',
               '4',
               'V',
               'K',
               static_cast<std::uint8_t>(model),
               static_cast<std::uint8_t>(firmware),
-              static_cast<std::uint8_t>(tcpPort & 0xFF),
-              static_cast<std::uint8_t>((tcpPort >> 8) & 0xFF)};
+              static_cast<std::uint8_t>(linkPort & 0xFF),
+              static_cast<std::uint8_t>((linkPort >> 8) & 0xFF)};
 }
 
 DiscoveryResponder::~DiscoveryResponder()

@@ -30,6 +30,8 @@ public:
     virtual void dropPeer() {}
     // Where the program finds the controller.
     virtual std::string address() const = 0;
+    // The local port the program reaches (0 on a pty).
+    virtual int boundPort() const { return 0; }
 };
 
 class PtyEndpoint final : public Endpoint
@@ -65,6 +67,7 @@ public:
     void write(const Bytes &bytes) override;
     void dropPeer() override;
     std::string address() const override;
+    int boundPort() const override { return port_; }
 
 private:
     void acceptPending();
@@ -88,6 +91,7 @@ public:
     Bytes readAvailable() override;
     void write(const Bytes &bytes) override;
     std::string address() const override;
+    int boundPort() const override { return inPort_; }
 
 private:
     int fd_ = -1;
@@ -97,12 +101,12 @@ private:
 };
 
 // Answers discovery datagrams ("D4VK" and four zero bytes) on
-// 127.0.0.1:`port` with "D4VK", the model, the firmware level and the TCP
-// port (low byte first).
+// 127.0.0.1:`port` with "D4VK", the model, the firmware level and the
+// port of the link (low byte first).
 class DiscoveryResponder
 {
 public:
-    DiscoveryResponder(int port, int model, int firmware, int tcpPort);
+    DiscoveryResponder(int port, int model, int firmware, int linkPort);
     ~DiscoveryResponder();
     bool ok() const { return fd_ >= 0; }
     const std::string &error() const { return error_; }

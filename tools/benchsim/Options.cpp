@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "ConsoleCommands.h"
+
 #include <charconv>
 
 namespace kv::benchsim
@@ -24,21 +26,27 @@ bool isPort(int port)
 std::string usageText()
 {
     return "usage: benchsim [--pty | --tcp [PORT] | --udp] [options]\n"
-           "  --pty              serve on a pseudo-terminal; its path is printed (default)\n"
-           "  --tcp [PORT]       serve TCP on 127.0.0.1:PORT (default 31099)\n"
+           "  --pty              serve on a pseudo-terminal (default)\n"
+           "  --tcp [PORT]       serve TCP on 127.0.0.1:PORT (default 31099, 0: any free)\n"
            "  --udp              receive on 127.0.0.1:1819, send to 127.0.0.1:1818\n"
            "  --udp-in PORT, --udp-out PORT, --discovery-port PORT (default 18180)\n"
-           "  --model N          controller model 1, 3, 4 or 5 (default 5)\n"
+           "  --model N          controller model 1 to 5 (default 5)\n"
            "  --firmware N       firmware level (default: the model number)\n"
-           "  --channels KEYS    channel keys, e.g. 01ABIJK (default by model;\n"
+           "  --channels KEYS    channel keys, e.g. 01ABIJKO<= (default by model;\n"
            "                     G and H from firmware 4 on)\n"
-           "  --profile NAME     bench: car (default) or bike\n"
+           "  --profile NAME     bench: standard (default), car or bike\n"
+           "  --weight KG        a weight on the load cell's bar from the start\n"
+           "  --lever MM         its distance from the axis (default 1000)\n"
            "  --no-idle-chatter  no identity lines while idle\n"
            "  --no-stop-answer   no identity lines after \"S\"\n"
            "  --echo-writes      report each parameter write back\n"
            "  --keep-alive MS    stop streaming after MS without \"R\" (default 0: never)\n"
-           "stdin: an empty line presses the start button; \"run RPM\" makes an\n"
-           "inertial run to RPM engine speed; closing stdin or SIGTERM stops.\n";
+           "  --stdin            read commands from stdin even when it is no terminal\n"
+           "The first line on stdout is the address: the pty's path, 127.0.0.1:PORT,\n"
+           "or udp 127.0.0.1:IN -> 127.0.0.1:OUT. It runs until SIGTERM or SIGINT;\n"
+           "commands are read from stdin while it is the terminal in the foreground\n"
+           "(or with --stdin), and the end of that input stops it too. Commands:\n" +
+           consoleHelp();
 }
 
 std::string parseOptions(const std::vector<std::string> &args, Options &options)
@@ -49,6 +57,14 @@ std::string parseOptions(const std::vector<std::string> &args, Options &options)
         auto intArg = [&](int &out) -> std::string {
             if (!hasNext || !toInt(args[i + 1], out))
                 return a + " needs a number";
+            ++i;
+            return {};
+        };
+        auto numberArg = [&](double &out) -> std::string {
+            const auto number = hasNext ? parseNumber(args[i + 1]) : std::nullopt;
+            if (!number)
+                return a + " needs a number";
+            out = *number;
             ++i;
             return {};
         };
@@ -96,6 +112,12 @@ std::string parseOptions(const std::vector<std::string> &args, Options &options)
             options.config.switches.echoParamWrites = true;
         } else if (a == "--keep-alive") {
             err = intArg(options.config.switches.keepAliveMs);
+        } else if (a == "--weight") {
+            err = numberArg(options.config.staticLoadKg);
+        } else if (a == "--lever") {
+            err = numberArg(options.config.leverMm);
+        } else if (a == "--stdin") {
+            options.readStdin = true;
         } else {
             err = "unknown or incomplete option " + a;
         }

@@ -17,6 +17,9 @@ struct Options {
     int udpOutPort = 1818; // the program receives on this port
     int discoveryPort = 18180;
     Config config;
+    // Read commands from stdin even when it is not a terminal; its end then
+    // ends the program.
+    bool readStdin = false;
     bool help = false;
 };
 

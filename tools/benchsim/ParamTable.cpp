@@ -62,9 +62,14 @@ ParamTable::ParamTable(int model, const Profile &profile) : model_(model)
     setValue(key::kTeeth, profile.teeth);
     setValue(208, 2);
     setValue(key::kPidRef, profile.peakRpm);
-    setValue(214, 100);
-    setValue(key::kLcZero, 1000);
-    setValue(key::kLcScale, 6554); // about 0.1 N·m per count
+    // Tuned limits just beyond the plate's stops: 0 % shuts it, 100 % opens it fully.
+    const double step = scaleOf(key::kThrottleMin);
+    setRaw(key::kThrottleMin,
+           static_cast<std::uint16_t>(std::floor(profile.throttleClosedStop / step)));
+    setRaw(key::kThrottleMax,
+           static_cast<std::uint16_t>(std::ceil(profile.throttleOpenStop / step)));
+    setValue(key::kLcZero, profile.loadCellZero);
+    setValue(key::kLcScale, profile.loadCellScale);
     setValue(222, 1);
     setValue(229, 100);
     setValue(234, profile.maxRpm / profile.ratio);
@@ -111,8 +116,10 @@ void ParamTable::setValue(int key, double value)
 
 bool ParamTable::inFrame(int key) const
 {
+    // Model 5 reports every named key: the program shows the level 6 keys
+    // (AWD gain, options word) for it too.
     const KeyInfo *info = infoOf(key);
-    return info && info->named && info->level <= model_;
+    return info && info->named && (model_ >= 5 || info->level <= model_);
 }
 
 Bytes ParamTable::frame(bool badCheck) const

@@ -28,6 +28,8 @@ constexpr int kMode = 205;
 constexpr int kTeeth = 206;
 constexpr int kPidRef = 210;
 constexpr int kThrottle = 212;
+constexpr int kThrottleMin = 213;
+constexpr int kThrottleMax = 214;
 constexpr int kLcZero = 218;
 constexpr int kLcScale = 219;
 constexpr int kSecureMode = 221;
@@ -50,7 +52,8 @@ public:
     double value(int key) const;
     void setValue(int key, double value);
 
-    // Keys the parameter frame carries, in key order.
+    // Keys the parameter frame carries, in key order: the named keys the
+    // model stores or shows.
     bool inFrame(int key) const;
     // 254, the items, 255 and the XOR check byte (inverted when `badCheck`).
     Bytes frame(bool badCheck = false) const;

@@ -5,46 +5,47 @@ namespace kv::benchsim
 namespace
 {
 
-Profile carProfile()
-{
-    return Profile{}; // the defaults describe the car bench
-}
+// Fields not named keep the standard bench's values.
+const Profile kCar{.name = "car",
+                   .peakTorqueNm = 200,
+                   .peakRpm = 4000,
+                   .curveSpanRpm = 4500,
+                   .maxRpm = 7000,
+                   .idleRpm = 1000,
+                   .engineDragNmPer1000 = 10,
+                   .rollerInertia = 15,
+                   .rollerDiameterM = 0.5,
+                   .brakeMaxNm = 1500,
+                   .teeth = 60};
 
-Profile bikeProfile()
-{
-    Profile p;
-    p.name = "bike";
-    p.peakTorqueNm = 60;
-    p.peakRpm = 8000;
-    p.curveSpanRpm = 7000;
-    p.maxRpm = 11000;
-    p.idleRpm = 1500;
-    p.engineDragNmPer1000 = 2;
-    p.ratio = 5;
-    p.rollerInertia = 3;
-    p.rollerDiameterM = 0.32;
-    p.brakeMaxNm = 600;
-    p.teeth = 12;
-    p.prescaler = 1;
-    return p;
-}
+const Profile kBike{.name = "bike",
+                    .peakTorqueNm = 60,
+                    .peakRpm = 8000,
+                    .curveSpanRpm = 7000,
+                    .maxRpm = 11000,
+                    .idleRpm = 1500,
+                    .engineDragNmPer1000 = 2,
+                    .ratio = 5,
+                    .rollerInertia = 3,
+                    .rollerDiameterM = 0.32,
+                    .teeth = 12,
+                    .prescaler = 1};
 
 } // namespace
 
 std::vector<std::string> profileNames()
 {
-    return {"car", "bike"};
+    return {"standard", "car", "bike"};
 }
 
 std::optional<Profile> findProfile(std::string_view name)
 {
-    if (name == "car") {
-        Profile p = carProfile();
-        p.name = "car";
-        return p;
-    }
+    if (name == "standard")
+        return Profile{}; // the defaults describe the standard bench
+    if (name == "car")
+        return kCar;
     if (name == "bike")
-        return bikeProfile();
+        return kBike;
     return std::nullopt;
 }
 

@@ -32,6 +32,13 @@ constexpr std::uint8_t kLastThermo = 'H';
 constexpr std::uint8_t kLoadCell = 'I';
 constexpr std::uint8_t kFirstAnalog = 'J';
 constexpr std::uint8_t kLastAnalog = 'Q';
+// The analog input the throttle set-up window reads by default.
+constexpr std::uint8_t kThrottleSensor = 'O';
+constexpr std::uint8_t kPidTarget = '<';
+constexpr std::uint8_t kBrakeOutput = '=';
+// Thermocouple offsets, reported as single parameter items.
+constexpr std::uint8_t kThermoOffset1 = 177;
+constexpr std::uint8_t kThermoOffset2 = 178;
 } // namespace wire
 
 std::uint8_t xorOf(const std::uint8_t *bytes, std::size_t n);

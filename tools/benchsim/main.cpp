@@ -1,15 +1,17 @@
 // benchsim: a virtual brake controller on a pseudo-terminal, TCP or UDP,
-// running in real time until its stdin closes or it gets SIGTERM.
+// running in real time until SIGTERM or SIGINT. It reads commands from
+// stdin only while stdin is the terminal in the foreground, or when asked
+// with --stdin, so it runs in the background without being stopped.
 #include "BenchSim.h"
+#include "ConsoleCommands.h"
 #include "Endpoints.h"
 #include "Options.h"
 
 #include "platform/MonoClock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <poll.h>
@@ -53,30 +55,25 @@ std::unique_ptr<Endpoint> openEndpoint(const Options &o, std::string &error)
     return pty;
 }
 
-// One line typed on stdin: empty presses the start button, "run RPM"
-// starts an inertial run.
-void onStdinLine(const std::string &line, BenchSim &sim)
+// Whether stdin is a terminal whose foreground we are: reading it then
+// cannot stop the process (SIGTTIN).
+bool stdinIsOurTerminal()
 {
-    if (line.rfind("run", 0) == 0) {
-        const double rpm = std::atof(line.c_str() + 3);
-        sim.startInertialRun(rpm > 0 ? rpm : sim.config().profile.maxRpm * 0.9);
-        std::cerr << "benchsim: inertial run to " << (rpm > 0 ? rpm : 0) << " rpm\n";
-        return;
-    }
-    sim.pressStartButton();
-    std::cerr << "benchsim: start button\n";
+    return ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
 }
 
-// Reads what stdin holds; false once it is closed.
+// Reads what stdin holds and runs its complete lines; false once it ended.
 bool readStdin(std::string &pending, BenchSim &sim)
 {
     char buf[256];
     const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0)
-        return n < 0 && errno == EINTR;
+    if (n == 0)
+        return false;
+    if (n < 0) // EINTR, EAGAIN, or EIO when moved to the background meanwhile
+        return errno == EINTR || errno == EAGAIN || errno == EIO;
     pending.append(buf, static_cast<std::size_t>(n));
     for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-        onStdinLine(pending.substr(0, nl), sim);
+        std::cerr << "benchsim: " << runConsoleLine(pending.substr(0, nl), sim) << "\n";
         pending.erase(0, nl + 1);
     }
     return true;
@@ -92,30 +89,38 @@ int run(const Options &options)
     }
     Config config = options.config;
     config.recordInput = false; // nobody reads the recording here
+    if (endpoint->boundPort() > 0)
+        config.networkPort = endpoint->boundPort();
     BenchSim sim(config);
 
     std::unique_ptr<DiscoveryResponder> discovery;
     if (options.link != Options::Link::Pty) {
         discovery = std::make_unique<DiscoveryResponder>(options.discoveryPort, config.model,
-                                                         config.firmware, options.tcpPort);
+                                                         config.firmware, config.networkPort);
         if (!discovery->ok())
             std::cerr << "benchsim: no discovery answers: " << discovery->error() << "\n";
     }
+    // The first line is the address, for whoever started the simulator.
     std::cout << endpoint->address() << std::endl;
     std::cerr << "benchsim: KV" << config.model << " firmware " << config.firmware << ", channels "
               << config.channels << ", profile " << config.profile.name << "\n";
+    if (discovery && discovery->ok())
+        std::cerr << "benchsim: discovery on 127.0.0.1:" << discovery->port() << "\n";
 
     std::string pending;
     std::int64_t last = kv::platform::nowMs();
     while (!stopRequested) {
-        std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}};
+        const bool useStdin = options.readStdin || stdinIsOurTerminal();
+        std::vector<pollfd> fds;
+        if (useStdin)
+            fds.push_back({STDIN_FILENO, POLLIN, 0});
         for (const int fd : endpoint->pollFds())
             fds.push_back({fd, POLLIN, 0});
         if (discovery && discovery->ok())
             fds.push_back({discovery->fd(), POLLIN, 0});
         ::poll(fds.data(), fds.size(), kPollMs);
-        if ((fds[0].revents & (POLLIN | POLLHUP)) && !readStdin(pending, sim))
-            break;
+        if (useStdin && (fds[0].revents & (POLLIN | POLLHUP)) && !readStdin(pending, sim))
+            break; // the end of the commands ends the simulator
         pump(*endpoint, sim);
         if (discovery && discovery->ok())
             discovery->service();
@@ -145,5 +150,9 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    // Reading or writing the terminal from the background fails or goes
+    // through instead of stopping us.
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
     return run(options);
 }

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextAnswer{1, 0, "S", {"%KV-1", "%V-01"}},
                       TextAnswer{5, 0, "V", {"%V-05", "%ver:BenchSim KV5"}},
                       TextAnswer{4, 7, "V", {"%V-07", "%ver:BenchSim KV4"}},
-                      TextAnswer{5, 0, "C", {"$01ABIJK", "%K-J|0|50", "%K-K|0|50"}},
+                      TextAnswer{5, 0, "C", {"$01ABIJKO<=", "%K-J|0|50", "%K-K|0|50", "%K-O|0|50"}},
                       TextAnswer{3, 0, "C", {"$01ABI"}}, TextAnswer{1, 0, "C", {"$01A"}},
                       TextAnswer{5, 0, "Z", {}}));
 
@@ -62,7 +62,6 @@ TEST(Commands, ParameterFrameCarriesTheTableInKeyOrderWithItsCheck)
     for (const auto &[key, value] : frame.items) {
         EXPECT_NE(key, 203); // tables are read back with "L" and "K"
         EXPECT_NE(key, 204);
-        EXPECT_LE(ParamTable::levelOf(key), 5) << key;
         EXPECT_EQ(value, sim.params().raw(key)) << key;
     }
 
@@ -130,7 +129,8 @@ TEST(Commands, AnalogSetupIsStoredAndReportedByTheChannelList)
     EXPECT_EQ(sim.analogSetup('J').freqTens, 30);
     send(sim, bytesOf({70, 75, 0, 60, 0})); // wrong check byte: ignored
     EXPECT_EQ(sim.analogSetup('K').freqTens, 5);
-    EXPECT_EQ(answerTo(sim, "C").texts(), (Texts{"$01ABIJK", "%K-J|1|300", "%K-K|0|50"}));
+    EXPECT_EQ(answerTo(sim, "C").texts(),
+              (Texts{"$01ABIJKO<=", "%K-J|1|300", "%K-K|0|50", "%K-O|0|50"}));
 }
 
 // The on-line channels window switches an input off with frequency code 0
@@ -147,7 +147,8 @@ TEST(Commands, AnalogInputSwitchedOffSendsNoValues)
     send(sim, bytesOf({70, 74, 1, 0, 70 ^ 74 ^ 1}));
     EXPECT_EQ(keysAfter("D").find('J'), std::string::npos);
     EXPECT_NE(keysAfter("D").find('K'), std::string::npos);
-    EXPECT_EQ(answerTo(sim, "C").texts().at(1), "%K-J|1|0");
+    // The channel list leaves the input out.
+    EXPECT_EQ(answerTo(sim, "C").texts(), (Texts{"$01ABIKO<=", "%K-K|0|50", "%K-O|0|50"}));
 
     sim.receive("R");
     sim.takeOutput();

@@ -1,5 +1,7 @@
 #include "FrameReader.h"
 
+#include <charconv>
+
 namespace kv::benchsim::test
 {
 namespace
@@ -126,6 +128,26 @@ std::vector<RollerPeriod> rollerPeriods(const FrameReader &reader, double clockH
         }
     }
     return out;
+}
+
+void RowBuilder::add(const RollerPeriod &period)
+{
+    if (!(period.dt > 0 && period.dt < 2 && period.pulses > 0))
+        return;
+    const double slope = (period.rpm - lastRpm_) / period.dt;
+    double t = 0;
+    for (; t < period.dt + phase_; t += kRowS)
+        rows.push_back((t - phase_) * slope + lastRpm_);
+    lastRpm_ = period.rpm;
+    phase_ = phase_ + period.dt - t;
+}
+
+double clockOfLine(const std::string &line)
+{
+    int n = 0;
+    if (line.size() > 3)
+        std::from_chars(line.data() + 3, line.data() + line.size(), n);
+    return n == 3 ? 2500000.0 : n * 921600.0;
 }
 
 } // namespace kv::benchsim::test

@@ -58,4 +58,23 @@ struct RollerPeriod {
 std::vector<RollerPeriod> rollerPeriods(const FrameReader &reader, double clockHz,
                                         double pulsesPerTurn);
 
+// The program's rows of roller speed, one every 0.02 s from the start of
+// the first period: within each period the speed runs linearly from the
+// speed at the end of the previous period (0 before the first) to the
+// period's own.
+class RowBuilder
+{
+public:
+    static constexpr double kRowS = 0.02;
+    void add(const RollerPeriod &period);
+    std::vector<double> rows; // rpm
+
+private:
+    double lastRpm_ = 0;
+    double phase_ = 0; // -0.02 < phase <= 0
+};
+
+// The clock a "%X-" line announces, as the program reads it.
+double clockOfLine(const std::string &line);
+
 } // namespace kv::benchsim::test

@@ -139,3 +139,15 @@ TEST(Model, RampModeMovesTheTargetAtTheRampRate)
     EXPECT_NEAR(sim.brakeControl().target(), 3500, 1);
     EXPECT_NEAR(sim.model().engineRpm(), 3500, 150);
 }
+
+// The engine only creeps up to its limiter: a run asked to go beyond it
+// ends short of it instead of holding full throttle for ever.
+TEST(Model, InertialRunBeyondTheLimiterEndsShortOfIt)
+{
+    BenchSim sim(configOf(5));
+    sim.startInertialRun(1e9);
+    for (int s = 0; s < 30 && sim.inertialRunActive(); ++s)
+        sim.step(1000);
+    EXPECT_FALSE(sim.inertialRunActive());
+    EXPECT_LT(sim.model().engineRpm(), sim.config().profile.maxRpm);
+}

@@ -42,6 +42,15 @@ inline Bytes bytesOf(std::initializer_list<int> values)
     return out;
 }
 
+// The keys of the data frames, in the order they came.
+inline std::string keysOf(const FrameReader &r)
+{
+    std::string keys;
+    for (const Event &e : r.data())
+        keys += static_cast<char>(e.key);
+    return keys;
+}
+
 inline void send(BenchSim &sim, const Bytes &bytes)
 {
     sim.receive(bytes.data(), bytes.size());
