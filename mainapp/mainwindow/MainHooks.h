@@ -1,0 +1,59 @@
+// Where the main window reaches parts of the program that plug into it: the
+// test files, the run, the gauges window, the auxiliary sources, the
+// sequencer and the controller windows. An empty hook means that part is not
+// in this program yet: the step is skipped and its menu entry stays disabled.
+#pragma once
+
+#include "mainapp/common/AppHooks.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kv::mainwindow
+{
+
+struct MainHooks {
+    // Start-up
+    std::function<void()> grdProp_inicializar;
+    std::function<void()> WeatherRead;
+    std::function<void()> LoadSequencerSettings;
+    std::function<void(const QString &message)> ProcessDeviceMessage;
+    std::function<void()> LoadAlarms;
+    // The desktop's caches after the test-file association was rewritten.
+    std::function<void()> RefreshDesktopDatabases;
+    std::function<void()> IniciarOBD;
+    std::function<void()> AbrirAuxiliares;
+    std::function<void()> LinkTimeout;
+    std::function<void()> SetTestFolder;
+    std::function<void()> SetGridHeaders;
+    std::function<void()> NombrarCanalesOBD;
+    std::function<void()> LoadChannelListCtrl;
+    std::function<void(bool recalculate)> ActualizaTodo;
+    std::function<void(const QStringList &files)> OpenFileList;
+    std::function<void()> ShowGaugesWindow;
+    // Shut-down
+    std::function<void()> CerrarOBD;
+    std::function<void()> CerrarAuxiliares;
+    std::function<void()> CerrarWeather;
+    std::function<void()> SaveChannels;
+    // False when the operator cancels.
+    std::function<bool(int test)> AskSaveTests;
+    // Keys and commands
+    std::function<bool()> test_running;
+    std::function<bool()> seq_running;
+    std::function<void()> EndOfTest;
+    std::function<void()> StopSequencer;
+    std::function<void(int source)> ButtonPressed;
+    std::function<void()> ZoomIn;
+    std::function<void()> ZoomOut;
+    std::function<void(int &keyCode)> BrakeKeyControl;
+    std::function<void(int keyCode, int shift)> CycleXAxisTab;
+    std::function<void()> ShowPIDConfiguration;
+    std::function<void()> ShowTools;
+};
+
+using kv::common::runHook;
+
+} // namespace kv::mainwindow

@@ -1,0 +1,38 @@
+// The main window's toolbar: its buttons in order, each a QAction whose
+// objectName is the button's key, and their tool-tip text numbers.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QIcon;
+class QToolBar;
+
+namespace kv::mainwindow
+{
+
+struct ToolbarButton {
+    const char *key; // "" for a separator
+    int tip;         // language text of the tool-tip, -1 none
+};
+
+// The buttons in toolbar order.
+extern const ToolbarButton kToolbarButtons[26];
+
+// The image of a button key (the toolbar's image list).
+QIcon ToolbarIcon(const QString &key);
+
+using ToolbarButtons = QHash<QString, QAction *>;
+
+// Adds the buttons with empty tool-tips; "label" gets the check style.
+// Answers the buttons by key.
+ToolbarButtons BuildToolbar(QToolBar *tool);
+
+// Tool-tips from the language table.
+void SetToolbarTipTexts(const ToolbarButtons &buttons,
+                        const std::function<QString(int)> &lang_text);
+
+} // namespace kv::mainwindow

@@ -1,0 +1,67 @@
+#include "Program.h"
+
+#include "mainapp/common/Language.h"
+#include "mainapp/common/Translate.h"
+#include "mainapp/common/WindowPos.h"
+#include "mainapp/common/frmLanguage.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+
+namespace kv::mainwindow
+{
+
+Program::Program(const QString &settingsFolder) : app(settingsFolder)
+{
+    kv::common::bindMessages(app, dialogs);
+    app.hooks.ShowLanguageChooser = [this] { kv::common::ChooseLanguage(app); };
+    window = std::make_unique<frmMain>(app, dialogs, channels);
+    bindChannelTable();
+}
+
+void Program::bindChannelTable()
+{
+    app.hooks.LoadChannels = [this] { channels.LoadChannels(); };
+    window->hooks.SaveChannels = [this] { channels.SaveChannels(); };
+    kv::channels::ChannelHooks &h = channels.hooks;
+    // Without its channel table the program cannot run: it ends after the message.
+    h.EndProgram = [] { std::exit(EXIT_FAILURE); };
+    h.port_open = [this] { return window->port_open; };
+    h.lang_ch_name = [this](int row) {
+        return row >= 0 && row < int(app.lang.lang_ch_name.size()) ? app.lang.lang_ch_name[row]
+                                                                   : QString();
+    };
+    h.LoadLanguage = [this] { kv::common::LoadLanguage(app); };
+    h.TranslateForm = [this](QWidget *form) { kv::common::TranslateForm(app, form); };
+    h.LoadWindowPos = [this](QWidget *form) { kv::common::LoadWindowPos(app, form); };
+    h.SaveWindowPos = [this](QWidget *form) { kv::common::SaveWindowPos(app, form); };
+}
+
+Program::~Program()
+{
+    window.reset();
+}
+
+void Program::start(const QStringList &files, bool allowSimulator)
+{
+    // The load makes the program folder current: relative names are resolved first.
+    QStringList absolute;
+    for (const QString &f : files)
+        absolute << QFileInfo(f).absoluteFilePath();
+    if (allowSimulator && SimulatedBench::NoControllerConfigured(app))
+        window->simulatedBench = SimulatedBench::start(
+            QString::fromStdString(kv::platform::executableDir()) + QStringLiteral("/benchsim"));
+    window->Form_Load(absolute);
+    // Without a window manager a maximised window keeps its own size.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
+}
+
+} // namespace kv::mainwindow

@@ -1,0 +1,37 @@
+// The program's objects for one run: its state, its dialogs, the main
+// window and, when it stands in for the controller, the bench simulator.
+#pragma once
+
+#include "SimulatedBench.h"
+#include "frmMain.h"
+
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+
+#include <memory>
+
+namespace kv::mainwindow
+{
+
+class Program
+{
+public:
+    // `settingsFolder` empty: the per-user configuration folder.
+    explicit Program(const QString &settingsFolder = {});
+    ~Program();
+
+    // Loads and shows the main window; `files` are test files to open.
+    // `allowSimulator`: start the bench simulator when no link is chosen.
+    void start(const QStringList &files, bool allowSimulator);
+
+    kv::common::App app;
+    kv::common::Dialogs dialogs;
+    kv::channels::ChannelTable channels{app};
+    std::unique_ptr<frmMain> window;
+
+private:
+    void bindChannelTable();
+};
+
+} // namespace kv::mainwindow

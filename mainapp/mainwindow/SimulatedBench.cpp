@@ -1,0 +1,95 @@
+#include "SimulatedBench.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/common/App.h"
+
+#include <QProcess>
+
+namespace kv::mainwindow
+{
+
+namespace
+{
+
+constexpr int kStartMs = 5000;
+const QString kComms = QStringLiteral("COMMS");
+const QString kMainComm = QStringLiteral("Main_COMM");
+
+} // namespace
+
+SimulatedBench::~SimulatedBench()
+{
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(2000))
+            process_->kill();
+        process_->waitForFinished(1000);
+    }
+}
+
+bool SimulatedBench::NoControllerConfigured(kv::common::App &app)
+{
+    return !app.store.find(kv::common::kAppSettings, kComms, kMainComm).has_value();
+}
+
+std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
+{
+    std::unique_ptr<SimulatedBench> bench(new SimulatedBench);
+    bench->process_ = std::make_unique<QProcess>();
+    QProcess &p = *bench->process_;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, {QStringLiteral("--tcp"), QStringLiteral("0")});
+    if (!p.waitForStarted(kStartMs))
+        return nullptr;
+    // Its first line is the address it listens on, "127.0.0.1:<port>".
+    while (!p.canReadLine() && p.waitForReadyRead(kStartMs)) {
+    }
+    const QString line = QString::fromLatin1(p.readLine()).trimmed();
+    bool ok = false;
+    const int port = line.section(QLatin1Char(':'), -1).toInt(&ok);
+    if (!ok || port <= 0 || port > 65535)
+        return nullptr;
+    bench->port_ = port;
+    return bench;
+}
+
+QString SimulatedBench::statusText() const
+{
+    return QStringLiteral("Simulated bench (benchsim on 127.0.0.1:%1)").arg(port_);
+}
+
+void SimulatedBench::pointLinkAt(kv::common::App &app)
+{
+    kv::chart::KVView38 &chart = *app.chart;
+    socketType_ = chart.Socket(0);
+    tcpPort_ = chart.Socket(1);
+    remoteHost_ = chart.RemoteHost();
+    mainComm_ = app.cfg.main_comm;
+    chart.setSocket(0, 2);                                // TCP
+    chart.setSocket(1, static_cast<std::int16_t>(port_)); // kept as 16 bits, used unsigned
+    chart.setRemoteHost(QStringLiteral("127.0.0.1"));
+    app.cfg.main_comm = 0;
+    pointed_ = true;
+}
+
+void SimulatedBench::restoreLink(kv::common::App &app)
+{
+    if (!pointed_ || !app.chart)
+        return;
+    kv::chart::KVView38 &chart = *app.chart;
+    chart.setSocket(0, socketType_);
+    chart.setSocket(1, tcpPort_);
+    chart.setRemoteHost(remoteHost_);
+    if (app.cfg.main_comm == 0)
+        app.cfg.main_comm = mainComm_;
+}
+
+void SimulatedBench::forgetPortChoice(kv::common::App &app)
+{
+    if (pointed_)
+        app.store.remove(kv::common::kAppSettings, kComms, kMainComm);
+}
+
+} // namespace kv::mainwindow

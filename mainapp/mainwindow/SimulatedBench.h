@@ -1,0 +1,50 @@
+// The bundled bench simulator standing in for the controller on a first
+// start: started on a free loopback TCP port, the link pointed at it, and
+// ended with the program. It leaves no trace in the stored link settings.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+
+namespace kv::common
+{
+class App;
+}
+
+namespace kv::mainwindow
+{
+
+class SimulatedBench
+{
+public:
+    ~SimulatedBench();
+
+    // True when no controller link was ever stored.
+    static bool NoControllerConfigured(kv::common::App &app);
+    // Starts `program --tcp 0`; null when it does not start or names no port.
+    static std::unique_ptr<SimulatedBench> start(const QString &program);
+
+    int port() const { return port_; }
+    // The status text that says the bench is simulated.
+    QString statusText() const;
+
+    // Points the chart's network link at the simulator (port 0, TCP).
+    void pointLinkAt(kv::common::App &app);
+    // Before the settings are saved: the link settings it replaced come back.
+    void restoreLink(kv::common::App &app);
+    // After the settings are saved: the port choice is not stored.
+    void forgetPortChoice(kv::common::App &app);
+
+private:
+    SimulatedBench() = default;
+    std::unique_ptr<QProcess> process_;
+    int port_ = 0;
+    bool pointed_ = false;
+    std::int16_t socketType_ = 0, tcpPort_ = 0, mainComm_ = 0;
+    QString remoteHost_;
+};
+
+} // namespace kv::mainwindow

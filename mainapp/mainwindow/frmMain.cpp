@@ -1,0 +1,374 @@
+#include "frmMain.h"
+
+#include "KeyPreview.h"
+#include "SplitterBar.h"
+#include "StatusPanels.h"
+#include "Twips.h"
+
+#include "chartcontrol/KVView38.h"
+#include "gaugecontrols/gauge.h"
+#include "mainapp/channels/frmAddChannel.h"
+#include "mainapp/channels/frmChannelConf.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/common/DynoProfiles.h"
+#include "mainapp/common/MainWindowHelpers.h"
+#include "mainapp/common/Units.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace kv::mainwindow
+{
+
+namespace
+{
+
+// Design positions of the splitter bars, twips.
+constexpr int kDesignBarTop = 1680;
+constexpr int kDesignBarLeft = 2385;
+constexpr int kBarThickness = 45;
+constexpr int kToolbarHeight = 400;
+
+} // namespace
+
+frmMain::frmMain(kv::common::App &app_, kv::common::Dialogs &dialogs_,
+                 kv::channels::ChannelTable &channels_, QWidget *parent)
+    : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setProperty("tag", QStringLiteral("1"));
+    setWindowTitle(QStringLiteral("Korvalint"));
+    setAcceptDrops(true);
+    buildControls();
+    wireCommands();
+    keyPreview_ = new KeyPreview(this, [this](int &code, int shift) { Form_KeyDown(code, shift); });
+}
+
+frmMain::~frmMain()
+{
+    if (app.chart == oGraphs)
+        app.chart = nullptr;
+}
+
+void frmMain::buildControls()
+{
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    menus.build(menuBar(), this);
+
+    tool = new QToolBar(client_);
+    tool->setObjectName(QStringLiteral("tool"));
+    tool->setIconSize(QSize(16, 16));
+    tool->setMovable(false);
+    tool->setFloatable(false);
+
+    estado = new StatusPanels(client_);
+    lstChannels = new QTreeWidget(client_);
+    lstChannels->setObjectName(QStringLiteral("lstChannels"));
+    lstChannels->setRootIsDecorated(false);
+    lstChannels->setHeaderHidden(true);
+
+    grd = new QTableWidget(client_);
+    grd->setObjectName(QStringLiteral("grd"));
+    grd->verticalHeader()->setVisible(false);
+
+    optX = new QTabBar(client_);
+    optX->setObjectName(QStringLiteral("optX"));
+    optX->setProperty("tag", QStringLiteral("17"));
+    optX->setDrawBase(true);
+    optX->setExpanding(false);
+    for (const char *caption : {"Graphs vs Time", "Graphs vs Speed", "Graphs vs RPM"})
+        optX->addTab(QString::fromLatin1(caption));
+
+    oGraphs = new kv::chart::KVView38(client_);
+    oGraphs->setObjectName(QStringLiteral("oGraphs"));
+
+    fraSplitterH = new SplitterBar(Qt::Vertical, client_);
+    fraSplitterH->setObjectName(QStringLiteral("fraSplitterH"));
+    fraSplitterH->setGeometry(toPixels(kDesignBarLeft), toPixels(kToolbarHeight),
+                              toPixels(kBarThickness), toPixels(1000));
+    fraSplitterV = new SplitterBar(Qt::Horizontal, client_);
+    fraSplitterV->setObjectName(QStringLiteral("fraSplitterV"));
+    fraSplitterV->setGeometry(0, toPixels(kDesignBarTop), toPixels(1000), toPixels(kBarThickness));
+    fraSplitterH->dragged = [this](int offset) { splitterDragged(fraSplitterH, offset); };
+    fraSplitterV->dragged = [this](int offset) { splitterDragged(fraSplitterV, offset); };
+
+    picREC = new QFrame(client_);
+    picREC->setObjectName(QStringLiteral("picREC"));
+    picREC->setAutoFillBackground(true);
+    QPalette red = picREC->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    picREC->setPalette(red);
+    picREC->setGeometry(toPixels(100), 0, toPixels(6000), toPixels(kToolbarHeight));
+    lblREC = new QLabel(QStringLiteral("REC"), picREC);
+    lblREC->setObjectName(QStringLiteral("lblREC"));
+    QFont bold = lblREC->font();
+    bold.setBold(true);
+    bold.setPointSizeF(14.25);
+    lblREC->setFont(bold);
+    QPalette white = lblREC->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    lblREC->setPalette(white);
+    lblREC->setGeometry(toPixels(200), 0, toPixels(5600), toPixels(kToolbarHeight));
+    picREC->hide();
+
+    lblPopup = new QLabel(client_);
+    lblPopup->setObjectName(QStringLiteral("lblPopup"));
+    lblPopup->setFrameShape(QFrame::Box);
+    lblPopup->hide();
+
+    gauge0 = new kv::gauges::gauge(client_);
+    gauge0->setObjectName(QStringLiteral("gauge"));
+    gauge0->setKey(QStringLiteral("0"));
+    gauge0->setMin(0);
+    gauge0->setMax(300);
+    gauge0->setForeColor(255);
+    gauge0->setCaption(QStringLiteral("Roller"));
+    gauge0->setSizeTwips(1995, 1995);
+    gauge0->move(toPixels(180), toPixels(3300));
+    gauge0->hide();
+
+    tmrRun = new QTimer(this);
+    tmrRun->setObjectName(QStringLiteral("tmrRun"));
+    tmrRun->setInterval(500);
+}
+
+void frmMain::wireCommands()
+{
+    // Entries whose command is not in this program yet stay disabled.
+    const QList<QAction *> wired = {menus.mnSalir, menus.mnGauges, menus.mnConfigurarCanales,
+                                    menus.mnAddCalcChannel};
+    for (QAction *a : menus.entries())
+        if (!wired.contains(a))
+            a->setEnabled(false);
+    connect(menus.mnSalir, &QAction::triggered, this, &QWidget::close);
+    connect(menus.mnGauges, &QAction::triggered, this, &frmMain::mnGauges_Click);
+    connect(menus.mnConfigurarCanales, &QAction::triggered, this,
+            &frmMain::mnConfigurarCanales_Click);
+    connect(menus.mnAddCalcChannel, &QAction::triggered, this, &frmMain::mnAddCalcChannel_Click);
+}
+
+void frmMain::buildToolbar()
+{
+    toolButtons = BuildToolbar(tool);
+    cmdManual = new QPushButton(QStringLiteral("Manual"), tool);
+    cmdManual->setObjectName(QStringLiteral("cmdManual"));
+    cmdManual->setProperty("tag", QStringLiteral("122"));
+    cmdRanges = new QPushButton(QStringLiteral("HP average"), tool);
+    cmdRanges->setObjectName(QStringLiteral("cmdRanges"));
+    cmdRanges->setProperty("tag", QStringLiteral("216"));
+    cmdGroupColors = new QPushButton(QStringLiteral("Group Colors"), tool);
+    cmdGroupColors->setObjectName(QStringLiteral("cmdGroupColors"));
+    cmdGroupColors->setProperty("tag", QStringLiteral("402"));
+    CmbConfigs = new QComboBox(tool);
+    CmbConfigs->setObjectName(QStringLiteral("CmbConfigs"));
+    CmbConfigs->setMinimumContentsLength(16);
+    for (QWidget *w : {static_cast<QWidget *>(cmdManual), static_cast<QWidget *>(cmdRanges),
+                       static_cast<QWidget *>(cmdGroupColors), static_cast<QWidget *>(CmbConfigs)})
+        tool->addWidget(w);
+
+    const QStringList wiredButtons = {QStringLiteral("label"), QStringLiteral("arrange"),
+                                      QStringLiteral("canales")};
+    for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
+        it.value()->setEnabled(wiredButtons.contains(it.key()));
+        const QString key = it.key();
+        connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
+    }
+    for (QPushButton *b : {cmdManual, cmdRanges, cmdGroupColors})
+        b->setEnabled(false);
+    connect(CmbConfigs, &QComboBox::activated, this, [this] { CmbConfigs_Click(); });
+}
+
+void frmMain::tool_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("label")) {
+        oGraphs->setShowLabel(toolButtons.value(key)->isChecked() ? 1 : 0);
+        oGraphs->Refresh();
+    } else if (key == QLatin1String("arrange")) {
+        app.cfg.arrange = app.cfg.arrange == 0 ? 1 : 0;
+        ArrangeMain(0, 0);
+    } else if (key == QLatin1String("canales")) {
+        mnConfigurarCanales_Click();
+    }
+}
+
+void frmMain::CmbConfigs_Click()
+{
+    if (app.frmMain.cargando)
+        return;
+    int profile = CmbConfigs->currentIndex() + 1;
+    kv::common::SelectDyno(app, profile, CmbConfigs->currentText());
+    kv::common::UpdateUnits(app);
+}
+
+void frmMain::mnGauges_Click()
+{
+    gauge0->show();
+    gauge0->raise();
+    ArrangeMain(0, 0);
+}
+
+void frmMain::mnConfigurarCanales_Click()
+{
+    {
+        kv::channels::frmChannelConf window(app, channels, this);
+        window.exec();
+    }
+    if (hooks.ActualizaTodo)
+        hooks.ActualizaTodo(true);
+}
+
+void frmMain::mnAddCalcChannel_Click()
+{
+    auto *editor = new kv::channels::frmAddChannel(app, channels, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    if (!editor->showForTest())
+        editor->deleteLater();
+}
+
+void frmMain::ShowPopup(const QString &text)
+{
+    kv::common::ShowPopup(lblPopup, oGraphs, lblpopup_count, text);
+}
+
+void frmMain::SetToolbarTexts()
+{
+    SetToolbarTipTexts(toolButtons, [this](int n) { return app.lang_text(n); });
+    const int tabTexts[] = {183, 7, 3};
+    for (int i = 0; i < 3; ++i)
+        optX->setTabText(i, app.lang_text(17) + app.lang_text(tabTexts[i]));
+}
+
+MainLayoutInput frmMain::layoutInput() const
+{
+    MainLayoutInput in;
+    in.splitterVTop = toTwips(fraSplitterV->y());
+    in.splitterHLeft = toTwips(fraSplitterH->x());
+    in.clientWidth = toTwips(client_->width());
+    in.clientHeight = toTwips(client_->height());
+    in.statusHeight = toTwips(estado->sizeHint().height());
+    in.windowWidth = toTwips(width());
+    in.arrange = app.cfg.arrange;
+    return in;
+}
+
+void frmMain::ArrangeMain(float dx, float dy)
+{
+    applyLayout(kv::mainwindow::ArrangeMain(layoutInput(), dx, dy));
+}
+
+void frmMain::applyLayout(const MainLayout &l)
+{
+    const MainLayoutInput in = layoutInput();
+    tool->setGeometry(0, 0, client_->width(), toPixels(kToolbarHeight));
+    estado->setGeometry(0, toPixels(in.clientHeight - in.statusHeight), client_->width(),
+                        toPixels(in.statusHeight));
+    fraSplitterH->setGeometry(fraSplitterH->x(), fraSplitterH->y(), fraSplitterH->width(),
+                              toPixels(l.splitterHHeight));
+    fraSplitterV->setGeometry(toPixels(l.splitterVLeft), fraSplitterV->y(),
+                              toPixels(l.splitterVWidth), fraSplitterV->height());
+    lstChannels->setGeometry(toPixels(l.lstChannels));
+    grd->setGeometry(toPixels(l.grd));
+    optX->setGeometry(toPixels(l.optX));
+    oGraphs->setGeometry(toPixels(l.oGraphs));
+    oGraphs->raise();
+    if (gauge0->isVisible())
+        gauge0->raise();
+    if (l.recResized) {
+        picREC->setGeometry(toPixels(l.picRecLeft), picREC->y(), toPixels(l.picRecWidth),
+                            picREC->height());
+        lblREC->resize(toPixels(l.lblRecWidth), lblREC->height());
+    }
+}
+
+void frmMain::Form_Resize()
+{
+    if (ResizeIgnored(toTwips(width()), toTwips(height()), isMinimized()))
+        return;
+    ArrangeMain(0, 0);
+    fraSplitterH->show();
+    fraSplitterV->show();
+}
+
+void frmMain::splitterDragged(SplitterBar *bar, int mouseTwips)
+{
+    const MainLayoutInput in = layoutInput();
+    int moved = 0;
+    if (bar == fraSplitterH) {
+        if (!SplitterHMove(in.splitterHLeft, mouseTwips, in.clientWidth, moved))
+            return;
+        ArrangeMain(mouseTwips, 0);
+        bar->move(toPixels(moved), bar->y());
+    } else {
+        if (!SplitterVMove(in.splitterVTop, mouseTwips, in.clientHeight, moved))
+            return;
+        ArrangeMain(0, mouseTwips);
+        bar->move(bar->x(), toPixels(moved));
+    }
+}
+
+bool frmMain::AbrirPuerto(int port, bool noMessage)
+{
+    estado->setText(QStringLiteral("connect"), app.lang_text(173));
+    port_open = oGraphs->PortOpen(std::int16_t(port)) != 0;
+    oGraphs->PortOutput(QStringLiteral("S"), 1);
+    if (port_open)
+        app.cfg.main_comm = std::int16_t(port);
+    if (port_open && port != 0 && simulatedBench) {
+        // A real port chosen: the simulator is no longer needed.
+        simulatedBench->restoreLink(app);
+        simulatedBench.reset();
+    } else if (!noMessage)
+        dialogs.information(app.lang_text(192), QStringLiteral("COM") + QString::number(port),
+                            this);
+    return port_open;
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    QueryUnload();
+    if (!Unload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && hooks.OpenFileList)
+        event->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (!files.isEmpty() && hooks.OpenFileList)
+        hooks.OpenFileList(files);
+}
+
+} // namespace kv::mainwindow

@@ -1,0 +1,141 @@
+// The main window: start-up and shut-down of the program, its menus,
+// toolbar and status bar, the panes and splitters, and its keyboard.
+#pragma once
+
+#include "ArrangeMain.h"
+#include "MainHooks.h"
+#include "MainMenus.h"
+#include "MainToolbar.h"
+#include "SimulatedBench.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+
+namespace kv::gauges
+{
+class gauge;
+}
+
+namespace kv::chart
+{
+class KVView38;
+}
+namespace kv::common
+{
+class App;
+class Dialogs;
+} // namespace kv::common
+namespace kv::channels
+{
+class ChannelTable;
+}
+
+namespace kv::mainwindow
+{
+
+class KeyPreview;
+class SplitterBar;
+class StatusPanels;
+
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    frmMain(kv::common::App &app, kv::common::Dialogs &dialogs,
+            kv::channels::ChannelTable &channels, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The load of the window: every start-up step in order. Each step's name
+    // is appended to `startupTrace`. `files`: test files named on the
+    // command line.
+    void Form_Load(const QStringList &files);
+    // The close request: closes the outside links. Never cancels.
+    void QueryUnload();
+    // Saves, asks about modified tests and closes every other window; false
+    // when the operator cancelled.
+    bool Unload();
+    // The keyboard commands; `KeyCode` (a virtual-key code) may be cleared.
+    // `Shift`: 1 Shift, 2 Ctrl, 4 Alt.
+    void Form_KeyDown(int &KeyCode, int Shift);
+
+    void SetStartupMenus();
+    // The result popup in the chart's bottom-right corner.
+    void ShowPopup(const QString &text);
+    void SetToolbarTexts();
+    void ArrangeMain(float dx, float dy);
+    void Form_Resize();
+    // Opens the controller link on `port` and sends "S"; true when open.
+    bool AbrirPuerto(int port, bool noMessage);
+    void tool_ButtonClick(const QString &key);
+    void CmbConfigs_Click();
+    void mnGauges_Click();
+    // The channel settings window, modal, then the refresh.
+    void mnConfigurarCanales_Click();
+    // The calculated channels editor of the selected test.
+    void mnAddCalcChannel_Click();
+
+    // The input of ArrangeMain from the current controls.
+    MainLayoutInput layoutInput() const;
+
+    kv::common::App &app;
+    kv::common::Dialogs &dialogs;
+    kv::channels::ChannelTable &channels;
+    MainHooks hooks;
+    QStringList startupTrace;
+    int service_mode = 0;
+    int lblpopup_count = 0; // run-timer ticks until the popup hides
+    bool port_open = false;
+    bool chlist_received = false, chlist_notice = false;
+    // While the bench simulator stands in for the controller.
+    std::unique_ptr<SimulatedBench> simulatedBench;
+
+    // Controls
+    QToolBar *tool = nullptr;
+    ToolbarButtons toolButtons;
+    MainMenus menus;
+    StatusPanels *estado = nullptr;
+    QTreeWidget *lstChannels = nullptr;
+    QTableWidget *grd = nullptr;
+    QTabBar *optX = nullptr;
+    kv::chart::KVView38 *oGraphs = nullptr;
+    SplitterBar *fraSplitterH = nullptr, *fraSplitterV = nullptr;
+    QFrame *picREC = nullptr;
+    QLabel *lblREC = nullptr;
+    QLabel *lblPopup = nullptr;
+    kv::gauges::gauge *gauge0 = nullptr;
+    QComboBox *CmbConfigs = nullptr;
+    QPushButton *cmdManual = nullptr, *cmdRanges = nullptr, *cmdGroupColors = nullptr;
+    QTimer *tmrRun = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildControls();
+    void wireCommands();
+    // The toolbar's buttons, command buttons and profile list.
+    void buildToolbar();
+    void applyLayout(const MainLayout &layout);
+    void splitterDragged(SplitterBar *bar, int mouseTwips);
+    void EscapeKey();
+    void ServiceModeKey();
+    QWidget *client_ = nullptr;
+    KeyPreview *keyPreview_ = nullptr;
+    bool unloaded_ = false;
+};
+
+} // namespace kv::mainwindow

@@ -1,0 +1,42 @@
+// A whole program in a temporary home: its dialogs answered by the test,
+// every question recorded.
+#pragma once
+
+#include "mainapp/mainwindow/Program.h"
+
+#include "TempHome.h"
+
+#include <QMessageBox>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace kv::mainwindow::test
+{
+
+class ProgramTest : public kv::test::TempHomeTest
+{
+protected:
+    ProgramTest()
+    {
+        store("menu", "language", "English"); // no first-start chooser
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            asked << r.title + "|" + r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.button = answer;
+            return reply;
+        });
+    }
+    frmMain &w() { return *program.window; }
+    kv::common::App &app() { return program.app; }
+    void store(const QString &section, const QString &key, const QString &value)
+    {
+        program.app.store.write(kv::common::kAppSettings, section, key, value);
+    }
+
+    Program program;
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+};
+
+} // namespace kv::mainwindow::test
