@@ -18,6 +18,7 @@ namespace
 {
 
 constexpr int kSliceMs = 50;
+constexpr int kLinkFailed = -2;
 
 } // namespace
 
@@ -114,10 +115,11 @@ void ObdTransport::send(std::string_view text)
 int ObdTransport::receiveByte()
 {
     if (port_ == platform::kPortWifi) {
+        // A connection that ended or failed is given one more try.
         const int b = receiveTcp();
-        if (b >= 0 || !pacer_.sleep(15))
+        if (b != kLinkFailed)
             return b;
-        return receiveTcp();
+        return pacer_.sleep(15) ? std::max(receiveTcp(), -1) : -1;
     }
     const std::int64_t deadline = pacer_.nowMs() + readTimeoutMs_;
     while (!pacer_.stopRequested()) {
@@ -143,7 +145,7 @@ int ObdTransport::receiveByte()
 int ObdTransport::receiveTcp()
 {
     if (socket_ < 0)
-        return -1;
+        return kLinkFailed;
     const std::int64_t deadline = pacer_.nowMs() + readTimeoutMs_;
     while (!pacer_.stopRequested()) {
         pollfd p{socket_, POLLIN, 0};
@@ -151,9 +153,11 @@ int ObdTransport::receiveTcp()
         const int r = ::poll(&p, 1, std::clamp(left, 0, kSliceMs));
         if (r > 0) {
             std::uint8_t b = 0;
-            return ::recv(socket_, &b, 1, 0) == 1 ? b : -1;
+            return ::recv(socket_, &b, 1, 0) == 1 ? b : kLinkFailed;
         }
-        if ((r < 0 && errno != EINTR) || left <= 0)
+        if (r < 0 && errno != EINTR)
+            return kLinkFailed;
+        if (left <= 0)
             break;
     }
     return -1;

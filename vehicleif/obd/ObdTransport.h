@@ -45,6 +45,7 @@ public:
 
 private:
     int openTcp();
+    // A byte, -1 after the read time-out, -2 when the connection failed.
     int receiveTcp();
 
     ftdi::FtdiPort &ftdi_;
