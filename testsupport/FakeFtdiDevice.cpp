@@ -175,8 +175,8 @@ FtStatus FakeFtdiDevice::setDataCharacteristics(FtHandle handle, std::uint8_t bi
                                                 std::uint8_t stopBits, std::uint8_t parity)
 {
     std::lock_guard l(m_);
-    return enter("setDataCharacteristics " + std::to_string(bits) + " " +
-                     std::to_string(stopBits) + " " + std::to_string(parity),
+    return enter("setDataCharacteristics " + std::to_string(bits) + " " + std::to_string(stopBits) +
+                     " " + std::to_string(parity),
                  handle);
 }
 

@@ -37,9 +37,21 @@ public:
     void setAnswer(const Bytes &request, const Bytes &answer);
     // Bytes queued for reading at once (no request needed).
     void queueInput(const Bytes &bytes);
-    void failClose(bool fail) { std::lock_guard l(m_); failClose_ = fail; }
-    void failStep(const std::string &call) { std::lock_guard l(m_); failing_ = call; }
-    void setModemStatus(std::uint32_t s) { std::lock_guard l(m_); modem_ = s; }
+    void failClose(bool fail)
+    {
+        std::lock_guard l(m_);
+        failClose_ = fail;
+    }
+    void failStep(const std::string &call)
+    {
+        std::lock_guard l(m_);
+        failing_ = call;
+    }
+    void setModemStatus(std::uint32_t s)
+    {
+        std::lock_guard l(m_);
+        modem_ = s;
+    }
 
     // What the code under test did.
     std::vector<std::string> calls() const;

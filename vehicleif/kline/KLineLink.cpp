@@ -32,8 +32,7 @@ std::string hexByte(std::uint8_t v)
 
 } // namespace
 
-KLineLink::KLineLink(ftdi::FtdiDriver &driver)
-    : FtdiPort("Pelvarstonix K-Line Interface", driver)
+KLineLink::KLineLink(ftdi::FtdiDriver &driver) : FtdiPort("Pelvarstonix K-Line Interface", driver)
 {
 }
 

@@ -1,5 +1,5 @@
 // Request frames and channel tables of the K-line engine units. Texts are
-// Latin-1 ("\xBA" is the degree sign).
+// Latin-1 ("\272" is the degree sign).
 #pragma once
 
 #include <array>

@@ -77,7 +77,7 @@ void ElmSession::runSession()
         const char *expected;
     };
     static constexpr Step kInit[] = {
-        {kStateEchoOff, "ATE0\r", "OK"},  {kStateLineFeedOff, "ATL0\r", "OK"},
+        {kStateEchoOff, "ATE0\r", "OK"},   {kStateLineFeedOff, "ATL0\r", "OK"},
         {kStateTimeout, "ATST0a\r", "OK"}, {kStateTimeout, "ATS0\r", "OK"},
         {kStateBattery, "ATRV\r", ""},
     };

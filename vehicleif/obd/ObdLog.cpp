@@ -70,10 +70,4 @@ void ObdLog::close()
     file_ = nullptr;
 }
 
-bool ObdLog::isOpen() const
-{
-    std::lock_guard lock(mutex_);
-    return file_ != nullptr;
-}
-
 } // namespace kv::obd

@@ -22,7 +22,6 @@ public:
     void write(std::string_view text);
     // Writes "CLOSE COMM" and forgets the file.
     void close();
-    bool isOpen() const;
 
 private:
     mutable std::mutex mutex_;

@@ -70,12 +70,6 @@ void ObdShared::setQuery(int slot, int pid)
     slotOfPid_[pid] = static_cast<std::int16_t>(slot);
 }
 
-int ObdShared::slotOfPid(int pid) const
-{
-    std::lock_guard lock(slotMutex_);
-    return pid >= 0 && pid <= kPidBattery ? slotOfPid_[pid] : -1;
-}
-
 int ObdShared::lowestSlotOf(int pid) const
 {
     std::lock_guard lock(slotMutex_);

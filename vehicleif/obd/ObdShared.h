@@ -41,8 +41,6 @@ public:
 
     std::int16_t query(int slot) const;
     void setQuery(int slot, int pid);
-    // Slot the PID was last assigned to, or -1.
-    int slotOfPid(int pid) const;
     // The lowest slot polling `pid`, or -1.
     int lowestSlotOf(int pid) const;
 

@@ -39,8 +39,7 @@ WifiEndpoint wifiEndpoint()
     return {std::string(text.substr(0, colon)), port};
 }
 
-ObdTransport::ObdTransport(ftdi::FtdiPort &ftdi, vehicle::Pacer &pacer)
-    : ftdi_(ftdi), pacer_(pacer)
+ObdTransport::ObdTransport(ftdi::FtdiPort &ftdi, vehicle::Pacer &pacer) : ftdi_(ftdi), pacer_(pacer)
 {
 }
 

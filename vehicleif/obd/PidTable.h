@@ -1,5 +1,5 @@
 // Names and scaling of the SAE J1979 mode 01 PIDs the library reads.
-// Texts are Latin-1, as they cross the C interface ("\xBA" is the degree
+// Texts are Latin-1, as they cross the C interface ("\272" is the degree
 // sign). Test files carry these names, so the table stays as it is,
 // including its names that sit one PID lower than the standard's from 0x2D.
 #pragma once

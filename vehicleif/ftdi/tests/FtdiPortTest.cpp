@@ -1,5 +1,5 @@
-#include "FakeFtdiDevice.h"
 #include "FtdiPort.h"
+#include "FakeFtdiDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -39,9 +39,10 @@ inline void playTypeZeroUnit(kv::test::FakeFtdiDevice &dev)
     using kv::test::FakeFtdiDevice;
     dev.setAnswer(FakeFtdiDevice::withChecksum(request(kStartCommunication)),
                   {0x80, 0xF1, 0x12, 0x03, 0xC1, 0xEA, 0x8F, 0xC0});
-    dev.setAnswer(FakeFtdiDevice::withChecksum(request(kIdentification1)),
-                  responseFrame(12, 0x12, {{4, 0x5A}, {5, 0x91}, {6, 'S'}, {7, 'N'}, {8, '4'},
-                                           {9, '2'}, {10, '!'}}));
+    dev.setAnswer(
+        FakeFtdiDevice::withChecksum(request(kIdentification1)),
+        responseFrame(12, 0x12,
+                      {{4, 0x5A}, {5, 0x91}, {6, 'S'}, {7, 'N'}, {8, '4'}, {9, '2'}, {10, '!'}}));
     dev.setAnswer(FakeFtdiDevice::withChecksum(request(kIdentification2)),
                   responseFrame(9, 0x12, {{4, 0x5A}, {5, 0x9A}, {6, 'V'}, {7, '1'}}));
     dev.setAnswer(FakeFtdiDevice::withChecksum(request(kDataRequest0)),
@@ -51,11 +52,11 @@ inline void playTypeZeroUnit(kv::test::FakeFtdiDevice &dev)
                                  {6, 2},     // DTCs
                                  {17, 0x0F}, // rpm 0x0F00
                                  {18, 0x00},
-                                 {19, 51},   // throttle
-                                 {21, 160},  // coolant
-                                 {24, 178},  // battery
-                                 {26, 3},    // gear
-                                 {50, 0x2F}, // driving mode 2, fan on
+                                 {19, 51},      // throttle
+                                 {21, 160},     // coolant
+                                 {24, 178},     // battery
+                                 {26, 3},       // gear
+                                 {50, 0x2F},    // driving mode 2, fan on
                                  {52, 0x20}})); // starter
 }
 

@@ -40,7 +40,7 @@ TEST_F(KLineApiTest, ExportsExactlyItsInterface)
     auto names = lib.exportedNames();
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected{
-        "KLD_Close_Connection", "KLD_Get_CH_Name", "KLD_Get_CH_Value",   "KLD_Get_Nr_Channels",
+        "KLD_Close_Connection", "KLD_Get_CH_Name",     "KLD_Get_CH_Value", "KLD_Get_Nr_Channels",
         "KLD_Get_Status",       "KLD_Open_Connection", "KLD_Send_Command"};
     EXPECT_EQ(names, expected);
 }
@@ -71,8 +71,7 @@ TEST_F(KLineApiTest, SimulatedUnitThroughTheExports)
     EXPECT_STREQ(name, "Engine RPM");
     EXPECT_STREQ(unit, "rpm");
     EXPECT_EQ(Name(2, nullptr, unit), 0);
-    EXPECT_STREQ(unit, "\xBA"
-                       "C");
+    EXPECT_STREQ(unit, "\272C");
     EXPECT_EQ(Name(35, name, unit), 0);
 
     Open(1000, 1);

@@ -117,9 +117,9 @@ TEST(KLineAnswerTest, LengthAndChecksumDecideValidity)
     const Case cases[] = {
         {{0x80, 0xF1, 0x12, 0x03, 0xC1, 0xEA, 0x8F, 0xC0}, 8},
         {{0x80, 0xF1, 0x12, 0x03, 0xC1, 0xEA, 0x8F, 0xC0, 0x00, 0x00}, 10}, // trailing bytes
-        {{0x80, 0xF1, 0x12, 0x03, 0xC1, 0xEA, 0x8F, 0xC1}, 0},             // checksum
-        {{0x80, 0xF1, 0x12, 0x03, 0xC1, 0xEA, 0x8F}, 0},                   // short
-        {{0x81, 0x12, 0xF1, 0x81, 0x05}, 5},                               // 0x81 form
+        {{0x80, 0xF1, 0x12, 0x03, 0xC1, 0xEA, 0x8F, 0xC1}, 0},              // checksum
+        {{0x80, 0xF1, 0x12, 0x03, 0xC1, 0xEA, 0x8F}, 0},                    // short
+        {{0x81, 0x12, 0xF1, 0x81, 0x05}, 5},                                // 0x81 form
         {{0x80, 0xF1, 0x12}, 0},
         {{}, 0},
     };
@@ -164,8 +164,7 @@ TEST(KLineAnswerTest, ChannelTables)
     EXPECT_EQ(channelTable(1).size(), 17u);
     EXPECT_EQ(channelTable(2).data(), channelTable(1).data());
     EXPECT_TRUE(channelTable(3).empty());
-    EXPECT_STREQ(channelTable(0)[2].unit, "\xBA"
-                                          "C");
+    EXPECT_STREQ(channelTable(0)[2].unit, "\272C");
     EXPECT_STREQ(channelTable(1)[16].name, "Driving Table");
     EXPECT_EQ(channelTable(1)[1].position, 9);
     EXPECT_EQ(channelTable(1)[1].factor, channelTable(0)[1].factor);

@@ -1,6 +1,6 @@
 // The workers of klinebridge against a fake FTDI device playing an engine unit.
-#include "EngineUnit.h"
 #include "KLineLibrary.h"
+#include "EngineUnit.h"
 
 #include <gtest/gtest.h>
 

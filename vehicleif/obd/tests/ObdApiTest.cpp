@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
-#include <limits>
-#include <memory>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -39,8 +39,8 @@ struct ObdApi {
           PidName(lib.bind<std::int32_t(std::int16_t, char *, char *)>("OBDII_Get_PID_Name")),
           Query(lib.bind<std::int16_t(std::int16_t)>("OBDII_Get_PID_Query")),
           SetQuery(lib.bind<void(std::int16_t, std::int16_t)>("OBDII_Set_PID_Query")),
-          Value(lib.bind<float(std::int16_t, std::int16_t *, std::int32_t *)>(
-              "OBDII_Get_PID_Value")),
+          Value(
+              lib.bind<float(std::int16_t, std::int16_t *, std::int32_t *)>("OBDII_Get_PID_Value")),
           Address(lib.bind<std::uint32_t *(std::int16_t)>("OBDII_Get_PID_Address")),
           SetLog(lib.bind<std::int32_t(const char *)>("OBDII_Set_Log_File")),
           Protocol(lib.bind<void(char *)>("OBDII_Get_Protocol")),
@@ -178,10 +178,8 @@ TEST_F(ObdApiTest, PidNamesAndUnitsAreLatin1)
     char name[40] = {};
     char unit[8] = "keep";
     EXPECT_EQ(api->PidName(5, name, unit), 15);
-    EXPECT_STREQ(name, "Engine Temp. \xBA"
-                       "C");
-    EXPECT_STREQ(unit, "\xBA"
-                       "C");
+    EXPECT_STREQ(name, "Engine Temp. \272C");
+    EXPECT_STREQ(unit, "\272C");
     std::strcpy(unit, "keep");
     EXPECT_EQ(api->PidName(128, name, unit), 7);
     EXPECT_STREQ(name, "Battery");
@@ -352,8 +350,8 @@ TEST_F(ObdApiTest, AFailedOpenLeavesTheConnectionClosed)
     const std::string logPath = home.stateDir() + "/OBDII.log";
     ASSERT_NE(api->SetLog(logPath.c_str()), 0);
     api->Open(7, 38400, 0);
-    ASSERT_TRUE(waitUntil([&] { return readFile(logPath).find("CLOSE COMM") != std::string::npos; },
-                          2000));
+    ASSERT_TRUE(
+        waitUntil([&] { return readFile(logPath).find("CLOSE COMM") != std::string::npos; }, 2000));
     EXPECT_NE(readFile(logPath).find("OPEN COMM 7. Result: 0\n"), std::string::npos);
     EXPECT_EQ(api->State(), 0);
     EXPECT_EQ(api->SetLog("/nonexistent/folder/OBDII.log"), 0);

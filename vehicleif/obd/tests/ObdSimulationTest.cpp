@@ -1,5 +1,5 @@
-#include "ElmAnswer.h"
 #include "ObdSimulation.h"
+#include "ElmAnswer.h"
 #include "SimulatedPacer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "FakeFtdiDevice.h"
 #include "ObdTransport.h"
+#include "FakeFtdiDevice.h"
 #include "PtyPair.h"
 #include "ScopedEnv.h"
 

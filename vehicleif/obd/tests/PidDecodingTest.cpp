@@ -19,21 +19,21 @@ struct AnswerCase {
 TEST(PidDecodingTest, AnswersGiveTheirPidAndScaledValue)
 {
     const AnswerCase cases[] = {
-        {"410C1AF8\r", 0x0C, 1726.0f},          // two bytes, rpm / 4
-        {"41057B\r", 0x05, 83.0f},              // coolant, offset -40
-        {"41057B", 0x05, 83.0f},                // no line end after one byte
-        {"410D 5\n>", 0x0D, 5.0f},              // a blank-padded pair
-        {"410F41\n\n>", 0x0F, 25.0f},           // intake air
-        {"4111FF\r", 0x11, 100.0f},             // throttle 100/255 per step
-        {"41060A\r", 0x06, -92.1875f},          // fuel trim (10 - 128) x 0.78125
-        {"41101F40\r", 0x10, 80.0f},            // MAF 8000 x 0.01
+        {"410C1AF8\r", 0x0C, 1726.0f},           // two bytes, rpm / 4
+        {"41057B\r", 0x05, 83.0f},               // coolant, offset -40
+        {"41057B", 0x05, 83.0f},                 // no line end after one byte
+        {"410D 5\n>", 0x0D, 5.0f},               // a blank-padded pair
+        {"410F41\n\n>", 0x0F, 25.0f},            // intake air
+        {"4111FF\r", 0x11, 100.0f},              // throttle 100/255 per step
+        {"41060A\r", 0x06, -92.1875f},           // fuel trim (10 - 128) x 0.78125
+        {"41101F40\r", 0x10, 80.0f},             // MAF 8000 x 0.01
         {"410C1AF8\r410C0000\r", 0x0C, 1726.0f}, // a second unit's line is ignored
         {"12.6V", 128, 12.6f},
         {"12.65V\r", 128, 12.6f}, // tenths, cut toward zero
         {"ATRV\r14.3V\r", 128, 14.3f},
         {"9.8V", 128, 9.8f},
-        {"415000\r", 0x50, 0.0f},  // an empty table row
-        {"41ZZ\r", 0x00, 0.0f},    // not hex
+        {"415000\r", 0x50, 0.0f}, // an empty table row
+        {"41ZZ\r", 0x00, 0.0f},   // not hex
         {"", 0x00, 0.0f},
     };
     for (const AnswerCase &c : cases) {
@@ -81,10 +81,8 @@ TEST(PidDecodingTest, LinesAndPrefixes)
 
 TEST(PidDecodingTest, TableRowsKeepTheirNamesUnitsAndScaling)
 {
-    EXPECT_STREQ(pidRow(0x05).name, "Engine Temp. \xBA"
-                                    "C");
-    EXPECT_STREQ(pidRow(0x05).unit, "\xBA"
-                                    "C");
+    EXPECT_STREQ(pidRow(0x05).name, "Engine Temp. \272C");
+    EXPECT_STREQ(pidRow(0x05).unit, "\272C");
     EXPECT_STREQ(pidRow(0x0C).name, "Engine RPM");
     EXPECT_STREQ(pidRow(0x0D).unit, "Kmh");
     EXPECT_STREQ(pidRow(0x0E).unit, " ");
