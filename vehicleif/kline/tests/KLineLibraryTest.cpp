@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -127,6 +128,10 @@ TEST(KLineLibraryTest, SimulationNeedsNoInterface)
     KLineLibrary lib(dev);
     lib.open(1000, 0);
     EXPECT_TRUE(waitUntil([&] { return lib.status() == kConnected; }, 1000));
+    // The worker only watches the port, sleeping between rounds.
+    const std::clock_t cpu = std::clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(std::clock() - cpu, CLOCKS_PER_SEC / 10);
     for (int i = 0; i < 20; ++i) {
         const float rpm = lib.value(1);
         EXPECT_GE(rpm, 3000.0f);

@@ -298,7 +298,9 @@ TEST_F(ObdApiTest, FaultsOfTheAdapterAreRetriedAndOnlyPromptedAnswersCount)
     const int sent = elm.count("010C1");
     elm.inject("010C1", Fault::NoData, 8);
     ASSERT_TRUE(waitForState(0, 4000)) << api->State();
-    EXPECT_EQ(elm.count("010C1"), sent + 8);
+    // One request may have been answered before the fault was set.
+    EXPECT_GE(elm.count("010C1"), sent + 8);
+    EXPECT_LE(elm.count("010C1"), sent + 9);
 
     // Open again; a close while the adapter keeps silent returns at once.
     api->Open(1001, 38400, 0);

@@ -135,6 +135,23 @@ TEST_F(ObdSessionTest, AMissingFtdiDeviceGivesUsbError)
     EXPECT_EQ(device.baud(), 38400u); // slower rates are raised to 38400
 }
 
+TEST_F(ObdSessionTest, ASecondLogFileReplacesTheFirstAndClosesIt)
+{
+    const std::string first = home.stateDir() + "/first.log";
+    ASSERT_TRUE(log.open(first));
+    ASSERT_TRUE(log.open(logPath)); // the first file is closed, not leaked
+    log.write("S: ATI\r");
+    log.close();
+    std::ifstream in(first);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str().find("ATI"), std::string::npos);
+    EXPECT_NE(logText().find("S: ATI\rCLOSE COMM\n"), std::string::npos);
+    EXPECT_EQ(logText().substr(0, 1), "\n");
+    log.write("after close");
+    EXPECT_EQ(logText().find("after close"), std::string::npos);
+}
+
 TEST_F(ObdSessionTest, AValueGoesOnlyIntoASlotStillAskingForItsPid)
 {
     shared.setQuery(3, 0x0C);
