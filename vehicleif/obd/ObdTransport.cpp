@@ -123,10 +123,12 @@ int ObdTransport::receiveByte()
     const std::int64_t deadline = pacer_.nowMs() + readTimeoutMs_;
     while (!pacer_.stopRequested()) {
         if (port_ == platform::kPortFtdi) {
-            // The converter's read returns within its 1 ms time-out.
+            // The converter's read returns within its 1 ms time-out, or at
+            // once when the device is gone; either way wait a little.
             const int b = ftdi_.ReadByte();
             if (b >= 0)
                 return b;
+            pacer_.sleep(1);
         } else {
             const int left = static_cast<int>(deadline - pacer_.nowMs());
             const int b = serial_.readByte(std::clamp(left, 0, kSliceMs));
