@@ -89,8 +89,12 @@ protected:
     {
         ASSERT_TRUE(lib->isLoaded()) << lib->error();
         api = std::make_unique<ObdApi>(*lib);
-        for (int slot = 0; slot < 48; ++slot)
-            api->SetQuery(static_cast<std::int16_t>(slot), 0);
+        // Values outlive connections: take what an earlier test left fresh.
+        for (std::int16_t slot = 0; slot < 48; ++slot) {
+            api->SetQuery(slot, 0);
+            std::int16_t fresh = 0;
+            api->Value(slot, &fresh, nullptr);
+        }
     }
     void TearDown() override
     {
