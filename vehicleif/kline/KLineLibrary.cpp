@@ -119,14 +119,21 @@ void KLineLibrary::runWorker(int type)
             continue;
         }
         runDialogue(type);
-        const int s = status_.load();
-        if (s == kConnecting || s == kConnected)
-            status_.store(kDisconnected);
+        leaveConnectedStatus();
         if (running())
             stop_.sleep(1000);
     }
+    // A closed simulation no longer reports itself connected either.
+    leaveConnectedStatus();
     if (link.isOpen())
         link.Close();
+}
+
+void KLineLibrary::leaveConnectedStatus()
+{
+    const int s = status_.load();
+    if (s == kConnecting || s == kConnected)
+        status_.store(kDisconnected);
 }
 
 void KLineLibrary::resetValues(int count)

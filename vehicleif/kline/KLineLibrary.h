@@ -55,6 +55,8 @@ private:
     bool running() const;
     void runWorker(int type);
     void runDialogue(int type);
+    // Connecting or connected becomes disconnected; failures stay.
+    void leaveConnectedStatus();
     // The start communication exchange, repeated until the unit answers.
     bool initialise(KLineLink &link, int type);
     void identify(KLineLink &link, std::span<const std::uint8_t> frame);

@@ -140,6 +140,7 @@ TEST(KLineLibraryTest, SimulationNeedsNoInterface)
     EXPECT_EQ(lib.value(7), 2.0f);
     EXPECT_EQ(lib.value(8), kNotDelivered);
     lib.close();
+    EXPECT_EQ(lib.status(), kDisconnected);
     EXPECT_TRUE(dev.calls().empty());
 }
 
