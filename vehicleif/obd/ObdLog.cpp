@@ -7,9 +7,11 @@ namespace kv::obd
 namespace
 {
 
-std::string twoDigits(int v)
+// Two digits, or a blank and one digit when `blankFirst` and below 10.
+void appendTwo(std::string &out, int v, bool blankFirst = false)
 {
-    return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+    out.push_back(blankFirst && v < 10 ? ' ' : static_cast<char>('0' + v / 10 % 10));
+    out.push_back(static_cast<char>('0' + v % 10));
 }
 
 } // namespace
@@ -21,12 +23,19 @@ std::string logTimeText(std::time_t t)
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm tm{};
     localtime_r(&t, &tm);
-    std::string day = std::to_string(tm.tm_mday);
-    if (day.size() < 2)
-        day.insert(0, " ");
-    return std::string(days[tm.tm_wday % 7]) + " " + months[tm.tm_mon % 12] + " " + day + " " +
-           twoDigits(tm.tm_hour) + ":" + twoDigits(tm.tm_min) + ":" + twoDigits(tm.tm_sec) + " " +
-           std::to_string(tm.tm_year + 1900);
+    std::string out;
+    out.reserve(24);
+    out.append(days[tm.tm_wday % 7]).append(" ").append(months[tm.tm_mon % 12]).append(" ");
+    appendTwo(out, tm.tm_mday, true);
+    out.push_back(' ');
+    appendTwo(out, tm.tm_hour);
+    out.push_back(':');
+    appendTwo(out, tm.tm_min);
+    out.push_back(':');
+    appendTwo(out, tm.tm_sec);
+    out.push_back(' ');
+    out.append(std::to_string(tm.tm_year + 1900));
+    return out;
 }
 
 ObdLog::~ObdLog()
@@ -41,7 +50,9 @@ bool ObdLog::open(const std::string &path)
     std::FILE *f = std::fopen(path.c_str(), "w");
     if (!f)
         return false;
-    const std::string heading = "\n" + logTimeText(std::time(nullptr)) + "\n\n";
+    std::string heading(1, '\n');
+    heading += logTimeText(std::time(nullptr));
+    heading += "\n\n";
     std::fwrite(heading.data(), 1, heading.size(), f);
     std::fflush(f);
     std::lock_guard lock(mutex_);
