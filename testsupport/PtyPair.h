@@ -19,6 +19,8 @@ public:
 
     const std::string &slavePath() const { return slavePath_; }
     int masterFd() const { return master_; }
+    // The device side's own descriptor, to read the settings the code under test made.
+    int slaveFd() const { return slave_; }
 
     // Writes to the device side.
     void send(const std::vector<std::uint8_t> &bytes);
