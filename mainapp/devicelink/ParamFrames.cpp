@@ -304,8 +304,14 @@ void DeviceLink::SaveConfigHistory()
 
 void DeviceLink::NewConfigId()
 {
+    // The new id must differ from the void one by more than a step, or the
+    // resend would not carry it.
     std::uniform_int_distribution<int> ids(1, 10000);
-    const int id = ids(configIds_);
+    const float reported = app_.chart->ReadConfig(CFG_TEMP_VALUE, CTRL_CONFIG_ID);
+    const float step = app_.chart->ReadConfig(CFG_GET_ACCURACY, CTRL_CONFIG_ID);
+    int id = ids(configIds_);
+    while (std::fabs(static_cast<float>(id) - reported) <= step)
+        id = ids(configIds_);
     SetParamLocal(CTRL_CONFIG_ID, static_cast<float>(id));
     logLine(QStringLiteral("New ID: ") + QString::number(id));
 }

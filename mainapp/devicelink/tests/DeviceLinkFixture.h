@@ -88,6 +88,27 @@ protected:
         feed({';', static_cast<int>((ticks >> 16) & 0xFF), pulses});
     }
 
+    // What reached the controller port: "key=value" per parameter frame,
+    // the letter of any other byte.
+    std::vector<std::string> sent()
+    {
+        std::vector<std::string> out;
+        const std::vector<std::uint8_t> bytes = pty.drain();
+        for (std::size_t i = 0; i < bytes.size();) {
+            if (bytes[i] >= 192 && i + 3 < bytes.size() &&
+                (bytes[i] ^ bytes[i + 1] ^ bytes[i + 2]) == bytes[i + 3]) {
+                const float v =
+                    chart.GetConvertedCommand(bytes[i], bytes[i + 1] + 256 * bytes[i + 2]);
+                out.push_back(std::to_string(bytes[i]) + "=" + QString::number(v).toStdString());
+                i += 4;
+            } else {
+                out.push_back(std::string(1, static_cast<char>(bytes[i])));
+                ++i;
+            }
+        }
+        return out;
+    }
+
     float liveRow(int pos, int row = 0)
     {
         chart.setTestsel(-1);
