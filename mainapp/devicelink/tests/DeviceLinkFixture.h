@@ -28,30 +28,50 @@ namespace kv::devicelink::test
 // analog input, power, torque.
 inline constexpr int kLiveKeys[] = {48, 49, 65, 73, 74, 50, 51};
 
+// Binds a device link to its App and chart with that live table, a
+// streaming link and a controller of model 5.
+inline void configureRig(kv::common::App &app, kv::chart::KVView38 &chart, DeviceLink &link)
+{
+    app.chart = &chart;
+    chart.setTestsel(-1);
+    std::int16_t row = 0;
+    for (const int key : kLiveKeys) {
+        chart.setGch(row, kv::chart::chkey, key);
+        chart.setGch(row, kv::chart::chfactor, 1.0f);
+        chart.setGch(row, kv::chart::chmaxv, 100000.0f);
+        ++row;
+    }
+    app.channels.ch_count = row;
+    app.cfg.device_clock = 921600;
+    app.cfg.firmware_ver = 5;
+    app.cfg.device_model = 5;
+    app.cfg.prescaler = 1;
+    link.state.link.link_state = 4;
+    chart.Process(-1, -1);
+}
+
+// Starts recording into a new test of the chart, as the run control does.
+inline void startRecording(kv::chart::KVView38 &chart, DeviceLink &link)
+{
+    chart.AddTest(5000);
+    chart.setTestsel(0);
+    for (const int key : {48, 49, 65, 73, 74})
+        chart.AddCh(static_cast<std::int16_t>(key), 0);
+    link.state.rows.sample_pos = 50;
+    link.state.rows.frame_pos = 50;
+    link.state.run.test_running = true;
+    link.state.run.running_test = chart.model().loadedTest(0);
+}
+
 class DeviceLinkTest : public kv::test::TempHomeTest
 {
 protected:
     DeviceLinkTest()
     {
-        app.chart = &chart;
-        chart.setTestsel(-1);
-        std::int16_t row = 0;
-        for (const int key : kLiveKeys) {
-            chart.setGch(row, kv::chart::chkey, key);
-            chart.setGch(row, kv::chart::chfactor, 1.0f);
-            chart.setGch(row, kv::chart::chmaxv, 100000.0f);
-            ++row;
-        }
-        app.channels.ch_count = row;
-        app.cfg.device_clock = 921600;
-        app.cfg.firmware_ver = 5;
-        app.cfg.device_model = 5;
-        app.cfg.prescaler = 1;
-        link.state.link.link_state = 4;
+        configureRig(app, chart, link);
         link.hooks.EndOfTest = [this] { ++endOfTest; };
         link.hooks.SeqRequestStop = [this] { ++stopRequests; };
         link.hooks.pauseMs = [this](int ms) { clock.advance(ms); };
-        chart.Process(-1, -1);
     }
 
     ~DeviceLinkTest() override

@@ -152,14 +152,7 @@ protected:
     RunningRows()
     {
         app.cfg.rec_interpolation = 0;
-        chart.AddTest(5000);
-        chart.setTestsel(0);
-        for (const int key : {48, 49, 74})
-            chart.AddCh(static_cast<std::int16_t>(key), 0);
-        link.state.rows.sample_pos = 50;
-        link.state.rows.frame_pos = 50;
-        link.state.run.test_running = true;
-        link.state.run.running_test = chart.model().loadedTest(0);
+        startRecording(chart, link);
     }
     float testRow(int test, int pos, int key)
     {
