@@ -78,10 +78,17 @@ void ByteDecoder::step(std::uint8_t b, std::int64_t ms)
         started_ = true;
     }
     rx_resync_ms = ms + kResyncMs;
+    arrivalMs_ = ms;
     rx_xor ^= b;
-    const RxContext ctx = sink_.rxContext();
-    decode(b, ms, ctx);
-    pressLogic(ms, ctx);
+    if (pos_ == Pos::Low) {
+        // The one position that needs nothing of the program's state.
+        rx_low = b;
+        pos_ = Pos::High;
+    } else {
+        decode(b, ms, sink_.rxContext());
+    }
+    if (rx_press_count > 0)
+        pressLogic(ms, sink_.rxContext());
 }
 
 void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
@@ -306,8 +313,6 @@ void ByteDecoder::netAnswerByte(std::uint8_t b)
 
 void ByteDecoder::pressLogic(std::int64_t ms, const RxContext &ctx)
 {
-    if (rx_press_count <= 0)
-        return;
     if (ctx.device_model <= 3 || rx_press_count >= 3) {
         rx_press_count = 0;
         if (ctx.frmRatio_open)

@@ -41,6 +41,8 @@ public:
 
     void feed(std::uint8_t byte, std::int64_t arrivalMs);
     void feed(const std::uint8_t *bytes, std::size_t n, std::int64_t arrivalMs);
+    // Arrival time of the byte being decoded (or of the last one).
+    std::int64_t arrivalMs() const { return arrivalMs_; }
 
     RxShared shared;
 
@@ -82,6 +84,7 @@ private:
     std::int16_t rx_press_count = 0;
     std::int64_t rx_press_window_end = 0;
     bool started_ = false;
+    std::int64_t arrivalMs_ = 0;
 
     std::array<char, kMaxLine> line_{};
     std::size_t lineLen_ = 0;

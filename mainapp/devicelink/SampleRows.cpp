@@ -7,7 +7,6 @@
 #include "mainapp/common/UsageLog.h"
 
 #include "chartcontrol/KVView38.h"
-#include "platform/MonoClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +102,7 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     } restore{chart, shownTest, running};
 
     if (state.link.chlist_lock > 0)
-        state.link.chlist_lock = kv::platform::nowMs() + kChannelListLockMs;
+        state.link.chlist_lock = decoder.arrivalMs() + kChannelListLockMs;
     if (key == kRoller && rows.sample_pos % 20 == 0) {
         kv::common::runHook(hooks.RelayTimers);
         if (running && state.run.test_sequencer == 0 && hooks.RecordingStatus)

@@ -113,7 +113,8 @@ protected:
     std::vector<std::string> sent()
     {
         std::vector<std::string> out;
-        const std::vector<std::uint8_t> bytes = pty.drain();
+        // Writes are done when the call returns; the bytes already wait.
+        const std::vector<std::uint8_t> bytes = pty.drain(10);
         for (std::size_t i = 0; i < bytes.size();) {
             if (bytes[i] >= 192 && i + 3 < bytes.size() &&
                 (bytes[i] ^ bytes[i + 1] ^ bytes[i + 2]) == bytes[i + 3]) {

@@ -137,6 +137,19 @@ TEST_F(SampleRows, IdleRowsGoRoundTheRing)
     EXPECT_FLOAT_EQ(liveRow(119 % 50, 1), 3000);
 }
 
+TEST_F(SampleRows, RelayTimersAndHourMeterTickWithTheRollerRows)
+{
+    app.cfg.rec_interpolation = 0;
+    int relayTicks = 0;
+    link.hooks.RelayTimers = [&] { ++relayTicks; };
+    for (int i = 0; i < 100; ++i)
+        feedData('0', i < 50 ? 0 : 300);
+    // Rows 0, 20 and 40 of each round of the ring; the hour meter at every
+    // 50th row while the roller turns.
+    EXPECT_EQ(relayTicks, 6);
+    EXPECT_EQ(app.usage.hour_seconds, 1);
+}
+
 TEST_F(SampleRows, NoRowsWhileTheLinkDoesNotStream)
 {
     link.state.link.link_state = 3;

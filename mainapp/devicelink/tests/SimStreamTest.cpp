@@ -1,7 +1,7 @@
 // Streams recorded from the bench simulator through the decoder and the
 // sample path, for every model and firmware level it offers.
-#include "SimStream.h"
 #include "DeviceLinkFixture.h"
+#include "SimRecording.h"
 
 #include "mainapp/common/Units.h"
 
@@ -13,6 +13,10 @@ namespace kv::devicelink::test
 {
 namespace
 {
+
+using kv::test::recordRun;
+using kv::test::SimChunk;
+using kv::test::SimRecording;
 
 struct Level {
     int model;
@@ -27,7 +31,6 @@ std::string levelName(const ::testing::TestParamInfo<Level> &info)
 const Level kLevels[] = {{1, 1}, {3, 3}, {4, 4}, {4, 5}, {5, 5}};
 
 constexpr int kRunMs = 4000;
-constexpr int kHandshakeChunks = 4;
 
 // Feeds a recording at its controller times; `split` feeds each chunk in
 // random pieces instead of byte by byte in one go.
@@ -36,7 +39,7 @@ void play(DeviceLink &link, kv::chart::KVView38 &chart, kv::platform::TestClock 
 {
     std::mt19937 pieces(7);
     for (std::size_t i = 0; i < rec.chunks.size(); ++i) {
-        if (i == kHandshakeChunks)
+        if (i == SimRecording::kHandshakeChunks)
             startRecording(chart, link);
         const SimChunk &c = rec.chunks[i];
         clock.set(1'000'000 + c.ms);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kv::devicelink::test
+namespace kv::test
 {
 
 struct SimChunk {
@@ -18,14 +18,17 @@ struct SimChunk {
 };
 
 struct SimRecording {
+    // The first chunks answer the handshake's commands; the run follows.
+    static constexpr std::size_t kHandshakeChunks = 4;
     std::vector<SimChunk> chunks;
     int teeth = 0;
     int prescaler = 0;
-    std::size_t size() const
+    // Bytes of the run.
+    std::size_t runSize() const
     {
         std::size_t n = 0;
-        for (const SimChunk &c : chunks)
-            n += c.bytes.size();
+        for (std::size_t i = kHandshakeChunks; i < chunks.size(); ++i)
+            n += chunks[i].bytes.size();
         return n;
     }
 };
@@ -58,4 +61,4 @@ inline SimRecording recordRun(int model, int firmware, int ms, double engineRpm 
     return rec;
 }
 
-} // namespace kv::devicelink::test
+} // namespace kv::test
