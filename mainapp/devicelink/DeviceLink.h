@@ -122,6 +122,8 @@ private:
 
     kv::common::App &app_;
     std::minstd_rand configIds_;
+    // False while the running test cannot be found: no row is written.
+    bool rowsWritable_ = true;
 };
 
 } // namespace kv::devicelink

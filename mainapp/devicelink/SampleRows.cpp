@@ -89,7 +89,7 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     // The running test is selected only for the writes; the screen's
     // selection comes back afterwards.
     const std::int16_t shownTest = chart.testsel();
-    const bool writable = selectTarget();
+    rowsWritable_ = selectTarget();
     struct Restore {
         KVView38 &chart;
         std::int16_t test;
@@ -164,7 +164,7 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
             live.engine_frame_sum = 0;
         ++live.engine_frame_count;
     }
-    if (writable && row < chCount && rows.sample_pos < cfg.max_test_samples)
+    if (rowsWritable_ && row < chCount && rows.sample_pos < cfg.max_test_samples)
         writeFrameValue(key, row);
     if (row != 0)
         return;
@@ -354,7 +354,7 @@ void DeviceLink::StoreSampleRow()
     const bool running = state.run.test_running;
     const std::int16_t rollerRow = app_.channels.ch_idx_roller;
     state.live.ch_value[kRoller] = limitToMaxv(rollerRow, state.live.roller_rpm);
-    if (state.windows.frmRatio_open || state.link.link_state < 4)
+    if (state.windows.frmRatio_open || state.link.link_state < 4 || !rowsWritable_)
         return;
     if (rows.sample_pos >= cfg.max_test_samples)
         return;

@@ -213,6 +213,18 @@ TEST_F(RunningRows, RowsGoIntoTheRunningTestWhateverTheScreenSelects)
     EXPECT_EQ(chart.model().currentTest()->channelCount(), 0) << "the new test is untouched";
 }
 
+TEST_F(RunningRows, NoRowsWhenTheRunningTestIsGone)
+{
+    chart.AddTest(100);
+    chart.AddCh(48, 0);
+    chart.RemoveTest(1);
+    feedData('0', 300);
+    EXPECT_EQ(link.state.rows.sample_pos, 50);
+    chart.setTestsel(0);
+    EXPECT_EQ(chart.DataMatrix(50, 0), 0) << "the other test is untouched";
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[48], 300) << "live values still follow";
+}
+
 TEST_F(RunningRows, StopMode0ArmsAboveTheStopAndStopsWellBelowIt)
 {
     app.cfg.automatic_stop = 1;
