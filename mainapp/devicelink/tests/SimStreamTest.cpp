@@ -1,6 +1,7 @@
 // Streams recorded from the bench simulator through the decoder and the
 // sample path, for every model and firmware level it offers.
 #include "DeviceLinkFixture.h"
+#include "RecordingSink.h"
 #include "SimRecording.h"
 
 #include "mainapp/common/Units.h"
@@ -133,6 +134,53 @@ TEST_P(SimStream, SplitReadsGiveTheSameRowsBitForBit)
     ASSERT_EQ(split.size(), whole.size());
     EXPECT_EQ(std::memcmp(split.data(), whole.data(), whole.size() * sizeof(float)), 0);
     EXPECT_EQ(link2.state.live.ch_raw, link.state.live.ch_raw);
+}
+
+// The handshake's answers as decoder events: the identity lines, the
+// channel list and one good parameter frame, nothing else.
+TEST_P(SimStream, HandshakeAnswersAsDecoderEvents)
+{
+    const int m = GetParam().model;
+    const std::string fw =
+        (GetParam().firmware < 10 ? "0" : "") + std::to_string(GetParam().firmware);
+    RecordingSink sink;
+    sink.ctx.device_model = static_cast<std::int16_t>(m);
+    sink.ctx.firmware_ver = static_cast<std::int16_t>(GetParam().firmware);
+    sink.ctx.frame_checksum = m >= 4 && GetParam().firmware > 4 ? 1 : 0;
+    ByteDecoder decoder(sink);
+    for (std::size_t i = 0; i < SimRecording::kHandshakeChunks; ++i)
+        decoder.feed(rec.chunks[i].bytes.data(), rec.chunks[i].bytes.size(), rec.chunks[i].ms);
+    std::vector<std::string> messages;
+    int starts = 0, items = 0, goodEnds = 0, other = 0;
+    for (const std::string &e : sink.events) {
+        if (e.rfind("M %K-", 0) == 0)
+            continue; // analog set-up lines, checked by the message tests
+        if (e.rfind("M ", 0) == 0)
+            messages.push_back(e.substr(2));
+        else if (e == "FS")
+            ++starts;
+        else if (e.rfind("I ", 0) == 0)
+            ++items;
+        else if (e.rfind("OK ", 0) == 0)
+            ++goodEnds;
+        else
+            ++other;
+    }
+    const std::string kv = "%KV-" + std::to_string(m);
+    std::vector<std::string> expected = {kv, "%V-" + fw};
+    if (m >= 4) {
+        expected.push_back("%F-50");
+        expected.push_back(m >= 5 ? "%X-3" : "%X-1");
+    }
+    expected.push_back(m == 1 ? "$01A" : m == 3 ? "$01ABI" : "$01ABIJK");
+    expected.push_back("%V-" + fw);
+    expected.push_back("%ver:BenchSim KV" + std::to_string(m));
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(starts, 1);
+    EXPECT_GT(items, 5);
+    EXPECT_EQ(goodEnds, 1);
+    EXPECT_EQ(other, 0) << "no data frames, presses or bad frames";
+    EXPECT_EQ(decoder.shared.count_k, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SimStream, ::testing::ValuesIn(kLevels), levelName);
