@@ -49,8 +49,8 @@ struct DeviceLinkHooks {
     // The configuration dialog shows the model and the prescaler.
     std::function<void()> ConfigDialogModel;
 
-    // Holds the thread for the pauses between resent parameters; tests
-    // advance the test clock instead.
+    // The pauses after and between resent parameters; unset, the thread
+    // sleeps. Tests advance the test clock instead.
     std::function<void(int ms)> pauseMs;
 };
 

@@ -11,7 +11,9 @@
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace kv::devicelink
 {
@@ -79,8 +81,11 @@ void DeviceLink::connecting(int item, const QString &text)
 
 void DeviceLink::pause(int ms)
 {
+    // The controller needs the time to store each value; the thread is held.
     if (hooks.pauseMs)
         hooks.pauseMs(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void DeviceLink::ConfigFrameStart()

@@ -114,6 +114,20 @@ TEST_F(ParamFrames, ADifferingFrameIsAnsweredAndAskedAgain)
     EXPECT_EQ(link.state.params.config_answered, 0);
 }
 
+TEST_F(ParamFrames, ResentKeysAreSpacedOnModelsUpToFour)
+{
+    for (const int model : {4, 5}) {
+        app.cfg.device_model = static_cast<std::int16_t>(model);
+        std::vector<int> pauses;
+        link.hooks.pauseMs = [&](int ms) { pauses.push_back(ms); };
+        setCopy({{192, 4711}, {206, 120}, {218, 40002}});
+        frame(equalFrame);
+        const std::vector<int> expected =
+            model == 4 ? std::vector<int>{10, 10, 250} : std::vector<int>{250};
+        EXPECT_EQ(pauses, expected) << model;
+    }
+}
+
 TEST_F(ParamFrames, ResendLineLayout)
 {
     setCopy({{192, 4711}, {206, 120}, {218, 40000}});
