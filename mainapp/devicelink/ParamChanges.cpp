@@ -41,6 +41,9 @@ void DeviceLink::SendParam(std::int16_t &key, float &value)
         return;
     if (key == CTRL_THR1)
         value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 100.0f);
+    // Not a number: nothing to show, store or send.
+    if (std::isnan(value))
+        return;
     BroadcastParam(key, value);
     SetParamLocal(key, value);
     if (!state.link.port_open || app_.cfg.firmware_ver < 3 || value <= kNoValue ||

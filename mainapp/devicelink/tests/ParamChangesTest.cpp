@@ -3,6 +3,8 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <cmath>
+
 namespace kv::devicelink::test
 {
 namespace
@@ -112,6 +114,17 @@ TEST_F(ParamChanges, AnAbsentValueIsNeverShownNorSent)
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(link.ReadParam(CTRL_PID_REF), -999999);
+}
+
+TEST_F(ParamChanges, NotANumberIsIgnoredAndClosesTheThrottle)
+{
+    link.SetParamLocal(CTRL_KP, 3);
+    link.SendParamValue(CTRL_KP, std::nanf(""));
+    EXPECT_EQ(stored(CTRL_KP), 3);
+    EXPECT_TRUE(shown.empty());
+    link.SendParamValue(CTRL_THR1, std::nanf(""));
+    EXPECT_EQ(stored(CTRL_THR1), 0);
+    EXPECT_EQ(sent(), std::vector<std::string>{"212=0"});
 }
 
 TEST_F(ParamChanges, ThrottleIsClampedToPercent)
