@@ -1,6 +1,8 @@
 // Hot paths of the chart core: the per-row acquisition step, the whole-test
 // power recalculation and the sample block. "allocs" counts heap
 // allocations per iteration (0 for the per-sample paths).
+#include "AllocationCount.h"
+
 #include "chartcontrol/ChartModel.h"
 
 #include <benchmark/benchmark.h>
@@ -8,33 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void *p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -80,14 +57,15 @@ void BM_ProcessRow(benchmark::State &state)
     fillTest(m, kSamples, 20);
     m.Process(-1, 0);
     std::int32_t pos = 50;
-    const long before = g_allocations;
+    const long before = kv::bench::allocationCount();
     for (auto _ : state) {
         m.Process(pos, 0);
         if (++pos == kSamples)
             pos = 50;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - before),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(kv::bench::allocationCount() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ProcessRow);
 
@@ -95,11 +73,12 @@ void BM_HPcalculate(benchmark::State &state)
 {
     ChartModel m;
     fillTest(m, 5000, 20);
-    const long before = g_allocations;
+    const long before = kv::bench::allocationCount();
     for (auto _ : state)
         m.HPcalculate();
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - before),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(kv::bench::allocationCount() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HPcalculate)->Unit(benchmark::kMillisecond);
 

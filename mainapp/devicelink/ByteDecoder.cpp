@@ -1,0 +1,327 @@
+#include "ByteDecoder.h"
+
+#include "ControllerMessages.h"
+
+#include <string_view>
+
+namespace kv::devicelink
+{
+namespace
+{
+
+constexpr std::uint8_t kCR = 13;
+constexpr std::uint8_t kLF = 10;
+constexpr std::uint8_t kFrameStart = 254;
+constexpr std::uint8_t kFrameEnd = 255;
+constexpr std::uint8_t kPress = '#';
+constexpr std::uint8_t kTableAck = 64;
+constexpr std::uint8_t kNetAnswer = ')';
+
+// Value bytes of a network setting: its id is its length.
+std::size_t networkValueLength(std::uint8_t id)
+{
+    switch (id) {
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+        return id;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+ByteDecoder::ByteDecoder(RxSink &sink) : sink_(sink)
+{
+    queued_.reserve(256);
+}
+
+void ByteDecoder::feed(const std::uint8_t *bytes, std::size_t n, std::int64_t arrivalMs)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        feed(bytes[i], arrivalMs);
+}
+
+void ByteDecoder::feed(std::uint8_t byte, std::int64_t arrivalMs)
+{
+    if (busy_) {
+        queued_.push_back({byte, arrivalMs});
+        return;
+    }
+    struct Guard {
+        ByteDecoder &d;
+        ~Guard()
+        {
+            d.busy_ = false;
+            d.queued_.clear();
+            d.queuedHead_ = 0;
+        }
+    } guard{*this};
+    busy_ = true;
+    step(byte, arrivalMs);
+    while (queuedHead_ < queued_.size()) {
+        const Queued q = queued_[queuedHead_++];
+        step(q.byte, q.ms);
+    }
+}
+
+void ByteDecoder::step(std::uint8_t b, std::int64_t ms)
+{
+    if (b != 0 && b != kFrameEnd) {
+        shared.bytes_arrived = -1;
+        sink_.LinkByte(b, ms);
+    }
+    if (!started_ || ms > rx_resync_ms) {
+        pos_ = Pos::First;
+        started_ = true;
+    }
+    rx_resync_ms = ms + kResyncMs;
+    arrivalMs_ = ms;
+    rx_xor ^= b;
+    if (pos_ == Pos::Low) {
+        // The one position that needs nothing of the program's state.
+        rx_low = b;
+        pos_ = Pos::High;
+    } else {
+        decode(b, ms, sink_.rxContext());
+    }
+    if (rx_press_count > 0)
+        pressLogic(ms, sink_.rxContext());
+}
+
+void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
+{
+    switch (pos_) {
+    case Pos::First:
+        first(b, ms, ctx);
+        break;
+    case Pos::Low:
+        rx_low = b;
+        pos_ = Pos::High;
+        break;
+    case Pos::High:
+        high(b, ctx);
+        break;
+    case Pos::Fourth:
+        pos_ = Pos::First;
+        if (rx_key >= 128 && ctx.frame_checksum == 1)
+            itemComplete();
+        break;
+    case Pos::Check:
+        pos_ = Pos::First;
+        frameEnd(b);
+        break;
+    case Pos::Line:
+        lineByte(b);
+        break;
+    case Pos::Probe:
+        probeByte(b, ms, ctx);
+        break;
+    case Pos::NetAnswer:
+        netAnswerByte(b);
+        break;
+    }
+}
+
+void ByteDecoder::startKey(std::int16_t key)
+{
+    rx_key = key;
+    pos_ = Pos::Low;
+}
+
+void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
+{
+    if (b < 32)
+        return;
+    if (b == kFrameStart) {
+        rx_xor = kFrameStart;
+        shared.config_frame_state = 1;
+        return;
+    }
+    if (b == kFrameEnd) {
+        pos_ = Pos::Check;
+        return;
+    }
+    if (b == '%' && ctx.test_running) {
+        // A message such as "%PANIC" still arrives during a run; a data
+        // frame of key 37 is told from it by the bytes that follow.
+        line_[0] = '%';
+        lineLen_ = 1;
+        pos_ = Pos::Probe;
+        return;
+    }
+    if ((b == '$' || b == '%') && !ctx.test_running) {
+        line_[0] = static_cast<char>(b);
+        lineLen_ = 1;
+        pos_ = Pos::Line;
+        return;
+    }
+    switch (b) {
+    case kPress:
+        rx_press_window_end = ms + kPressWindowMs;
+        ++rx_press_count;
+        return;
+    case '!':
+        startKey(-4);
+        return;
+    case ':':
+        startKey(-2);
+        return;
+    case ';':
+        startKey(-3);
+        return;
+    case kTableAck:
+        sink_.TableAck();
+        return;
+    case kNetAnswer:
+        lineLen_ = 0;
+        netNeed_ = 0;
+        netXor_ = kNetAnswer;
+        pos_ = Pos::NetAnswer;
+        return;
+    default:
+        break;
+    }
+    if (b < 40) {
+        startKey(b);
+        return;
+    }
+    if (b < 128) {
+        if (shared.config_frame_state == 1)
+            shared.config_frame_state = 2;
+        std::int16_t key = b;
+        if (ctx.firmware_ver <= 3 && b == 'G')
+            key = -2;
+        else if (ctx.firmware_ver <= 3 && b == 'H')
+            key = -3;
+        startKey(key);
+        return;
+    }
+    if (shared.config_frame_state == 1) {
+        shared.config_frame_state = 3;
+        sink_.ConfigFrameStart();
+    }
+    startKey(b);
+}
+
+void ByteDecoder::high(std::uint8_t b, const RxContext &ctx)
+{
+    pos_ = Pos::First;
+    if (rx_key < 128) {
+        sink_.ProcessSample(rx_key, rx_low, b);
+        if (rx_key == '0' && ctx.frmPIDMonitor_open)
+            sink_.UpdatePIDMonitor();
+        return;
+    }
+    rx_item_value = b * 256 + rx_low;
+    if (ctx.frame_checksum != 0 && shared.config_frame_state == 0) {
+        pos_ = Pos::Fourth;
+        return;
+    }
+    if (shared.config_frame_state == 1)
+        shared.config_frame_state = 3;
+    itemComplete();
+}
+
+void ByteDecoder::itemComplete()
+{
+    sink_.ConfigFrameItem(rx_key, rx_item_value);
+}
+
+void ByteDecoder::frameEnd(std::uint8_t check)
+{
+    const int state = shared.config_frame_state;
+    shared.config_frame_state = 0;
+    if (rx_xor != 0) {
+        if (shared.count_k < kMaxCountK)
+            ++shared.count_k;
+        if (state == 3)
+            sink_.ConfigFrameBad(check, rx_xor ^ check);
+    } else if (state == 3) {
+        sink_.ConfigFrameOK(check);
+    }
+}
+
+void ByteDecoder::lineByte(std::uint8_t b)
+{
+    if (b == kCR || b == kFrameEnd) {
+        pos_ = Pos::First;
+        sink_.ProcessDeviceMessage(std::string_view(line_.data(), lineLen_));
+        return;
+    }
+    if (b == kLF)
+        return;
+    if (lineLen_ == line_.size()) {
+        // Far longer than any message: garbage, dropped.
+        pos_ = Pos::First;
+        return;
+    }
+    line_[lineLen_++] = static_cast<char>(b);
+}
+
+void ByteDecoder::probeByte(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
+{
+    line_[lineLen_++] = static_cast<char>(b);
+    const std::string_view text(line_.data(), lineLen_);
+    switch (matchMessagePrefix(text)) {
+    case PrefixMatch::Message:
+        pos_ = Pos::Line;
+        return;
+    case PrefixMatch::Partial:
+        return;
+    case PrefixMatch::None:
+        break;
+    }
+    // A data frame of key 37: its low byte, and its high byte when here;
+    // the bytes after it start frames of their own.
+    rx_key = '%';
+    rx_low = static_cast<std::uint8_t>(line_[1]);
+    if (lineLen_ == 2) {
+        pos_ = Pos::High;
+        return;
+    }
+    const std::size_t n = lineLen_;
+    const std::array<char, kMaxLine> held = line_;
+    pos_ = Pos::High;
+    high(static_cast<std::uint8_t>(held[2]), ctx);
+    for (std::size_t i = 3; i < n; ++i)
+        decode(static_cast<std::uint8_t>(held[i]), ms, ctx);
+}
+
+void ByteDecoder::netAnswerByte(std::uint8_t b)
+{
+    netXor_ ^= b;
+    if (lineLen_ == 0 && netNeed_ == 0) {
+        line_[0] = static_cast<char>(b);
+        lineLen_ = 1;
+        netNeed_ = networkValueLength(b) + 1;
+        if (netNeed_ == 1)
+            pos_ = Pos::First; // an id the program never asks for
+        return;
+    }
+    if (--netNeed_ > 0) {
+        line_[lineLen_++] = static_cast<char>(b);
+        return;
+    }
+    pos_ = Pos::First;
+    if (netXor_ == 0)
+        sink_.NetworkAnswer(static_cast<std::uint8_t>(line_[0]),
+                            std::string_view(line_.data() + 1, lineLen_ - 1));
+}
+
+void ByteDecoder::pressLogic(std::int64_t ms, const RxContext &ctx)
+{
+    if (ctx.device_model <= 3 || rx_press_count >= 3) {
+        rx_press_count = 0;
+        if (ctx.frmRatio_open)
+            sink_.RatioContinue();
+        else if (!ctx.tool_window_open)
+            sink_.ButtonPressed(0);
+    }
+    if (ms > rx_press_window_end)
+        rx_press_count = 0;
+}
+
+} // namespace kv::devicelink

@@ -1,0 +1,99 @@
+// The receiver of the brake controller's byte stream: cuts the bytes into
+// data frames, parameter items and frame ends, text lines and start-button
+// presses, and hands each to an RxSink. Fed one byte at a time with its
+// arrival time on the monotonic clock; it never waits for a byte itself, so
+// a check byte or the rest of a text line is simply the next byte fed.
+//
+// Not re-entrant by design: a byte fed while one of the sink's callbacks
+// runs is queued and decoded, in order, once that callback returned.
+#pragma once
+
+#include "RxSink.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kv::devicelink
+{
+
+// Shared values the receiver writes.
+struct RxShared {
+    // 0 no parameter frame; 1 opened by 254; 2 spoiled by a data key;
+    // 3 items running (the frame start has been reported).
+    std::int32_t config_frame_state = 0;
+    // -1 when a byte other than 0 and 255 arrived since the run timer looked.
+    std::int16_t bytes_arrived = 0;
+    // Parameter frame ends whose check failed, up to 1000 ("K").
+    std::int32_t count_k = 0;
+};
+
+class ByteDecoder
+{
+public:
+    static constexpr std::int64_t kResyncMs = 500;
+    static constexpr std::int64_t kPressWindowMs = 100;
+    static constexpr std::size_t kMaxLine = 512;
+    static constexpr std::int32_t kMaxCountK = 1000;
+
+    explicit ByteDecoder(RxSink &sink);
+
+    void feed(std::uint8_t byte, std::int64_t arrivalMs);
+    void feed(const std::uint8_t *bytes, std::size_t n, std::int64_t arrivalMs);
+    // Arrival time of the byte being decoded (or of the last one).
+    std::int64_t arrivalMs() const { return arrivalMs_; }
+
+    RxShared shared;
+
+private:
+    enum class Pos : std::uint8_t {
+        First,    // expects the first byte of a frame
+        Low,      // the low byte
+        High,     // the high byte
+        Fourth,   // the check byte of a single item
+        Check,    // the check byte after 255
+        Line,     // the bytes of a text line
+        Probe,    // "%" during a run: a message or a data frame
+        NetAnswer // the answer to a network settings enquiry
+    };
+    struct Queued {
+        std::uint8_t byte;
+        std::int64_t ms;
+    };
+
+    void step(std::uint8_t b, std::int64_t ms);
+    void decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
+    void first(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
+    void high(std::uint8_t b, const RxContext &ctx);
+    void frameEnd(std::uint8_t check);
+    void lineByte(std::uint8_t b);
+    void probeByte(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
+    void netAnswerByte(std::uint8_t b);
+    void itemComplete();
+    void pressLogic(std::int64_t ms, const RxContext &ctx);
+    void startKey(std::int16_t key);
+
+    RxSink &sink_;
+    Pos pos_ = Pos::First;
+    std::int16_t rx_key = 0;
+    std::uint8_t rx_low = 0;
+    std::int32_t rx_item_value = 0;
+    std::int64_t rx_resync_ms = 0;
+    std::uint8_t rx_xor = 0;
+    std::int16_t rx_press_count = 0;
+    std::int64_t rx_press_window_end = 0;
+    bool started_ = false;
+    std::int64_t arrivalMs_ = 0;
+
+    std::array<char, kMaxLine> line_{};
+    std::size_t lineLen_ = 0;
+    std::size_t netNeed_ = 0;
+    std::uint8_t netXor_ = 0;
+
+    bool busy_ = false;
+    std::vector<Queued> queued_;
+    std::size_t queuedHead_ = 0;
+};
+
+} // namespace kv::devicelink

@@ -1,0 +1,68 @@
+#include "DeviceLink.h"
+
+#include "mainapp/common/App.h"
+
+#include "chartcontrol/KVView38.h"
+#include "platform/MonoClock.h"
+
+namespace kv::devicelink
+{
+
+DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
+{
+    app_.hooks.ReadParam = [this](int key) { return ReadParam(static_cast<std::int16_t>(key)); };
+}
+
+DeviceLink::~DeviceLink()
+{
+    app_.hooks.ReadParam = nullptr;
+}
+
+void DeviceLink::Oncom()
+{
+    if (!state.link.port_open || app_.chart == nullptr)
+        return;
+    for (;;) {
+        const int b = app_.chart->PortInput();
+        if (b < 0)
+            return;
+        decoder.feed(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+    }
+}
+
+RxContext DeviceLink::rxContext() const
+{
+    RxContext c;
+    c.test_running = state.run.test_running;
+    c.firmware_ver = app_.cfg.firmware_ver;
+    c.frame_checksum = app_.cfg.frame_checksum;
+    c.device_model = app_.cfg.device_model;
+    c.frmRatio_open = state.windows.frmRatio_open;
+    c.tool_window_open = state.windows.tool_window_open;
+    c.frmPIDMonitor_open = state.windows.frmPIDMonitor_open;
+    return c;
+}
+
+void DeviceLink::LinkByte(std::uint8_t byte, std::int64_t ms)
+{
+    if (hooks.LinkByte)
+        hooks.LinkByte(byte, ms);
+}
+
+void DeviceLink::ButtonPressed(std::int16_t v)
+{
+    if (hooks.ButtonPressed)
+        hooks.ButtonPressed(v);
+}
+
+void DeviceLink::RatioContinue()
+{
+    kv::common::runHook(hooks.RatioContinue);
+}
+
+void DeviceLink::UpdatePIDMonitor()
+{
+    kv::common::runHook(hooks.UpdatePIDMonitor);
+}
+
+} // namespace kv::devicelink

@@ -1,0 +1,129 @@
+// The program's side of the brake controller: decodes the bytes of the
+// chart control's link, turns data frames into live values and sample rows,
+// interprets the controller's messages, and keeps the controller's
+// parameters and the program's copy in step. Owned by the main program;
+// tests create one over a fresh App with a chart control.
+#pragma once
+
+#include "ByteDecoder.h"
+#include "DeviceLinkHooks.h"
+#include "DeviceLinkState.h"
+#include "ParamWindow.h"
+#include "RxSink.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <random>
+#include <string_view>
+
+namespace kv::common
+{
+class App;
+}
+
+namespace kv::devicelink
+{
+
+class DeviceLink final : public RxSink
+{
+public:
+    explicit DeviceLink(kv::common::App &app);
+    ~DeviceLink() override;
+    DeviceLink(const DeviceLink &) = delete;
+    DeviceLink &operator=(const DeviceLink &) = delete;
+
+    DeviceLinkState state;
+    DeviceLinkHooks hooks;
+    ParamWindows windows;
+    ByteDecoder decoder{*this};
+
+    // The chart control's Oncom: drains the link into the decoder while the
+    // controller port is open.
+    void Oncom();
+
+    // Live values and sample rows.
+    void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override;
+    void StoreSampleRow();
+    void FillMissingSample();
+    void DropExtraSample();
+    // The automatic stop's countdown of consecutive qualifying roller frames.
+    void ResetAutoStop();
+    bool AutoStopCountdown();
+
+    // Controller messages.
+    void ProcessDeviceMessage(std::string_view line) override;
+    bool ProcessAvailableChannels(const QString &line);
+    void BuildChannelString();
+    void SetChannelFreqVolt(const QString &line);
+
+    // Parameter changes.
+    void SendParam(std::int16_t &key, float &value);
+    // The same for a constant key and value.
+    void SendParamValue(std::int16_t key, float value) { SendParam(key, value); }
+    void BroadcastParam(std::int16_t &key, float &value);
+    void BroadcastAllParams();
+    float ReadParam(std::int16_t key) const;
+    void SetParamLocal(std::int16_t key, float value);
+    void SetSecureMode(std::int16_t mode);
+    void SendDeviceOptions();
+    void InquiryConfig();
+    void SetDeviceModel(std::int16_t model);
+    void ResetControlPanels();
+    void BrakeKeyControl(std::int16_t keyCode);
+
+    // Parameter frames.
+    void ConfigFrameStart() override;
+    void ConfigFrameItem(std::int16_t key, std::int32_t raw) override;
+    void ConfigFrameOK(std::int16_t check) override;
+    void ConfigFrameBad(std::int16_t received, std::int16_t computed) override;
+    void StoreReceivedParam(std::int16_t key, float &value, bool inFrame);
+    void CheckParamDefaults();
+    std::int16_t CompareDeviceConfig();
+    void SaveConfigHistory();
+    void NewConfigId();
+    void ResendConfig(std::int16_t &onlyDiffs);
+
+    // RxSink.
+    RxContext rxContext() const override;
+    void LinkByte(std::uint8_t byte, std::int64_t ms) override;
+    void ButtonPressed(std::int16_t v) override;
+    void RatioContinue() override;
+    void UpdatePIDMonitor() override;
+
+    // The guard code in the low byte of the secure-mode word.
+    static constexpr int kSecureGuard = 0x5A;
+
+private:
+    struct SampleTarget;
+
+    // Selects the test the sample path writes (the live test while idle, the
+    // running test by identity); false when the running test is gone.
+    bool selectTarget();
+    void periodInterpolation(std::int32_t value, std::int16_t high);
+    void rollerFrame(std::int32_t value);
+    void engineFrame(std::int32_t value, std::int16_t row);
+    void otherChannel(std::int16_t key, std::int32_t value, std::int16_t row);
+    void writeFrameValue(std::int16_t key, std::int16_t row);
+    void rollerFrameDuties();
+    void automaticStop();
+    void calculatedLiveValues();
+    float channelFactor(std::int16_t row) const;
+    float limitToMaxv(std::int16_t row, float v) const;
+
+    void logLine(const QString &text);
+    void logText(const QString &text);
+    void logDateTime();
+    void connecting(int item, const QString &text = {});
+    void pause(int ms);
+    void answerBySending();
+    void adoptControllerValues(bool all);
+    bool freshParamCopy() const;
+
+    kv::common::App &app_;
+    std::minstd_rand configIds_;
+    // False while the running test cannot be found: no row is written.
+    bool rowsWritable_ = true;
+};
+
+} // namespace kv::devicelink

@@ -1,0 +1,110 @@
+// The device link's own state: live values by channel code, sample row
+// counters, roller period state, run flags, link flags, controller identity
+// and parameter frame bookkeeping. The controller identity that the
+// settings keep (model, firmware, checksum flag, clock, sample rate,
+// enabled channels) lives in App::cfg.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace kv::devicelink
+{
+
+constexpr float kNoValue = -999999.0f;
+
+struct LiveValues {
+    std::array<float, 256> ch_value{};
+    std::array<std::int32_t, 256> ch_raw{};
+    float roller_rpm = 0;
+    std::int32_t auto_value = 0;
+    float board_temp = 0;
+    std::int32_t lcell_raw = 0;
+    float load_cell_torque = 0;
+    std::int32_t engine_frame_sum = 0;
+    std::int16_t engine_frame_count = 0;
+
+    LiveValues() { ch_raw.fill(-1); }
+};
+
+struct RowCounters {
+    std::int32_t sample_pos = 0;
+    std::int32_t frame_pos = 0;
+    std::int32_t count_dplus = 0;
+    std::int32_t count_dminus = 0;
+};
+
+struct RollerPeriod {
+    std::int32_t period_low_word = 0;
+    double period_pulses = 0;
+    double last_period_rpm = 0;
+    double row_phase = 0; // s, -0.02 .. 0
+    bool skip_period_rows = false;
+};
+
+// Shared with the run control.
+struct RunFlags {
+    bool test_running = false;
+    bool stop_armed = false;
+    std::int32_t post_count_left = 0;
+    std::int16_t auto_stop_count = 0;
+    std::int16_t test_sequencer = 0;
+    // The test being recorded, by identity: the chart's test created at the
+    // start of the run (null while idle).
+    const void *running_test = nullptr;
+};
+
+// Shared with the link state machine.
+struct LinkFlags {
+    std::int16_t link_state = 0; // 0 disconnected, 1 probing, 3 idle, 4 streaming
+    bool port_open = false;
+    std::int16_t connected = 0;
+    std::int64_t chlist_lock = 0; // monotonic ms; 0: no list taken yet
+};
+
+// Controller identity set by the controller's messages.
+struct ControllerIdentity {
+    QString fw_version_text;
+    QString pid_i_label = QStringLiteral("TI");
+    QString device_channels;
+    bool has_load_cell = false;
+};
+
+// Open flags of the windows the device link looks at.
+struct WindowFlags {
+    bool frmRatio_open = false;
+    bool tool_window_open = false;
+    bool frmPIDMonitor_open = false;
+    bool frmConnecting_open = false;
+    bool frmConfiguration_open = false;
+    bool frmOnLine_open = false;
+    bool gauges_open = false;
+    bool chlist_request = false;
+    bool calc_engine_rpm = false;
+};
+
+struct ParamFrameState {
+    std::int16_t config_answered = 0;
+    std::int16_t config_tries = 0;
+    std::int32_t termo_offset1 = 0;
+    std::int32_t termo_offset2 = 0;
+    // Bad frames asked again in a row; the connect sequence clears it.
+    std::int16_t bad_frame_tries = 0;
+    std::int32_t device_options = 0;
+    std::int64_t next_key_time = 0; // monotonic ms
+};
+
+struct DeviceLinkState {
+    LiveValues live;
+    RowCounters rows;
+    RollerPeriod period;
+    RunFlags run;
+    LinkFlags link;
+    ControllerIdentity identity;
+    WindowFlags windows;
+    ParamFrameState params;
+};
+
+} // namespace kv::devicelink

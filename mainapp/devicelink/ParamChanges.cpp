@@ -1,0 +1,174 @@
+// Changes of controller parameters: shown in the open parameter windows,
+// stored as the program's copy, and sent when the controller can take them.
+#include "DeviceLink.h"
+
+#include "mainapp/common/App.h"
+#include "mainapp/common/DynoProfiles.h"
+#include "mainapp/common/NumberText.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::devicelink
+{
+namespace
+{
+
+using namespace kv::chart;
+
+constexpr float kMaxReadValue = 100000;
+constexpr std::int64_t kKeySpacingMs = 100;
+constexpr float kMaxSetPoint = 32000;
+
+enum KeyCode : std::int16_t {
+    kPause = 19,
+    kPageUp = 33,
+    kPageDown = 34,
+    kF8 = 119,
+    kF9 = 120,
+    kScrollLock = 145,
+};
+
+} // namespace
+
+void DeviceLink::SendParam(std::int16_t &key, float &value)
+{
+    if (app_.frmMain.cargando)
+        return;
+    if (key == CTRL_THR1)
+        value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 100.0f);
+    // Not a number: nothing to show, store or send.
+    if (std::isnan(value))
+        return;
+    BroadcastParam(key, value);
+    SetParamLocal(key, value);
+    if (!state.link.port_open || app_.cfg.firmware_ver < 3 || value <= kNoValue ||
+        app_.chart == nullptr)
+        return;
+    app_.chart->SendCommand(key, key == CTRL_LC_SCALE ? std::fabs(value) : value);
+}
+
+void DeviceLink::BroadcastParam(std::int16_t &key, float &value)
+{
+    if (value <= kNoValue)
+        return;
+    if (key == CTRL_TEETH && app_.cfg.device_model >= 4) {
+        value = std::min(value, 255.0f);
+        app_.cfg.roller_teeth = kv::common::toInteger(value);
+    }
+    if (key == CTRL_RATIO)
+        app_.cfg.rpm_ratio = value;
+    windows.broadcast(key, value);
+}
+
+void DeviceLink::BroadcastAllParams()
+{
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        float value = ReadParam(key);
+        if (value > kNoValue) {
+            std::int16_t k = key;
+            BroadcastParam(k, value);
+        }
+    }
+}
+
+float DeviceLink::ReadParam(std::int16_t key) const
+{
+    if (app_.chart == nullptr)
+        return kNoValue;
+    const float value = app_.chart->ReadConfig(CFG_CURR_VALUE, key);
+    if (value <= kNoValue)
+        return kNoValue;
+    return std::min(value, kMaxReadValue);
+}
+
+void DeviceLink::SetParamLocal(std::int16_t key, float value)
+{
+    if (app_.chart != nullptr)
+        app_.chart->SetConfig(CFG_CURR_VALUE, key, value);
+}
+
+void DeviceLink::SetSecureMode(std::int16_t mode)
+{
+    SendParamValue(CTRL_SECURE_MODE, static_cast<float>(mode * 256 + kSecureGuard));
+}
+
+void DeviceLink::SendDeviceOptions()
+{
+    SetSecureMode(1);
+    SendParamValue(CTRL_KVX_OPTIONS, static_cast<float>(state.params.device_options));
+    SetSecureMode(0);
+}
+
+void DeviceLink::InquiryConfig()
+{
+    state.params.config_answered = 0;
+    if (state.link.port_open && app_.chart != nullptr)
+        app_.chart->PortOutput(QStringLiteral("&"), 1);
+}
+
+void DeviceLink::SetDeviceModel(std::int16_t model)
+{
+    kv::common::SettingsState &cfg = app_.cfg;
+    if (cfg.auto_model != 0 && model != cfg.device_model) {
+        cfg.device_model = model;
+        kv::common::runHook(hooks.ActualizaImgConexion);
+    }
+    if (state.windows.frmConfiguration_open) {
+        cfg.prescaler = kv::common::CalcPrescaler(app_, cfg.roller_teeth);
+        kv::common::runHook(hooks.ConfigDialogModel);
+    }
+}
+
+void DeviceLink::ResetControlPanels()
+{
+    if (state.windows.frmPIDMonitor_open)
+        kv::common::runHook(hooks.PIDMonitorClear);
+    kv::common::runHook(hooks.LimpiarRelays);
+    if (state.windows.gauges_open)
+        kv::common::runHook(hooks.ResetThrottleBar);
+}
+
+void DeviceLink::BrakeKeyControl(std::int16_t keyCode)
+{
+    const std::int64_t now = kv::platform::nowMs();
+    if (now < state.params.next_key_time)
+        return;
+    state.params.next_key_time = now + kKeySpacingMs;
+    kv::common::SettingsState &cfg = app_.cfg;
+    const std::int16_t lowering = cfg.invert_pgup != 0 ? kPageDown : kPageUp;
+    const std::int16_t raising = cfg.invert_pgup != 0 ? kPageUp : kPageDown;
+    if (cfg.pid_rpm_step == 0)
+        cfg.pid_rpm_step = 500;
+    const float step = cfg.pid_rpm_step;
+
+    if (keyCode == lowering || keyCode == raising) {
+        const float current = ReadParam(CTRL_PID_REF);
+        // No set point known: nothing to step from.
+        if (current <= kNoValue)
+            return;
+        const float m = std::floor(kv::common::toLong(current) / step) * step;
+        float target = 0;
+        if (keyCode == lowering)
+            target = m - step > 0 ? m - step : 0;
+        else
+            target = m >= kMaxSetPoint ? kMaxSetPoint : m + step;
+        SendParamValue(CTRL_PID_REF, target);
+        return;
+    }
+    const float mode = ReadParam(CTRL_MODE);
+    if (keyCode == kScrollLock) {
+        SendParamValue(CTRL_MODE, mode > 0 ? 0.0f : 1.0f);
+    } else if ((keyCode == kPause && cfg.pid_brake_key == 1) ||
+               (keyCode == kF8 && cfg.pid_brake_key == 2)) {
+        SendParamValue(CTRL_MODE, mode == 4 ? 0.0f : 4.0f);
+    } else if (keyCode == kF9) {
+        SendParamValue(CTRL_THR1, ReadParam(CTRL_THR1) > 0 ? 0.0f : 100.0f);
+    }
+}
+
+} // namespace kv::devicelink

@@ -1,0 +1,359 @@
+// The controller's parameter frames: received into the temporary values,
+// compared with the program's copy at the frame's end, then adopted or
+// answered with the program's values; the history of good frames and the
+// configuration log.
+#include "DeviceLink.h"
+
+#include "mainapp/common/App.h"
+#include "mainapp/common/DynoProfiles.h"
+#include "mainapp/common/NumberText.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace kv::devicelink
+{
+namespace
+{
+
+using namespace kv::chart;
+using kv::common::paddedSingle;
+using kv::common::plainSingle;
+
+constexpr int kHistoryEntries = 10;
+constexpr int kMaxTries = 3;
+constexpr int kResendPauseMs = 250;
+constexpr int kKeyPauseMs = 10;
+const QString kDashes = QString(26, QLatin1Char('-'));
+
+QString hex(int v)
+{
+    return QString::number(v, 16).toUpper();
+}
+
+// Padded with blanks, or cut, to `width` characters.
+QString fitted(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+// Moves to the next 14-character print zone.
+QString toNextZone(const QString &text)
+{
+    const int zone = 14;
+    return text.leftJustified((text.size() / zone + 1) * zone, QLatin1Char(' '));
+}
+
+// A number printed in a list: sign or blank, digits, blank.
+QString printedNumber(float v)
+{
+    return paddedSingle(v) + QLatin1Char(' ');
+}
+
+} // namespace
+
+void DeviceLink::logText(const QString &text)
+{
+    app_.config_log.write(text);
+}
+
+void DeviceLink::logLine(const QString &text)
+{
+    app_.config_log.writeLine(text);
+}
+
+void DeviceLink::logDateTime()
+{
+    const QDateTime now = app_.wallClock();
+    logLine(toNextZone(now.toString(QStringLiteral("dd/MM/yyyy"))) +
+            now.toString(QStringLiteral("HH:mm:ss")));
+}
+
+void DeviceLink::connecting(int item, const QString &text)
+{
+    if (state.windows.frmConnecting_open && hooks.ConnectingUpdate)
+        hooks.ConnectingUpdate(item, text);
+}
+
+void DeviceLink::pause(int ms)
+{
+    // The controller needs the time to store each value; the thread is held.
+    if (hooks.pauseMs)
+        hooks.pauseMs(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void DeviceLink::ConfigFrameStart()
+{
+    if (app_.chart != nullptr)
+        app_.chart->SetConfig(CFG_START_OF_FRAME, 0, 0);
+    logDateTime();
+    logLine(QStringLiteral("START FRAME"));
+}
+
+void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
+{
+    if (key < 128 || key > 255 || decoder.shared.config_frame_state == 2 || app_.chart == nullptr)
+        return;
+    float value = app_.chart->GetConvertedCommand(key, raw);
+    if (key == CTRL_TC1 || key == CTRL_TC2) {
+        // The offsets are a signed byte, outside the converted keys.
+        const int b = raw & 0xFF;
+        value = static_cast<float>(b < 128 ? b : b - 256);
+    }
+    const bool inFrame = decoder.shared.config_frame_state != 0;
+    if (inFrame) {
+        app_.chart->SetConfig(CFG_TEMP_VALUE, key, value);
+        if (key == CTRL_CONFIG_ID)
+            logLine({});
+        logText(hex(key) + QLatin1Char('(') + paddedSingle(value) + QStringLiteral("), "));
+    } else {
+        BroadcastParam(key, value);
+    }
+    StoreReceivedParam(key, value, inFrame);
+}
+
+void DeviceLink::StoreReceivedParam(std::int16_t key, float &value, bool inFrame)
+{
+    if (key == CTRL_TC1)
+        state.params.termo_offset1 = static_cast<std::int32_t>(value);
+    else if (key == CTRL_TC2)
+        state.params.termo_offset2 = static_cast<std::int32_t>(value);
+    if (key == CTRL_BRAKE_OFFSET && value > 160)
+        value = 0;
+    if (key < CTRL_MIN_KEY || key > CTRL_MAX_KEY)
+        return;
+    if (key == CTRL_RAMP_RATE && value > 32767)
+        value -= 65536;
+    app_.chart->SetConfig(inFrame ? CFG_TEMP_VALUE : CFG_CURR_VALUE, key, value);
+}
+
+bool DeviceLink::freshParamCopy() const
+{
+    // A copy that was loaded or accepted carries the controller's
+    // configuration id; a zero copy has none.
+    const float id = ReadParam(CTRL_CONFIG_ID);
+    return id <= kNoValue || id == 0;
+}
+
+void DeviceLink::adoptControllerValues(bool all)
+{
+    for (std::int16_t key = CTRL_MIN_KEY; key < CTRL_MAX_KEY; ++key) {
+        const float reported = app_.chart->ReadConfig(CFG_TEMP_VALUE, key);
+        if (reported > kNoValue && (all || ReadParam(key) <= kNoValue))
+            SetParamLocal(key, reported);
+    }
+}
+
+void DeviceLink::ConfigFrameOK(std::int16_t check)
+{
+    if (app_.chart == nullptr)
+        return;
+    KVView38 &chart = *app_.chart;
+    state.params.bad_frame_tries = 0;
+    logLine({});
+    logLine(QStringLiteral("Frame OK ") + hex(check));
+    // A program that never held the controller's configuration takes it
+    // instead of overwriting it with an empty copy; a key the program holds
+    // no value for takes the controller's.
+    adoptControllerValues(freshParamCopy());
+    if (chart.ReadConfig(CFG_TEMP_VALUE, CTRL_CONFIG_ID) == 0) {
+        logLine(QStringLiteral("KVx: BAD CONTENTS!"));
+        NewConfigId();
+        connecting(7, QStringLiteral("Bad KV5 contents"));
+        answerBySending();
+    } else {
+        logLine({});
+        logLine(QStringLiteral("KVx: its config is OK"));
+        connecting(7, QStringLiteral("Frame OK"));
+        SaveConfigHistory();
+        CheckParamDefaults();
+        if (CompareDeviceConfig() != 0) {
+            connecting(7, QStringLiteral("Send Newer Data"));
+            answerBySending();
+        } else {
+            logLine(QStringLiteral("Accept Frame. (CFG_ID = ") +
+                    plainSingle(chart.ReadConfig(CFG_TEMP_VALUE, CTRL_CONFIG_ID)) +
+                    QLatin1Char(')'));
+            connecting(7, QStringLiteral("OK"));
+            chart.SetConfig(CFG_END_OF_FRAME_OK, 0, 0);
+            state.params.config_answered = -1;
+        }
+    }
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
+        if (reported > kNoValue) {
+            std::int16_t k = key;
+            BroadcastParam(k, reported);
+        }
+    }
+    logLine(kDashes);
+}
+
+void DeviceLink::answerBySending()
+{
+    logLine({});
+    logLine(QStringLiteral("PC sends config"));
+    connecting(7, QStringLiteral("Resend Frame. New ID=") + plainSingle(ReadParam(CTRL_CONFIG_ID)));
+    std::int16_t onlyDiffs = -1;
+    ResendConfig(onlyDiffs);
+    pause(kResendPauseMs);
+    if (app_.cfg.firmware_ver < 4)
+        return;
+    std::int16_t &tries = state.params.config_tries;
+    ++tries;
+    if (tries <= kMaxTries) {
+        connecting(7, QStringLiteral("Ask Config Again. Try=") + QString::number(tries));
+        InquiryConfig();
+    } else {
+        connecting(8, QStringLiteral("MAX TRIES exceeded!"));
+    }
+}
+
+void DeviceLink::ConfigFrameBad(std::int16_t received, std::int16_t computed)
+{
+    state.params.config_answered = -1;
+    logLine({});
+    logLine(QStringLiteral("Frame BAD! ") + hex(received) + QLatin1Char(' ') + hex(computed));
+    logLine(kDashes);
+    // Asked again at most three times in a row.
+    std::int16_t &tries = state.params.bad_frame_tries;
+    if (tries >= kMaxTries) {
+        connecting(8, QStringLiteral("MAX TRIES exceeded!"));
+        return;
+    }
+    ++tries;
+    connecting(10, QStringLiteral("InquiryConfig (1)"));
+    InquiryConfig();
+    connecting(7, QStringLiteral("NOK"));
+}
+
+void DeviceLink::CheckParamDefaults()
+{
+    KVView38 &chart = *app_.chart;
+    const std::int16_t model = app_.cfg.device_model;
+    if (model == 4) {
+        // A frame without the teeth keeps the prescaler as it is.
+        const float teeth = chart.ReadConfig(CFG_TEMP_VALUE, CTRL_TEETH);
+        if (teeth > kNoValue) {
+            std::int16_t t = kv::common::toInteger(teeth);
+            SetParamLocal(CTRL_PRESCALER, static_cast<float>(kv::common::CalcPrescaler(app_, t)));
+        }
+    } else if (model == 5) {
+        SetParamLocal(CTRL_PRESCALER, 1);
+        for (const int key :
+             {CTRL_KPR, CTRL_TIR, CTRL_TDR, CTRL_DERIV_TIME, CTRL_THR2_MIN, CTRL_THR2_MAX})
+            SetParamLocal(static_cast<std::int16_t>(key), 0);
+    }
+    SetParamLocal(CTRL_APPROX, 0);
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        const float max = chart.ReadConfig(CFG_GET_MAX, key);
+        if (ReadParam(key) > max)
+            SetParamLocal(key, max);
+    }
+}
+
+std::int16_t DeviceLink::CompareDeviceConfig()
+{
+    KVView38 &chart = *app_.chart;
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
+        const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
+        if (level <= 0 || level > app_.cfg.device_model || reported <= kNoValue)
+            continue;
+        const float tolerance = 2 * chart.ReadConfig(CFG_GET_ACCURACY, key);
+        float program = ReadParam(key);
+        if (key == CTRL_LC_SCALE)
+            program = std::fabs(program);
+        const float diff = std::fabs(program - reported);
+        if (diff <= tolerance)
+            continue;
+        logLine(QStringLiteral("Compare: ") + hex(key) + QStringLiteral(" '") +
+                chart.GetConfigName(key) + QStringLiteral("'\t") + plainSingle(program) +
+                QStringLiteral(" != ") + plainSingle(reported) + QLatin1Char('\t') +
+                plainSingle(diff) + QLatin1Char('\t') + plainSingle(tolerance));
+        logLine({});
+        logLine(QStringLiteral("KVx DOES NOT MATCH PC config!"));
+        return key;
+    }
+    logLine({});
+    logLine(QStringLiteral("KVx and PC config ARE EQUAL"));
+    logLine({});
+    return 0;
+}
+
+void DeviceLink::SaveConfigHistory()
+{
+    kv::common::SettingsStore &store = app_.store;
+    const QString section = QStringLiteral("config");
+    const auto entry = [](int n) { return QStringLiteral("cfg") + QString::number(n); };
+    kv::common::SettingsStore::Batch batch(store);
+    for (int n = kHistoryEntries - 1; n >= 1; --n)
+        store.write(kv::common::kAppSettings, section, entry(n),
+                    store.read(kv::common::kAppSettings, section, entry(n - 1)));
+    const QDateTime now = app_.wallClock();
+    QString value = now.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
+                    now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('|');
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        const float reported = app_.chart->ReadConfig(CFG_TEMP_VALUE, key);
+        if (reported > kNoValue)
+            value += hex(key) + QLatin1Char('|') + paddedSingle(reported) + QLatin1Char('|');
+    }
+    store.write(kv::common::kAppSettings, section, entry(0), value);
+}
+
+void DeviceLink::NewConfigId()
+{
+    // The new id must differ from the void one by more than a step, or the
+    // resend would not carry it.
+    std::uniform_int_distribution<int> ids(1, 10000);
+    const float reported = app_.chart->ReadConfig(CFG_TEMP_VALUE, CTRL_CONFIG_ID);
+    const float step = app_.chart->ReadConfig(CFG_GET_ACCURACY, CTRL_CONFIG_ID);
+    int id = ids(configIds_);
+    while (std::fabs(static_cast<float>(id) - reported) <= step)
+        id = ids(configIds_);
+    SetParamLocal(CTRL_CONFIG_ID, static_cast<float>(id));
+    logLine(QStringLiteral("New ID: ") + QString::number(id));
+}
+
+void DeviceLink::ResendConfig(std::int16_t &onlyDiffs)
+{
+    KVView38 &chart = *app_.chart;
+    if (onlyDiffs == 0)
+        logLine(QStringLiteral("Resend: ALL"));
+    logLine(QString(10, QLatin1Char(' ')) + QLatin1Char('\t') + QString(25, QLatin1Char(' ')) +
+            QLatin1Char('\t') + fitted(QStringLiteral(" KVx"), 9) + QLatin1Char('\t') +
+            fitted(QStringLiteral(" PC"), 9) + QLatin1Char('\t') + QStringLiteral("Diff"));
+    const std::int16_t model = app_.cfg.device_model;
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
+        if (level <= 0 || level > model)
+            continue;
+        const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
+        float program = ReadParam(key);
+        // An absent value is never sent.
+        if (program <= kNoValue || reported <= kNoValue)
+            continue;
+        if (key == CTRL_LC_SCALE)
+            program = std::fabs(program);
+        const float accuracy = chart.ReadConfig(CFG_GET_ACCURACY, key);
+        if (onlyDiffs != 0 && std::fabs(reported - program) <= accuracy)
+            continue;
+        chart.SendCommand(key, program);
+        if (onlyDiffs != 0)
+            logLine(toNextZone(QStringLiteral(">Resend: ") + hex(key) + QLatin1Char('\t') +
+                               fitted(chart.GetConfigName(key), 25) + QLatin1Char('\t') +
+                               fitted(paddedSingle(reported), 9) + QLatin1Char('\t') +
+                               fitted(paddedSingle(program), 9)) +
+                    toNextZone(printedNumber(reported - program)) + paddedSingle(accuracy));
+        if (model <= 4)
+            pause(kKeyPauseMs);
+    }
+}
+
+} // namespace kv::devicelink

@@ -1,0 +1,57 @@
+// What the byte decoder hands on, and what it reads of the program's state.
+// The main program implements it; tests implement it to record events.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kv::devicelink
+{
+
+// The program's state the framing depends on, read once per byte.
+struct RxContext {
+    bool test_running = false;
+    std::int16_t firmware_ver = 0;
+    std::int16_t frame_checksum = 0;
+    std::int16_t device_model = 1;
+    bool frmRatio_open = false;
+    bool tool_window_open = false;
+    bool frmPIDMonitor_open = false;
+};
+
+class RxSink
+{
+public:
+    virtual ~RxSink() = default;
+
+    virtual RxContext rxContext() const = 0;
+
+    // A byte other than 0 and 255 arrived (before it is decoded): the link
+    // state machine starts its handshake or probes from here.
+    virtual void LinkByte(std::uint8_t, std::int64_t) {}
+
+    // A data frame: key 32..127, or -2, -3, -4 for the special keys.
+    virtual void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) = 0;
+    // One text line without its CR and LF; bytes as received.
+    virtual void ProcessDeviceMessage(std::string_view line) = 0;
+
+    virtual void ConfigFrameStart() = 0;
+    virtual void ConfigFrameItem(std::int16_t key, std::int32_t raw) = 0;
+    virtual void ConfigFrameOK(std::int16_t check) = 0;
+    virtual void ConfigFrameBad(std::int16_t received, std::int16_t computed) = 0;
+
+    // A start-button press with no tool window open.
+    virtual void ButtonPressed(std::int16_t) = 0;
+    // A start-button press while the ratio tool is open: its "Continue".
+    virtual void RatioContinue() {}
+    // A roller frame while the PID monitor is open.
+    virtual void UpdatePIDMonitor() {}
+
+    // The controller acknowledged a table value or start marker (byte 64).
+    virtual void TableAck() {}
+    // The controller answered a network settings enquiry: the id and its
+    // value bytes, check byte verified.
+    virtual void NetworkAnswer(std::uint8_t, std::string_view) {}
+};
+
+} // namespace kv::devicelink

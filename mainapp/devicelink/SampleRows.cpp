@@ -1,0 +1,433 @@
+// Data frames into live values, and the 0.02 s sample rows of the test.
+#include "DeviceLink.h"
+
+#include "mainapp/common/App.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/Units.h"
+#include "mainapp/common/UsageLog.h"
+
+#include "chartcontrol/KVView38.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::devicelink
+{
+namespace
+{
+
+using kv::chart::KVView38;
+using kv::common::toLong;
+
+constexpr std::int16_t kRoller = 48;
+constexpr std::int16_t kEngine = 49;
+constexpr std::int16_t kCalcEngine = 53;
+constexpr std::int16_t kLoadCell = 73;
+constexpr std::int32_t kRing = 50;
+constexpr std::int32_t kMaxCount = 1000;
+constexpr double kRowStep = 0.02;
+constexpr std::int64_t kChannelListLockMs = 60000;
+
+bool isThermo(int key)
+{
+    return key >= 65 && key <= 72;
+}
+
+bool isAnalog(int key)
+{
+    return key >= 74 && key <= 81;
+}
+
+void countUp(std::int32_t &counter)
+{
+    if (counter < kMaxCount)
+        ++counter;
+}
+
+} // namespace
+
+float DeviceLink::channelFactor(std::int16_t row) const
+{
+    return app_.chart->gch(row, kv::chart::chfactor).toFloat();
+}
+
+float DeviceLink::limitToMaxv(std::int16_t row, float v) const
+{
+    return std::min(v, app_.chart->gch(row, kv::chart::chmaxv).toFloat());
+}
+
+bool DeviceLink::selectTarget()
+{
+    KVView38 &chart = *app_.chart;
+    if (!state.run.test_running) {
+        chart.setTestsel(-1);
+        return true;
+    }
+    if (state.run.running_test == nullptr) {
+        chart.setTestsel(0);
+        return chart.testcount() > 0;
+    }
+    for (std::int16_t i = 0; i < chart.testcount(); ++i) {
+        if (chart.model().loadedTest(i) == state.run.running_test) {
+            chart.setTestsel(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high)
+{
+    if (app_.chart == nullptr || key > 128)
+        return;
+    KVView38 &chart = *app_.chart;
+    const kv::common::SettingsState &cfg = app_.cfg;
+    RowCounters &rows = state.rows;
+    LiveValues &live = state.live;
+    const bool running = state.run.test_running;
+
+    // The running test is selected only for the writes; the screen's
+    // selection comes back afterwards.
+    const std::int16_t shownTest = chart.testsel();
+    rowsWritable_ = selectTarget();
+    struct Restore {
+        KVView38 &chart;
+        std::int16_t test;
+        bool active;
+        ~Restore()
+        {
+            if (active)
+                chart.setTestsel(test);
+        }
+    } restore{chart, shownTest, running};
+
+    if (state.link.chlist_lock > 0)
+        state.link.chlist_lock = decoder.arrivalMs() + kChannelListLockMs;
+    if (key == kRoller && rows.sample_pos % 20 == 0) {
+        kv::common::runHook(hooks.RelayTimers);
+        if (running && state.run.test_sequencer == 0 && hooks.RecordingStatus)
+            hooks.RecordingStatus(app_.lang_text(81) + QStringLiteral("... ") +
+                                      QString::number(rows.sample_pos),
+                                  rows.sample_pos % 30 > 15);
+    }
+    std::int32_t value = high * 256 + low;
+    if (!running) {
+        rows.frame_pos %= kRing;
+        rows.sample_pos %= kRing;
+    }
+    if (key == kEngine && hooks.LeerValoresAux)
+        hooks.LeerValoresAux(rows.frame_pos);
+    if (key == -4 && cfg.firmware_ver == 1) {
+        live.board_temp = (5 * live.board_temp + (value / 2.0f - 273)) / 6;
+        if (live.board_temp < 0)
+            live.board_temp = 0;
+    }
+    if (cfg.rec_interpolation != 0 && cfg.firmware_ver >= 3) {
+        if (key == -2)
+            state.period.period_low_word = value;
+        else if (key == -3)
+            periodInterpolation(low, high);
+    }
+    if (key < 0)
+        return;
+    const std::int16_t row = chart.FindGch(key);
+    if (row < 0)
+        return;
+    const std::int16_t chCount = app_.channels.ch_count;
+    if (row < chCount) {
+        live.ch_raw[key] = value;
+        if (key == kLoadCell) {
+            live.lcell_raw = value;
+            value = toLong(value - static_cast<double>(cfg.lcell_zero));
+            live.load_cell_torque =
+                (15 * live.load_cell_torque + value * cfg.lcell_scale / 65536.0f) / 16;
+        }
+        if (channelFactor(row) == 0)
+            chart.setGch(row, kv::chart::chfactor, 0.1f);
+    }
+    if (key == kRoller)
+        rollerFrame(value);
+    live.roller_rpm = live.ch_value[kRoller];
+    if (key == kEngine)
+        engineFrame(value, row);
+    else if (key > kEngine && row < chCount)
+        otherChannel(key, value, row);
+    if (state.windows.frmRatio_open)
+        return;
+    if (key == kEngine && cfg.device_model == 1) {
+        live.engine_frame_sum = toLong(live.engine_frame_sum + double{live.roller_rpm});
+        if (live.engine_frame_count > 3) {
+            live.roller_rpm = static_cast<float>(live.engine_frame_sum) / live.engine_frame_count;
+            live.engine_frame_count = 0;
+        }
+        if (live.engine_frame_count == 0)
+            live.engine_frame_sum = 0;
+        ++live.engine_frame_count;
+    }
+    if (rowsWritable_ && row < chCount && rows.sample_pos < cfg.max_test_samples)
+        writeFrameValue(key, row);
+    if (row != 0)
+        return;
+    if (state.windows.gauges_open)
+        kv::common::runHook(hooks.UpdateGauges);
+    rollerFrameDuties();
+}
+
+void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)
+{
+    KVView38 &chart = *app_.chart;
+    RowCounters &rows = state.rows;
+    if (row == 0) {
+        if (state.windows.calc_engine_rpm) {
+            const std::int16_t ch = chart.FindCh(kCalcEngine);
+            if (ch >= 0)
+                chart.setDataMatrix(rows.frame_pos, ch, state.live.ch_value[kCalcEngine]);
+        }
+        const bool kept = !hooks.ProcessStepTest || hooks.ProcessStepTest(rows.frame_pos);
+        if (kept || app_.cfg.test_type_mode != 6)
+            ++rows.frame_pos;
+    }
+    if (row > 0 || app_.cfg.firmware_ver < 3) {
+        const std::int16_t ch = chart.FindCh(key);
+        if (ch >= 0)
+            chart.setDataMatrix(rows.frame_pos, ch, state.live.ch_value[key]);
+    }
+}
+
+void DeviceLink::rollerFrameDuties()
+{
+    RunFlags &run = state.run;
+    if (run.post_count_left != 0) {
+        if (--run.post_count_left == 0) {
+            run.stop_armed = false;
+            kv::common::runHook(hooks.EndOfTest);
+        }
+        return;
+    }
+    automaticStop();
+}
+
+void DeviceLink::ResetAutoStop()
+{
+    state.run.auto_stop_count = app_.cfg.auto_rpm_counter;
+}
+
+bool DeviceLink::AutoStopCountdown()
+{
+    if (state.run.auto_stop_count > 0) {
+        --state.run.auto_stop_count;
+        return false;
+    }
+    return true;
+}
+
+void DeviceLink::automaticStop()
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    RunFlags &run = state.run;
+    if (!run.test_running || (cfg.test_type_mode != 2 && cfg.automatic_stop == 0))
+        return;
+    const std::int32_t v = state.live.auto_value;
+    const auto requestStop = [this] { kv::common::runHook(hooks.SeqRequestStop); };
+    switch (cfg.stopmode) {
+    case 2:
+    case 1: {
+        const bool holds = cfg.stopmode == 2 ? v < cfg.auto_rpm_start : v > cfg.auto_rpm_stop;
+        if (!holds)
+            ResetAutoStop();
+        else if (AutoStopCountdown())
+            requestStop();
+        return;
+    }
+    case 0:
+        if (v <= cfg.auto_rpm_stop)
+            ResetAutoStop();
+        else if (AutoStopCountdown())
+            run.stop_armed = true;
+        if (run.stop_armed && v < cfg.auto_rpm_stop - (cfg.automode != 0 ? 1000 : 50))
+            requestStop();
+        return;
+    default:
+        return;
+    }
+}
+
+void DeviceLink::rollerFrame(std::int32_t value)
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    LiveValues &live = state.live;
+    const bool interpolated = cfg.rec_interpolation != 0 && cfg.firmware_ver >= 3;
+    if (interpolated) {
+        if (value == 0) {
+            state.period.row_phase = 0;
+            live.roller_rpm = 0;
+            state.period.skip_period_rows = true;
+            StoreSampleRow();
+        }
+    } else {
+        double v = value;
+        if (cfg.firmware_ver == 1) {
+            if (value > 65530)
+                v = 0;
+            else if (value != 0)
+                v = 2 * std::floor(app_.units.rpm_constant / v);
+        }
+        live.ch_value[kRoller] = static_cast<float>(channelFactor(0) * v);
+        live.roller_rpm = live.ch_value[kRoller];
+        StoreSampleRow();
+    }
+    if (state.windows.calc_engine_rpm) {
+        live.ch_value[kCalcEngine] = cfg.rpm_ratio * live.roller_rpm;
+        live.ch_raw[kCalcEngine] = toLong(live.ch_value[kCalcEngine]);
+    }
+    DropExtraSample();
+    if (state.run.test_running && state.rows.sample_pos >= cfg.max_test_samples)
+        kv::common::runHook(hooks.EndOfTest);
+    if (live.ch_value[kRoller] > 0 && state.rows.sample_pos % kRing == 0)
+        kv::common::HourMeterTick(app_);
+}
+
+void DeviceLink::engineFrame(std::int32_t value, std::int16_t row)
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    LiveValues &live = state.live;
+    if (cfg.firmware_ver == 1)
+        value *= 10;
+    live.ch_value[kEngine] = limitToMaxv(row, channelFactor(row) * value);
+    if (cfg.simulate_rpm != 0 && value == 0)
+        live.ch_value[kEngine] = cfg.rpm_ratio * live.roller_rpm;
+    const double x = cfg.automode != 0 ? double{cfg.rpm_ratio} * live.roller_rpm
+                                       : double{live.roller_rpm} *
+                                             kv::common::RollerSpeedFactor(app_, cfg.vehicle_dyno,
+                                                                           cfg.roller_diameter);
+    live.auto_value = toLong((4 * x + live.auto_value) / 5);
+}
+
+void DeviceLink::otherChannel(std::int16_t key, std::int32_t value, std::int16_t row)
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    LiveValues &live = state.live;
+    if (cfg.firmware_ver == 1 && key == 65)
+        value = toLong(double{live.board_temp} + value);
+    float v = limitToMaxv(row, channelFactor(row) * value);
+    v = app_.chart->Evaluate(row, v);
+    float &out = live.ch_value[key];
+    if (isThermo(key))
+        out = (cfg.thermo_filter * out + v) / (cfg.thermo_filter + 1);
+    else if (isAnalog(key))
+        out = (cfg.analog_filter * out + v) / (cfg.analog_filter + 1);
+    else
+        out = v;
+}
+
+void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
+{
+    kv::common::SettingsState &cfg = app_.cfg;
+    RollerPeriod &p = state.period;
+    p.period_pulses = high;
+    if (cfg.device_clock == 0)
+        kv::common::UpdateRpmConstant(app_);
+    const double period = double(low) * 65536 + p.period_low_word;
+    const double dt = period / cfg.device_clock;
+    if (!(dt > 0 && dt < 2 && p.period_pulses > 0))
+        return;
+    const double teeth = cfg.roller_teeth == 0 ? 1 : cfg.roller_teeth;
+    const double prescaler = cfg.prescaler == 0 ? 1 : cfg.prescaler;
+    const double rpm = p.period_pulses / dt / (teeth / prescaler) * 60;
+    const double slope = (rpm - p.last_period_rpm) / dt;
+    double t = 0;
+    for (int i = 0; (t = i * kRowStep) < dt + p.row_phase; ++i) {
+        state.live.roller_rpm = static_cast<float>((t - p.row_phase) * slope + p.last_period_rpm);
+        if (!p.skip_period_rows)
+            StoreSampleRow();
+    }
+    p.last_period_rpm = rpm;
+    p.row_phase = p.row_phase + dt - t;
+    p.skip_period_rows = false;
+}
+
+void DeviceLink::StoreSampleRow()
+{
+    KVView38 &chart = *app_.chart;
+    const kv::common::SettingsState &cfg = app_.cfg;
+    RowCounters &rows = state.rows;
+    const bool running = state.run.test_running;
+    const std::int16_t rollerRow = app_.channels.ch_idx_roller;
+    state.live.ch_value[kRoller] = limitToMaxv(rollerRow, state.live.roller_rpm);
+    if (state.windows.frmRatio_open || state.link.link_state < 4 || !rowsWritable_)
+        return;
+    if (rows.sample_pos >= cfg.max_test_samples)
+        return;
+    chart.setDataMatrix(rows.sample_pos, 0, state.live.roller_rpm);
+    FillMissingSample();
+    chart.Process(rows.sample_pos, running ? 0 : -1);
+    calculatedLiveValues();
+    chart.setInfo(0, kv::chart::chpos, rows.sample_pos);
+    ++rows.sample_pos;
+    if (!running) {
+        rows.sample_pos %= kRing;
+        return;
+    }
+    if (rows.sample_pos % kRing != 0)
+        return;
+    if (cfg.rpm_ratio == 0) {
+        const float ratio = chart.Histo();
+        if (ratio != 0) {
+            if (app_.frmMain.optX_selected == 3)
+                chart.setXratio(ratio);
+            if (hooks.HistoRatio)
+                hooks.HistoRatio(ratio);
+        }
+    }
+    chart.Refresh();
+}
+
+void DeviceLink::calculatedLiveValues()
+{
+    KVView38 &chart = *app_.chart;
+    const std::int32_t k = state.run.test_running ? state.rows.sample_pos -
+                                                        chart.FilterA() * (chart.LowPass2() + 1) - 1
+                                                  : state.rows.sample_pos;
+    if (k <= 0)
+        return;
+    const int channels = chart.Test(kv::chart::TD_Channels).toInt();
+    for (std::int16_t ch = 0; ch < channels; ++ch) {
+        if ((chart.Info(ch, kv::chart::chcalculated).toInt() & 32) == 0)
+            continue;
+        const int key = chart.Info(ch, kv::chart::chkey).toInt();
+        if (key < 0 || key > 255)
+            continue;
+        state.live.ch_value[key] =
+            chart.Info(ch, kv::chart::chfactor).toFloat() * chart.DataMatrix(k, ch);
+        state.live.ch_raw[key] = 0;
+    }
+}
+
+void DeviceLink::FillMissingSample()
+{
+    KVView38 &chart = *app_.chart;
+    RowCounters &rows = state.rows;
+    if (app_.cfg.firmware_ver < 4 || rows.sample_pos <= rows.frame_pos)
+        return;
+    const int channels = chart.Test(kv::chart::TD_Channels).toInt();
+    for (std::int16_t ch = 1; ch < channels; ++ch)
+        chart.setDataMatrix(rows.frame_pos + 1, ch, chart.DataMatrix(rows.frame_pos, ch));
+    ++rows.frame_pos;
+    countUp(rows.count_dplus);
+}
+
+void DeviceLink::DropExtraSample()
+{
+    RowCounters &rows = state.rows;
+    if (app_.cfg.firmware_ver < 4)
+        return;
+    std::int32_t d = rows.sample_pos - rows.frame_pos;
+    if (d > 20)
+        d -= kRing;
+    if (d < -2) {
+        --rows.frame_pos;
+        countUp(rows.count_dminus);
+    }
+}
+
+} // namespace kv::devicelink

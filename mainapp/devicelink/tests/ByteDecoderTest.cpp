@@ -1,0 +1,256 @@
+// Bytes with their arrival times in, decoder events out.
+#include "RecordingSink.h"
+
+#include "mainapp/devicelink/ByteDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace kv::devicelink::test
+{
+namespace
+{
+
+struct Burst {
+    std::int64_t ms;
+    std::vector<int> bytes;
+};
+
+struct Case {
+    const char *name;
+    RxContext ctx;
+    std::vector<Burst> input;
+    std::vector<std::string> events;
+    std::int32_t count_k = 0;
+};
+
+std::vector<int> text(const std::string &s)
+{
+    return {s.begin(), s.end()};
+}
+
+std::vector<int> cat(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> out;
+    for (const auto &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+int xorOf(std::initializer_list<int> bytes)
+{
+    int x = 0;
+    for (int b : bytes)
+        x ^= b;
+    return x;
+}
+
+RxContext model(std::int16_t m, std::int16_t fw = 5, std::int16_t checksum = 0)
+{
+    RxContext c;
+    c.device_model = m;
+    c.firmware_ver = fw;
+    c.frame_checksum = checksum;
+    return c;
+}
+
+RxContext running(RxContext c)
+{
+    c.test_running = true;
+    return c;
+}
+
+const int kGood = xorOf({254, 200, 1, 0, 255});
+const int kGoodWithData = xorOf({254, 200, 1, 0, '0', 5, 0, 201, 2, 0, 255});
+
+const std::vector<Case> kCases = {
+    {"data frame", model(4), {{0, {'0', 16, 39}}}, {"S 48 16 39"}},
+    {"control bytes ignored", model(4), {{0, {1, 2, 31, '0', 1, 0}}}, {"S 48 1 0"}},
+    {"good parameter frame", model(4), {{0, {254, 200, 1, 0, 255, kGood}}},
+     {"FS", "I 200 1", "OK " + std::to_string(kGood)}},
+    {"bad parameter frame", model(4), {{0, {254, 200, 1, 0, 255, kGood ^ 1}}},
+     {"FS", "I 200 1", "BAD " + std::to_string(kGood ^ 1) + " " + std::to_string(kGood)},
+     1},
+    {"data inside a parameter frame", model(4),
+     {{0, {254, 200, 1, 0, '0', 5, 0, 201, 2, 0, 255, kGoodWithData}}},
+     {"FS", "I 200 1", "S 48 5 0", "I 201 2", "OK " + std::to_string(kGoodWithData)}},
+    {"frame spoiled by a data key", model(4),
+     {{0, {254, 'A', 1, 2, 200, 1, 0, 255, xorOf({254, 'A', 1, 2, 200, 1, 0, 255})}}},
+     {"S 65 1 2", "I 200 1"}},
+    {"frame bytes inside values", model(4), {{0, {'0', 254, 255, '0', 36, 35}}},
+     {"S 48 254 255", "S 48 36 35"}},
+    {"end without items is reported to nobody", model(4), {{0, {255, 7}}}, {}, 1},
+    {"dollar starts a line when idle", model(4), {{0, cat({text("$01AI"), {13}})}},
+     {"M $01AI"}},
+    {"dollar is a data key during a run", running(model(4)), {{0, {'$', 0, 1}}},
+     {"S 36 0 1"}},
+    {"line without CR and LF", model(4), {{0, cat({text("%V-05"), {13, 10}, {'0', 1, 2}})}},
+     {"M %V-05", "S 48 1 2"}},
+    {"line ended by 255", model(4), {{0, cat({text("%K-J|0|500"), {255}})}},
+     {"M %K-J|0|500"}},
+    {"panic during a run", running(model(4)), {{0, cat({text("%PANIC"), {13}, {'0', 1, 2}})}},
+     {"M %PANIC", "S 48 1 2"}},
+    {"percent data key during a run", running(model(4)), {{0, {'%', '0', 1, '0', 1, 2}}},
+     {"S 37 48 1", "S 48 1 2"}},
+    {"percent data frame resembling a message", running(model(4)),
+     {{0, {'%', 'P', 'A', '0', 1, 2}}}, {"S 37 80 65", "S 48 1 2"}},
+    {"model 4: one press byte does nothing", model(4), {{0, {'#'}}}, {}},
+    {"model 4: three presses", model(4), {{0, {'#'}}, {50, {'#'}}, {90, {'#'}}, {95, {'#'}}},
+     {"P"}},
+    {"model 4: press count reset by a late frame", model(4),
+     {{0, {'#', '#'}}, {200, {'0', 1, 2}}, {210, {'#'}}}, {"S 48 1 2"}},
+    {"model 4: presses far apart still count", model(4),
+     {{0, {'#'}}, {1000, {'#'}}, {3000, {'#'}}}, {"P"}},
+    {"model 3: every press byte", model(3, 3), {{0, {'#'}}, {300, {'#'}}}, {"P", "P"}},
+    {"ratio tool takes the press",
+     [] {
+         RxContext c = model(3, 3);
+         c.frmRatio_open = true;
+         return c;
+     }(),
+     {{0, {'#'}}}, {"RATIO"}},
+    {"tool window drops the press",
+     [] {
+         RxContext c = model(3, 3);
+         c.tool_window_open = true;
+         return c;
+     }(),
+     {{0, {'#', '0', 1, 2}}}, {"S 48 1 2"}},
+    {"checked item outside a frame", model(5, 5, 1), {{0, {200, 1, 0, 99, '0', 1, 2}}},
+     {"I 200 1", "S 48 1 2"}},
+    {"unchecked item outside a frame", model(5, 4, 0), {{0, {200, 1, 0, '0', 1, 2}}},
+     {"I 200 1", "S 48 1 2"}},
+    {"items in a frame take three bytes", model(5, 5, 1),
+     {{0, {254, 200, 1, 0, 201, 2, 0, 255, xorOf({254, 200, 1, 0, 201, 2, 0, 255})}}},
+     {"FS", "I 200 1", "I 201 2", "OK " + std::to_string(xorOf({254, 200, 1, 0, 201, 2, 0, 255}))}},
+    {"old firmware period keys", model(3, 3), {{0, {'G', 1, 2, 'H', 3, 4}}},
+     {"S -2 1 2", "S -3 3 4"}},
+    {"new firmware G is a data key", model(4, 4), {{0, {'G', 1, 2}}}, {"S 71 1 2"}},
+    {"special keys", model(1, 1), {{0, {'!', 1, 2, ':', 3, 4, ';', 5, 6}}},
+     {"S -4 1 2", "S -2 3 4", "S -3 5 6"}},
+    {"gap drops an unfinished frame", model(4), {{0, {'0', 16}}, {501, {'0', 1, 2}}},
+     {"S 48 1 2"}},
+    {"no gap at exactly half a second", model(4), {{0, {'0', 16}}, {500, {39}}},
+     {"S 48 16 39"}},
+    {"gap drops a partial line", model(4), {{0, text("%V-0")}, {600, {'0', 1, 2}}},
+     {"S 48 1 2"}},
+    {"gap drops a missing check byte", model(4),
+     {{0, {254, 200, 1, 0, 255}}, {600, {'0', 1, 2}}}, {"FS", "I 200 1", "S 48 1 2"}},
+    {"roller frame refreshes the PID monitor",
+     [] {
+         RxContext c = model(4);
+         c.frmPIDMonitor_open = true;
+         return c;
+     }(),
+     {{0, {'0', 1, 2, '1', 3, 4}}}, {"S 48 1 2", "PID", "S 49 3 4"}},
+    {"table acknowledgement is one byte", model(5), {{0, {64, '0', 1, 2}}}, {"ACK", "S 48 1 2"}},
+    {"network answer keeps the frames aligned", model(5),
+     {{0, {')', 2, 0x39, 0x79, xorOf({')', 2, 0x39, 0x79}), '0', 1, 2}}},
+     {"N 2 57 121", "S 48 1 2"}},
+    {"network answer with a bad check", model(5),
+     {{0, {')', 1, 1, 0, '0', 1, 2}}}, {"S 48 1 2"}},
+};
+
+class ByteDecoderTable : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(ByteDecoderTable, Events)
+{
+    const Case &c = GetParam();
+    RecordingSink sink;
+    sink.ctx = c.ctx;
+    ByteDecoder decoder(sink);
+    for (const Burst &burst : c.input) {
+        for (int b : burst.bytes)
+            decoder.feed(static_cast<std::uint8_t>(b), burst.ms);
+    }
+    EXPECT_EQ(sink.events, c.events);
+    EXPECT_EQ(decoder.shared.count_k, c.count_k);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoder, ByteDecoderTable, ::testing::ValuesIn(kCases),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST(ByteDecoder, FrameStateFollowsTheFrame)
+{
+    RecordingSink sink;
+    sink.ctx = model(4);
+    ByteDecoder decoder(sink);
+    decoder.feed(254, 0);
+    EXPECT_EQ(decoder.shared.config_frame_state, 1);
+    decoder.feed(200, 0);
+    EXPECT_EQ(decoder.shared.config_frame_state, 3);
+    for (int b : {1, 0, 255})
+        decoder.feed(static_cast<std::uint8_t>(b), 0);
+    EXPECT_EQ(decoder.shared.config_frame_state, 3) << "until the check byte";
+    decoder.feed(static_cast<std::uint8_t>(kGood), 0);
+    EXPECT_EQ(decoder.shared.config_frame_state, 0);
+}
+
+TEST(ByteDecoder, CountKStopsAtOneThousand)
+{
+    RecordingSink sink;
+    ByteDecoder decoder(sink);
+    for (int i = 0; i < 1100; ++i) {
+        for (int b : {254, 255, 0})
+            decoder.feed(static_cast<std::uint8_t>(b), 0);
+    }
+    EXPECT_EQ(decoder.shared.count_k, 1000);
+}
+
+TEST(ByteDecoder, BytesArrivedIgnoresZeroAnd255)
+{
+    RecordingSink sink;
+    ByteDecoder decoder(sink);
+    decoder.feed(0, 0);
+    EXPECT_EQ(decoder.shared.bytes_arrived, 0);
+    decoder.feed(255, 0);
+    EXPECT_EQ(decoder.shared.bytes_arrived, 0);
+    decoder.feed('0', 0);
+    EXPECT_EQ(decoder.shared.bytes_arrived, -1);
+}
+
+// A sink that feeds the decoder again from inside a callback, as a nested
+// drain of the link would.
+class ReentrantSink : public RecordingSink
+{
+public:
+    ByteDecoder *decoder = nullptr;
+
+protected:
+    void add(std::string event) override
+    {
+        const bool first = events.empty();
+        RecordingSink::add(std::move(event));
+        if (first) {
+            for (int b : {int{'1'}, 7, 0})
+                decoder->feed(static_cast<std::uint8_t>(b), 0);
+            RecordingSink::add("callback returned");
+        }
+    }
+};
+
+TEST(ByteDecoder, BytesFedDuringACallbackAreDecodedAfterIt)
+{
+    ReentrantSink sink;
+    ByteDecoder decoder(sink);
+    sink.decoder = &decoder;
+    for (int b : {int{'0'}, 1, 2, int{'A'}, 3, 4})
+        decoder.feed(static_cast<std::uint8_t>(b), 0);
+    const std::vector<std::string> expected = {"S 48 1 2", "callback returned", "S 49 7 0",
+                                               "S 65 3 4"};
+    EXPECT_EQ(sink.events, expected);
+}
+
+} // namespace
+} // namespace kv::devicelink::test

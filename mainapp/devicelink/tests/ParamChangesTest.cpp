@@ -1,0 +1,263 @@
+// Parameter changes: broadcast to the open windows, stored, and sent.
+#include "DeviceLinkFixture.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <cmath>
+
+namespace kv::devicelink::test
+{
+namespace
+{
+
+using namespace kv::chart;
+
+// A parameter window that records what it is shown and may correct it.
+class RecordingWindow : public ParamWindow
+{
+public:
+    RecordingWindow(std::string name, std::vector<std::string> &log)
+        : name_(std::move(name)), log_(log)
+    {
+    }
+    void Update(std::int16_t &key, float &value) override
+    {
+        log_.push_back(name_ + " " + std::to_string(key) + "=" +
+                       QString::number(value).toStdString());
+        if (correctRelays && key == CTRL_RELAYS && (value < 0 || value > 255))
+            value = 0;
+    }
+    bool correctRelays = false;
+
+private:
+    std::string name_;
+    std::vector<std::string> &log_;
+};
+
+class ParamChanges : public DeviceLinkTest
+{
+protected:
+    ParamChanges()
+    {
+        openPort();
+        mainWindow.correctRelays = true;
+        link.windows.open(ParamWindowSlot::Main, &mainWindow);
+    }
+    float stored(int key)
+    {
+        return chart.ReadConfig(CFG_CURR_VALUE, static_cast<std::int16_t>(key));
+    }
+
+    std::vector<std::string> shown;
+    RecordingWindow mainWindow{"main", shown};
+};
+
+TEST_F(ParamChanges, AWindowCorrectsTheValueForEveryoneAfterIt)
+{
+    RecordingWindow pid("pid", shown), throttle("throttle", shown);
+    link.windows.open(ParamWindowSlot::Throttle, &throttle);
+    link.windows.open(ParamWindowSlot::PIDMonitor, &pid);
+    link.SendParamValue(CTRL_RELAYS, 300);
+    const std::vector<std::string> expected = {"main 211=300", "pid 211=0", "throttle 211=0"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(stored(CTRL_RELAYS), 0);
+    EXPECT_EQ(sent(), std::vector<std::string>{"211=0"});
+    link.windows.close(ParamWindowSlot::PIDMonitor);
+    shown.clear();
+    link.SendParamValue(CTRL_RELAYS, 3);
+    EXPECT_EQ(shown, (std::vector<std::string>{"main 211=3", "throttle 211=3"}));
+}
+
+TEST_F(ParamChanges, TeethAreLimitedOnModelsFourAndFive)
+{
+    const struct {
+        int model;
+        float sentTeeth;
+    } cases[] = {{4, 255}, {5, 255}, {3, 400}, {1, 400}};
+    for (const auto &c : cases) {
+        app.cfg.device_model = static_cast<std::int16_t>(c.model);
+        app.cfg.roller_teeth = 10;
+        link.SendParamValue(CTRL_TEETH, 400);
+        EXPECT_EQ(stored(CTRL_TEETH), c.sentTeeth) << c.model;
+        EXPECT_EQ(sent(), std::vector<std::string>{"206=" + std::to_string(int(c.sentTeeth))});
+        EXPECT_EQ(app.cfg.roller_teeth, c.model >= 4 ? 255 : 10) << c.model;
+    }
+}
+
+TEST_F(ParamChanges, LoadCellScaleIsSentWithoutItsSign)
+{
+    link.SendParamValue(CTRL_LC_SCALE, -3);
+    EXPECT_EQ(stored(CTRL_LC_SCALE), -3);
+    EXPECT_EQ(sent(), std::vector<std::string>{"219=3"});
+}
+
+TEST_F(ParamChanges, NothingIsSentWhenTheControllerCannotTakeIt)
+{
+    link.state.link.port_open = false;
+    link.SendParamValue(CTRL_RATIO, 2.5f);
+    EXPECT_EQ(shown, std::vector<std::string>{"main 198=2.5"});
+    EXPECT_EQ(stored(CTRL_RATIO), 2.5f);
+    EXPECT_EQ(app.cfg.rpm_ratio, 2.5f);
+    link.state.link.port_open = true;
+    app.cfg.firmware_ver = 2;
+    link.SendParamValue(CTRL_RATIO, 3);
+    EXPECT_TRUE(sent().empty());
+    app.cfg.firmware_ver = 5;
+    app.frmMain.cargando = true;
+    link.SendParamValue(CTRL_RATIO, 4);
+    EXPECT_EQ(stored(CTRL_RATIO), 3) << "ignored while the main window loads";
+}
+
+TEST_F(ParamChanges, AnAbsentValueIsNeverShownNorSent)
+{
+    link.SendParamValue(CTRL_PID_REF, -999999);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(link.ReadParam(CTRL_PID_REF), -999999);
+}
+
+TEST_F(ParamChanges, NotANumberIsIgnoredAndClosesTheThrottle)
+{
+    link.SetParamLocal(CTRL_KP, 3);
+    link.SendParamValue(CTRL_KP, std::nanf(""));
+    EXPECT_EQ(stored(CTRL_KP), 3);
+    EXPECT_TRUE(shown.empty());
+    link.SendParamValue(CTRL_THR1, std::nanf(""));
+    EXPECT_EQ(stored(CTRL_THR1), 0);
+    EXPECT_EQ(sent(), std::vector<std::string>{"212=0"});
+}
+
+TEST_F(ParamChanges, ThrottleIsClampedToPercent)
+{
+    const struct {
+        float asked;
+        float stored;
+    } cases[] = {{150, 100}, {-3, 0}, {255, 100}, {40, 40}};
+    for (const auto &c : cases) {
+        link.SendParamValue(CTRL_THR1, c.asked);
+        EXPECT_EQ(stored(CTRL_THR1), c.stored) << c.asked;
+        EXPECT_EQ(chart.ReadCommand(CTRL_THR1), c.stored) << c.asked;
+    }
+}
+
+TEST_F(ParamChanges, ReadParamCapsAndReportsAbsence)
+{
+    link.SetParamLocal(CTRL_LC_ZERO, 200000);
+    EXPECT_EQ(link.ReadParam(CTRL_LC_ZERO), 100000);
+    link.SetParamLocal(CTRL_LC_ZERO, -1000000);
+    EXPECT_EQ(link.ReadParam(CTRL_LC_ZERO), -999999);
+}
+
+TEST_F(ParamChanges, BroadcastAllShowsEveryPresentKeyInOrder)
+{
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key)
+        link.SetParamLocal(key, -999999);
+    link.SetParamLocal(CTRL_KP, 3);
+    link.SetParamLocal(CTRL_RAMP_RATE, 5);
+    link.BroadcastAllParams();
+    EXPECT_EQ(shown, (std::vector<std::string>{"main 193=5", "main 208=3", "main 253=0"}));
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ParamChanges, SecureModeFramesTheOptionsWord)
+{
+    link.state.params.device_options = 0x10;
+    link.SendDeviceOptions();
+    const std::string on = "221=" + std::to_string(256 + DeviceLink::kSecureGuard);
+    const std::string off = "221=" + std::to_string(DeviceLink::kSecureGuard);
+    EXPECT_EQ(sent(), (std::vector<std::string>{on, "252=16", off}));
+}
+
+TEST_F(ParamChanges, InquiryAsksForTheFrame)
+{
+    link.state.params.config_answered = -1;
+    link.InquiryConfig();
+    EXPECT_EQ(link.state.params.config_answered, 0);
+    EXPECT_EQ(sent(), std::vector<std::string>{"&"});
+}
+
+TEST_F(ParamChanges, DeviceModelFollowsOnlyWithAutomaticModel)
+{
+    int images = 0;
+    link.hooks.ActualizaImgConexion = [&] { ++images; };
+    link.SetDeviceModel(3);
+    EXPECT_EQ(app.cfg.device_model, 3);
+    EXPECT_EQ(images, 1);
+    app.cfg.auto_model = 0;
+    link.SetDeviceModel(4);
+    EXPECT_EQ(app.cfg.device_model, 3);
+    link.state.windows.frmConfiguration_open = true;
+    app.cfg.roller_teeth = 110;
+    link.SetDeviceModel(3);
+    EXPECT_EQ(app.cfg.prescaler, 16);
+}
+
+class BrakeKeys : public ParamChanges
+{
+protected:
+    void key(int code)
+    {
+        link.BrakeKeyControl(static_cast<std::int16_t>(code));
+        clock.advance(100);
+    }
+};
+
+TEST_F(BrakeKeys, SetPointSteps)
+{
+    app.cfg.pid_rpm_step = 100;
+    const struct {
+        float current;
+        int key;
+        float target;
+    } cases[] = {
+        {2549.6f, 33, 2400}, {2549.6f, 34, 2600}, {50, 33, 0},
+        {32000, 34, 32000},  {31950, 34, 32000},
+    };
+    for (const auto &c : cases) {
+        link.SetParamLocal(CTRL_PID_REF, c.current);
+        key(c.key);
+        EXPECT_EQ(stored(CTRL_PID_REF), c.target) << c.current << " " << c.key;
+        EXPECT_EQ(chart.ReadCommand(CTRL_PID_REF), c.target) << "sent";
+    }
+    app.cfg.invert_pgup = 1;
+    link.SetParamLocal(CTRL_PID_REF, 1000);
+    key(33);
+    EXPECT_EQ(stored(CTRL_PID_REF), 1100);
+}
+
+TEST_F(BrakeKeys, KeysWithinATenthOfASecondAreIgnored)
+{
+    app.cfg.pid_rpm_step = 100;
+    link.SetParamLocal(CTRL_PID_REF, 3000);
+    link.BrakeKeyControl(33);
+    clock.advance(50);
+    link.BrakeKeyControl(33);
+    EXPECT_EQ(sent(), std::vector<std::string>{"210=2900"});
+}
+
+TEST_F(BrakeKeys, ModeAndThrottleToggles)
+{
+    link.SetParamLocal(CTRL_MODE, 0);
+    link.SetParamLocal(CTRL_THR1, 0);
+    key(145);
+    key(19);
+    key(120);
+    key(120);
+    app.cfg.pid_brake_key = 2;
+    key(19);
+    key(119);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"205=1", "205=4", "212=99.6078", "212=0", "205=0"}))
+        << "the frame truncates 100 % to 254 counts";
+}
+
+TEST_F(BrakeKeys, NoSetPointNoStep)
+{
+    app.cfg.pid_rpm_step = 0;
+    link.SetParamLocal(CTRL_PID_REF, -999999);
+    key(34);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(app.cfg.pid_rpm_step, 500);
+}
+
+} // namespace
+} // namespace kv::devicelink::test

@@ -1,0 +1,273 @@
+// Parameter frames from the controller: comparison, resend, history and the
+// configuration log.
+#include "DeviceLinkFixture.h"
+
+#include "mainapp/common/FileText.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <map>
+
+namespace kv::devicelink::test
+{
+namespace
+{
+
+using namespace kv::chart;
+
+class ParamFrames : public DeviceLinkTest
+{
+protected:
+    ParamFrames()
+    {
+        openPort();
+        logPath = QString::fromStdString(home.stateDir()) + "/config.log";
+        app.config_log.open(logPath);
+        app.wallClock = [this] { return now; };
+        link.state.windows.frmConnecting_open = true;
+        link.hooks.ConnectingUpdate = [this](int item, const QString &text) {
+            progress.push_back(std::to_string(item) + " " + text.toStdString());
+        };
+    }
+
+    // The program's copy: every key absent, then `values`.
+    void setCopy(const std::map<int, float> &values)
+    {
+        for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key)
+            link.SetParamLocal(key, -999999);
+        for (const auto &[key, value] : values)
+            link.SetParamLocal(static_cast<std::int16_t>(key), value);
+    }
+
+    // A parameter frame of raw values, with a right check byte unless told.
+    void frame(const std::map<int, int> &raws, int checkFlip = 0)
+    {
+        std::vector<int> bytes = {254};
+        for (const auto &[key, raw] : raws) {
+            bytes.push_back(key);
+            bytes.push_back(raw & 0xFF);
+            bytes.push_back((raw >> 8) & 0xFF);
+        }
+        bytes.push_back(255);
+        int x = 0;
+        for (int b : bytes)
+            x ^= b;
+        bytes.push_back(x ^ checkFlip);
+        for (int b : bytes)
+            feed({b});
+    }
+
+    QStringList log()
+    {
+        QString text;
+        kv::common::readTextFile(logPath, text);
+        return text.split("\r\n");
+    }
+
+    QString history(int n)
+    {
+        return app.store.read("kv1_38", "config", "cfg" + QString::number(n));
+    }
+
+    float stored(int key)
+    {
+        return chart.ReadConfig(CFG_CURR_VALUE, static_cast<std::int16_t>(key));
+    }
+
+    QString logPath;
+    QDateTime now{QDate(2026, 12, 12), QTime(10, 31, 7)};
+    std::vector<std::string> progress;
+    const std::map<int, float> copy{{192, 4711}, {206, 110}, {218, 40000}};
+    const std::map<int, int> equalFrame{{192, 4711}, {206, 110}, {218, 40000}};
+};
+
+TEST_F(ParamFrames, AnEqualFrameIsAccepted)
+{
+    setCopy(copy);
+    frame(equalFrame);
+    const QStringList lines = log();
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"12/12/2026    10:31:07", "START FRAME", "",
+                                            "C0( 4711), CE( 110), DA( 40000), "}));
+    EXPECT_TRUE(lines.contains("KVx and PC config ARE EQUAL"));
+    EXPECT_TRUE(lines.contains("Accept Frame. (CFG_ID = 4711)"));
+    EXPECT_TRUE(lines.contains(QString(26, '-')));
+    EXPECT_EQ(link.state.params.config_answered, -1);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(history(0), "12/12/2026 10:31:07|C0| 4711|CE| 110|DA| 40000|FD| 0|");
+    EXPECT_EQ(stored(CTRL_KP), -1000000) << "keys missing from the frame become absent";
+}
+
+TEST_F(ParamFrames, ADifferingFrameIsAnsweredAndAskedAgain)
+{
+    setCopy({{192, 4711}, {206, 120}, {218, 40001.5f}});
+    frame(equalFrame);
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains("Compare: CE 'Teeth'\t120 != 110\t10\t2"));
+    EXPECT_EQ(lines.filter("Compare:").size(), 1);
+    EXPECT_TRUE(lines.contains("KVx DOES NOT MATCH PC config!"));
+    EXPECT_TRUE(lines.contains("PC sends config"));
+    EXPECT_EQ(lines.filter(">Resend: ").size(), 2);
+    // Resent: every compared key off by more than its accuracy.
+    EXPECT_EQ(sent(), (std::vector<std::string>{"206=120", "218=40001", "&"}));
+    EXPECT_EQ(link.state.params.config_tries, 1);
+    EXPECT_EQ(stored(206), 120) << "the program's copy stays";
+    EXPECT_EQ(link.state.params.config_answered, 0);
+}
+
+TEST_F(ParamFrames, ResentKeysAreSpacedOnModelsUpToFour)
+{
+    for (const int model : {4, 5}) {
+        app.cfg.device_model = static_cast<std::int16_t>(model);
+        std::vector<int> pauses;
+        link.hooks.pauseMs = [&](int ms) { pauses.push_back(ms); };
+        setCopy({{192, 4711}, {206, 120}, {218, 40002}});
+        frame(equalFrame);
+        const std::vector<int> expected =
+            model == 4 ? std::vector<int>{10, 10, 250} : std::vector<int>{250};
+        EXPECT_EQ(pauses, expected) << model;
+    }
+}
+
+TEST_F(ParamFrames, ResendLineLayout)
+{
+    setCopy({{192, 4711}, {206, 120}, {218, 40000}});
+    frame(equalFrame);
+    const QStringList resend = log().filter(">Resend: ");
+    ASSERT_EQ(resend.size(), 1);
+    // Name cut or padded to 25, values to 9; difference and accuracy at the
+    // next 14-character print zones.
+    const std::string head = ">Resend: CE\tTeeth" + std::string(20, ' ') + "\t 110     \t 120     ";
+    ASSERT_EQ(head.size(), 57u);
+    EXPECT_EQ(resend[0].toStdString(),
+              head + std::string(13, ' ') + "-10 " + std::string(10, ' ') + " 1");
+}
+
+TEST_F(ParamFrames, FirmwareThreeOnlyResends)
+{
+    app.cfg.firmware_ver = 3;
+    setCopy({{192, 4711}, {206, 120}, {218, 40000}});
+    frame(equalFrame);
+    EXPECT_EQ(sent(), std::vector<std::string>{"206=120"});
+}
+
+TEST_F(ParamFrames, AtMostThreeRequestsPerConnection)
+{
+    setCopy({{192, 4711}, {206, 120}, {218, 40000}});
+    for (int i = 0; i < 4; ++i)
+        frame(equalFrame);
+    const std::vector<std::string> out = sent();
+    EXPECT_EQ(std::count(out.begin(), out.end(), "&"), 3);
+    EXPECT_EQ(progress.back(), "8 MAX TRIES exceeded!");
+}
+
+TEST_F(ParamFrames, AVoidConfigurationGetsANewId)
+{
+    setCopy({{192, 4711}, {206, 110}, {218, 40000}});
+    frame({{192, 0}, {206, 110}, {218, 40000}});
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains("KVx: BAD CONTENTS!"));
+    const QStringList ids = lines.filter("New ID: ");
+    ASSERT_EQ(ids.size(), 1);
+    const int id = ids[0].mid(8).toInt();
+    EXPECT_GE(id, 1);
+    EXPECT_LE(id, 10000);
+    EXPECT_EQ(history(0), "") << "no history entry";
+    EXPECT_EQ(sent(), (std::vector<std::string>{"192=" + std::to_string(id), "&"}));
+}
+
+TEST_F(ParamFrames, KeysAboveTheModelAreNeverComparedNorResent)
+{
+    app.cfg.device_model = 4;
+    setCopy({{192, 4711}, {206, 110}, {218, 40000}, {230, 1}});
+    frame({{192, 4711}, {206, 110}, {218, 40000}, {230, 4}});
+    EXPECT_TRUE(log().contains("Accept Frame. (CFG_ID = 4711)"));
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ParamFrames, TheEleventhGoodFramePushesOutTheFirst)
+{
+    setCopy(copy);
+    for (int i = 0; i < 11; ++i) {
+        now = now.addSecs(1);
+        frame(equalFrame);
+    }
+    EXPECT_TRUE(history(9).startsWith("12/12/2026 10:31:09|")) << history(9).toStdString();
+    EXPECT_TRUE(history(0).startsWith("12/12/2026 10:31:18|"));
+}
+
+TEST_F(ParamFrames, AFreshCopyTakesTheControllersFrame)
+{
+    // A program that never held a configuration has a copy of zeros.
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key)
+        link.SetParamLocal(key, 0);
+    frame(equalFrame);
+    EXPECT_EQ(stored(206), 110);
+    EXPECT_EQ(stored(218), 40000);
+    EXPECT_TRUE(log().contains("Accept Frame. (CFG_ID = 4711)"));
+    EXPECT_TRUE(sent().empty()) << "the controller is not overwritten with zeros";
+}
+
+TEST_F(ParamFrames, AnAbsentKeyTakesTheControllersValue)
+{
+    setCopy({{192, 4711}, {218, 40000}});
+    frame(equalFrame);
+    EXPECT_EQ(stored(206), 110);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ParamFrames, BadFramesAreAskedAgainAtMostThreeTimesInARow)
+{
+    setCopy(copy);
+    for (int i = 0; i < 4; ++i)
+        frame(equalFrame, 1);
+    const std::vector<std::string> out = sent();
+    EXPECT_EQ(std::count(out.begin(), out.end(), "&"), 3);
+    EXPECT_EQ(link.decoder.shared.count_k, 4);
+    EXPECT_EQ(log().filter("Frame BAD! ").size(), 4);
+    EXPECT_EQ(link.state.params.config_answered, -1);
+    frame(equalFrame);
+    frame(equalFrame, 1);
+    EXPECT_EQ(sent(), std::vector<std::string>{"&"}) << "a good frame starts the count again";
+}
+
+TEST_F(ParamFrames, SingleReportsReplaceTheCopy)
+{
+    setCopy(copy);
+    std::vector<std::string> shown;
+    struct Window : ParamWindow {
+        std::vector<std::string> *out;
+        void Update(std::int16_t &key, float &value) override
+        {
+            out->push_back(std::to_string(key) + "=" + QString::number(value).toStdString());
+        }
+    } window;
+    window.out = &shown;
+    link.windows.open(ParamWindowSlot::PIDConfiguration, &window);
+    const auto item = [this](int key, int raw) { feed({key, raw & 0xFF, raw >> 8}); };
+    item(218, 40000);
+    item(193, 65535);
+    item(207, 400);
+    item(177, 0xFB);
+    item(178, 3);
+    EXPECT_EQ(stored(218), 40000) << "unsigned";
+    EXPECT_EQ(stored(193), -0.5f) << "the ramp rate is signed";
+    EXPECT_EQ(link.state.params.termo_offset1, -5);
+    EXPECT_EQ(link.state.params.termo_offset2, 3);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{
+                  "218=40000", "193=-0.5",
+                  "207=" + QString::number(chart.GetConvertedCommand(207, 400)).toStdString(),
+                  "177=-5", "178=3"}));
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ParamFrames, ASpoiledFrameIsIgnored)
+{
+    setCopy(copy);
+    feed({254, 'A', 1, 2, 206, 5, 0, 255, 0});
+    EXPECT_EQ(stored(206), 110);
+    EXPECT_TRUE(log().filter("START FRAME").isEmpty());
+}
+
+} // namespace
+} // namespace kv::devicelink::test

@@ -1,0 +1,323 @@
+// Data frames into live values and sample rows.
+#include "DeviceLinkFixture.h"
+
+#include "mainapp/common/Units.h"
+
+namespace kv::devicelink::test
+{
+namespace
+{
+
+constexpr double kClock = 921600;
+
+class SampleRows : public DeviceLinkTest
+{
+protected:
+    SampleRows()
+    {
+        app.cfg.roller_teeth = 10;
+        app.cfg.rec_interpolation = 1;
+    }
+    // A period of `dt` seconds holding `pulses` pulses.
+    void period(double dt, int pulses)
+    {
+        feedPeriod(static_cast<std::uint32_t>(dt * kClock), pulses);
+    }
+};
+
+TEST_F(SampleRows, PeriodRowsLieOnTheControllerTimeGrid)
+{
+    link.state.period.last_period_rpm = 600;
+    // 10 pulses of 10 teeth in 0.05 s: 1200 rpm.
+    period(0.05, 10);
+    EXPECT_EQ(link.state.rows.sample_pos, 3);
+    EXPECT_FLOAT_EQ(liveRow(0), 600);
+    EXPECT_FLOAT_EQ(liveRow(1), 840);
+    EXPECT_FLOAT_EQ(liveRow(2), 1080);
+    EXPECT_NEAR(link.state.period.row_phase, -0.01, 1e-12);
+    EXPECT_DOUBLE_EQ(link.state.period.last_period_rpm, 1200);
+    // The next period's first row lies 0.01 s into it: 1200 + 0.01 * slope.
+    period(0.05, 20);
+    EXPECT_FLOAT_EQ(liveRow(3), 1200 + 0.01f * (2400 - 1200) / 0.05f);
+}
+
+TEST_F(SampleRows, PeriodsOutOfRangeWriteNothing)
+{
+    link.state.period.last_period_rpm = 600;
+    link.state.period.row_phase = -0.005;
+    period(2.0, 10);
+    period(0.05, 0);
+    EXPECT_EQ(link.state.rows.sample_pos, 0);
+    EXPECT_DOUBLE_EQ(link.state.period.last_period_rpm, 600);
+    EXPECT_DOUBLE_EQ(link.state.period.row_phase, -0.005);
+}
+
+TEST_F(SampleRows, ZeroRollerFrameGivesOneRowAndSuppressesTheNextPeriod)
+{
+    link.state.period.last_period_rpm = 600;
+    feedData('0', 0);
+    EXPECT_EQ(link.state.rows.sample_pos, 1);
+    EXPECT_FLOAT_EQ(liveRow(0), 0);
+    period(0.05, 10);
+    EXPECT_EQ(link.state.rows.sample_pos, 1);
+    period(0.05, 10);
+    EXPECT_EQ(link.state.rows.sample_pos, 4);
+}
+
+TEST_F(SampleRows, ZeroRollerFrameWithoutInterpolationGivesOneRow)
+{
+    app.cfg.rec_interpolation = 0;
+    feedData('0', 0);
+    EXPECT_EQ(link.state.rows.sample_pos, 1);
+}
+
+TEST_F(SampleRows, FirmwareOneRollerPeriod)
+{
+    app.cfg.firmware_ver = 1;
+    app.cfg.device_model = 1;
+    kv::common::UpdateRpmConstant(app);
+    ASSERT_FLOAT_EQ(app.units.rpm_constant, 55296000);
+    chart.setGch(0, kv::chart::chfactor, 0.5f);
+    feedData('0', 55296);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[48], 1000);
+    EXPECT_FLOAT_EQ(liveRow(0), 1000);
+    feedData('0', 65531);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[48], 0);
+    EXPECT_EQ(link.state.rows.sample_pos, 2);
+}
+
+TEST_F(SampleRows, BoardTemperatureOfModelOne)
+{
+    app.cfg.firmware_ver = 1;
+    feedData('!', 600);
+    EXPECT_FLOAT_EQ(link.state.live.board_temp, 27.0f / 6);
+    for (int i = 0; i < 200; ++i)
+        feedData('!', 600);
+    EXPECT_NEAR(link.state.live.board_temp, 27, 1e-3);
+    feedData('!', 0);
+    EXPECT_GE(link.state.live.board_temp, 0);
+}
+
+TEST_F(SampleRows, LoadCellTorqueFollowsAFilter)
+{
+    app.cfg.lcell_zero = 1000;
+    app.cfg.lcell_scale = 65536;
+    feedData('I', 1100);
+    EXPECT_EQ(link.state.live.lcell_raw, 1100);
+    EXPECT_FLOAT_EQ(link.state.live.load_cell_torque, 100.0f / 16);
+    EXPECT_EQ(link.state.live.ch_raw[73], 1100);
+}
+
+TEST_F(SampleRows, ThermocouplesAndAnalogInputsAreFiltered)
+{
+    app.cfg.thermo_filter = 3;
+    app.cfg.analog_filter = 0;
+    chart.setGch(2, kv::chart::chfactor, 0.5f);
+    feedData('A', 400);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[65], 50);
+    feedData('J', 1234);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[74], 1234);
+    chart.setGch(4, kv::chart::chmaxv, 1000.0f);
+    feedData('J', 1234);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[74], 1000) << "limited to the channel's maximum";
+}
+
+TEST_F(SampleRows, IdleRowsGoRoundTheRing)
+{
+    app.cfg.rec_interpolation = 0;
+    for (int i = 0; i < 120; ++i) {
+        feedData('1', 3000);
+        feedData('0', 100 + i);
+        EXPECT_LT(link.state.rows.sample_pos, 50);
+        EXPECT_LT(link.state.rows.frame_pos, 51);
+    }
+    EXPECT_EQ(link.state.rows.sample_pos, 120 % 50);
+    EXPECT_EQ(endOfTest, 0);
+    EXPECT_FLOAT_EQ(liveRow(119 % 50), 219);
+    EXPECT_FLOAT_EQ(liveRow(119 % 50, 1), 3000);
+}
+
+TEST_F(SampleRows, RelayTimersAndHourMeterTickWithTheRollerRows)
+{
+    app.cfg.rec_interpolation = 0;
+    int relayTicks = 0;
+    link.hooks.RelayTimers = [&] { ++relayTicks; };
+    for (int i = 0; i < 100; ++i)
+        feedData('0', i < 50 ? 0 : 300);
+    // Rows 0, 20 and 40 of each round of the ring; the hour meter at every
+    // 50th row while the roller turns.
+    EXPECT_EQ(relayTicks, 6);
+    EXPECT_EQ(app.usage.hour_seconds, 1);
+}
+
+TEST_F(SampleRows, NoRowsWhileTheLinkDoesNotStream)
+{
+    link.state.link.link_state = 3;
+    app.cfg.rec_interpolation = 0;
+    feedData('0', 500);
+    EXPECT_EQ(link.state.rows.sample_pos, 0);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[48], 500);
+}
+
+class RunningRows : public SampleRows
+{
+protected:
+    RunningRows()
+    {
+        app.cfg.rec_interpolation = 0;
+        startRecording(chart, link);
+    }
+    float testRow(int test, int pos, int key)
+    {
+        chart.setTestsel(static_cast<std::int16_t>(test));
+        return chart.DataMatrix(pos, chart.FindCh(static_cast<std::int16_t>(key)));
+    }
+};
+
+TEST_F(RunningRows, PostStopCountEndsTheTestOnTheLastRollerFrame)
+{
+    link.state.run.post_count_left = 3;
+    link.state.run.stop_armed = true;
+    feedData('0', 100);
+    feedData('0', 100);
+    EXPECT_EQ(endOfTest, 0);
+    feedData('0', 100);
+    EXPECT_EQ(endOfTest, 1);
+    EXPECT_FALSE(link.state.run.stop_armed);
+}
+
+TEST_F(RunningRows, SampleLimitEndsTheTest)
+{
+    app.cfg.max_test_samples = 52;
+    feedData('0', 100);
+    EXPECT_EQ(endOfTest, 0);
+    feedData('0', 100);
+    EXPECT_EQ(endOfTest, 1);
+}
+
+TEST_F(RunningRows, RowsGoIntoTheRunningTestWhateverTheScreenSelects)
+{
+    feedData('1', 2000);
+    feedData('0', 300);
+    // The operator loads another test meanwhile and selects it.
+    chart.AddTest(100);
+    chart.setTestsel(0);
+    feedData('1', 2100);
+    feedData('0', 310);
+    EXPECT_EQ(chart.testsel(), 0) << "the screen's selection is kept";
+    EXPECT_FLOAT_EQ(testRow(1, 50, 48), 300);
+    EXPECT_FLOAT_EQ(testRow(1, 51, 48), 310);
+    EXPECT_FLOAT_EQ(testRow(1, 50, 49), 2000);
+    EXPECT_FLOAT_EQ(testRow(1, 51, 49), 2100);
+    chart.setTestsel(0);
+    EXPECT_EQ(chart.model().currentTest()->channelCount(), 0) << "the new test is untouched";
+}
+
+TEST_F(RunningRows, NoRowsWhenTheRunningTestIsGone)
+{
+    chart.AddTest(100);
+    chart.AddCh(48, 0);
+    chart.RemoveTest(1);
+    feedData('0', 300);
+    EXPECT_EQ(link.state.rows.sample_pos, 50);
+    chart.setTestsel(0);
+    EXPECT_EQ(chart.DataMatrix(50, 0), 0) << "the other test is untouched";
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[48], 300) << "live values still follow";
+}
+
+TEST_F(RunningRows, StopMode0ArmsAboveTheStopAndStopsWellBelowIt)
+{
+    app.cfg.automatic_stop = 1;
+    app.cfg.stopmode = 0;
+    app.cfg.automode = 1;
+    app.cfg.auto_rpm_stop = 9000;
+    app.cfg.auto_rpm_counter = 3;
+    link.ResetAutoStop();
+    const auto rollerAt = [this](int autoValue) {
+        link.state.live.auto_value = autoValue;
+        feedData('0', 100);
+    };
+    for (int i = 0; i < 3; ++i)
+        rollerAt(9001);
+    EXPECT_FALSE(link.state.run.stop_armed);
+    rollerAt(9001);
+    EXPECT_TRUE(link.state.run.stop_armed);
+    rollerAt(8500);
+    rollerAt(8000);
+    EXPECT_EQ(stopRequests, 0);
+    rollerAt(7999);
+    EXPECT_EQ(stopRequests, 1);
+}
+
+TEST_F(RunningRows, StopModes1And2CountDownToARequest)
+{
+    app.cfg.automatic_stop = 1;
+    app.cfg.auto_rpm_counter = 1;
+    app.cfg.auto_rpm_stop = 9000;
+    app.cfg.auto_rpm_start = 3000;
+    const struct {
+        int stopmode;
+        int qualifying;
+        int other;
+    } cases[] = {{1, 9500, 8000}, {2, 2000, 4000}};
+    for (const auto &c : cases) {
+        app.cfg.stopmode = c.stopmode;
+        stopRequests = 0;
+        link.ResetAutoStop();
+        for (int v : {c.qualifying, c.other, c.qualifying, c.qualifying}) {
+            link.state.live.auto_value = v;
+            feedData('0', 100);
+        }
+        EXPECT_EQ(stopRequests, 1) << c.stopmode;
+    }
+}
+
+TEST_F(SampleRows, FirmwareFourFillsMissingRowsAndDropsExtraOnes)
+{
+    app.cfg.firmware_ver = 4;
+    app.cfg.device_model = 4;
+    link.state.period.last_period_rpm = 1200;
+    // Two rows per period, one roller frame: the roller outruns the others.
+    for (int i = 0; i < 4; ++i) {
+        feedData('J', 100 + i);
+        feedData('0', 1);
+        period(0.04, 8);
+    }
+    EXPECT_GT(link.state.rows.count_dplus, 0);
+    EXPECT_EQ(link.state.rows.count_dminus, 0);
+    // A filled row repeats the row before it.
+    const int filled = link.state.rows.frame_pos;
+    EXPECT_FLOAT_EQ(liveRow(filled, 4), liveRow(filled - 1, 4));
+
+    // Roller frames with no rows: the others run ahead and are stepped back.
+    link.state.rows = {};
+    app.cfg.rec_interpolation = 1;
+    for (int i = 0; i < 5; ++i)
+        feedData('0', 5);
+    EXPECT_EQ(link.state.rows.count_dminus, 2);
+    EXPECT_EQ(link.state.rows.frame_pos - link.state.rows.sample_pos, 3);
+}
+
+TEST_F(SampleRows, CalculatedEngineSpeedFollowsTheRoller)
+{
+    app.cfg.rec_interpolation = 0;
+    app.cfg.rpm_ratio = 2.5f;
+    link.state.windows.calc_engine_rpm = true;
+    feedData('0', 1001);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[53], 2502.5f);
+    EXPECT_EQ(link.state.live.ch_raw[53], 2502) << "halves round to even";
+}
+
+TEST_F(SampleRows, EngineFrameSmoothsTheAutomaticValue)
+{
+    app.cfg.automode = 1;
+    app.cfg.rpm_ratio = 2;
+    app.cfg.rec_interpolation = 0;
+    feedData('0', 1000);
+    feedData('1', 2000);
+    EXPECT_FLOAT_EQ(link.state.live.ch_value[49], 2000);
+    EXPECT_EQ(link.state.live.auto_value, 1600);
+}
+
+} // namespace
+} // namespace kv::devicelink::test
