@@ -172,7 +172,7 @@ TEST_P(SimStream, HandshakeAnswersAsDecoderEvents)
         expected.push_back("%F-50");
         expected.push_back(m >= 5 ? "%X-3" : "%X-1");
     }
-    expected.push_back(m == 1 ? "$01A" : m == 3 ? "$01ABI" : "$01ABIJK");
+    expected.push_back(m == 1 ? "$01A" : m == 3 ? "$01ABI" : "$01ABIJKO<=");
     expected.push_back("%V-" + fw);
     expected.push_back("%ver:BenchSim KV" + std::to_string(m));
     EXPECT_EQ(messages, expected);
