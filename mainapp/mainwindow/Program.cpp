@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "mainapp/common/FileText.h"
 #include "mainapp/common/Language.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
@@ -21,8 +22,9 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
 {
     kv::common::bindMessages(app, dialogs);
     app.hooks.ShowLanguageChooser = [this] { kv::common::ChooseLanguage(app); };
-    window = std::make_unique<frmMain>(app, dialogs, channels);
+    window = std::make_unique<frmMain>(app, dialogs, channels, link);
     bindChannelTable();
+    bindDeviceLink();
 }
 
 void Program::bindChannelTable()
@@ -32,7 +34,7 @@ void Program::bindChannelTable()
     kv::channels::ChannelHooks &h = channels.hooks;
     // Without its channel table the program cannot run: it ends after the message.
     h.EndProgram = [] { std::exit(EXIT_FAILURE); };
-    h.port_open = [this] { return window->port_open; };
+    h.port_open = [this] { return link.state.link.port_open; };
     h.lang_ch_name = [this](int row) {
         return row >= 0 && row < int(app.lang.lang_ch_name.size()) ? app.lang.lang_ch_name[row]
                                                                    : QString();
@@ -46,6 +48,24 @@ void Program::bindChannelTable()
 Program::~Program()
 {
     window.reset();
+}
+
+void Program::bindDeviceLink()
+{
+    MainHooks &w = window->hooks;
+    w.ProcessDeviceMessage = [this](const QString &line) {
+        link.ProcessDeviceMessage(kv::common::toFileBytes(line).toStdString());
+    };
+    w.BrakeKeyControl = [this](int &keyCode) { link.BrakeKeyControl(std::int16_t(keyCode)); };
+    w.test_running = [this] { return link.state.run.test_running; };
+    kv::devicelink::DeviceLinkHooks &h = link.hooks;
+    h.CargarCanales = [this] { channels.LoadChannels(); };
+    h.ActualizaFreqs = [this] { runHook(channels.ActualizaFreqs); };
+    h.UpdateSpecialChannels = [this] {
+        kv::common::i16 calc = link.state.windows.calc_engine_rpm ? -1 : 0;
+        channels.UpdateSpecialChannels(link.state.identity.device_channels, calc);
+        link.state.windows.calc_engine_rpm = calc != 0;
+    };
 }
 
 void Program::start(const QStringList &files, bool allowSimulator)

@@ -8,6 +8,7 @@
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/devicelink/DeviceLink.h"
 
 #include <memory>
 
@@ -28,10 +29,12 @@ public:
     kv::common::App app;
     kv::common::Dialogs dialogs;
     kv::channels::ChannelTable channels{app};
+    kv::devicelink::DeviceLink link{app};
     std::unique_ptr<frmMain> window;
 
 private:
     void bindChannelTable();
+    void bindDeviceLink();
 };
 
 } // namespace kv::mainwindow

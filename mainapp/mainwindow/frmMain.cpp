@@ -14,6 +14,7 @@
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/MainWindowHelpers.h"
 #include "mainapp/common/Units.h"
+#include "mainapp/devicelink/DeviceLink.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -46,8 +47,9 @@ constexpr int kToolbarHeight = 400;
 } // namespace
 
 frmMain::frmMain(kv::common::App &app_, kv::common::Dialogs &dialogs_,
-                 kv::channels::ChannelTable &channels_, QWidget *parent)
-    : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_)
+                 kv::channels::ChannelTable &channels_, kv::devicelink::DeviceLink &link_,
+                 QWidget *parent)
+    : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_), link(link_)
 {
     setObjectName(QStringLiteral("frmMain"));
     setProperty("tag", QStringLiteral("1"));
@@ -157,6 +159,8 @@ void frmMain::wireCommands()
         if (!wired.contains(a))
             a->setEnabled(false);
     connect(menus.mnSalir, &QAction::triggered, this, &QWidget::close);
+    // The controller's bytes go to the device link as they arrive.
+    connect(oGraphs, &kv::chart::KVView38::Oncom, this, [this] { link.Oncom(); });
     connect(menus.mnGauges, &QAction::triggered, this, &frmMain::mnGauges_Click);
     connect(menus.mnConfigurarCanales, &QAction::triggered, this,
             &frmMain::mnConfigurarCanales_Click);
@@ -325,18 +329,18 @@ void frmMain::splitterDragged(SplitterBar *bar, int mouseTwips)
 bool frmMain::AbrirPuerto(int port, bool noMessage)
 {
     estado->setText(QStringLiteral("connect"), app.lang_text(173));
-    port_open = oGraphs->PortOpen(std::int16_t(port)) != 0;
+    link.state.link.port_open = oGraphs->PortOpen(std::int16_t(port)) != 0;
     oGraphs->PortOutput(QStringLiteral("S"), 1);
-    if (port_open)
+    if (link.state.link.port_open)
         app.cfg.main_comm = std::int16_t(port);
-    if (port_open && port != 0 && simulatedBench) {
+    if (link.state.link.port_open && port != 0 && simulatedBench) {
         // A real port chosen: the simulator is no longer needed.
         simulatedBench->restoreLink(app);
         simulatedBench.reset();
     } else if (!noMessage)
         dialogs.information(app.lang_text(192), QStringLiteral("COM") + QString::number(port),
                             this);
-    return port_open;
+    return link.state.link.port_open;
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)

@@ -40,6 +40,10 @@ namespace kv::channels
 {
 class ChannelTable;
 }
+namespace kv::devicelink
+{
+class DeviceLink;
+}
 
 namespace kv::mainwindow
 {
@@ -53,7 +57,8 @@ class frmMain : public QMainWindow
     Q_OBJECT
 public:
     frmMain(kv::common::App &app, kv::common::Dialogs &dialogs,
-            kv::channels::ChannelTable &channels, QWidget *parent = nullptr);
+            kv::channels::ChannelTable &channels, kv::devicelink::DeviceLink &link,
+            QWidget *parent = nullptr);
     ~frmMain() override;
 
     // The load of the window: every start-up step in order. Each step's name
@@ -91,11 +96,11 @@ public:
     kv::common::App &app;
     kv::common::Dialogs &dialogs;
     kv::channels::ChannelTable &channels;
+    kv::devicelink::DeviceLink &link;
     MainHooks hooks;
     QStringList startupTrace;
     int service_mode = 0;
     int lblpopup_count = 0; // run-timer ticks until the popup hides
-    bool port_open = false;
     bool chlist_received = false, chlist_notice = false;
     // While the bench simulator stands in for the controller.
     std::unique_ptr<SimulatedBench> simulatedBench;

@@ -20,6 +20,7 @@
 #include "mainapp/common/Units.h"
 #include "mainapp/common/UsageLog.h"
 #include "mainapp/common/WindowPos.h"
+#include "mainapp/devicelink/DeviceLink.h"
 
 #include "platform/Paths.h"
 
@@ -176,7 +177,7 @@ void frmMain::SetStartupMenus()
 void frmMain::QueryUnload()
 {
     oGraphs->PortClose();
-    port_open = false;
+    link.state.link.port_open = false;
     runHook(hooks.CerrarOBD);
     runHook(hooks.CerrarAuxiliares);
 }

@@ -189,7 +189,7 @@ TEST_F(ProgramTest, CancelledExitKeepsTheWindowWithEverythingSaved)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(w().isVisible());
     EXPECT_EQ(closedObd, 1);
-    EXPECT_FALSE(w().port_open);
+    EXPECT_FALSE(w().link.state.link.port_open);
     // Settings and splitters were saved before the question.
     kv::common::App reread(QString::fromStdString(home.configDir()));
     EXPECT_TRUE(reread.store.find(kv::common::kAppSettings, "frmMain", "bar").has_value());

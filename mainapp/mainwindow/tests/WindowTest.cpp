@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTcpSocket>
+#include <QTest>
 
 using namespace kv::mainwindow;
 using kv::mainwindow::test::ProgramTest;
@@ -80,10 +81,14 @@ TEST_F(ProgramTest, SimulatedBenchStandsInUntilAPortIsChosen)
     const int port = w().simulatedBench->port();
     EXPECT_GT(port, 0);
     w().Form_Load({});
-    EXPECT_TRUE(w().port_open);
+    EXPECT_TRUE(w().link.state.link.port_open);
     EXPECT_EQ(app().cfg.main_comm, 0);
     EXPECT_EQ(w().oGraphs->RemoteHost(), "127.0.0.1");
     EXPECT_TRUE(w().estado->text("comment").contains("Simulated bench"));
+    // The controller's answer to "S" reaches the device link once the chart
+    // polls its link (from its first paint on).
+    w().show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app().cfg.firmware_ver > 0; }, 5000));
 
     ASSERT_TRUE(w().close());
     EXPECT_TRUE(SimulatedBench::NoControllerConfigured(app()));
