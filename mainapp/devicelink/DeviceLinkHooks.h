@@ -35,6 +35,7 @@ struct DeviceLinkHooks {
     std::function<void()> UpdateSpecialChannels;
     std::function<void()> ActualizaCanalesAux;
     std::function<void()> LoadChannelListCtrl;
+    // The channel settings window's refresh, while it waits for the list.
     std::function<void()> ActualizaFreqs;
     std::function<void()> CargarCanales;
 

@@ -81,7 +81,6 @@ struct WindowFlags {
     bool frmConfiguration_open = false;
     bool frmOnLine_open = false;
     bool gauges_open = false;
-    bool chlist_request = false;
     bool calc_engine_rpm = false;
 };
 

@@ -131,8 +131,7 @@ bool DeviceLink::ProcessAvailableChannels(const QString &line)
     BuildChannelString();
     if (!state.run.test_running)
         kv::common::runHook(hooks.LoadChannelListCtrl);
-    if (state.windows.chlist_request)
-        kv::common::runHook(hooks.ActualizaFreqs);
+    kv::common::runHook(hooks.ActualizaFreqs);
     if (state.windows.frmOnLine_open)
         kv::common::runHook(hooks.CargarCanales);
     return result;

@@ -60,7 +60,10 @@ void Program::bindDeviceLink()
     w.test_running = [this] { return link.state.run.test_running; };
     kv::devicelink::DeviceLinkHooks &h = link.hooks;
     h.CargarCanales = [this] { channels.LoadChannels(); };
-    h.ActualizaFreqs = [this] { runHook(channels.ActualizaFreqs); };
+    h.ActualizaFreqs = [this] {
+        if (channels.chlist_request != 0)
+            runHook(channels.ActualizaFreqs);
+    };
     h.UpdateSpecialChannels = [this] {
         kv::common::i16 calc = link.state.windows.calc_engine_rpm ? -1 : 0;
         channels.UpdateSpecialChannels(link.state.identity.device_channels, calc);

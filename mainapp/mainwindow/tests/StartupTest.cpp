@@ -200,3 +200,19 @@ TEST_F(ProgramTest, CancelledExitKeepsTheWindowWithEverythingSaved)
     EXPECT_TRUE(w().close());
     EXPECT_TRUE(readLog(home.stateDir()).contains("Korvalint End"));
 }
+
+// The controller's channel list refreshes the channel settings window only
+// while it waits for one.
+TEST_F(ProgramTest, ChannelListReachesTheWaitingChannelWindow)
+{
+    w().Form_Load({});
+    int refreshed = 0;
+    program.channels.ActualizaFreqs = [&] { ++refreshed; };
+    program.link.state.link.chlist_lock = 0; // as a handshake does before "C"
+    program.link.ProcessDeviceMessage("$01A");
+    EXPECT_EQ(refreshed, 0);
+    program.channels.chlist_request = -1;
+    program.link.state.link.chlist_lock = 0;
+    program.link.ProcessDeviceMessage("$01A");
+    EXPECT_EQ(refreshed, 1);
+}
