@@ -184,8 +184,13 @@ void ChannelRecord::SetItem(int item, const QVariant &value)
         return storeText(value, formula_);
     case chscale_visible:
         return store<std::int16_t>(value, scaleVisible_);
-    case chfreq:
-        return store<std::int16_t>(value, freq_);
+    case chfreq: {
+        // A negative rate would give the channel no samples at the next count.
+        std::int16_t f;
+        if (dispatch::toIntegral(value, f) && f >= 0)
+            freq_ = f;
+        return;
+    }
     case chreserved:
         return store<std::int16_t>(value, reserved_);
     case chinterpolate:

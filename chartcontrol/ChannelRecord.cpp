@@ -15,12 +15,14 @@ ChannelRecord::ChannelRecord(std::int16_t key, std::int32_t count, const TestDat
     const std::int32_t capacity = count == 0 ? kRingLength : count;
     if (count == 0)
         calibration_ = std::make_unique<Calibration>();
+    // A failed record keeps its announced count, so the sample block keeps
+    // its layout; it reads as zeros.
+    count_ = std::max(capacity, 0);
     try {
-        if (capacity < 0)
+        if (capacity < 0 || capacity > kMaxTestSamples)
             throw std::bad_alloc();
         raw_.assign(static_cast<std::size_t>(capacity), 0.0f);
         filtered_.assign(static_cast<std::size_t>(capacity), 0.0f);
-        count_ = capacity;
     } catch (const std::bad_alloc &) {
         raw_ = {};
         filtered_ = {};
@@ -32,17 +34,17 @@ ChannelRecord::~ChannelRecord() = default;
 
 float ChannelRecord::RawAt(std::int32_t i) const
 {
-    return i >= 0 && i < count_ ? raw_[static_cast<std::size_t>(i)] : 0.0f;
+    return i >= 0 && i < held() ? raw_[static_cast<std::size_t>(i)] : 0.0f;
 }
 
 float ChannelRecord::FilteredAt(std::int32_t i) const
 {
-    return i >= 0 && i < count_ ? filtered_[static_cast<std::size_t>(i)] : 0.0f;
+    return i >= 0 && i < held() ? filtered_[static_cast<std::size_t>(i)] : 0.0f;
 }
 
 void ChannelRecord::SetSample(std::int32_t i, float v)
 {
-    if (i < 0 || i >= count_)
+    if (i < 0 || i >= held())
         return;
     raw_[static_cast<std::size_t>(i)] = v;
     filtered_[static_cast<std::size_t>(i)] = v;
@@ -50,7 +52,9 @@ void ChannelRecord::SetSample(std::int32_t i, float v)
 
 void ChannelRecord::setCount(std::int64_t count)
 {
-    count_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, capacity()));
+    // A record without samples keeps the count it was made with.
+    if (!allocationFailed_)
+        count_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, capacity()));
 }
 
 void ChannelRecord::setFilter(std::int32_t stages)
@@ -139,7 +143,7 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
         }
         if (pos <= 1 || v < min)
             min = v;
-        if (pos >= 0 && pos < count_)
+        if (pos >= 0 && pos < held())
             raw_[static_cast<std::size_t>(pos)] = v;
     }
     float x = RawAt(pos);
@@ -151,7 +155,7 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
         smooth(pos, x);
         return;
     }
-    if (pos >= 0 && pos < count_)
+    if (pos >= 0 && pos < held())
         filtered_[static_cast<std::size_t>(pos)] = x;
 }
 
@@ -171,7 +175,7 @@ void ChannelRecord::smooth(std::int32_t pos, float x)
     primeStages_ = false;
     pos_ = std::max(pos - f / 2, 0);
     auto put = [this](float v) {
-        if (pos_ >= 0 && pos_ < count_)
+        if (pos_ >= 0 && pos_ < held())
             filtered_[static_cast<std::size_t>(pos_)] = v;
     };
     float out = stages_[f - 1];

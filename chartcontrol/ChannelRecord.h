@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,8 +24,9 @@ class ChannelRecord
 {
 public:
     // count 0 makes a ring record of 50 samples with a calibration table.
-    // A count that cannot be allocated (or is negative) leaves the record
-    // without samples; allocationFailed() tells.
+    // A count that cannot be allocated (negative, or above kMaxTestSamples)
+    // leaves the record without samples but with its count, so every sample
+    // reads as 0; allocationFailed() tells.
     ChannelRecord(std::int16_t key, std::int32_t count, const TestDataT &header,
                   const std::array<float, kConstantCount> *constants);
     virtual ~ChannelRecord();
@@ -55,6 +57,8 @@ public:
 
     bool allocationFailed() const { return allocationFailed_; }
     std::int32_t capacity() const { return static_cast<std::int32_t>(raw_.size()); }
+    // Samples present: the count within the capacity.
+    std::int32_t held() const { return std::min(count_, capacity()); }
     bool isCalculated() const { return calculated_ != 0 && !formula_.isEmpty(); }
     bool calculatedFlag() const { return calculated_ != 0; }
     // Last raw index written or processed; chpos may lag behind it by the

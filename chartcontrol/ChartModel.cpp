@@ -19,9 +19,9 @@ void ChartModel::redraw()
         hooks_.redraw();
 }
 
-void ChartModel::reportAllocation(const ChartTest &test)
+void ChartModel::reportAllocation(const ChannelRecord *added)
 {
-    if (test.hasAllocationFailure() && hooks_.memoryError)
+    if (added != nullptr && added->allocationFailed() && hooks_.memoryError)
         hooks_.memoryError();
 }
 
@@ -116,10 +116,12 @@ std::int16_t ChartModel::AddCh(std::int16_t Key, std::int32_t count)
     if (count <= 0)
         return -1;
     const std::int16_t index = current_->AddChannel(Key, count);
+    if (index < 0)
+        return -1;
     if (current_ != live_.get())
         CopyChannelSettings(Key);
     RefreshAvailability();
-    reportAllocation(*current_);
+    reportAllocation(current_->channelAt(index));
     return index;
 }
 
@@ -187,11 +189,13 @@ QVariant ChartModel::gch(std::int16_t Ch, std::int32_t item) const
 
 void ChartModel::setGch(std::int16_t Ch, std::int32_t item, const QVariant &value)
 {
+    // The table grows up to the row written, within the channel limit.
+    if (Ch >= kMaxChannels)
+        return;
     Ch = std::max<std::int16_t>(Ch, 0);
     while (live_->channelCount() <= Ch)
-        live_->AddChannel(255, 0);
+        reportAllocation(live_->channelAt(live_->AddChannel(255, 0)));
     live_->SetChannelItem(Ch, item, value);
-    reportAllocation(*live_);
     if (item != chvisible)
         return;
     const ChannelRecord *liveCh = live_->channelAt(Ch);

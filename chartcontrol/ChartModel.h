@@ -115,6 +115,7 @@ public:
     // single-byte code page; the whole file is committed at once.
     bool Save(const QString &FileName, const QString &Header);
     // True also for a truncated block (zero-filled); lastLoadResult() tells.
+    // A test with a channel above kMaxTestSamples is refused.
     bool Load(const QString &FileName);
     LoadResult lastLoadResult() const { return lastLoad_; }
 
@@ -127,7 +128,8 @@ private:
     void trigger();
     void markModified() { modified_ = true; }
     void redraw();
-    void reportAllocation(const ChartTest &test);
+    // The memory error of a channel just added; once per failed channel.
+    void reportAllocation(const ChannelRecord *added);
 
     std::array<float, kConstantCount> constants_{};
     ProcessSettings settings_;

@@ -24,7 +24,7 @@ ChartTest::~ChartTest() = default;
 
 std::int16_t ChartTest::AddChannel(std::int16_t key, std::int32_t count)
 {
-    if (key < 0 || key >= kKeyCount)
+    if (key < 0 || key >= kKeyCount || channelCount() >= kMaxChannels)
         return -1;
     auto record = std::make_unique<ChannelRecord>(key, count, header, constants_);
     record->setFreq(header.freq0);
@@ -98,13 +98,7 @@ std::vector<float> ChartTest::rawSeries(int index) const
     const ChannelRecord *ch = channelAt(index);
     if (ch == nullptr)
         return {};
-    return std::vector<float>(ch->RawArray(), ch->RawArray() + ch->count());
-}
-
-bool ChartTest::hasAllocationFailure() const
-{
-    return std::any_of(channels_.begin(), channels_.end(),
-                       [](const auto &ch) { return ch->allocationFailed(); });
+    return std::vector<float>(ch->RawArray(), ch->RawArray() + ch->held());
 }
 
 void ChartTest::SetChannelItem(int index, int item, const QVariant &value)
@@ -137,7 +131,7 @@ double ChartTest::Duration() const
     if (header.freq0 == 0)
         return 0.0;
     const std::int32_t last = channels_.empty() ? header.count0 : channels_.front()->pos();
-    const double d = static_cast<double>(last - header.precount) / header.freq0;
+    const double d = (static_cast<double>(last) - header.precount) / header.freq0;
     return d < 0.0 ? 0.0 : d;
 }
 

@@ -28,6 +28,7 @@ public:
     ChartTest &operator=(const ChartTest &) = delete;
 
     // Channels. Indexes outside the list are ignored or give 0/-1/empty.
+    // Adding to a test that holds kMaxChannels is refused with -1.
     std::int16_t AddChannel(std::int16_t key, std::int32_t count);
     void RemoveChannel(int index);
     std::int16_t FindChannel(int key) const;
@@ -41,7 +42,6 @@ public:
     // A copy of a channel's raw samples (empty for a bad index), for readers
     // on other threads.
     std::vector<float> rawSeries(int index) const;
-    bool hasAllocationFailure() const;
 
     ChannelRecord *roller() const { return roller_; }
     ChannelRecord *engine() const { return engine_; }

@@ -102,5 +102,10 @@ constexpr int kConstantCount = 15;
 constexpr int kCalibrationPoints = 15;
 constexpr int kLossPoints = 15;
 constexpr int kHistogramBins = 3000;
+// A test holds at most as many channels as there are keys; further adds are refused.
+constexpr int kMaxChannels = kKeyCount;
+// Samples per channel a test may announce (93 hours at 50 per second); a
+// larger count is not allocated and a test holding one is not loaded.
+constexpr std::int32_t kMaxTestSamples = 1 << 24;
 
 } // namespace kv::chart

@@ -173,6 +173,9 @@ public:
         return model_->Save(FileName, Header);
     }
     bool Load(const QString &FileName) { return model_->Load(FileName); }
+    // How the last Load went: a truncated block loads zero-filled, which the
+    // host tells the operator.
+    LoadResult lastLoadResult() const { return model_->lastLoadResult(); }
     void HPcalculate() { model_->HPcalculate(); }
     std::int16_t FindCh(std::int16_t Key) { return model_->FindCh(Key); }
     void ScaleAdjust();

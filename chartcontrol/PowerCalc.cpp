@@ -232,7 +232,11 @@ void ChartTest::CalculatePower(const ProcessSettings &settings)
     torque_->max = torque_->min = 0.0f;
     torque_->factor = kTorqueFactor;
     CalcTestSample(-1, settings);
-    for (std::int32_t pos = 0; pos < header.count0; ++pos)
+    // Only samples present are processed, whatever the header announces.
+    std::int32_t present = std::min({header.count0, power_->held(), torque_->held()});
+    if (roller_ != nullptr)
+        present = std::min(present, roller_->held());
+    for (std::int32_t pos = 0; pos < present; ++pos)
         CalcTestSample(pos, settings);
     power_->setPos(header.count0 - state.delay);
     torque_->setPos(header.count0 - state.delay);

@@ -20,6 +20,17 @@ bool isStored(const ChartTest &test, const ChannelRecord &ch)
     return test.header.recalculable == 0 || !ch.calculatedFlag();
 }
 
+// Whether a stored channel announces more samples than a test may hold.
+bool holdsTooMany(const ChartTest &test)
+{
+    for (int c = 0; c < test.channelCount(); ++c) {
+        const ChannelRecord &ch = *test.channelAt(c);
+        if (isStored(test, ch) && ch.count() > kMaxTestSamples)
+            return true;
+    }
+    return false;
+}
+
 // Reads the samples of one channel from `data` at `at`; what the data does
 // not hold reads as 0. Returns false when the data ran short.
 bool readChannel(ChannelRecord &ch, const QByteArray &data, qsizetype &at, bool oldForm,
@@ -59,6 +70,8 @@ bool readChannel(ChannelRecord &ch, const QByteArray &data, qsizetype &at, bool 
 
 bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &header)
 {
+    if (holdsTooMany(test))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -68,8 +81,11 @@ bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &h
         const ChannelRecord &ch = *test.channelAt(c);
         if (!isStored(test, ch))
             continue;
-        buffer.resize(static_cast<std::size_t>(ch.count()));
-        qToLittleEndian<float>(ch.RawArray(), ch.count(), buffer.data());
+        if (ch.count() == 0)
+            continue;
+        // Samples a failed allocation lacks are written as zeros.
+        buffer.assign(static_cast<std::size_t>(ch.count()), 0.0f);
+        qToLittleEndian<float>(ch.RawArray(), ch.held(), buffer.data());
         const auto bytes = static_cast<qint64>(buffer.size() * sizeof(float));
         ok = file.write(reinterpret_cast<const char *>(buffer.data()), bytes) == bytes;
     }
@@ -82,6 +98,8 @@ bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &h
 
 LoadResult LoadSamples(ChartTest &test, const QString &path)
 {
+    if (holdsTooMany(test))
+        return LoadResult::TooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return LoadResult::OpenFailed;

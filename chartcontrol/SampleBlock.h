@@ -16,10 +16,12 @@ enum class LoadResult {
     OpenFailed,
     NoSampleBlock, // no "#": every stored channel is zero-filled
     Truncated,     // the block ends early: the rest is zero-filled
+    TooLarge,      // a channel announces more than kMaxTestSamples: nothing is read
 };
 
 // Writes header, "#" and the samples to a temporary file and renames it
-// into place; false on any failure, leaving an existing file untouched.
+// into place; false on any failure, leaving an existing file untouched. A
+// channel without samples of its own is written as zeros of its count.
 bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &header);
 
 LoadResult LoadSamples(ChartTest &test, const QString &path);
