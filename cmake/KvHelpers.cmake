@@ -7,7 +7,15 @@ macro(kv_setup_compiler)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_CCACHE})
   endif()
   add_compile_options(-Wall -Wextra)
-  if(KV_SANITIZE)
+  if(KV_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "KV_FUZZ needs clang (CC=clang CXX=clang++)")
+    endif()
+    # Everything is instrumented for coverage; only the targets get the fuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(KV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
@@ -28,6 +36,16 @@ function(kv_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kv_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target; its seed corpus is fuzz/corpus/<name>/.
+function(kv_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY KV_FUZZERS ${name})
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

@@ -9,6 +9,8 @@ packages=(
   libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils locales
+  clang libclang-rt-14-dev
+  fonts-liberation2
 )
 
 sudo=""
