@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         m.setDataMatrix(i, m.FindCh(CH_ENGINE), 250.0f * static_cast<float>(i % 3));
     }
     m.setInfo(calc, chcalculated, 1);
-    m.setInfo(calc, chformula,
-              QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    m.setInfo(
+        calc, chformula,
+        QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     m.HPcalculate();
     return 0;
 }

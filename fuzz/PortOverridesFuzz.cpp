@@ -7,7 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    kv::platform::parsePortOverrides(
-        std::string_view(reinterpret_cast<const char *>(data), size));
+    kv::platform::parsePortOverrides(std::string_view(reinterpret_cast<const char *>(data), size));
     return 0;
 }

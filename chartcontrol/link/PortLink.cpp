@@ -213,8 +213,8 @@ int PortLink::WriteLink(const std::uint8_t *bytes, int n)
     case Mode::Tcp:
         return static_cast<int>(SendBytes(linkFd_, bytes, count, nullptr, writeTimeoutMs(n)));
     case Mode::Udp:
-        return udpDest_.valid ? static_cast<int>(SendBytes(sendFd_, bytes, count,
-                                                            &udpDest_.address, writeTimeoutMs(n)))
+        return udpDest_.valid ? static_cast<int>(SendBytes(sendFd_, bytes, count, &udpDest_.address,
+                                                           writeTimeoutMs(n)))
                               : -1;
     case Mode::Closed:
         break;

@@ -38,8 +38,8 @@ struct AverageChannels {
 std::int32_t averageEnd(const AverageChannels &a, std::int32_t pos)
 {
     const std::int32_t end = pos != 0 ? pos : itemI(*a.roller, chpos);
-    return std::min({end, itemI(*a.first, chcount), itemI(*a.power, chcount),
-                     itemI(*a.torque, chcount)});
+    return std::min(
+        {end, itemI(*a.first, chcount), itemI(*a.power, chcount), itemI(*a.torque, chcount)});
 }
 
 } // namespace

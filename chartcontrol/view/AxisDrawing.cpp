@@ -99,8 +99,8 @@ QRect ChartScale::rotatedTextCells(ChartCanvas &canvas, const QString &name, con
     canvas.setFont(chartFont(true));
     QRect cells = cornerRect(ox, 5, ox + height, 5 + canvas.textWidth(name));
     if (!marker.isEmpty())
-        cells |= cornerRect(ox + 12, markerTop, ox + 12 + height,
-                            markerTop + canvas.textWidth(marker));
+        cells |=
+            cornerRect(ox + 12, markerTop, ox + 12 + height, markerTop + canvas.textWidth(marker));
     canvas.restoreFont();
     return cells;
 }
@@ -155,8 +155,8 @@ void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
             canvas.drawLine(ox + 30, py, plotWidth, py);
         const QString label = FormatYLabel(v + c.lowb, stepY, divisor);
         // A label the channel name would cover is left out, so neither is cut.
-        const QRect cell = cornerRect(ox + 28 - canvas.textWidth(label), py - 5, ox + 28,
-                                      py - 5 + labelHeight);
+        const QRect cell =
+            cornerRect(ox + 28 - canvas.textWidth(label), py - 5, ox + 28, py - 5 + labelHeight);
         if (!cell.intersects(rotated))
             canvas.drawText(ox + 28, py - 5, label);
     }

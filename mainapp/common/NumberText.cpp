@@ -29,7 +29,8 @@ template <typename T> T clampRounded(double v)
     return static_cast<T>(std::nearbyint(v)); // the default mode rounds half to even
 }
 
-// %G-style text (7 or 15 significant digits) with the leading "0" of "0.x" dropped, as stored numbers are.
+// %G-style text (7 or 15 significant digits) with the leading "0" of "0.x" dropped, as stored
+// numbers are.
 QString significantText(double v, int digits)
 {
     if (v == 0.0 || std::isnan(v))
@@ -37,7 +38,8 @@ QString significantText(double v, int digits)
     if (std::isinf(v))
         v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     char buf[64];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits).ptr;
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits).ptr;
     QString s = QString::fromLatin1(buf, end - buf).toUpper();
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);

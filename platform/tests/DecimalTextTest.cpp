@@ -13,13 +13,24 @@ TEST(DecimalText, WholeTextsOnly)
         const char *text;
         bool ok;
         double value;
-    } cases[] = {{"1.5", true, 1.5},      {"+.5", true, 0.5},    {"-2E3", true, -2000},
-                 {"7.", true, 7},         {"1,5", false, 0},     {"1e", false, 0},
-                 {"inf", false, 0},       {"nan", false, 0},     {"0x10", false, 0},
-                 {"", false, 0},          {"-", false, 0},       {".", false, 0},
-                 {" 1", false, 0},        {"1e400", true, HUGE_VAL},
-                 {"-1e400", true, -HUGE_VAL}, {"1e-400", true, 0},
-                 {"0.000001e-320", true, 0},  {"1000e-330", true, 0}};
+    } cases[] = {{"1.5", true, 1.5},
+                 {"+.5", true, 0.5},
+                 {"-2E3", true, -2000},
+                 {"7.", true, 7},
+                 {"1,5", false, 0},
+                 {"1e", false, 0},
+                 {"inf", false, 0},
+                 {"nan", false, 0},
+                 {"0x10", false, 0},
+                 {"", false, 0},
+                 {"-", false, 0},
+                 {".", false, 0},
+                 {" 1", false, 0},
+                 {"1e400", true, HUGE_VAL},
+                 {"-1e400", true, -HUGE_VAL},
+                 {"1e-400", true, 0},
+                 {"0.000001e-320", true, 0},
+                 {"1000e-330", true, 0}};
     for (const auto &c : cases) {
         double v = -1;
         EXPECT_EQ(parseDecimal(c.text, v), c.ok) << c.text;

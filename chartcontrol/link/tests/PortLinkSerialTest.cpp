@@ -11,9 +11,9 @@
 #include <atomic>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
-#include <thread>
 
 using namespace kv::chart;
 using kv::chart::test::Bytes;

@@ -1,5 +1,5 @@
-#include "chartcontrol/view/ChartCursor.h"
 #include "chartcontrol/view/PainterCanvas.h"
+#include "chartcontrol/view/ChartCursor.h"
 
 #include <gtest/gtest.h>
 
