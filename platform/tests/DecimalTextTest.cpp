@@ -34,8 +34,9 @@ TEST(DecimalText, WholeTextsOnly)
     for (const auto &c : cases) {
         double v = -1;
         EXPECT_EQ(parseDecimal(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
