@@ -1,7 +1,7 @@
 // Hot paths of the chart core: the per-row acquisition step, the whole-test
 // power recalculation and the sample block. "allocs" counts heap
 // allocations per iteration (0 for the per-sample paths).
-#include "chartcontrol/ChartModel.h"
+#include "chartcontrol/model/ChartModel.h"
 
 #include <benchmark/benchmark.h>
 

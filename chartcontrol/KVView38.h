@@ -5,8 +5,8 @@
 // Invoke; events arrive as signals.
 #pragma once
 
-#include "chartcontrol/ChartModel.h"
 #include "chartcontrol/link/ChartLink.h"
+#include "chartcontrol/model/ChartModel.h"
 #include "chartcontrol/view/ChartCursor.h"
 #include "chartcontrol/view/ChartScale.h"
 #include "chartcontrol/view/ModelAccess.h"

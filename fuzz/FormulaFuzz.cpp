@@ -1,6 +1,6 @@
 // A formula of a calculated channel, compiled and evaluated over a few
 // samples of a test with a roller and an engine channel.
-#include "chartcontrol/ChartModel.h"
+#include "chartcontrol/model/ChartModel.h"
 
 #include <QString>
 

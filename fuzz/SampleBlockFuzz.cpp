@@ -4,7 +4,7 @@
 // header can announce). The rest is the file.
 #include "FuzzFiles.h"
 
-#include "chartcontrol/ChartModel.h"
+#include "chartcontrol/model/ChartModel.h"
 
 #include <climits>
 #include <cstddef>

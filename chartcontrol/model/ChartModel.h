@@ -4,8 +4,8 @@
 // model and forwards its members here.
 #pragma once
 
-#include "chartcontrol/ChartTest.h"
-#include "chartcontrol/SampleBlock.h"
+#include "chartcontrol/model/ChartTest.h"
+#include "chartcontrol/model/SampleBlock.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "chartcontrol/ChartTest.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // sample (no precedence; parentheses are the only grouping).
 #pragma once
 
-#include "chartcontrol/ChartTypes.h"
+#include "chartcontrol/model/ChartTypes.h"
 
 #include <QString>
 

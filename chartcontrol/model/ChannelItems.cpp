@@ -1,5 +1,5 @@
 // Item access of a channel record: each item served with its own type.
-#include "chartcontrol/ChannelRecord.h"
+#include "chartcontrol/model/ChannelRecord.h"
 
 #include "platform/dispatch/Dispatch.h"
 

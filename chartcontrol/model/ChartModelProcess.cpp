@@ -1,6 +1,6 @@
 // Acquisition step, power settings, histogram, losses table, calibration,
 // formula constants and the sample block members of the model.
-#include "chartcontrol/ChartModel.h"
+#include "chartcontrol/model/ChartModel.h"
 
 #include "platform/Cp1252.h"
 

@@ -1,5 +1,5 @@
 // Inputs that once crashed, wrapped or stalled the model.
-#include "chartcontrol/ChartModel.h"
+#include "chartcontrol/model/ChartModel.h"
 
 #include "TempHome.h"
 

@@ -3,8 +3,8 @@
 // and, for calculated channels, a compiled formula.
 #pragma once
 
-#include "chartcontrol/ChartTypes.h"
-#include "chartcontrol/FormulaEngine.h"
+#include "chartcontrol/model/ChartTypes.h"
+#include "chartcontrol/model/FormulaEngine.h"
 
 #include <QString>
 #include <QVariant>

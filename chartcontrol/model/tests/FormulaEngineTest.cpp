@@ -1,6 +1,6 @@
-#include "chartcontrol/FormulaEngine.h"
-#include "chartcontrol/ChannelRecord.h"
-#include "chartcontrol/TestDataT.h"
+#include "chartcontrol/model/FormulaEngine.h"
+#include "chartcontrol/model/ChannelRecord.h"
+#include "chartcontrol/model/TestDataT.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // per test between samples.
 #pragma once
 
-#include "chartcontrol/ChartTypes.h"
+#include "chartcontrol/model/ChartTypes.h"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // the key index, and the tables its processing fills.
 #pragma once
 
-#include "chartcontrol/ChannelRecord.h"
-#include "chartcontrol/ProcessState.h"
-#include "chartcontrol/TestDataT.h"
+#include "chartcontrol/model/ChannelRecord.h"
+#include "chartcontrol/model/ProcessState.h"
+#include "chartcontrol/model/TestDataT.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "chartcontrol/SampleBlock.h"
+#include "chartcontrol/model/SampleBlock.h"
 
-#include "chartcontrol/ChartTest.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <QFile>
 #include <QSaveFile>

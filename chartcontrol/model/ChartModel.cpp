@@ -1,4 +1,4 @@
-#include "chartcontrol/ChartModel.h"
+#include "chartcontrol/model/ChartModel.h"
 
 #include <algorithm>
 

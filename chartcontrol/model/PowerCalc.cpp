@@ -1,7 +1,7 @@
 // Per-sample dynamometer arithmetic: roller speed to angular speed, the
 // smoothed angular acceleration, torque, power, their maxima and the start
 // of the coast-down.
-#include "chartcontrol/ChartTest.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Header items of a test, served by TestDataEnum index.
-#include "chartcontrol/ChartTest.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include "platform/dispatch/Dispatch.h"
 

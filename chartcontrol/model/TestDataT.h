@@ -2,7 +2,7 @@
 // by-key table through which formulas read other channels' samples.
 #pragma once
 
-#include "chartcontrol/ChartTypes.h"
+#include "chartcontrol/model/ChartTypes.h"
 
 #include <QString>
 

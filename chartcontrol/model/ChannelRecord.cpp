@@ -1,6 +1,6 @@
-#include "chartcontrol/ChannelRecord.h"
+#include "chartcontrol/model/ChannelRecord.h"
 
-#include "chartcontrol/TestDataT.h"
+#include "chartcontrol/model/TestDataT.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 // Static losses table, coast-down losses and the engine-to-roller ratio
 // histogram of a test.
-#include "chartcontrol/ChartTest.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "chartcontrol/FormulaEngine.h"
+#include "chartcontrol/model/FormulaEngine.h"
 
-#include "chartcontrol/ChannelRecord.h"
-#include "chartcontrol/TestDataT.h"
+#include "chartcontrol/model/ChannelRecord.h"
+#include "chartcontrol/model/TestDataT.h"
 #include "platform/Cp1252.h"
 
 #include <charconv>
