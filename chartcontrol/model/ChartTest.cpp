@@ -139,13 +139,15 @@ std::int32_t ChartTest::CrossingIndex(int index, float x, float y) const
 {
     if (channels_.empty() || roller_ == nullptr)
         return -1;
-    if (header.count0 - 10 < 1)
+    // Only samples present are searched, whatever the header announces.
+    const std::int32_t n = std::min(header.count0, roller_->held());
+    if (n - 10 < 1)
         return 0;
     float s = ValueAt(index, 0);
     float best = 1e9f;
     std::int32_t result = 0;
     float previous = 0.0f;
-    for (std::int32_t i = 0; i <= header.count0 - 11; ++i) {
+    for (std::int32_t i = 0; i <= n - 11; ++i) {
         s = (ValueAt(index, i) + s) * 0.5f;
         const float d = x - roller_->RawAt(i);
         if (i > 0 && (d < 0.0f) != (previous < 0.0f)) {

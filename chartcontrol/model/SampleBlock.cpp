@@ -79,9 +79,7 @@ bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &h
     std::vector<float> buffer;
     for (int c = 0; ok && c < test.channelCount(); ++c) {
         const ChannelRecord &ch = *test.channelAt(c);
-        if (!isStored(test, ch))
-            continue;
-        if (ch.count() == 0)
+        if (!isStored(test, ch) || ch.count() == 0)
             continue;
         // Samples a failed allocation lacks are written as zeros.
         buffer.assign(static_cast<std::size_t>(ch.count()), 0.0f);

@@ -129,3 +129,13 @@ TEST_F(HostileInput, DurationOfAnExtremePositionDoesNotOverflow)
     EXPECT_TRUE(std::isfinite(d));
     EXPECT_GT(d, 4e7);
 }
+
+TEST_F(HostileInput, CursorSearchRunsOverTheSamplesPresent)
+{
+    m.AddTest(INT_MAX); // announced, far beyond the roller's samples
+    m.AddCh(CH_ROLLER, 40);
+    for (int i = 0; i < 40; ++i)
+        m.setDataMatrix(i, 0, 100.0f * static_cast<float>(i));
+    // The roller crosses 1050 rpm between samples 10 and 11.
+    EXPECT_EQ(m.currentTest()->CrossingIndex(0, 1050.0f, 0.0f), 10);
+}
