@@ -105,10 +105,12 @@ private:
 
     ByteRing ring_{kReceiveBytes};
     LinkReader reader_{ring_};
-    // The discovery socket and its reader, apart from the link's; its
-    // datagrams never reach the ring.
+    // The discovery socket and its reader, apart from the link's, so a full
+    // link ring never holds up the reply; its ring keeps nothing, it only
+    // has room for one datagram.
     int discoveryFd_ = -1;
-    LinkReader discoveryReader_{ring_};
+    ByteRing discoveryRing_{1 << 16};
+    LinkReader discoveryReader_{discoveryRing_};
 
     std::atomic<bool> linkOpen_{false};
     std::atomic<bool> peerClosed_{false};
