@@ -3,7 +3,7 @@
 // allocations per iteration (0 for the per-sample paths).
 #include "AllocationCount.h"
 
-#include "chartcontrol/ChartModel.h"
+#include "chartcontrol/model/ChartModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // Invoke; events arrive as signals.
 #pragma once
 
-#include "chartcontrol/ChartModel.h"
 #include "chartcontrol/link/ChartLink.h"
+#include "chartcontrol/model/ChartModel.h"
 #include "chartcontrol/view/ChartCursor.h"
 #include "chartcontrol/view/ChartScale.h"
 #include "chartcontrol/view/ModelAccess.h"
@@ -42,11 +42,114 @@ public:
     using Access = kv::dispatch::Access;
     using InvokeStatus = kv::dispatch::InvokeStatus;
 
-    // Dispatch ids of the stock members.
-    static constexpr int DISPID_REFRESH = -550;
-    static constexpr int DISPID_BACKCOLOR = -501;
-    static constexpr int DISPID_FORECOLOR = -513;
-    static constexpr int DISPID_FONT = -512;
+    // Dispatch ids of the members, and of the stock members.
+    enum DispId : int {
+        DISPID_testsel = 1,
+        DISPID_testcount = 2,
+        DISPID_curPos = 3,
+        DISPID_curValueX = 4,
+        DISPID_curValueY = 5,
+        DISPID_Xname = 6,
+        DISPID_AddLoadCell = 7,
+        DISPID_AutoScale = 8,
+        DISPID_RollerFilter = 9,
+        DISPID_FilterA = 10,
+        DISPID_ShowLabel = 11,
+        DISPID_running = 12,
+        DISPID_avRPMini = 13,
+        DISPID_avRPMend = 14,
+        DISPID_zoom = 15,
+        DISPID_scroll = 16,
+        DISPID_ScrollY = 17,
+        DISPID_EnableAverageHP = 18,
+        DISPID_avTimeIni = 19,
+        DISPID_avTimeEnd = 20,
+        DISPID_LowPass2 = 21,
+        DISPID_CharSet = 22,
+        DISPID_TestSelCUR = 23,
+        DISPID_SecondaryTest = 24,
+        DISPID_TestSelCUR2 = 25,
+        DISPID_RemoteHost = 26,
+        DISPID_AlgorithmCompatibility = 27,
+        DISPID_offsetY = 28,
+        DISPID_mode = 29,
+        DISPID_SimulationTime = 30,
+        DISPID_SimulationInterval = 31,
+        DISPID_GroupChannelColors = 32,
+        DISPID_filterSpeed = 33,
+        DISPID_BlockScroll = 34,
+        DISPID_BlockTracking = 35,
+        DISPID_EnableOBDinterpolation = 36,
+        DISPID_count = 37,
+        DISPID_SelCh = 38,
+        DISPID_escalaX = 39,
+        DISPID_escalaY = 40,
+        DISPID_Xratio = 41,
+        DISPID_ox = 42,
+        DISPID_SelKey = 43,
+        DISPID_Histo = 44,
+        DISPID_PortInput = 45,
+        DISPID_PortState = 46,
+        DISPID_HideNegative = 47,
+        DISPID_AddLosses = 48,
+        DISPID_AddStaticLosses = 49,
+        DISPID_GlitchFilter = 50,
+        DISPID_RemoveCh = 51,
+        DISPID_AddCh = 52,
+        DISPID_RemoveTest = 53,
+        DISPID_AddTest = 54,
+        DISPID_Save = 55,
+        DISPID_Load = 56,
+        DISPID_HPcalculate = 57,
+        DISPID_FindCh = 58,
+        DISPID_ScaleAdjust = 59,
+        DISPID_Render = 60,
+        DISPID_Process = 61,
+        DISPID_Formula = 62,
+        DISPID_Evaluate = 63,
+        DISPID_FindGch = 64,
+        DISPID_PortOpen = 65,
+        DISPID_PortClose = 66,
+        DISPID_PortOutput = 67,
+        DISPID_EnumIPs = 68,
+        DISPID_Broadcast = 69,
+        DISPID_GetConfigName = 70,
+        DISPID_GetConvertedCommand = 71,
+        DISPID_WebServer = 72,
+        DISPID_EnquiryConfigData = 73,
+        DISPID_SendEthernetConfig = 74,
+        DISPID_RecycleBin = 75,
+        DISPID_SendCommand = 76,
+        DISPID_ReadCommand = 77,
+        DISPID_ReadConfig = 78,
+        DISPID_SetConfig = 79,
+        DISPID_Info = 80,
+        DISPID_gch = 81,
+        DISPID_DataMatrix = 82,
+        DISPID_ScaleInfo = 83,
+        DISPID_VoltageArray = 84,
+        DISPID_ValueArray = 85,
+        DISPID_HistoV = 86,
+        DISPID_Constant = 87,
+        DISPID_LossesRpmArray = 88,
+        DISPID_LossesValueArray = 89,
+        DISPID_Test = 90,
+        DISPID_Socket = 91,
+        DISPID_REFRESH = -550,
+        DISPID_BACKCOLOR = -501,
+        DISPID_FORECOLOR = -513,
+        DISPID_FONT = -512,
+    };
+
+    // Dispatch ids of the events.
+    enum EventId : int {
+        EVENTID_KeyDown = -602,
+        EVENTID_MouseMove = -606,
+        EVENTID_MouseDown = -605,
+        EVENTID_DblClick = -601,
+        EVENTID_Oncom = 1,
+        EVENTID_MouseUp = -607,
+    };
 
     explicit KVView38(QWidget *parent = nullptr);
     ~KVView38() override;
@@ -173,6 +276,9 @@ public:
         return model_->Save(FileName, Header);
     }
     bool Load(const QString &FileName) { return model_->Load(FileName); }
+    // How the last Load went: a truncated block loads zero-filled, which the
+    // host tells the operator.
+    LoadResult lastLoadResult() const { return model_->lastLoadResult(); }
     void HPcalculate() { model_->HPcalculate(); }
     std::int16_t FindCh(std::int16_t Key) { return model_->FindCh(Key); }
     void ScaleAdjust();

@@ -2,8 +2,8 @@
 // must not read the live model while the window's thread changes it.
 #pragma once
 
-#include "chartcontrol/ChartTest.h"
 #include "chartcontrol/link/SimulationPlayback.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <vector>
 

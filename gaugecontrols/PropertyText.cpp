@@ -2,10 +2,13 @@
 
 #include "GaugeHelpers.h"
 
+#include "platform/DecimalText.h"
+
 #include <QLocale>
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace kv::gauges::props
 {
@@ -33,31 +36,8 @@ double leadingNumber(const QString &text)
     int i = 0;
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
         ++i;
-    const int start = i;
-    if (i < bytes.size() && (bytes[i] == '-' || bytes[i] == '+'))
-        ++i;
-    int digits = 0;
-    while (i < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[i])))
-        ++i, ++digits;
-    if (i < bytes.size() && bytes[i] == '.') {
-        ++i;
-        while (i < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[i])))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0.0;
-    int end = i;
-    if (i < bytes.size() && (bytes[i] == 'e' || bytes[i] == 'E')) {
-        int j = i + 1;
-        if (j < bytes.size() && (bytes[j] == '-' || bytes[j] == '+'))
-            ++j;
-        if (j < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[j]))) {
-            while (j < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[j])))
-                ++j;
-            end = j;
-        }
-    }
-    const double v = std::strtod(bytes.mid(start, end - start).constData(), nullptr);
+    const double v =
+        kv::platform::leadingDecimal(std::string_view(bytes.constData() + i, bytes.size() - i));
     return std::isfinite(v) ? v : 0.0;
 }
 

@@ -136,7 +136,8 @@ std::int16_t gauge::opcion() const
 
 void gauge::setOpcion(std::int16_t index)
 {
-    if (index < 0 || index >= cmbOptions_->count())
+    // -1 clears the choice; other indexes outside the list do nothing.
+    if (index < -1 || index >= cmbOptions_->count())
         return;
     cmbOptions_->setCurrentIndex(index);
     cmbOptions_->show();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::gauges
@@ -164,7 +165,7 @@ void scroller::redraw()
     QPainter painter(&image);
     painter.setFont(pic_->font());
     const QFontMetricsF metrics(painter.font(), &image);
-    plotLeft_ = to16(metrics.horizontalAdvance(generalNumberText(max_)) + 5);
+    double widest = metrics.horizontalAdvance(generalNumberText(max_));
     plotBottom_ = to16(sh - 5);
 
     if (max_ == 0)
@@ -175,16 +176,25 @@ void scroller::redraw()
     pixelsPerUnit_ = static_cast<float>((sh - 10) / (static_cast<double>(max_) - min_));
 
     gridValues_.clear();
-    const QColor grid = toQColor(gridColor_);
-    painter.setPen(grid);
     float y = min_;
     for (int row = 0; y <= max_ && row < kMaxGridRows; ++row, y += gridStep_) {
         gridValues_.append(y);
-        const int c = gridRowOffset(y);
-        const QString text = generalNumberText(y);
+        // A label wider than the top one (0.25 under 1) widens the margin, not cut at the left.
+        widest = std::max(widest, metrics.horizontalAdvance(generalNumberText(y)));
+    }
+    plotLeft_ = to16(widest + 5);
+
+    // The frame below overlaps the picture's bottom; no label hides under it.
+    const double lowestTop = Frame1_->y() - pic_->y() - metrics.height();
+    const QColor grid = toQColor(gridColor_);
+    painter.setPen(grid);
+    for (float value : gridValues_) {
+        const int c = gridRowOffset(value);
+        const QString text = generalNumberText(value);
         const double left = plotLeft_ - metrics.horizontalAdvance(text) - 5;
-        const QString printed = (y >= 0 ? QStringLiteral(" ") : QString()) + text;
-        painter.drawText(QPointF(left, plotBottom_ - c - 6 + metrics.ascent()), printed);
+        const QString printed = (value >= 0 ? QStringLiteral(" ") : QString()) + text;
+        const double top = std::min<double>(plotBottom_ - c - 6, lowestTop);
+        painter.drawText(QPointF(left, top + metrics.ascent()), printed);
         if (sw - 1 > plotLeft_)
             painter.drawLine(plotLeft_, plotBottom_ - c, sw - 2, plotBottom_ - c);
     }

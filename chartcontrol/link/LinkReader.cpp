@@ -29,13 +29,16 @@ LinkReader::~LinkReader()
     CloseFd(wakeFd_);
 }
 
-void LinkReader::start(int fd, Kind kind, bool connecting, Events events)
+bool LinkReader::start(int fd, Kind kind, bool connecting, Events events)
 {
     stop();
+    if (wakeFd_ < 0)
+        return false;
     events_ = std::move(events);
     stop_ = false;
     waitingForSpace_ = false;
     thread_ = std::thread(&LinkReader::run, this, fd, kind, connecting);
+    return true;
 }
 
 void LinkReader::stop()

@@ -36,7 +36,9 @@ public:
 
     // Starts reading `fd`; for TCP, `connecting` waits for the connect first.
     // The descriptor stays the caller's and must stay open until stop().
-    void start(int fd, Kind kind, bool connecting, Events events);
+    // False when no wake-up descriptor exists (the thread could never be
+    // stopped): nothing is started.
+    bool start(int fd, Kind kind, bool connecting, Events events);
     // Ends and joins the thread.
     void stop();
 

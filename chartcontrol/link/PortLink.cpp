@@ -45,6 +45,8 @@ PortLink::PortLink() = default;
 PortLink::~PortLink()
 {
     CloseLink();
+    discoveryReader_.stop();
+    CloseFd(discoveryFd_);
 }
 
 short PortLink::PortOpen(short port)
@@ -108,9 +110,13 @@ int PortLink::openSerial(int port)
         mode_ = Mode::SerialFailed;
         return 0;
     }
+    if (!reader_.start(serial_.fd(), LinkReader::Kind::Serial, false, {})) {
+        serial_.close();
+        mode_ = Mode::SerialFailed;
+        return 0;
+    }
     mode_ = Mode::Serial;
     linkOpen_ = true;
-    reader_.start(serial_.fd(), LinkReader::Kind::Serial, false, {});
     return 1;
 }
 
@@ -131,7 +137,10 @@ int PortLink::openTcp()
                 linkOpen_ = true;
         };
         events.ended = [this] { peerClosed_ = true; };
-        reader_.start(linkFd_, LinkReader::Kind::Tcp, true, std::move(events));
+        if (!reader_.start(linkFd_, LinkReader::Kind::Tcp, true, std::move(events))) {
+            CloseFd(linkFd_);
+            return 0;
+        }
     }
     return 1;
 }
@@ -144,15 +153,11 @@ int PortLink::openUdp()
     std::lock_guard lock(ioMutex_);
     mode_ = Mode::Udp;
     sendFd_ = OpenUdpSocket(0, false);
-    udpDestPort_ = low16(udpOutPort_);
-    udpDestHost_ = host;
-    udpDest_ = dest;
-    udpDestValid_ = resolved;
+    udpDest_ = {host, low16(udpOutPort_), dest, resolved};
     linkFd_ = OpenUdpSocket(low16(udpInPort_), false);
-    if (linkFd_ < 0)
+    if (linkFd_ < 0 || !reader_.start(linkFd_, LinkReader::Kind::Udp, false, datagramEvents(true)))
         return 0;
     linkOpen_ = true;
-    reader_.start(linkFd_, LinkReader::Kind::Udp, false, datagramEvents(true));
     return 1;
 }
 
@@ -171,10 +176,8 @@ bool PortLink::takeDatagram(const std::string &sender, bool deliver)
         return !deliver;
     // The first datagram while a discovery waits is its reply; its content
     // is never handed on.
-    if (!sender.empty() && sender != "0.0.0.0") {
+    if (!sender.empty() && sender != "0.0.0.0" && discovery_.exchange(false))
         setRemoteHost(QString::fromStdString(sender));
-        discovery_ = false;
-    }
     return true;
 }
 
@@ -187,7 +190,7 @@ void PortLink::CloseLink()
     CloseFd(linkFd_);
     CloseFd(sendFd_);
     mode_ = Mode::Closed;
-    udpDestValid_ = false;
+    udpDest_.valid = false;
     linkOpen_ = false;
     peerClosed_ = false;
     peek_ = -1;
@@ -198,7 +201,10 @@ int PortLink::WriteLink(const std::uint8_t *bytes, int n)
 {
     n = std::max(n, 1);
     const auto count = static_cast<std::size_t>(n);
+    std::optional<UdpDestination> changed = resolveChangedHost();
     std::lock_guard lock(ioMutex_);
+    if (changed && mode_ == Mode::Udp && changed->port == udpDest_.port)
+        udpDest_ = std::move(*changed);
     switch (mode_) {
     case Mode::Serial:
         return serial_.write(bytes, count, writeTimeoutMs(n)) == n ? 1 : 0;
@@ -207,23 +213,27 @@ int PortLink::WriteLink(const std::uint8_t *bytes, int n)
     case Mode::Tcp:
         return static_cast<int>(SendBytes(linkFd_, bytes, count, nullptr, writeTimeoutMs(n)));
     case Mode::Udp:
-        return sendUdp(bytes, count, writeTimeoutMs(n));
+        return udpDest_.valid ? static_cast<int>(SendBytes(sendFd_, bytes, count, &udpDest_.address,
+                                                           writeTimeoutMs(n)))
+                              : -1;
     case Mode::Closed:
-    case Mode::Discovery:
         break;
     }
     return -1;
 }
 
-int PortLink::sendUdp(const std::uint8_t *bytes, std::size_t n, int timeoutMs)
+std::optional<PortLink::UdpDestination> PortLink::resolveChangedHost()
 {
-    const QString host = RemoteHost();
-    if (host != udpDestHost_) {
-        udpDestHost_ = host;
-        udpDestValid_ = ResolveIPv4(host.toStdString(), udpDestPort_, udpDest_);
+    UdpDestination d;
+    d.host = RemoteHost();
+    {
+        std::lock_guard lock(ioMutex_);
+        if (mode_ != Mode::Udp || d.host == udpDest_.host)
+            return std::nullopt;
+        d.port = udpDest_.port;
     }
-    return udpDestValid_ ? static_cast<int>(SendBytes(sendFd_, bytes, n, &udpDest_, timeoutMs))
-                         : -1;
+    d.valid = ResolveIPv4(d.host.toStdString(), d.port, d.address);
+    return d;
 }
 
 int PortLink::ReadLinkByte()
@@ -302,19 +312,16 @@ void PortLink::setRemoteHost(const QString &host)
 void PortLink::SendDiscovery(const QString &address)
 {
     CloseLink();
+    discoveryReader_.stop();
+    CloseFd(discoveryFd_);
     discovery_ = true;
-    {
-        std::lock_guard lock(ioMutex_);
-        mode_ = Mode::Discovery;
-        linkFd_ = OpenUdpSocket(0, true);
-        sockaddr_in to{};
-        if (linkFd_ >= 0) {
-            reader_.start(linkFd_, LinkReader::Kind::Udp, false, datagramEvents(false));
-            if (ResolveIPv4(address.toStdString(), kDiscoveryPort, to))
-                SendBytes(linkFd_, kDiscoveryDatagram.data(), kDiscoveryDatagram.size(), &to,
-                          writeTimeoutMs(static_cast<int>(kDiscoveryDatagram.size())));
-        }
-    }
+    discoveryFd_ = OpenUdpSocket(0, true);
+    sockaddr_in to{};
+    if (discoveryFd_ >= 0 &&
+        discoveryReader_.start(discoveryFd_, LinkReader::Kind::Udp, false, datagramEvents(false)) &&
+        ResolveIPv4(address.toStdString(), kDiscoveryPort, to))
+        SendBytes(discoveryFd_, kDiscoveryDatagram.data(), kDiscoveryDatagram.size(), &to,
+                  writeTimeoutMs(static_cast<int>(kDiscoveryDatagram.size())));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace kv::chart
 {
@@ -70,12 +71,13 @@ public:
 
     // Sends the discovery datagram from a fresh UDP socket to `address` at
     // the discovery port and waits 100 ms. The first datagram that comes
-    // back with a sender address writes that address into RemoteHost.
+    // back with a sender address writes that address into RemoteHost. The
+    // socket stays open through later link changes until the next discovery.
     void SendDiscovery(const QString &address);
     bool DiscoveryPending() const { return discovery_; }
 
 private:
-    enum class Mode { Closed, Serial, SerialFailed, Tcp, Udp, Discovery };
+    enum class Mode { Closed, Serial, SerialFailed, Tcp, Udp };
 
     int openSerial(int port);
     int openTcp();
@@ -83,23 +85,32 @@ private:
     // I/O thread: a datagram arrived; true when it is not to be delivered.
     bool takeDatagram(const std::string &sender, bool deliver);
     LinkReader::Events datagramEvents(bool deliver);
-    // Under ioMutex_: sends a datagram to RemoteHost as it is now.
-    int sendUdp(const std::uint8_t *bytes, std::size_t n, int timeoutMs);
+    // Where UDP datagrams go: RemoteHost, resolved, at the out port.
+    struct UdpDestination {
+        QString host;
+        std::uint16_t port = 0;
+        sockaddr_in address{};
+        bool valid = false;
+    };
+    // RemoteHost resolved again when it changed since the last datagram;
+    // runs outside ioMutex_, as a name lookup may take seconds.
+    std::optional<UdpDestination> resolveChangedHost();
 
     std::mutex ioMutex_; // descriptors and mode, and every write
     Mode mode_ = Mode::Closed;
     kv::platform::SerialPort serial_;
     int linkFd_ = -1;
     int sendFd_ = -1;
-    // Where UDP datagrams go: the out port taken at the open, and RemoteHost
-    // resolved again whenever it changed.
-    std::uint16_t udpDestPort_ = 0;
-    QString udpDestHost_;
-    sockaddr_in udpDest_{};
-    bool udpDestValid_ = false;
+    UdpDestination udpDest_;
 
     ByteRing ring_{kReceiveBytes};
     LinkReader reader_{ring_};
+    // The discovery socket and its reader, apart from the link's, so a full
+    // link ring never holds up the reply; its ring keeps nothing, it only
+    // has room for one datagram.
+    int discoveryFd_ = -1;
+    ByteRing discoveryRing_{1 << 16};
+    LinkReader discoveryReader_{discoveryRing_};
 
     std::atomic<bool> linkOpen_{false};
     std::atomic<bool> peerClosed_{false};

@@ -4,6 +4,8 @@
 
 #include "ModelAccess.h"
 
+#include <algorithm>
+
 namespace kv::chart
 {
 
@@ -32,9 +34,12 @@ struct AverageChannels {
     float powerFreq = 0, torqueFreq = 0;
 };
 
+// The averages run over the samples present, whatever position is asked.
 std::int32_t averageEnd(const AverageChannels &a, std::int32_t pos)
 {
-    return pos != 0 ? pos : itemI(*a.roller, chpos);
+    const std::int32_t end = pos != 0 ? pos : itemI(*a.roller, chpos);
+    return std::min(
+        {end, itemI(*a.first, chcount), itemI(*a.power, chcount), itemI(*a.torque, chcount)});
 }
 
 } // namespace

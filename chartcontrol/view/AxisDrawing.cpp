@@ -45,13 +45,13 @@ void ChartScale::DrawAxesAndGrid(ChartCanvas &canvas)
     if (ChannelRecord *cc = grd.currentChannel(); cc && itemF(*cc, chmax) < itemF(*cc, chminzv))
         setItem(*cc, chmax, itemF(*cc, chminzv));
     stepX = AxisGridStep(xRange / zoomX);
-    canvas.setTextColour(AxisTextColour(axisColour, dark));
+    canvas.setTextColour(AxisTextColour(axisColour, dark, BackColor));
     canvas.setTextAlign(TextAlign::Center);
     SelectChannelScale(CH_ROLLER);
     const int y0 = YToPixel(0);
     drawVerticalGrid(canvas, y0);
     canvas.drawText(width - 23, y0 - 13, caption.left(3));
-    if (SelectPen(canvas, AxisTextColour(axisColour, dark), PenStyle::Solid)) {
+    if (SelectPen(canvas, AxisTextColour(axisColour, dark, BackColor), PenStyle::Solid)) {
         canvas.drawLine(ox, y0, ox + plotWidth, y0);
         drawTicks(canvas, y0);
     }
@@ -91,6 +91,20 @@ void ChartScale::drawTicks(ChartCanvas &canvas, int y0)
     }
 }
 
+QRect ChartScale::rotatedTextCells(ChartCanvas &canvas, const QString &name, const QString &marker,
+                                   int markerTop) const
+{
+    // Rotated texts hang right of their x and run down from their y.
+    const int height = chartFont(true).height;
+    canvas.setFont(chartFont(true));
+    QRect cells = cornerRect(ox, 5, ox + height, 5 + canvas.textWidth(name));
+    if (!marker.isEmpty())
+        cells |=
+            cornerRect(ox + 12, markerTop, ox + 12 + height, markerTop + canvas.textWidth(marker));
+    canvas.restoreFont();
+    return cells;
+}
+
 void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
 {
     ChartTest &sim = sources_.simulationTest();
@@ -102,8 +116,9 @@ void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
     SelectChannelScale(itemI(*channel, chkey));
     const ChannelItems c(*channel);
     const float span = c.uppb == 0 ? c.max : c.uppb - c.lowb;
-    stepY = AxisGridStep(span);
-    const Colour text = AxisTextColour(c.color, dark);
+    // The axis draws a span below 1 as 1; so does its grid, or labels crowd.
+    stepY = AxisGridStep(std::max(span, 1.0f));
+    const Colour text = AxisTextColour(c.color, dark, BackColor);
     const Colour grid = GridColour(c.color, dark);
 
     // Lowest label: the last grid value above the bottom edge of the plot.
@@ -125,6 +140,12 @@ void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
     canvas.setTextAlign(TextAlign::Right);
     const bool selected = index == grd.selectedChannel;
     const int divisor = YLabelDivisor(c.max);
+    const QString name = itemS(*channel, chname).left(40);
+    const QString marker = divisor == 100    ? QStringLiteral("x100")
+                           : divisor == 1000 ? QStringLiteral("x1000")
+                                             : QString();
+    const QRect rotated = rotatedTextCells(canvas, name, marker, divisor == 1000 ? 10 : 5);
+    const int labelHeight = chartFont(false).height;
     for (std::int64_t j = lowest; j < lowest + kMaxGridLines; ++j) {
         const float v = static_cast<float>(static_cast<double>(j) * stepY);
         const int py = YToPixel(v);
@@ -132,17 +153,20 @@ void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
             break;
         if (selected && std::fabs(v) >= 0.01f)
             canvas.drawLine(ox + 30, py, plotWidth, py);
-        canvas.drawText(ox + 28, py - 5, FormatYLabel(v + c.lowb, stepY, divisor));
+        const QString label = FormatYLabel(v + c.lowb, stepY, divisor);
+        // A label the channel name would cover is left out, so neither is cut.
+        const QRect cell =
+            cornerRect(ox + 28 - canvas.textWidth(label), py - 5, ox + 28, py - 5 + labelHeight);
+        if (!cell.intersects(rotated))
+            canvas.drawText(ox + 28, py - 5, label);
     }
 
     canvas.setFont(chartFont(true));
     canvas.setTextAlign(TextAlign::Right);
     // The name is drawn as text, never used as a format.
-    canvas.drawText(ox, 5, itemS(*channel, chname).left(40));
-    if (divisor == 100)
-        canvas.drawText(ox + 12, 5, QStringLiteral("x100"));
-    else if (divisor == 1000)
-        canvas.drawText(ox + 12, 10, QStringLiteral("x1000"));
+    canvas.drawText(ox, 5, name);
+    if (!marker.isEmpty())
+        canvas.drawText(ox + 12, divisor == 1000 ? 10 : 5, marker);
     canvas.restoreFont();
     ox += 30;
 }

@@ -89,6 +89,9 @@ private:
     ChartTest &axisSource() const;
     void drawVerticalGrid(ChartCanvas &canvas, int y0);
     void drawTicks(ChartCanvas &canvas, int y0);
+    // Where a Y axis's rotated name and divisor marker fall.
+    QRect rotatedTextCells(ChartCanvas &canvas, const QString &name, const QString &marker,
+                           int markerTop) const;
     void drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std::int32_t pos);
     void drawAverageMarkers(ChartCanvas &canvas, ChartTest &test, float startX, float endX,
                             const QString &startText, const QString &endText, bool showStart,

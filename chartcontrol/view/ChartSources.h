@@ -2,7 +2,7 @@
 // that steer the drawing. The control provides it.
 #pragma once
 
-#include "chartcontrol/ChartTest.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <cstdint>
 

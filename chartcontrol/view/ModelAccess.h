@@ -2,7 +2,7 @@
 // the model's item access, test data through its record.
 #pragma once
 
-#include "chartcontrol/ChartTest.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <QString>
 #include <QVariant>

@@ -25,8 +25,7 @@ float testDuration(ChartTest &t, bool hideNegative)
         return 0;
     if (hideNegative)
         return static_cast<float>(decelerationStart(t)) / freq;
-    const float d = static_cast<float>(itemI(*t.channelAt(0), chpos) - t.header.precount) / freq;
-    return std::max(d, 0.0f);
+    return static_cast<float>(t.Duration());
 }
 
 void fitRanges(ChartTest &grd, ChartTest &t, bool speedMode, bool hideNegative)

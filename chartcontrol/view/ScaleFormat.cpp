@@ -79,11 +79,14 @@ int Luma(Colour c)
     return static_cast<int>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3;
 }
 
-Colour AxisTextColour(Colour c, bool dark)
+Colour AxisTextColour(Colour c, bool dark, Colour background)
 {
     if (dark)
         return Darken(c);
-    return Luma(c) < 80 ? Lighten(c) : c;
+    if (Luma(c) < 80)
+        return Lighten(c);
+    // On a light page a light colour would all but vanish.
+    return Luma(background) >= 128 && Luma(c) >= 150 ? Darken(c) : c;
 }
 
 Colour GridColour(Colour c, bool dark)

@@ -33,8 +33,9 @@ Colour Darken(Colour c);
 Colour Lighten(Colour c);
 int Luma(Colour c);
 
-// Colour of axis texts and lines, and of a Y axis's grid lines.
-Colour AxisTextColour(Colour c, bool dark);
+// Colour of axis texts and lines, and of a Y axis's grid lines. A light
+// colour on a light `background` (a printed page) is darkened.
+Colour AxisTextColour(Colour c, bool dark, Colour background = 0);
 Colour GridColour(Colour c, bool dark);
 
 } // namespace kv::chart

@@ -32,8 +32,10 @@ void ChartScale::DrawTest(ChartCanvas &canvas, ChartTest &test, std::int32_t pos
     test.header.AverageHP = 0;
     test.header.AverageTQ = 0;
     ChannelRecord &first = *test.channelAt(0);
-    if (pos > itemI(first, chpos))
-        setItem(first, chpos, static_cast<int>(pos));
+    // The drawing position is remembered only as far as samples go.
+    const std::int32_t stored = std::min(pos, itemI(first, chcount));
+    if (stored > itemI(first, chpos))
+        setItem(first, chpos, static_cast<int>(stored));
 
     const int channels = test.channelCount();
     const int s = std::clamp<int>(test.selectedChannel, 0, channels - 1);

@@ -214,8 +214,14 @@ TEST(Dial, OptionListByKey)
     d.g.setKey("1");
     EXPECT_EQ(d.g.opcion(), 3);
     d.g.setOpcion(7);
+    d.g.setOpcion(-2);
     EXPECT_EQ(d.g.opcion(), 3);
     EXPECT_EQ(options.count(), 0);
+    d.g.setOpcion(-1);
+    EXPECT_EQ(d.g.opcion(), -1);
+    EXPECT_EQ(d.options()->currentText(), "");
+    ASSERT_EQ(options.count(), 1);
+    EXPECT_EQ(options.takeFirst().at(0).toInt(), -1);
     d.g.setKey("0");
     EXPECT_EQ(d.options()->count(), 2);
     EXPECT_EQ(d.options()->itemText(1), "Speed");

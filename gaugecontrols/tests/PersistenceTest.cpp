@@ -1,3 +1,4 @@
+#include "CommaLocale.h"
 #include "GaugeTestUtil.h"
 
 #include "gaugecontrols/PropertyBag.h"
@@ -200,4 +201,20 @@ TEST(Persistence, StoredTextsAreReadAsTheirLeadingNumber)
         t.setValue(1.5f);
         EXPECT_EQ(test::valueLabel(t)->text(), "2") << "negative decimals show none";
     }
+}
+
+using PersistenceUnderCommaLocale = kv::test::CommaLocaleTest;
+
+TEST_F(PersistenceUnderCommaLocale, NumbersRoundTripWithThePoint)
+{
+    termo stored;
+    design(stored);
+    MemoryPropertyBag bag;
+    stored.WriteProperties(bag);
+    EXPECT_EQ(bag.values().value("max"), "1234.56");
+    EXPECT_EQ(bag.values().value("min"), "-0.125");
+    termo loaded;
+    loaded.ReadProperties(bag);
+    EXPECT_EQ(loaded.Max(), 1234.56f);
+    EXPECT_EQ(loaded.Min(), -0.125f);
 }

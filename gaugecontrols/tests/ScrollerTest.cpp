@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 using namespace kv::gauges;
@@ -201,4 +202,52 @@ TEST(Scroller, DisabledCaptionShowsGreyed)
     EXPECT_EQ(normalPixels(), 0);
     t.s.setEnabled(true);
     EXPECT_GT(normalPixels(), 0);
+}
+
+namespace
+{
+
+// Rows and columns of the picture left of the plot that hold label ink:
+// neither the background nor the grid colour.
+QList<QPoint> labelInk(const Strip &t)
+{
+    QList<QPoint> ink;
+    for (int x = 0; x < t.s.plotLeft() - 1; ++x)
+        for (int y = 0; y < t.s.picture().height(); ++y)
+            if (t.at(x, y) != kBack && t.at(x, y) != schemeColors().schemeLight)
+                ink << QPoint(x, y);
+    return ink;
+}
+
+} // namespace
+
+TEST(Scroller, LabelsBelowOneAreNotCutAtTheLeft)
+{
+    Strip t;
+    t.s.setMax(0.5f);
+    t.s.setMin(0);
+    auto *pic = t.s.findChild<QWidget *>(QStringLiteral("pic"));
+    ASSERT_NE(pic, nullptr);
+    const QImage &image = t.s.picture();
+    const QFontMetricsF metrics(pic->font(), &image);
+    ASSERT_GT(t.s.gridValues().size(), 2);
+    // "0.05" is wider than the top label "0.5"; none starts a pixel left of the picture.
+    for (float v : t.s.gridValues())
+        EXPECT_GT(t.s.plotLeft() - 5 - metrics.horizontalAdvance(generalNumberText(v)), -1) << v;
+}
+
+TEST(Scroller, TheMinLabelStaysAboveTheFrame)
+{
+    Strip t;
+    SetColorScheme(0);
+    auto *frame = t.s.findChild<QWidget *>(QStringLiteral("Frame1"));
+    auto *pic = t.s.findChild<QWidget *>(QStringLiteral("pic"));
+    ASSERT_TRUE(frame && pic);
+    const int visible = frame->y() - pic->y(); // picture rows above the frame
+    int lowest = -1;
+    for (const QPoint &p : labelInk(t))
+        lowest = std::max(lowest, p.y());
+    ASSERT_GE(lowest, 0);
+    EXPECT_LT(lowest, visible); // the "9" of Min shows whole
+    EXPECT_GT(lowest, t.s.plotBottom() - 20);
 }

@@ -1,24 +1,20 @@
 #include "NumberText.h"
 
+#include "platform/DecimalText.h"
+
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace kv::common
 {
 namespace
 {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 template <typename T> T clampRounded(double v)
 {
@@ -33,7 +29,8 @@ template <typename T> T clampRounded(double v)
     return static_cast<T>(std::nearbyint(v)); // the default mode rounds half to even
 }
 
-// printf's %G with the leading "0" of "0.x" dropped, as stored numbers are.
+// %G-style text (7 or 15 significant digits) with the leading "0" of "0.x" dropped, as stored
+// numbers are.
 QString significantText(double v, int digits)
 {
     if (v == 0.0 || std::isnan(v))
@@ -41,8 +38,9 @@ QString significantText(double v, int digits)
     if (std::isinf(v))
         v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", digits, v);
-    QString s = QString::fromLatin1(buf);
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits).ptr;
+    QString s = QString::fromLatin1(buf, end - buf).toUpper();
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);
     else if (s.startsWith(QLatin1String("-0.")))
@@ -90,10 +88,14 @@ double variantNumber(const QVariant &v)
 std::string scaledDigits(double value, int decimals)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    char *end =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14)
+            .ptr;
     std::string digits(1, buf[0]);
     digits.append(buf + 2, 14);
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    const char *mark = std::find(buf, end, 'e') + 1;
+    int exponent = 0;
+    std::from_chars(mark + (*mark == '+' ? 1 : 0), end, exponent);
     const int keep = exponent + 1 + decimals;
     if (keep < 0)
         return "0";
@@ -117,35 +119,10 @@ std::string scaledDigits(double value, int decimals)
 double readNumber(const QString &text)
 {
     int i = 0;
-    const int n = text.size();
-    while (i < n && text[i] == u' ')
+    while (i < text.size() && text[i] == u' ')
         ++i;
-    const int start = i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    int mantissaDigits = 0;
-    while (i < n && isDigit(text[i]))
-        ++i, ++mantissaDigits;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && isDigit(text[i]))
-            ++i, ++mantissaDigits;
-    }
-    if (mantissaDigits == 0)
-        return 0.0;
-    int end = i;
-    if (i < n && (text[i] == u'E' || text[i] == u'e')) {
-        int j = i + 1;
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        if (j < n && isDigit(text[j])) {
-            while (j < n && isDigit(text[j]))
-                ++j;
-            end = j;
-        }
-    }
-    const QByteArray ascii = text.mid(start, end - start).toLatin1();
-    return std::strtod(ascii.constData(), nullptr);
+    const QByteArray ascii = text.mid(i).toLatin1();
+    return kv::platform::leadingDecimal(std::string_view(ascii.constData(), ascii.size()));
 }
 
 std::int16_t toInteger(double v)

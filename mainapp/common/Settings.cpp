@@ -105,7 +105,10 @@ void Settings::SaveSettingEx(const QString &application, const QString &section,
                              const QString &value)
 {
     if (export_) {
-        export_->write(toFileBytes(application + kSep + section + kSep + key + kSep + value +
+        // A line break inside the value would end its line early: it becomes a blank.
+        QString whole = value;
+        whole.replace(u'\r', u' ').replace(u'\n', u' ');
+        export_->write(toFileBytes(application + kSep + section + kSep + key + kSep + whole +
                                    QStringLiteral("\r\n")));
         return;
     }

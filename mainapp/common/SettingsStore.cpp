@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 namespace kv::common
 {
@@ -74,31 +76,40 @@ void SettingsStore::load(const QString &application, AppFile &f)
                    .arg(path, error));
         return;
     }
-    Section *current = nullptr;
+    // Names met so far, case-folded, so each line costs one lookup.
+    QHash<QString, std::size_t> sectionAt;
+    std::vector<QSet<QString>> keysOf;
+    std::size_t current = 0;
+    bool inSection = false;
+    auto enter = [&](const QString &name) {
+        const QString folded = name.toCaseFolded();
+        auto it = sectionAt.constFind(folded);
+        if (it == sectionAt.constEnd()) {
+            it = sectionAt.insert(folded, f.sections.size());
+            f.sections.push_back({name, {}});
+            keysOf.emplace_back();
+        }
+        current = *it;
+        inSection = true;
+    };
     for (const QString &line : splitLines(text)) {
         if (line.isEmpty())
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
-            const QString name = iniUnescape(line.mid(1, line.size() - 2));
-            auto s = findByName(f.sections, name, [](const Section &x) { return x.name; });
-            if (s == f.sections.end()) {
-                f.sections.push_back({name, {}});
-                current = &f.sections.back();
-            } else {
-                current = &*s;
-            }
+            enter(iniUnescape(line.mid(1, line.size() - 2)));
             continue;
         }
-        if (!current) {
-            f.sections.push_back({QString(), {}});
-            current = &f.sections.back();
-        }
+        if (!inSection)
+            enter(QString());
         const int eq = iniFindUnescaped(line, u'=');
         const QString key = iniUnescape(eq < 0 ? line : line.left(eq));
         const QString value = eq < 0 ? QString() : iniUnescape(line.mid(eq + 1));
-        if (findByName(current->entries, key, [](const Entry &e) { return e.key; }) ==
-            current->entries.end())
-            current->entries.push_back({key, value});
+        QSet<QString> &seen = keysOf[current];
+        const QString folded = key.toCaseFolded();
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
+            f.sections[current].entries.push_back({key, value});
+        }
     }
 }
 

@@ -157,6 +157,9 @@ float AddIfEnabled(float base, float extra, int enabled)
 
 float RoundToStep(double value, float step)
 {
+    // No step, no rounding (a division by 0 would give NaN).
+    if (step == 0.0f)
+        return static_cast<float>(value);
     return static_cast<float>(step * std::floor(value / step + 0.5));
 }
 

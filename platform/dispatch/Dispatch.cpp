@@ -1,7 +1,9 @@
 #include "Dispatch.h"
 
+#include "platform/DecimalText.h"
+
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 namespace kv::dispatch
 {
@@ -33,17 +35,8 @@ bool isNumber(const QVariant &v)
 bool parseNumber(const QString &text, double &out)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty())
-        return false;
-    // strtod follows the C locale, which the program never changes; reject
-    // forms it accepts beyond plain decimals (hex, inf, nan).
-    for (char c : bytes)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
-              c == 'e' || c == 'E'))
-            return false;
-    char *end = nullptr;
-    out = std::strtod(bytes.constData(), &end);
-    return end == bytes.constData() + bytes.size() && std::isfinite(out);
+    return kv::platform::parseDecimal(std::string_view(bytes.constData(), bytes.size()), out) &&
+           std::isfinite(out);
 }
 
 } // namespace

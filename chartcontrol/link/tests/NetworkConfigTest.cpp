@@ -172,6 +172,25 @@ TEST_F(DiscoveryTest, AnUnansweredDiscoveryStaysPendingAcrossASerialLink)
     EXPECT_TRUE(link.RemoteHost().isEmpty());
 }
 
+TEST_F(DiscoveryTest, AReplyAfterTheLinkChangedStillArrives)
+{
+    ASSERT_TRUE(responder.bound()) << "UDP port 18180 on 127.0.0.1 is taken";
+    link.setRemoteHost(QString());
+    EXPECT_EQ(link.Broadcast(QStringLiteral("127.0.0.1")), 1);
+    std::uint16_t from = 0;
+    Bytes got;
+    ASSERT_TRUE(responder.receive(got, &from));
+
+    kv::test::PtyPair pty;
+    kv::chart::test::MapPort(4, pty.slavePath());
+    ASSERT_EQ(link.PortOpen(4), 1);
+    link.PortClose();
+    responder.sendTo(from, Bytes{'K', 'V'});
+    EXPECT_TRUE(WaitFor([&] { return !link.RemoteHost().isEmpty(); }));
+    EXPECT_EQ(link.RemoteHost(), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(link.Link().DiscoveryPending());
+}
+
 TEST_F(DiscoveryTest, APendingDiscoveryTakesTheFirstDatagramOfAUdpLink)
 {
     ASSERT_TRUE(responder.bound()) << "UDP port 18180 on 127.0.0.1 is taken";

@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace kv::chart;
 using kv::chart::test::Bytes;
@@ -167,4 +171,27 @@ TEST_F(SerialLinkTest, FramesFromTwoThreadsAreNeverInterleaved)
         const Bytes f(wire.begin() + static_cast<long>(i), wire.begin() + static_cast<long>(i) + 4);
         EXPECT_TRUE(f == a || f == b) << "split frame at " << i;
     }
+}
+
+TEST(SerialLinkWithoutWakeUp, AReaderThatCouldNeverBeStoppedFailsTheOpen)
+{
+    kv::test::PtyPair pty;
+    kv::chart::test::MapPort(5, pty.slavePath());
+    // Every descriptor taken while the link is made: it has no wake-up.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    auto link = std::make_unique<PortLink>();
+    for (int fd : taken)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(link->PortOpen(5), 0);
+    EXPECT_EQ(link->PortState(), 0);
+    link.reset(); // returns: no thread was left running
 }

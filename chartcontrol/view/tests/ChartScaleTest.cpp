@@ -231,3 +231,48 @@ TEST_F(ChartScaleTest, ChannelNamesAreDrawnAsTheyAre)
     scale.DrawAxesAndGrid(canvas);
     EXPECT_TRUE(canvas.hasText(QStringLiteral("%s%n%d %%")));
 }
+
+namespace
+{
+
+// The cell a recorded text fills with the recording canvas's metrics.
+QRect cellOf(const CanvasOp &t)
+{
+    const int w = RecordingCanvas::kCharWidth * static_cast<int>(t.text.size());
+    if (t.font.rotated) // hangs right of x, runs down from y
+        return QRect(t.at.x(), t.at.y(), t.font.height, w);
+    const int left = t.align == TextAlign::Right    ? t.at.x() - w
+                     : t.align == TextAlign::Center ? t.at.x() - w / 2
+                                                    : t.at.x();
+    return QRect(left, t.at.y(), w, t.font.height);
+}
+
+} // namespace
+
+TEST_F(ChartScaleTest, AChannelNameNeverCoversALabel)
+{
+    addChannel(*sources.grd, 48, 0, {{chmax, 5000.0f}, {chname, QStringLiteral("Roller speed")}});
+    scale.mode = GM_MODE_RPM;
+    scale.DrawAxesAndGrid(canvas);
+    std::vector<QRect> rotated, labels;
+    for (const CanvasOp &t : canvas.texts())
+        (t.font.rotated ? rotated : labels).push_back(cellOf(t));
+    ASSERT_EQ(rotated.size(), 2u); // the name and "x100"
+    for (const QRect &r : rotated)
+        for (const QRect &l : labels)
+            EXPECT_FALSE(r.intersects(l)) << l.y();
+    EXPECT_TRUE(canvas.hasText(QStringLiteral(" 10"))); // labels clear of the name stay
+}
+
+TEST_F(ChartScaleTest, AFullScaleBelowOneKeepsLabelsApart)
+{
+    addChannel(*sources.grd, 48, 0, {{chmax, 0.1f}, {chminzv, 0.05f}});
+    scale.DrawAxesAndGrid(canvas);
+    std::vector<int> ys;
+    for (const CanvasOp &t : canvas.texts())
+        if (t.align == TextAlign::Right && !t.font.rotated)
+            ys.push_back(t.at.y());
+    ASSERT_GE(ys.size(), 5u);
+    for (std::size_t i = 1; i < ys.size(); ++i)
+        EXPECT_GE(ys[i - 1] - ys[i], 12) << i;
+}

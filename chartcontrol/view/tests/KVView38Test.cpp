@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 using namespace kv::chart;
@@ -262,6 +263,33 @@ TEST_F(KVView38Test, DrawingFailuresAreShownAfterThePaint)
     EXPECT_TRUE(shown.isEmpty()); // never from inside the paint handler
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Failed on CreateCompatibleBitmap")});
+}
+
+TEST_F(KVView38Test, MemoryErrorIsShownOnceAfterTheCallAndTheLoadResultReachesTheHost)
+{
+    QStringList shown;
+    control.setErrorPresenter([&](const QString &t) { shown << t; });
+    control.AddTest(10);
+    control.AddCh(CH_ROLLER, 0);
+    EXPECT_EQ(control.AddCh(CH_ENGINE, std::numeric_limits<std::int32_t>::max()), 1);
+    EXPECT_TRUE(shown.isEmpty()); // never inside the call
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Memory error")});
+    control.AddCh(CH_POWER, 0);
+    control.setGch(5, chname, QStringLiteral("Oil"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.size(), 1);
+
+    control.AddTest(2);
+    control.AddCh(CH_ROLLER, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.kv1"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("H#\x00\x00\x80\x3f", 6);
+    f.close();
+    EXPECT_TRUE(control.Load(path));
+    EXPECT_EQ(control.lastLoadResult(), LoadResult::Truncated);
 }
 
 TEST_F(KVView38Test, PollTimerStartsAtTheFirstDrawAndRaisesOncomWhileAByteWaits)

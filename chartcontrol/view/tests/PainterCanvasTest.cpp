@@ -1,4 +1,5 @@
 #include "chartcontrol/view/PainterCanvas.h"
+#include "chartcontrol/view/ChartCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,16 @@ TEST(PainterCanvas, TextCellsTakeTheBackground)
     for (int x = 28; x < 38; ++x)
         white = white || img.pixelColor(x, 3) == QColor(255, 255, 255);
     EXPECT_TRUE(white);
+}
+
+TEST(PainterCanvas, TheArialFaceHasArialMetrics)
+{
+    // A cursor panel value in 14-pixel Arial fits its 75-pixel column;
+    // a fallback face of other metrics cuts it.
+    QImage img = blank(Qt::black);
+    QPainter p(&img);
+    PainterCanvas c(p);
+    c.setFont(ChartFont{QStringLiteral("Arial"), 14});
+    EXPECT_EQ(ChartCursor::FitText(c, QStringLiteral("136.8 km/h"), 75), "136.8 km/h")
+        << "install fonts-liberation2 (scripts/install-deps.sh)";
 }

@@ -59,6 +59,10 @@ TEST(ScaleFormat, Colours)
     EXPECT_EQ(AxisTextColour(0xFF0000, false), 0xFF0000u);         // luma 85
     EXPECT_EQ(AxisTextColour(0x0000EE, false), Lighten(0x0000EE)); // luma 79
     EXPECT_EQ(AxisTextColour(0x0000FF, true), 0x00007Fu);
+    // On a white page a light colour is darkened; on black it stays.
+    EXPECT_EQ(AxisTextColour(0x00FFFF, false, kWhite), 0x007F7Fu); // yellow, luma 170
+    EXPECT_EQ(AxisTextColour(0x00FFFF, false, kBlack), 0x00FFFFu);
+    EXPECT_EQ(AxisTextColour(0x0000FF, false, kWhite), 0x0000FFu); // red stays
     // Grid: darkened when dark or bright.
     EXPECT_EQ(GridColour(0x0000EE, false), 0x0000EEu);
     EXPECT_EQ(GridColour(0x0000FF, false), 0x00007Fu);

@@ -295,3 +295,15 @@ TEST_F(TestCurvesTest, AChannelWithoutARateIsNeitherPlacedNorAveraged)
     EXPECT_FLOAT_EQ(t.header.AverageHP, 0);
     EXPECT_TRUE(std::isfinite(t.header.AverageTQ));
 }
+
+TEST_F(TestCurvesTest, APositionPastTheSamplesIsNeitherAveragedNorRemembered)
+{
+    ChartTest &t = loaded(10);
+    powerRun(*this, t, {50, 50, 50, 70, 70, 70, 50, 50, 50, 50});
+    scale.EnableAverageHP = 1;
+    scale.avRPMini = 1250;
+    scale.avRPMend = 1650;
+    scale.DrawTest(canvas, t, 1'000'000, false);
+    EXPECT_FLOAT_EQ(t.header.AverageHP, (70 * 3 + 50) / 4.0f);
+    EXPECT_EQ(ch(t, 48).pos(), 10);
+}

@@ -1,5 +1,7 @@
 #include "mainapp/common/NumberText.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -104,4 +106,19 @@ TEST(NumberText, FormatNumKeepsTheLocaleSeparatorOnlyWhenAsked)
     EXPECT_EQ(FormatNum(1.5, 2, 1), "1,50");
     EXPECT_EQ(readNumber("1.5"), 1.5);
     QLocale::setDefault(previous);
+}
+
+using NumberTextUnderCommaLocale = kv::test::CommaLocaleTest;
+
+TEST_F(NumberTextUnderCommaLocale, TextsKeepThePoint)
+{
+    EXPECT_DOUBLE_EQ(readNumber(" 4.6"), 4.6);
+    EXPECT_DOUBLE_EQ(readNumber("-.5e1x"), -5);
+    EXPECT_DOUBLE_EQ(readNumber("3,5"), 3);
+    EXPECT_EQ(readSingle(paddedSingle(0.9f)), 0.9f);
+    EXPECT_EQ(plainSingle(4.6f), "4.6");
+    EXPECT_EQ(paddedDouble(-0.25), "-.25");
+    EXPECT_EQ(plainSingle(1.5e-5f), "1.5E-05");
+    EXPECT_EQ(FormatNum(2.675, 2, 0), "2.68");
+    EXPECT_EQ(FormatNum(-1234.5, 1, 0), "-1234.5");
 }

@@ -59,6 +59,20 @@ TEST_F(SettingsFileTest, ExportWritesLinesAndLeavesTheStoreAlone)
     EXPECT_FALSE(store.find("kv1_38", "main", "temperature"));
 }
 
+TEST_F(SettingsFileTest, ALineBreakInAValueKeepsItsLineWhole)
+{
+    const QString file = path("breaks.cfg");
+    ASSERT_TRUE(settings.SettingsBeginFile(file, 1));
+    settings.SaveSettingEx("kv1_38", "main", "comment", "one\r\ntwo\nthree");
+    settings.SaveSettingEx("kv1_38", "main", "next", "1");
+    ASSERT_TRUE(settings.SettingsEndFile());
+    EXPECT_EQ(readBytes(file), "kv1_38\t|main\t|comment\t|one  two three\r\n"
+                               "kv1_38\t|main\t|next\t|1\r\n");
+    ASSERT_TRUE(settings.SettingsBeginFile(file, 0));
+    EXPECT_EQ(settings.GetSettingEx("kv1_38", "main", "next", "d"), "1");
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(SettingsFileTest, ExportThenImportGivesTheSameTexts)
 {
     const QString file = path("round.cfg");

@@ -160,3 +160,17 @@ TEST_F(SettingsStoreTest, FailedWriteIsReported)
     EXPECT_FALSE(store.write("kv1_38", "main", "k", "v"));
     EXPECT_EQ(errors.size(), 1);
 }
+
+TEST_F(SettingsStoreTest, ALargeSectionLoadsWholeAndKeepsTheFirstOfEachName)
+{
+    std::string text = "[main]\n";
+    for (int i = 0; i < 80000; ++i)
+        text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "KEY7=again\n[MAIN]\nlast=1\n";
+    home.writeFile("config/korvalint38/kv1_38.ini", text);
+    SettingsStore store = make();
+    EXPECT_EQ(store.read("kv1_38", "main", "key79999"), "79999");
+    EXPECT_EQ(store.read("kv1_38", "Main", "Key7"), "7");
+    EXPECT_EQ(store.read("kv1_38", "main", "last"), "1");
+    EXPECT_TRUE(errors.isEmpty());
+}

@@ -137,6 +137,7 @@ TEST_F(UnitsTest, Helpers)
     EXPECT_EQ(RoundToStep(-0.5, 1), 0.0f);
     EXPECT_EQ(RoundToStep(2.5, 1), 3.0f);
     EXPECT_EQ(RoundToStep(-1.6, 0.5f), -1.5f);
+    EXPECT_EQ(RoundToStep(2.5, 0), 2.5f);
     const std::pair<double, float> steps[] = {{0, 0.2f},   {-5, 0.2f},    {1, 0.2f},
                                               {1.5, 1},    {220, 20},     {221, 50},
                                               {2000, 250}, {40000, 3000}, {40001, 5000}};

@@ -1,6 +1,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/EventCodes.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -56,6 +58,20 @@ TEST(Dispatch, TextUsesThePointWhateverTheLocale)
     EXPECT_TRUE(toText(QVariant(1234.5), t));
     EXPECT_EQ(t, QStringLiteral("1234.5"));
     QLocale::setDefault(saved);
+}
+
+using DispatchUnderCommaLocale = kv::test::CommaLocaleTest;
+
+TEST_F(DispatchUnderCommaLocale, TextReadsWithThePoint)
+{
+    double d = 0;
+    EXPECT_TRUE(toDouble(QVariant(QStringLiteral(" -1.25e1 ")), d));
+    EXPECT_DOUBLE_EQ(d, -12.5);
+    EXPECT_FALSE(toDouble(QVariant(QStringLiteral("1,25")), d));
+    EXPECT_FALSE(toDouble(QVariant(QStringLiteral("1e999")), d));
+    float f = 0;
+    EXPECT_TRUE(toFloat(QVariant(QStringLiteral(".5")), f));
+    EXPECT_EQ(f, 0.5f);
 }
 
 TEST(Dispatch, BooleansAndArgumentCounts)

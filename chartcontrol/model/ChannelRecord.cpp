@@ -1,0 +1,193 @@
+#include "chartcontrol/model/ChannelRecord.h"
+
+#include "chartcontrol/model/TestDataT.h"
+
+#include <algorithm>
+#include <new>
+
+namespace kv::chart
+{
+
+ChannelRecord::ChannelRecord(std::int16_t key, std::int32_t count, const TestDataT &header,
+                             const std::array<float, kConstantCount> *constants)
+    : key_(key), preset_(key >= 65 ? 1 : 0), engine_(header, constants)
+{
+    const std::int32_t capacity = count == 0 ? kRingLength : count;
+    if (count == 0)
+        calibration_ = std::make_unique<Calibration>();
+    // A failed record keeps its announced count, so the sample block keeps
+    // its layout; it reads as zeros.
+    count_ = std::max(capacity, 0);
+    try {
+        if (capacity < 0 || capacity > kMaxTestSamples)
+            throw std::bad_alloc();
+        raw_.assign(static_cast<std::size_t>(capacity), 0.0f);
+        filtered_.assign(static_cast<std::size_t>(capacity), 0.0f);
+    } catch (const std::bad_alloc &) {
+        raw_ = {};
+        filtered_ = {};
+        allocationFailed_ = true;
+    }
+}
+
+ChannelRecord::~ChannelRecord() = default;
+
+float ChannelRecord::RawAt(std::int32_t i) const
+{
+    return i >= 0 && i < held() ? raw_[static_cast<std::size_t>(i)] : 0.0f;
+}
+
+float ChannelRecord::FilteredAt(std::int32_t i) const
+{
+    return i >= 0 && i < held() ? filtered_[static_cast<std::size_t>(i)] : 0.0f;
+}
+
+void ChannelRecord::SetSample(std::int32_t i, float v)
+{
+    if (i < 0 || i >= held())
+        return;
+    raw_[static_cast<std::size_t>(i)] = v;
+    filtered_[static_cast<std::size_t>(i)] = v;
+}
+
+void ChannelRecord::setCount(std::int64_t count)
+{
+    // A record without samples keeps the count it was made with.
+    if (!allocationFailed_)
+        count_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, capacity()));
+}
+
+void ChannelRecord::setFilter(std::int32_t stages)
+{
+    filter_ = std::clamp(stages, 0, kMaxFilterStages);
+}
+
+void ChannelRecord::setPos(std::int32_t pos)
+{
+    pos_ = pos;
+    lastRawPos_ = pos;
+}
+
+void ChannelRecord::clearSamples()
+{
+    std::fill(raw_.begin(), raw_.end(), 0.0f);
+    std::fill(filtered_.begin(), filtered_.end(), 0.0f);
+}
+
+float ChannelRecord::Evaluate(float v) const
+{
+    if (interpolate_ == 0 || !calibration_)
+        return v;
+    const auto &volt = calibration_->voltage;
+    const auto &val = calibration_->value;
+    for (int i = 0; i < kCalibrationPoints; ++i) {
+        if (volt[i] >= v) {
+            if (i == 0)
+                return val[0];
+            return val[i - 1] + (val[i] - val[i - 1]) * (v - volt[i - 1]) / (volt[i] - volt[i - 1]);
+        }
+    }
+    return val[kCalibrationPoints - 1];
+}
+
+float ChannelRecord::calibrationVoltage(int point) const
+{
+    return calibration_ && point >= 0 && point < kCalibrationPoints ? calibration_->voltage[point]
+                                                                    : 0.0f;
+}
+
+float ChannelRecord::calibrationValue(int point) const
+{
+    return calibration_ && point >= 0 && point < kCalibrationPoints ? calibration_->value[point]
+                                                                    : 0.0f;
+}
+
+void ChannelRecord::setCalibrationVoltage(int point, float v)
+{
+    if (calibration_ && point >= 0 && point < kCalibrationPoints)
+        calibration_->voltage[point] = v;
+}
+
+void ChannelRecord::setCalibrationValue(int point, float v)
+{
+    if (calibration_ && point >= 0 && point < kCalibrationPoints)
+        calibration_->value[point] = v;
+}
+
+void ChannelRecord::PrepareFormula()
+{
+    if (!isCalculated())
+        return;
+    engine_.CompileFormula(formula_);
+    engine_.EvalAt(-1);
+    min = 0.0f;
+    max = 0.0f;
+}
+
+void ChannelRecord::restart()
+{
+    primeStages_ = true;
+    PrepareFormula();
+}
+
+void ChannelRecord::CalcChannelSample(std::int32_t pos)
+{
+    setPos(pos);
+    if (isCalculated()) {
+        float v = engine_.EvalAt(pos);
+        if (maxv_ > 0.0f && v > maxv_)
+            v = maxv_;
+        if (pos > 50 && v > max) {
+            max = v;
+            maxAT = pos;
+        }
+        if (pos <= 1 || v < min)
+            min = v;
+        if (pos >= 0 && pos < held())
+            raw_[static_cast<std::size_t>(pos)] = v;
+    }
+    float x = RawAt(pos);
+    // An isolated zero between two readings is a dropped sample. Past the
+    // last sample there is no neighbour, so no repair there.
+    if (x == 0.0f && pos > 1 && RawAt(pos - 1) != 0.0f && RawAt(pos + 1) != 0.0f)
+        x = (RawAt(pos + 1) + RawAt(pos - 1)) * 0.5f;
+    if (filter_ > 0 && key_ != CH_POWER && key_ != CH_TORQUE) {
+        smooth(pos, x);
+        return;
+    }
+    if (pos >= 0 && pos < held())
+        filtered_[static_cast<std::size_t>(pos)] = x;
+}
+
+void ChannelRecord::smooth(std::int32_t pos, float x)
+{
+    const std::int32_t f = filter_;
+    if (pos == 0) {
+        std::fill_n(stages_.begin(), f, x);
+        std::fill(filtered_.begin(), filtered_.end(), 0.0f);
+    } else {
+        if (primeStages_)
+            std::fill_n(stages_.begin(), f, x);
+        stages_[0] = x;
+        for (std::int32_t k = 1; k < f; ++k)
+            stages_[k] = (stages_[k - 1] + stages_[k]) * 0.5f;
+    }
+    primeStages_ = false;
+    pos_ = std::max(pos - f / 2, 0);
+    auto put = [this](float v) {
+        if (pos_ >= 0 && pos_ < held())
+            filtered_[static_cast<std::size_t>(pos_)] = v;
+    };
+    float out = stages_[f - 1];
+    if (pos == count_ - 1 && f > 10) {
+        const std::int32_t n = (f - 9) / 2;
+        for (std::int32_t j = 0; j < n; ++j) {
+            put(stages_[f - 1 - 2 * j]);
+            ++pos_;
+        }
+        out = stages_[f - 1 - 2 * n];
+    }
+    put(out);
+}
+
+} // namespace kv::chart

@@ -1,0 +1,142 @@
+// One measured or calculated quantity of one test: its raw and filtered
+// samples, display and scaling items, calibration table, smoothing stages
+// and, for calculated channels, a compiled formula.
+#pragma once
+
+#include "chartcontrol/model/ChartTypes.h"
+#include "chartcontrol/model/FormulaEngine.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kv::chart
+{
+
+struct TestDataT;
+
+class ChannelRecord
+{
+public:
+    // count 0 makes a ring record of 50 samples with a calibration table.
+    // A count that cannot be allocated (negative, or above kMaxTestSamples)
+    // leaves the record without samples but with its count, so every sample
+    // reads as 0; allocationFailed() tells.
+    ChannelRecord(std::int16_t key, std::int32_t count, const TestDataT &header,
+                  const std::array<float, kConstantCount> *constants);
+    virtual ~ChannelRecord();
+    ChannelRecord(const ChannelRecord &) = delete;
+    ChannelRecord &operator=(const ChannelRecord &) = delete;
+
+    QVariant GetItem(int item) const;
+    void SetItem(int item, const QVariant &value);
+
+    float RawAt(std::int32_t i) const;
+    float FilteredAt(std::int32_t i) const;
+    void SetSample(std::int32_t i, float v);
+    const float *RawArray() const { return raw_.data(); }
+
+    // Calibration of sensor voltages (ring records only).
+    float Evaluate(float v) const;
+    bool hasCalibration() const { return calibration_ != nullptr; }
+    float calibrationVoltage(int point) const;
+    float calibrationValue(int point) const;
+    void setCalibrationVoltage(int point, float v);
+    void setCalibrationValue(int point, float v);
+
+    // Processing restart: compiles the formula and primes the smoothing
+    // stages with the next processed sample.
+    void PrepareFormula();
+    void restart();
+    void CalcChannelSample(std::int32_t pos);
+
+    bool allocationFailed() const { return allocationFailed_; }
+    std::int32_t capacity() const { return static_cast<std::int32_t>(raw_.size()); }
+    // Samples present: the count within the capacity.
+    std::int32_t held() const { return std::min(count_, capacity()); }
+    bool isCalculated() const { return calculated_ != 0 && !formula_.isEmpty(); }
+    bool calculatedFlag() const { return calculated_ != 0; }
+    // Last raw index written or processed; chpos may lag behind it by the
+    // smoothing delay.
+    std::int32_t lastRawPos() const { return lastRawPos_; }
+    void setPos(std::int32_t pos);
+    void clearSamples();
+
+    // Typed item fields, read and written directly by the owning test and
+    // the processing.
+    std::int16_t key() const { return static_cast<std::int16_t>(key_); }
+    std::int32_t count() const { return count_; }
+    void setCount(std::int64_t count);
+    std::int32_t pos() const { return pos_; }
+    std::int16_t filter() const { return static_cast<std::int16_t>(filter_); }
+    void setFilter(std::int32_t stages);
+    std::int16_t freq() const { return static_cast<std::int16_t>(freq_); }
+    void setFreq(std::int16_t f) { freq_ = f; }
+
+    float min = 0.0f;
+    float max = 10.0f;
+    std::int32_t maxAT = 0;
+    float factor = 1.0f;
+    float loadfactor = 1.0f;
+    std::int32_t available = NOT_AVAIL;
+    std::int32_t color = 0xFF0000;
+    std::int32_t visible = 1;
+
+private:
+    friend void copyChannelSettings(ChannelRecord &to, const ChannelRecord &from);
+
+    struct Calibration {
+        std::array<float, kCalibrationPoints> voltage{};
+        std::array<float, kCalibrationPoints> value{};
+    };
+
+    void smooth(std::int32_t pos, float x);
+
+    std::vector<float> raw_;
+    std::vector<float> filtered_;
+    std::unique_ptr<Calibration> calibration_;
+    bool allocationFailed_ = false;
+
+    std::int32_t key_;
+    QString name_ = QStringLiteral("CH");
+    QString unit_ = QStringLiteral("u");
+    float losses_ = 0.0f;
+    float maxv_ = 5.0f;
+    float uppb_ = 0.0f;
+    float lowb_ = 0.0f;
+    float minzv_ = 0.1f;
+    float offset_ = 0.0f;
+    std::array<float, 4> twoPoint_{}; // chx1, chx2, chy1, chy2
+    std::int32_t filter_ = 0;
+    std::int32_t decs_ = 1;
+    std::int32_t calculated_ = 0;
+    QString formula_;
+    std::int32_t scaleVisible_ = 0;
+    std::int32_t freq_ = 50;
+    std::int32_t reserved_ = 0;
+    std::int32_t interpolate_ = 0;
+    float voltage_ = 2.5f;
+    std::int16_t lineThickness_ = 1;
+    std::int32_t preset_ = 0;
+    std::int32_t count_ = 0;
+    std::int32_t pos_ = 0;
+    std::int32_t lastRawPos_ = 0;
+    std::int32_t group_ = 0;
+    std::int32_t enabled_ = 1;
+    std::int16_t timeOffset_ = 0;
+
+    std::array<float, kMaxFilterStages> stages_{};
+    bool primeStages_ = false;
+    FormulaEngine engine_;
+};
+
+// Copies what a loaded test's channel takes from the live channel of the
+// same key.
+void copyChannelSettings(ChannelRecord &to, const ChannelRecord &from);
+
+} // namespace kv::chart

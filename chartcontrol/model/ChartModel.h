@@ -1,0 +1,153 @@
+// The data side of the chart control: the live test, the simulation test
+// and the loaded tests, the test selection, and every data member of the
+// control's interface as a typed function. The control widget owns one
+// model and forwards its members here.
+#pragma once
+
+#include "chartcontrol/model/ChartTest.h"
+#include "chartcontrol/model/SampleBlock.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kv::chart
+{
+
+class ChartModel
+{
+public:
+    ChartModel();
+    ~ChartModel();
+    ChartModel(const ChartModel &) = delete;
+    ChartModel &operator=(const ChartModel &) = delete;
+
+    // What the owning control does for the model.
+    struct Hooks {
+        std::function<void()> redraw;
+        std::function<void()> scaleAdjust;
+        std::function<void()> memoryError; // a channel's samples could not be allocated
+    };
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+
+    // Tests.
+    std::int16_t testsel() const { return testsel_; }
+    void setTestsel(std::int16_t value);
+    std::int16_t testcount() const { return static_cast<std::int16_t>(tests_.size()); }
+    void setTestcount(std::int16_t) {} // the count follows the list
+    void AddTest(std::int32_t lenght);
+    void RemoveTest(std::int16_t test);
+    ChartTest &liveTest() { return *live_; }
+    ChartTest &simulationTest() { return *simulation_; }
+    ChartTest *loadedTest(int index);
+    ChartTest *currentTest() { return current_; }
+    // The selection rule: clamps testsel and makes its test current.
+    ChartTest &ResolveTest();
+
+    // Channels.
+    std::int16_t AddCh(std::int16_t Key, std::int32_t count);
+    void RemoveCh(std::int16_t Ch);
+    std::int16_t FindCh(std::int16_t Key);
+    std::int16_t FindGch(std::int16_t Key) const;
+    std::int32_t count();
+    void setCount(std::int32_t value);
+    QVariant Info(std::int16_t Ch, std::int32_t item);
+    void setInfo(std::int16_t Ch, std::int32_t item, const QVariant &value);
+    QVariant gch(std::int16_t Ch, std::int32_t item) const;
+    void setGch(std::int16_t Ch, std::int32_t item, const QVariant &value);
+    float DataMatrix(std::int32_t pos, std::int16_t Ch);
+    void setDataMatrix(std::int32_t pos, std::int16_t Ch, float value);
+    QVariant Test(std::int32_t item);
+    void setTest(std::int32_t item, const QVariant &value);
+    float Xratio();
+    void setXratio(float value);
+
+    // Calibration of the live test's channels.
+    float Evaluate(std::int16_t Ch, float voltage) const;
+    float VoltageArray(std::int16_t Ch, std::int16_t pos) const;
+    void setVoltageArray(std::int16_t Ch, std::int16_t pos, float value);
+    float ValueArray(std::int16_t Ch, std::int16_t pos) const;
+    void setValueArray(std::int16_t Ch, std::int16_t pos, float value);
+
+    // Formulas.
+    float Constant(std::int16_t index) const;
+    void setConstant(std::int16_t index, float value);
+    float Formula(const QString &expr) const;
+
+    // Acquisition and power.
+    void Process(std::int32_t pos, std::int16_t pre_data);
+    void HPcalculate();
+    std::int16_t AddLoadCell() const { return settings_.AddLoadCell; }
+    void setAddLoadCell(std::int16_t value);
+    std::int16_t AddLosses() const { return settings_.AddLosses; }
+    void setAddLosses(std::int16_t value);
+    std::int16_t AddStaticLosses() const { return settings_.AddStaticLosses; }
+    void setAddStaticLosses(std::int16_t value);
+    std::int16_t GlitchFilter() const { return settings_.GlitchFilter; }
+    void setGlitchFilter(std::int16_t value);
+    std::int16_t RollerFilter() const { return settings_.RollerFilter; }
+    void setRollerFilter(std::int16_t value);
+    std::int16_t FilterA() const { return settings_.FilterA; }
+    void setFilterA(std::int16_t value);
+    std::int16_t LowPass2() const { return lowPass2_; }
+    void setLowPass2(std::int16_t value);
+    std::int16_t AlgorithmCompatibility() const { return settings_.AlgorithmCompatibility; }
+    void setAlgorithmCompatibility(std::int16_t value);
+    std::int16_t filterSpeed() const { return settings_.filterSpeed; }
+    void setFilterSpeed(std::int16_t value);
+    std::int16_t EnableOBDinterpolation() const { return enableOBDinterpolation_; }
+    void setEnableOBDinterpolation(std::int16_t value);
+    float Histo();
+    float HistoV(std::int16_t pos);
+    float LossesRpmArray(std::int16_t index) const;
+    void setLossesRpmArray(std::int16_t index, float value);
+    float LossesValueArray(std::int16_t index) const;
+    void setLossesValueArray(std::int16_t index, float value);
+
+    // Sample block of test files. The header text is written in the
+    // single-byte code page; the whole file is committed at once.
+    bool Save(const QString &FileName, const QString &Header);
+    // True also for a truncated block (zero-filled); lastLoadResult() tells.
+    // A test with a channel above kMaxTestSamples is refused.
+    bool Load(const QString &FileName);
+    LoadResult lastLoadResult() const { return lastLoad_; }
+
+    // Keeps live-test availability in step with the loaded tests.
+    void RefreshAvailability();
+
+private:
+    void CopyChannelSettings(std::int16_t key);
+    void recalculateLoadedTests();
+    void trigger();
+    void markModified() { modified_ = true; }
+    void redraw();
+    // The memory error of a channel just added; once per failed channel.
+    void reportAllocation(const ChannelRecord *added);
+
+    std::array<float, kConstantCount> constants_{};
+    ProcessSettings settings_;
+    std::int16_t lowPass2_ = 0;
+    std::int16_t enableOBDinterpolation_ = 0;
+    std::int16_t lastAddLoadCell_ = 0;
+    std::unique_ptr<ChartTest> live_;
+    std::unique_ptr<ChartTest> simulation_;
+    std::vector<std::unique_ptr<ChartTest>> tests_;
+    ChartTest *current_ = nullptr;
+    std::int16_t testsel_ = 0;
+    LoadResult lastLoad_ = LoadResult::Ok;
+    bool modified_ = false;
+    Hooks hooks_;
+};
+
+// Wraps value into 0..n-1 (n added once when negative) and returns the
+// quotient of the wrap.
+std::int32_t RingWrap(std::int32_t &value, std::int32_t n);
+
+} // namespace kv::chart

@@ -1,0 +1,119 @@
+#include "chartcontrol/model/SampleBlock.h"
+
+#include "chartcontrol/model/ChartTest.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <vector>
+
+namespace kv::chart
+{
+namespace
+{
+
+constexpr char kBlockStart = '#';
+
+bool isStored(const ChartTest &test, const ChannelRecord &ch)
+{
+    return test.header.recalculable == 0 || !ch.calculatedFlag();
+}
+
+// Whether a stored channel announces more samples than a test may hold.
+bool holdsTooMany(const ChartTest &test)
+{
+    for (int c = 0; c < test.channelCount(); ++c) {
+        const ChannelRecord &ch = *test.channelAt(c);
+        if (isStored(test, ch) && ch.count() > kMaxTestSamples)
+            return true;
+    }
+    return false;
+}
+
+// Reads the samples of one channel from `data` at `at`; what the data does
+// not hold reads as 0. Returns false when the data ran short.
+bool readChannel(ChannelRecord &ch, const QByteArray &data, qsizetype &at, bool oldForm,
+                 std::int16_t precount)
+{
+    const qsizetype width = oldForm ? 2 : 4;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    bool complete = true;
+    ch.max = 0.0f;
+    ch.min = 0.0f;
+    for (std::int32_t i = 0; i < ch.count(); ++i) {
+        float v = 0.0f;
+        if (at + width <= data.size()) {
+            if (oldForm)
+                v = static_cast<float>(qFromLittleEndian<qint16>(bytes + at)) * ch.loadfactor;
+            else
+                v = qFromLittleEndian<float>(bytes + at);
+            at += width;
+        } else {
+            complete = false;
+        }
+        ch.SetSample(i, v);
+        if (i >= precount) {
+            if (v > ch.max) {
+                ch.max = v;
+                ch.maxAT = i;
+            }
+            if (ch.min == 0.0f || (v != 0.0f && v < ch.min))
+                ch.min = v;
+        }
+    }
+    ch.setPos(ch.count());
+    return complete;
+}
+
+} // namespace
+
+bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &header)
+{
+    if (holdsTooMany(test))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool ok = file.write(header) == header.size() && file.putChar(kBlockStart);
+    std::vector<float> buffer;
+    for (int c = 0; ok && c < test.channelCount(); ++c) {
+        const ChannelRecord &ch = *test.channelAt(c);
+        if (!isStored(test, ch) || ch.count() == 0)
+            continue;
+        // Samples a failed allocation lacks are written as zeros.
+        buffer.assign(static_cast<std::size_t>(ch.count()), 0.0f);
+        qToLittleEndian<float>(ch.RawArray(), ch.held(), buffer.data());
+        const auto bytes = static_cast<qint64>(buffer.size() * sizeof(float));
+        ok = file.write(reinterpret_cast<const char *>(buffer.data()), bytes) == bytes;
+    }
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+LoadResult LoadSamples(ChartTest &test, const QString &path)
+{
+    if (holdsTooMany(test))
+        return LoadResult::TooLarge;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LoadResult::OpenFailed;
+    const QByteArray data = file.readAll();
+    const qsizetype hash = data.indexOf(kBlockStart);
+    qsizetype at = hash < 0 ? data.size() : hash + 1;
+    const bool oldForm = test.header.version < 3.0f;
+    bool complete = true;
+    for (int c = 0; c < test.channelCount(); ++c) {
+        ChannelRecord &ch = *test.channelAt(c);
+        if (isStored(test, ch))
+            complete = readChannel(ch, data, at, oldForm, test.header.precount) && complete;
+    }
+    if (hash < 0)
+        return LoadResult::NoSampleBlock;
+    return complete ? LoadResult::Ok : LoadResult::Truncated;
+}
+
+} // namespace kv::chart

@@ -1,0 +1,310 @@
+#include "chartcontrol/model/ChartModel.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+using namespace kv::chart;
+
+namespace
+{
+
+constexpr double kAngular = 0.10576695461540453; // 1.01 * 2 pi / 60
+
+// A loaded test with roller, power and torque channels, filled by a function
+// of the sample index.
+class PowerFixture : public ::testing::Test
+{
+protected:
+    void makeTest(int n, const std::function<float(int)> &roller)
+    {
+        m.AddTest(n);
+        m.AddCh(CH_ROLLER, 0);
+        m.AddCh(CH_POWER, 0);
+        m.AddCh(CH_TORQUE, 0);
+        for (int i = 0; i < n; ++i)
+            m.setDataMatrix(i, 0, roller(i));
+    }
+    ChartTest &test() { return *m.currentTest(); }
+    float power(int i) { return test().power()->RawAt(i); }
+    float torque(int i) { return test().torque()->RawAt(i); }
+
+    ChartModel m;
+};
+
+TEST_F(PowerFixture, RampGivesTorqueAndPowerOfBothAlgorithms)
+{
+    const struct {
+        float version;
+        bool newer;
+    } cases[] = {{3.4f, false}, {3.5f, true}, {3.8f, true}};
+    for (const auto &c : cases) {
+        makeTest(40, [](int i) { return 100.0f * static_cast<float>(i); });
+        m.setTest(TD_Version, c.version);
+        m.setTest(TD_Inertia, 2.0f);
+        m.HPcalculate();
+        for (int i = 3; i < 40; ++i) {
+            const double dw = 100.0 * i * kAngular - 100.0 * (i - 1) * kAngular;
+            double t = dw / 0.02 * 2.0f;
+            if (c.newer)
+                t *= 1.0201f;
+            const auto expectedTorque = static_cast<float>(t);
+            const double w =
+                c.newer ? static_cast<double>(100.0f * i * 0.10471976f) : 100.0 * i * kAngular;
+            EXPECT_NEAR(torque(i), expectedTorque, 1e-3) << c.version << " " << i;
+            EXPECT_NEAR(power(i), static_cast<float>(w * expectedTorque), 0.05) << i;
+        }
+        // The third sample takes half the step over two periods.
+        EXPECT_NEAR(torque(2), torque(3) / 2.0, 1e-3);
+        EXPECT_EQ(torque(1), 0.0f);
+        EXPECT_EQ(test().power()->maxAT, 39);
+        EXPECT_FLOAT_EQ(test().power()->max, power(39));
+    }
+}
+
+TEST_F(PowerFixture, AlgorithmCompatibilityChoosesTheAlgorithm)
+{
+    const struct {
+        std::int16_t compat;
+        float version;
+        bool newer;
+    } cases[] = {{1, 3.4f, false}, {1, 3.5f, true}, {2, 3.8f, false}, {0, 3.0f, true}};
+    makeTest(10, [](int i) { return 50.0f * static_cast<float>(i); });
+    m.setTest(TD_Inertia, 1.0f);
+    for (const auto &c : cases) {
+        m.setAlgorithmCompatibility(c.compat);
+        m.setTest(TD_Version, c.version);
+        m.HPcalculate();
+        const double older = 50.0 * kAngular / 0.02;
+        EXPECT_NEAR(torque(5), c.newer ? older * 1.0201f : older, 1e-3) << c.compat;
+    }
+}
+
+TEST_F(PowerFixture, ConstantSpeedGivesNothing)
+{
+    makeTest(30, [](int) { return 1500.0f; });
+    m.HPcalculate();
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(power(i), 0.0f);
+        EXPECT_EQ(torque(i), 0.0f);
+    }
+}
+
+TEST_F(PowerFixture, DisplayFactorsHaveTheirExactBits)
+{
+    makeTest(5, [](int) { return 0.0f; });
+    m.HPcalculate();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(test().power()->factor), 0x3AAFEF82u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(test().torque()->factor), 0x3DD0FAC6u);
+}
+
+TEST_F(PowerFixture, LeavingStandstillRestartsTheSmoothing)
+{
+    makeTest(20, [](int i) { return i < 6 ? 0.0f : 100.0f * static_cast<float>(i - 5); });
+    m.setTest(TD_HFfilter, 2);
+    m.setTest(TD_LowPass2, 0);
+    m.HPcalculate();
+    // Delay 2: sample 6 (first motion) lands at 4 with cleared stages.
+    EXPECT_EQ(torque(4), 0.0f);
+    EXPECT_GT(torque(6), 0.0f);
+}
+
+TEST_F(PowerFixture, SecondLowPassUpdatesOnOddSamplesAndAveragesEvenOnes)
+{
+    makeTest(40, [](int i) { return 10.0f * static_cast<float>(i * i); });
+    m.setTest(TD_LowPass2, 1);
+    m.HPcalculate();
+    for (int i = 4; i < 37; i += 2)
+        EXPECT_FLOAT_EQ(power(i), (power(i - 1) + power(i + 1)) * 0.5f) << i;
+}
+
+TEST_F(PowerFixture, DelayedOutputLeavesTheTailAlone)
+{
+    makeTest(200, [](int i) { return 10.0f * static_cast<float>(i); });
+    for (int i = 0; i < 200; ++i)
+        m.setDataMatrix(i, 1, 123.0f);
+    m.setTest(TD_HFfilter, 10);
+    m.setTest(TD_LowPass2, 1);
+    m.HPcalculate();
+    EXPECT_EQ(test().state.delay, 20);
+    EXPECT_EQ(m.Info(1, chpos).toInt(), 180);
+    EXPECT_NE(power(170), 123.0f);
+    for (int i = 180; i < 200; ++i)
+        EXPECT_EQ(power(i), 123.0f) << i;
+}
+
+TEST_F(PowerFixture, NegativeSecondLowPassGivesNoNegativeDelay)
+{
+    makeTest(100, [](int i) { return 10.0f * static_cast<float>(i); });
+    m.setTest(TD_HFfilter, 99);
+    m.setTest(TD_LowPass2, -32768);
+    m.Process(-1, 0);
+    EXPECT_EQ(test().state.delay, 0);
+    m.Process(INT32_MAX - 5, 0);
+    m.HPcalculate();
+    EXPECT_EQ(test().power()->pos(), 100);
+}
+
+TEST_F(PowerFixture, HistogramCountsTheEngineToRollerRatio)
+{
+    makeTest(60, [](int) { return 1000.0f; });
+    m.AddCh(CH_ENGINE, 0);
+    for (int i = 0; i < 60; ++i)
+        m.setDataMatrix(i, m.FindCh(CH_ENGINE), 3000.0f);
+    m.HPcalculate();
+    EXPECT_FLOAT_EQ(m.Histo(), 3.0f);
+    EXPECT_GT(m.HistoV(300), 0.0f);
+    EXPECT_FLOAT_EQ(m.HistoV(-5), m.HistoV(0));
+    EXPECT_FLOAT_EQ(m.HistoV(5000), m.HistoV(2999));
+
+    ChartTest &t = test();
+    t.histogram.fill(0.0f);
+    const struct {
+        float roller, engine;
+        int bin;
+    } cases[] = {{1000, 3000, 300}, {1000, 29995, -1}, {1000, 2, 0},
+                 {1000, -500, 0},   {0, 3000, -1},     {1000, NAN, -1}};
+    for (const auto &c : cases) {
+        t.histogram.fill(0.0f);
+        t.AddToHistogram(c.roller, c.engine, 1.0f);
+        float total = 0.0f;
+        for (float b : t.histogram)
+            total += b;
+        EXPECT_FLOAT_EQ(total, c.bin < 0 ? 0.0f : 1.0f) << c.engine;
+        if (c.bin >= 0) {
+            EXPECT_FLOAT_EQ(t.histogram[static_cast<std::size_t>(c.bin)], 1.0f) << c.engine;
+        }
+    }
+}
+
+TEST_F(PowerFixture, StaticLossesInterpolateAlongTheTable)
+{
+    makeTest(5, [](int) { return 0.0f; });
+    m.setLossesRpmArray(0, 1000);
+    m.setLossesValueArray(0, 2);
+    m.setLossesRpmArray(1, 2000);
+    m.setLossesValueArray(1, 4);
+    const struct {
+        float rpm, loss;
+    } cases[] = {{1500, 3}, {2500, 4}, {500, 1}, {1000, 2}};
+    for (const auto &c : cases)
+        EXPECT_FLOAT_EQ(test().StaticLossAt(c.rpm), c.loss) << c.rpm;
+    for (int i = 0; i < kLossPoints; ++i) {
+        m.setLossesRpmArray(static_cast<std::int16_t>(i), 1000.0f * static_cast<float>(i + 1));
+        m.setLossesValueArray(static_cast<std::int16_t>(i), static_cast<float>(i));
+    }
+    EXPECT_FLOAT_EQ(test().StaticLossAt(99999), 14.0f);
+    m.setLossesRpmArray(15, 5);
+    EXPECT_EQ(m.LossesRpmArray(15), 0.0f);
+    EXPECT_EQ(m.LossesValueArray(-1), 0.0f);
+}
+
+TEST_F(PowerFixture, CoastDownLossesRaiseTheCurveUpToTheCoastDown)
+{
+    for (const std::int16_t mode : {std::int16_t{1}, std::int16_t{2}}) {
+        makeTest(20, [](int i) { return i < 10 ? 100.0f * (i + 1) : 100.0f * (20 - i); });
+        ChartTest &t = test();
+        ChannelRecord &p = *t.power();
+        for (int i = 0; i < 20; ++i)
+            p.SetSample(i, i < 10 ? 10.0f : -1.0f);
+        p.setPos(20);
+        p.max = 10.0f;
+        p.maxAT = 5;
+        t.state.coastStart = 10;
+        t.ApplyCoastDownLosses(p, mode);
+        if (mode == 1) {
+            EXPECT_FLOAT_EQ(p.RawAt(0), 10.5f);
+            for (int i = 1; i < 9; ++i)
+                EXPECT_FLOAT_EQ(p.RawAt(i), 11.0f) << i;
+            EXPECT_FLOAT_EQ(p.RawAt(9), 10.0f);
+            EXPECT_FLOAT_EQ(p.max, 11.0f);
+            EXPECT_EQ(p.maxAT, 1);
+            EXPECT_FLOAT_EQ(p.min, -1.0f);
+            EXPECT_EQ(p.pos(), 9);
+        } else {
+            EXPECT_FLOAT_EQ(p.RawAt(1), 10.0f);
+            EXPECT_FLOAT_EQ(p.max, 10.0f); // 11 plus the loss of -1
+        }
+    }
+}
+
+TEST_F(PowerFixture, CoastDownStartIsTheFirstNegativePowerAfterTheMaximum)
+{
+    makeTest(60, [](int i) { return i < 30 ? 50.0f * i : 50.0f * (60 - i); });
+    m.HPcalculate();
+    int firstNegative = -1;
+    for (int i = 7; i < 60 && firstNegative < 0; ++i) {
+        if (power(i) < 0.0f)
+            firstNegative = i;
+    }
+    EXPECT_EQ(test().state.coastStart, firstNegative);
+    EXPECT_GT(firstNegative, 29);
+}
+
+TEST_F(PowerFixture, RecalculationNeedsARecalculableTestWithPower)
+{
+    makeTest(10, [](int i) { return 100.0f * i; });
+    m.setTest(TD_Recalculable, 0);
+    m.HPcalculate();
+    EXPECT_EQ(power(5), 0.0f);
+
+    m.AddTest(10);
+    m.AddCh(CH_ROLLER, 0);
+    m.HPcalculate();
+    EXPECT_EQ(m.FindCh(CH_POWER), 1);
+    EXPECT_EQ(m.FindCh(CH_TORQUE), 2);
+}
+
+TEST_F(PowerFixture, TestWithoutRollerStillComputesItsChannels)
+{
+    m.AddTest(10);
+    m.AddCh(CH_ENGINE, 0);
+    m.AddCh(116, 0);
+    m.setInfo(1, chcalculated, 1);
+    m.setInfo(1, chformula, QStringLiteral("C1*2"));
+    m.setInfo(1, chmaxv, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        m.setDataMatrix(i, 0, static_cast<float>(i));
+    m.HPcalculate();
+    const std::int16_t calc = m.FindCh(116);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_FLOAT_EQ(m.DataMatrix(i, calc), 2.0f * static_cast<float>(i)) << i;
+}
+
+TEST_F(PowerFixture, LoadCellTorqueWithoutInertia)
+{
+    makeTest(20, [](int) { return 1000.0f; });
+    m.AddCh(CH_LCELL, 0);
+    for (int i = 0; i < 20; ++i)
+        m.setDataMatrix(i, m.FindCh(CH_LCELL), 25.0f);
+    m.setTest(TD_KVx_device, 4);
+    m.setTest(TD_Test_Mode, 1);
+    m.setTest(TD_Inertia, 0.0f);
+    m.setAddLoadCell(1);
+    m.HPcalculate();
+    EXPECT_FLOAT_EQ(torque(10), 25.0f);
+
+    m.setTest(TD_Inertia, 2.0f);
+    m.HPcalculate();
+    EXPECT_FLOAT_EQ(torque(10), static_cast<float>(12.5 * 2.0 * 1.0201f));
+}
+
+TEST_F(PowerFixture, SettingsRecalculateEveryLoadedTest)
+{
+    makeTest(20, [](int i) { return 100.0f * i; });
+    m.setLossesRpmArray(0, 1);
+    m.setLossesRpmArray(1, 100000);
+    m.setLossesValueArray(0, 50);
+    m.setLossesValueArray(1, 50);
+    m.HPcalculate();
+    const float before = torque(10);
+    m.setAddStaticLosses(1);
+    EXPECT_NEAR(torque(10), (before / 1.0201f / 1.21f + 50.0f / 1.21f) * 1.21f * 1.0201f, 1e-2);
+    m.setAddStaticLosses(0);
+    EXPECT_FLOAT_EQ(torque(10), before);
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "chartcontrol/model/ChartModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace kv::chart;
+
+namespace
+{
+
+// A live ring with a roller and one analog channel.
+class ProcessFixture : public ::testing::Test
+{
+protected:
+    ProcessFixture()
+    {
+        m.setGch(0, chkey, CH_ROLLER);
+        m.setGch(1, chkey, 74);
+        m.setTestsel(TEST_GRD);
+        m.Process(-1, 1);
+    }
+
+    // Writes ring rows pos..pos+n-1 (wrapping) the way the host does.
+    void feedRing(int from, int n, float roller, float analog)
+    {
+        m.setTestsel(TEST_GRD);
+        for (int pos = from; pos < from + n; ++pos) {
+            const int r = pos % 50;
+            m.setDataMatrix(r, 0, roller);
+            m.setDataMatrix(r, 1, analog + static_cast<float>(r));
+            m.setInfo(0, chpos, r);
+            m.Process(r, 1);
+        }
+    }
+
+    void startTest()
+    {
+        m.AddTest(1000);
+        m.AddCh(CH_ROLLER, 0);
+        m.AddCh(74, 0);
+        m.AddCh(CH_POWER, 0);
+        m.AddCh(CH_TORQUE, 0);
+        m.Process(-1, 0);
+    }
+
+    ChartModel m;
+};
+
+TEST(RingWrapTest, WrapsOnceAndReturnsTheQuotient)
+{
+    const struct {
+        std::int32_t in;
+        std::int32_t out;
+        std::int32_t quotient;
+    } cases[] = {{57, 7, 1}, {-1, 49, 0}, {0, 0, 0}, {49, 49, 0}, {100, 0, 2}};
+    for (const auto &c : cases) {
+        std::int32_t v = c.in;
+        EXPECT_EQ(RingWrap(v, 50), c.quotient) << c.in;
+        EXPECT_EQ(v, c.out) << c.in;
+    }
+}
+
+TEST_F(ProcessFixture, RingRestartClearsEveryLiveChannel)
+{
+    feedRing(0, 30, 1000.0f, 1.0f);
+    m.Process(-1, 1);
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(m.gch(static_cast<std::int16_t>(ch), chpos).toInt(), 0);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(m.liveTest().channelAt(ch)->RawAt(i), 0.0f);
+    }
+    EXPECT_EQ(m.liveTest().state.highest, -1);
+}
+
+TEST_F(ProcessFixture, RingPositionIsTheTruncatingRemainder)
+{
+    feedRing(0, 30, 1000.0f, 1.0f);
+    m.Process(-50, 1); // position 0, no restart
+    EXPECT_EQ(m.liveTest().channelAt(1)->RawAt(5), 6.0f);
+    EXPECT_EQ(m.gch(1, chpos).toInt(), 0);
+    m.Process(123, 1);
+    EXPECT_EQ(m.gch(1, chpos).toInt(), 23);
+}
+
+TEST_F(ProcessFixture, TriggerCopiesTheRingOldestFirst)
+{
+    const struct {
+        int rows;    // rows fed since the restart
+        float first; // analog value expected at sample 0
+    } cases[] = {{50, 1.0f}, {60, 11.0f}};
+    for (const auto &c : cases) {
+        m.setTestsel(TEST_GRD);
+        m.Process(-1, 1);
+        feedRing(0, c.rows, 1000.0f, 1.0f);
+        startTest();
+        ChannelRecord *analog = m.currentTest()->channelByKey(74);
+        for (int j = 0; j < 50; ++j) {
+            const int ring = (c.rows + j) % 50;
+            EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>(ring)) << j;
+        }
+        EXPECT_FLOAT_EQ(analog->RawAt(0), c.first);
+        EXPECT_EQ(analog->pos(), 50);
+    }
+}
+
+TEST_F(ProcessFixture, TriggerOfASmoothedChannelIsNotRotated)
+{
+    m.setGch(1, chfilter, 6);
+    feedRing(0, 50, 1000.0f, 1.0f);
+    EXPECT_EQ(m.gch(1, chpos).toInt(), 46); // delayed output
+    startTest();
+    const ChannelRecord *analog = m.currentTest()->channelByKey(74);
+    for (int j = 0; j < 50; ++j)
+        EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>(j)) << j;
+}
+
+TEST_F(ProcessFixture, TriggerAfterAnExtremeRingPositionStaysInTheRing)
+{
+    feedRing(0, 50, 1000.0f, 1.0f);
+    m.setGch(1, chpos, INT32_MAX); // 47 within the ring
+    startTest();
+    const ChannelRecord *analog = m.currentTest()->channelByKey(74);
+    for (int j = 0; j < 50; ++j)
+        EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>((48 + j) % 50)) << j;
+}
+
+TEST_F(ProcessFixture, ChannelsMissingFromTheLiveTestKeepTheirSamples)
+{
+    feedRing(0, 50, 1000.0f, 1.0f);
+    m.AddTest(1000);
+    m.AddCh(CH_ROLLER, 0);
+    m.AddCh(90, 0);
+    m.setDataMatrix(3, 1, 42.0f);
+    m.Process(-1, 0);
+    EXPECT_FLOAT_EQ(m.DataMatrix(3, 1), 42.0f);
+    EXPECT_EQ(m.Info(1, chpos).toInt(), 3);
+}
+
+TEST_F(ProcessFixture, RecordingContinuesFromTheLiveState)
+{
+    m.setFilterA(4);
+    feedRing(0, 120, 1000.0f, 1.0f);
+    startTest();
+    ChartTest &rec = *m.currentTest();
+    const ProcessState &live = m.liveTest().state;
+    EXPECT_DOUBLE_EQ(rec.state.w, live.w);
+    EXPECT_DOUBLE_EQ(rec.state.lastW, live.lastW);
+    EXPECT_DOUBLE_EQ(rec.state.accTime, live.accTime);
+    EXPECT_EQ(rec.state.highest, -1);
+
+    // Another test recalculated in between leaves the recording alone.
+    m.AddTest(200);
+    m.AddCh(CH_ROLLER, 0);
+    for (int i = 0; i < 200; ++i)
+        m.setDataMatrix(i, 0, 3.0f * static_cast<float>(i));
+    m.HPcalculate();
+
+    m.setTestsel(1);
+    m.setDataMatrix(50, 0, 1000.0f);
+    m.setInfo(0, chpos, 50);
+    m.Process(50, 0);
+    // The speed stages start from the running speed, not from 0.
+    EXPECT_FLOAT_EQ(rec.state.speed, 1000.0f);
+    EXPECT_FLOAT_EQ(m.DataMatrix(50, m.FindCh(CH_POWER)), 0.0f);
+    EXPECT_FLOAT_EQ(m.DataMatrix(50, m.FindCh(CH_TORQUE)), 0.0f);
+}
+
+} // namespace
