@@ -1,5 +1,7 @@
 #include "MainMenus.h"
 
+#include "mainapp/common/Translate.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -139,10 +141,10 @@ const Entry kEntries[] = {
     {&M::mnfunc, &M::mnNombre, "mnNombre", "Change Name", -1, "", None},
 };
 
-void setTag(QObject *object, int tag)
+void setTextNumber(QObject *object, int tag)
 {
     if (tag >= 0)
-        object->setProperty("tag", QString::number(tag));
+        kv::common::setTag(object, QString::number(tag));
 }
 
 } // namespace
@@ -154,14 +156,14 @@ void MainMenus::build(QMenuBar *bar, QWidget *owner)
                               : bar->addMenu(QString::fromUtf8(t.caption));
         menu->setObjectName(QString::fromLatin1(t.name));
         menu->menuAction()->setObjectName(QString::fromLatin1(t.name));
-        setTag(menu->menuAction(), t.tag);
+        setTextNumber(menu->menuAction(), t.tag);
         this->*t.menu = menu;
     }
     for (const Entry &e : kEntries) {
         QMenu *menu = this->*e.menu;
         QAction *a = menu->addAction(QString::fromUtf8(e.caption));
         a->setObjectName(QString::fromLatin1(e.name));
-        setTag(a, e.tag);
+        setTextNumber(a, e.tag);
         if (*e.shortcut) {
             a->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
             a->setShortcutContext(Qt::WindowShortcut);

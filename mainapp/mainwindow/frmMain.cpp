@@ -13,6 +13,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/MainWindowHelpers.h"
+#include "mainapp/common/Translate.h"
 #include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
@@ -52,7 +53,6 @@ frmMain::frmMain(kv::common::App &app_, kv::common::Dialogs &dialogs_,
     : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_), link(link_)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setProperty("tag", QStringLiteral("1"));
     setWindowTitle(QStringLiteral("Korvalint"));
     setAcceptDrops(true);
     buildControls();
@@ -91,7 +91,7 @@ void frmMain::buildControls()
 
     optX = new QTabBar(client_);
     optX->setObjectName(QStringLiteral("optX"));
-    optX->setProperty("tag", QStringLiteral("17"));
+    kv::common::setTag(optX, QStringLiteral("17"));
     optX->setDrawBase(true);
     optX->setExpanding(false);
     for (const char *caption : {"Graphs vs Time", "Graphs vs Speed", "Graphs vs RPM"})
@@ -172,13 +172,13 @@ void frmMain::buildToolbar()
     toolButtons = BuildToolbar(tool);
     cmdManual = new QPushButton(QStringLiteral("Manual"), tool);
     cmdManual->setObjectName(QStringLiteral("cmdManual"));
-    cmdManual->setProperty("tag", QStringLiteral("122"));
+    kv::common::setTag(cmdManual, QStringLiteral("122"));
     cmdRanges = new QPushButton(QStringLiteral("HP average"), tool);
     cmdRanges->setObjectName(QStringLiteral("cmdRanges"));
-    cmdRanges->setProperty("tag", QStringLiteral("216"));
+    kv::common::setTag(cmdRanges, QStringLiteral("216"));
     cmdGroupColors = new QPushButton(QStringLiteral("Group Colors"), tool);
     cmdGroupColors->setObjectName(QStringLiteral("cmdGroupColors"));
-    cmdGroupColors->setProperty("tag", QStringLiteral("402"));
+    kv::common::setTag(cmdGroupColors, QStringLiteral("402"));
     CmbConfigs = new QComboBox(tool);
     CmbConfigs->setObjectName(QStringLiteral("CmbConfigs"));
     CmbConfigs->setMinimumContentsLength(16);
