@@ -2,6 +2,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/mainwindow/ArrangeMain.h"
+#include "mainapp/mainwindow/SplitterBar.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/mainwindow/Twips.h"
 
@@ -10,8 +11,10 @@
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTest>
@@ -112,4 +115,43 @@ TEST_F(ProgramTest, ChannelConfigurationOpensModallyThenRefreshes)
     w().toolButtons.value("canales")->trigger();
     EXPECT_TRUE(opened);
     EXPECT_EQ(refreshes, QList<bool>({true}));
+}
+
+TEST_F(ProgramTest, DroppedFilesGoToTheTestOpener)
+{
+    w().Form_Load({});
+    QStringList opened;
+    w().hooks.OpenFileList = [&](const QStringList &files) { opened = files; };
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.kv1"), QUrl::fromLocalFile("/tmp/b c.kv1")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w(), &drop);
+    EXPECT_EQ(opened, QStringList({"/tmp/a.kv1", "/tmp/b c.kv1"}));
+}
+
+// Dragging the vertical bar moves it and the panes beside it; a drag into
+// the right half of the window is refused.
+TEST_F(ProgramTest, SplitterDragsMoveThePanes)
+{
+    w().Form_Load({});
+    w().resize(1100, 700);
+    w().show();
+    SplitterBar *bar = w().fraSplitterH;
+    const int before = bar->x();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(1, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 5), bar->mapToGlobal(QPointF(20, 5)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+    EXPECT_EQ(bar->x(), before + 20);
+    EXPECT_EQ(w().grd->x(), bar->x() + 3); // 45 twips to the right of the bar
+    EXPECT_TRUE(bar->isVisible());
+
+    QMouseEvent far(QEvent::MouseMove, QPointF(600, 5), bar->mapToGlobal(QPointF(600, 5)),
+                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &far);
+    EXPECT_EQ(bar->x(), before + 20);
 }
