@@ -99,7 +99,7 @@ int BenchSimHarness::udpPort() const
 
 void BenchSimHarness::pump()
 {
-    benchsim::pump(*endpoint_, *sim_);
+    sentBytes_ += benchsim::pump(*endpoint_, *sim_);
 }
 
 void BenchSimHarness::step(std::int64_t ms)

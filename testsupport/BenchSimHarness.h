@@ -51,6 +51,8 @@ public:
     void syncToClock();
 
     benchsim::Bytes receivedBytes() const { return sim_->receivedBytes(); }
+    // Bytes the simulator handed to the link so far.
+    std::uint64_t sentBytes() const { return sentBytes_; }
     // The received bytes as text (for one-letter commands).
     std::string receivedText() const;
 
@@ -69,6 +71,7 @@ private:
     std::optional<std::string> savedPorts_;
     bool restorePorts_ = false;
     std::optional<std::int64_t> lastClockMs_;
+    std::uint64_t sentBytes_ = 0;
 };
 
 } // namespace kv::test

@@ -293,14 +293,16 @@ int DiscoveryResponder::service()
     return answered;
 }
 
-void pump(Endpoint &endpoint, BenchSim &sim)
+std::size_t pump(Endpoint &endpoint, BenchSim &sim)
 {
     const Bytes in = endpoint.readAvailable();
     if (!in.empty())
         sim.receive(in.data(), in.size());
     if (sim.faults().takeDisconnect())
         endpoint.dropPeer();
-    endpoint.write(sim.takeOutput());
+    const Bytes out = sim.takeOutput();
+    endpoint.write(out);
+    return out.size();
 }
 
 } // namespace kv::benchsim

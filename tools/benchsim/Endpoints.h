@@ -124,6 +124,7 @@ private:
 
 // Moves bytes both ways between a link and the simulator, and carries out
 // a requested disconnect.
-void pump(Endpoint &endpoint, BenchSim &sim);
+// Answers the number of bytes handed to the link.
+std::size_t pump(Endpoint &endpoint, BenchSim &sim);
 
 } // namespace kv::benchsim

@@ -8,6 +8,7 @@
 #include "mainapp/common/Units.h"
 
 #include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
 
 #include <chrono>
 #include <thread>
@@ -59,19 +60,16 @@ protected:
             drain();
         }
     }
+    // Decodes what arrives, as the device link's Oncom does, until every
+    // byte the simulator sent has been decoded (at most 5 s on a busy machine).
     void drain()
     {
         using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(2);
-        auto quietSince = steady_clock::now();
-        long seen = received;
-        while (steady_clock::now() < deadline) {
-            link.Oncom();
-            if (received != seen) {
-                seen = received;
-                quietSince = steady_clock::now();
-            } else if (steady_clock::now() - quietSince > milliseconds(4)) {
-                return;
+        const auto deadline = steady_clock::now() + seconds(5);
+        while (decoded < sim->sentBytes() && steady_clock::now() < deadline) {
+            for (int b = chart.PortInput(); b >= 0; b = chart.PortInput()) {
+                link.decoder.feed(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+                ++decoded;
             }
             std::this_thread::sleep_for(microseconds(200));
         }
@@ -79,6 +77,7 @@ protected:
 
     std::unique_ptr<kv::test::BenchSimHarness> sim;
     long received = 0;
+    std::uint64_t decoded = 0;
 };
 
 TEST_P(LinkEndToEnd, HandshakeStreamAndParameterWrite)

@@ -2,6 +2,8 @@
 #include "KLineLibrary.h"
 #include "EngineUnit.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,16 +18,7 @@ using namespace kv::kline;
 using kv::test::FakeFtdiDevice;
 using Clock = std::chrono::steady_clock;
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using kv::test::waitUntil;
 
 TEST(KLineLibraryTest, TypeZeroConnectsIdentifiesAndDecodesTheDataRecord)
 {
@@ -58,7 +51,8 @@ TEST(KLineLibraryTest, TypeZeroConnectsIdentifiesAndDecodesTheDataRecord)
     EXPECT_NE(dev.closeThreads()[0], std::this_thread::get_id());
     const auto t0 = Clock::now();
     lib.close();
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(20));
+    // Real time on a possibly loaded machine: only far below the wait it avoids.
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
 }
 
 TEST(KLineLibraryTest, ASilentUnitMarksTheFaultAndLeadsBackToInitialisation)

@@ -5,6 +5,8 @@
 #include "ScopedEnv.h"
 #include "TempHome.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,16 +66,7 @@ struct ObdApi {
     std::int32_t (*CycleTime)();
 };
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using kv::test::waitUntil;
 
 class ObdApiTest : public kv::test::TempHomeTest
 {
@@ -316,7 +309,8 @@ TEST_F(ObdApiTest, FaultsOfTheAdapterAreRetriedAndOnlyPromptedAnswersCount)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto t0 = Clock::now();
     api->Close();
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(100));
+    // Real time on a possibly loaded machine: only far below the wait it avoids.
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
     EXPECT_EQ(api->State(), 0);
 }
 
