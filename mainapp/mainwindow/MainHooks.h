@@ -33,6 +33,8 @@ struct MainHooks {
     std::function<void(bool recalculate)> ActualizaTodo;
     std::function<void(const QStringList &files)> OpenFileList;
     std::function<void()> ShowGaugesWindow;
+    // The run timer's alarm pass at the end of each tick.
+    std::function<void()> CheckAlarms;
     // Shut-down
     std::function<void()> CerrarOBD;
     std::function<void()> CerrarAuxiliares;

@@ -1,0 +1,71 @@
+// The gauges window and the alarms in the program: the frame opened by the
+// start-up and the start/stop logic, the alarm editor from the menu and the
+// toolbar, the warning window from the status bar, the alarm pass of the
+// run timer.
+#include "KeyPreview.h"
+#include "Program.h"
+#include "StatusPanels.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/gauges/GaugesWindows.h"
+
+#include <QAction>
+
+namespace kv::mainwindow
+{
+
+void Program::bindGauges()
+{
+    gauges = std::make_unique<kv::gaugewin::GaugesWindows>(app, dialogs, link);
+    kv::gaugewin::GaugeHooks &g = gauges->env.hooks;
+    g.ButtonPressed = [this](int source) {
+        if (window->hooks.ButtonPressed)
+            window->hooks.ButtonPressed(source);
+        else if (link.hooks.ButtonPressed)
+            link.hooks.ButtonPressed(std::int16_t(source));
+    };
+    g.BrakeKeyControl = [this](int &keyCode) { link.BrakeKeyControl(std::int16_t(keyCode)); };
+    g.VirtualKeyCode = [](const QKeyEvent &event) { return VirtualKeyCode(event); };
+    g.StatusComment = [this](const QString &text) {
+        window->estado->setText(QStringLiteral("comment"), text);
+    };
+    g.WarningPanelVisible = [this](bool visible) {
+        window->estado->setPanelVisible(QStringLiteral("warning"), visible);
+    };
+    g.FocusMainWindow = [this] { window->activateWindow(); };
+
+    kv::gaugewin::AlarmHooks &a = gauges->env.alarms.hooks;
+    a.SendParam = [this](std::int16_t key, float value) { link.SendParamValue(key, value); };
+    a.SetRelay = [this](int bit, bool on) {
+        std::int16_t &word = gauges->env.shared.relay_bits;
+        word = std::int16_t(on ? word | (1 << bit) : word & ~(1 << bit));
+        if (bit != 6)
+            link.SendParamValue(211, float(word)); // CTRL_RELAYS
+    };
+    a.RequestRecord = [this] {
+        if (app.chart)
+            app.chart->PortOutput(QStringLiteral("D"), 1);
+        if (link.hooks.LeerValoresAux)
+            link.hooks.LeerValoresAux(-1);
+    };
+
+    MainHooks &w = window->hooks;
+    w.ShowGaugesWindow = [this] { gauges->ShowGaugesWindow(); };
+    w.LoadAlarms = [this] { gauges->env.alarms.LoadAlarms(app.store); };
+    w.CheckAlarms = [this] { gauges->CheckAlarms(); };
+    window->menus.mnAlarms->setEnabled(true);
+    QObject::connect(window->menus.mnAlarms, &QAction::triggered, window.get(),
+                     [this] { gauges->ShowAlarms(); });
+    if (QAction *alarms = window->toolButtons.value(QStringLiteral("alarms"))) {
+        alarms->setEnabled(true);
+        QObject::connect(alarms, &QAction::triggered, window.get(),
+                         [this] { gauges->ShowAlarms(); });
+    }
+    QObject::connect(window->estado, &StatusPanels::PanelClick, window.get(),
+                     [this](const QString &key) {
+                         if (key == QLatin1String("warning"))
+                             gauges->WarningActualizar();
+                     });
+}
+
+} // namespace kv::mainwindow
