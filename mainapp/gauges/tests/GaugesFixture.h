@@ -9,8 +9,19 @@
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmGauge.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QStringList>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace kv::gaugewin::test
 {
@@ -62,6 +73,17 @@ protected:
     ~GaugesTest() override { gw.CloseGaugesWindow(); }
 
     frmGauge &panel() { return *gw.panel(); }
+    // Closes the frame, lets it go, opens a fresh one.
+    void reopen(const QString &mode = {})
+    {
+        closeFrame();
+        gw.ShowGaugesWindow(mode);
+    }
+    void closeFrame()
+    {
+        gw.CloseGaugesWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     void store(const QString &section, const QString &key, const QString &value)
     {
         app.store.write(kv::common::kAppSettings, section, key, value);

@@ -25,12 +25,11 @@ TEST_F(GaugesTest, OpeningStreamsAndClosingStops)
     EXPECT_TRUE(panel().Timer1->isActive());
     snapshot(frame, "frame");
 
-    frame->close();
+    closeFrame();
     EXPECT_FALSE(link.state.windows.gauges_open);
     EXPECT_EQ(linkStateAsked, 2);
     EXPECT_FALSE(link.state.run.test_running);
     EXPECT_EQ(comments, QStringList{app.lang_text(155)});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(gw.frame(), nullptr) << "the window is released";
 }
 
@@ -130,9 +129,7 @@ TEST_F(GaugesTest, ProgramSetOptionsAreNotTakenAsTheOperatorsChoice)
     EXPECT_EQ(p.gauge[0]->unit(), "RPM");
     EXPECT_FLOAT_EQ(p.gauge[0]->Max(), float(app.cfg.max_roller));
 
-    gw.CloseGaugesWindow();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    gw.ShowGaugesWindow();
+    reopen();
     EXPECT_EQ(panel().gauge[1]->opcion(), 1) << "/3 again after reopening";
     EXPECT_EQ(panel().roller_mode, 0);
 }
