@@ -4,6 +4,7 @@
 
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
@@ -114,8 +115,10 @@ void frmAlarmWarning::actualizar()
 {
     grd->setUpdatesEnabled(false);
     grd->setRowCount(0);
-    grd->setHorizontalHeaderLabels({env_.app.lang_text(185), env_.app.lang_text(14),
-                                    env_.app.lang_text(212)});
+    using kv::channels::langText;
+    grd->setHorizontalHeaderLabels({langText(env_.app, 185, QStringLiteral("Channel")),
+                                    langText(env_.app, 14, QStringLiteral("Name")),
+                                    langText(env_.app, 212, QStringLiteral("Value"))});
     bool alarmListed = false;
     for (const AlarmEntry &e : env_.alarms.alarm_table) {
         if (e.code == 0)

@@ -4,6 +4,7 @@
 
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Translate.h"
@@ -31,13 +32,17 @@ const char *const kActions[] = {"Message Only",   "Ignition OFF",   "Throttle 0%
                                 "Fan 1 Relay ON", "Fan 2 Relay ON", "Func 1 Relay ON",
                                 "Func 2 Relay ON", "Func 3 Relay ON", "Func 4 Relay ON"};
 
-// Header text number and width (twips, 0: the grid's own) of columns 1..9.
+// Header text number, its English text and width (twips, 0: the grid's
+// own) of each column.
 struct Column {
     int text;
+    const char *english;
     int width;
 };
-const Column kColumns[frmAlarms::kCols] = {{0, 0},   {185, 0},   {14, 2000},  {464, 0},  {465, 0},
-                                      {276, 1500}, {465, 0}, {467, 0}, {276, 1500}, {467, 400}};
+const Column kColumns[frmAlarms::kCols] = {
+    {0, "", 200},         {185, "Channel", 0},   {14, "Name", 2000},     {464, "Warning", 0},
+    {465, "Limit", 0},    {276, "Action", 1500}, {465, "Alarm", 0},      {467, "Limit", 0},
+    {276, "Action", 1500}, {467, "", 400}};
 
 QCheckBox *switchBox(const char *name, const char *caption, const char *tag)
 {
@@ -91,7 +96,7 @@ frmAlarms::frmAlarms(GaugesEnv &env, QWidget *parent)
     g->addWidget(chkAutoClear, 2, 0);
     g->addWidget(chkNoWarning, 3, 0);
     g->addWidget(cmdAceptar, 3, 1);
-    resize(820, 360);
+    resize(1000, 380);
 
     kv::common::LoadWindowPos(env_.app, this);
     kv::common::TranslateForm(env_.app, this);
@@ -131,7 +136,9 @@ void frmAlarms::CargarAlarmas()
     grd->setColumnCount(kCols);
     QStringList header;
     for (int c = 0; c < kCols; ++c) {
-        header << (kColumns[c].text ? env_.app.lang_text(kColumns[c].text) : QString());
+        header << (kColumns[c].text ? kv::channels::langText(env_.app, kColumns[c].text,
+                                                             QLatin1String(kColumns[c].english))
+                                    : QString());
         if (kColumns[c].width)
             grd->setColumnWidth(c, kColumns[c].width / kv::common::kTwipsPerPixel);
     }
@@ -177,7 +184,8 @@ void frmAlarms::addAddRow()
 {
     const int row = grd->rowCount();
     grd->insertRow(row);
-    auto *item = new QTableWidgetItem(env_.app.lang_text(568));
+    auto *item = new QTableWidgetItem(
+        kv::channels::langText(env_.app, 568, QStringLiteral("Click here to add an alarm")));
     item->setTextAlignment(Qt::AlignCenter);
     item->setBackground(QColor(0, 255, 0));
     item->setForeground(QColor(128, 128, 128)); // not edited
@@ -221,14 +229,16 @@ void frmAlarms::EditarCelda(kv::grid::GRID &grid, int row, int col, const QStrin
         grid.EditarCelda();
 }
 
+QString CleanAlarmCell(int col, QString text)
+{
+    if (col == 4 || col == 7)
+        return text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text.remove(QLatin1Char(','));
+}
+
 void frmAlarms::ValidarCelda(kv::grid::GRID &, int col, QString &valor, bool &)
 {
-    // A stored line separates its fields with ",": limits take a decimal
-    // comma as the point, names lose theirs.
-    if (col == 4 || col == 7)
-        valor.replace(QLatin1Char(','), QLatin1Char('.'));
-    else
-        valor.remove(QLatin1Char(','));
+    valor = CleanAlarmCell(col, valor);
 }
 
 void frmAlarms::OcultarCajas(kv::grid::GRID &)

@@ -60,4 +60,8 @@ private:
     kv::grid::GRID *grid_;
 };
 
+// A typed cell as a stored line can carry it: limits (columns 4 and 7) take
+// a decimal comma as the point, other cells lose their commas.
+QString CleanAlarmCell(int col, QString text);
+
 } // namespace kv::gaugewin
