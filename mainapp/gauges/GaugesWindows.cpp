@@ -6,15 +6,36 @@
 #include "frmBoxProperties.h"
 #include "frmGauge.h"
 
+#include "chartcontrol/KVView38.h"
+#include "mainapp/common/App.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
 namespace kv::gaugewin
 {
 
+namespace
+{
+constexpr std::int16_t kRelaysKey = 211; // CTRL_RELAYS
+}
+
 GaugesWindows::GaugesWindows(kv::common::App &app, kv::common::Dialogs &dialogs,
                              kv::devicelink::DeviceLink &link)
     : env(app, dialogs, link)
 {
+    AlarmHooks &a = env.alarms.hooks;
+    a.SendParam = [this](std::int16_t key, float value) { env.link.SendParamValue(key, value); };
+    a.SetRelay = [this](int bit, bool on) {
+        std::int16_t &word = env.shared.relay_bits;
+        word = std::int16_t(on ? word | (1 << bit) : word & ~(1 << bit));
+        if (bit != 6)
+            env.link.SendParamValue(kRelaysKey, float(word));
+    };
+    a.RequestRecord = [this] {
+        if (env.app.chart)
+            env.app.chart->PortOutput(QStringLiteral("D"), 1);
+        if (env.link.hooks.LeerValoresAux)
+            env.link.hooks.LeerValoresAux(-1);
+    };
     env.alarms.hooks.ShowWarning = [this] {
         WarningActualizar();
         if (env.hooks.WarningPanelVisible)

@@ -6,7 +6,6 @@
 #include "Program.h"
 #include "StatusPanels.h"
 
-#include "chartcontrol/KVView38.h"
 #include "mainapp/gauges/GaugesWindows.h"
 
 #include <QAction>
@@ -33,21 +32,6 @@ void Program::bindGauges()
         window->estado->setPanelVisible(QStringLiteral("warning"), visible);
     };
     g.FocusMainWindow = [this] { window->activateWindow(); };
-
-    kv::gaugewin::AlarmHooks &a = gauges->env.alarms.hooks;
-    a.SendParam = [this](std::int16_t key, float value) { link.SendParamValue(key, value); };
-    a.SetRelay = [this](int bit, bool on) {
-        std::int16_t &word = gauges->env.shared.relay_bits;
-        word = std::int16_t(on ? word | (1 << bit) : word & ~(1 << bit));
-        if (bit != 6)
-            link.SendParamValue(211, float(word)); // CTRL_RELAYS
-    };
-    a.RequestRecord = [this] {
-        if (app.chart)
-            app.chart->PortOutput(QStringLiteral("D"), 1);
-        if (link.hooks.LeerValoresAux)
-            link.hooks.LeerValoresAux(-1);
-    };
 
     MainHooks &w = window->hooks;
     w.ShowGaugesWindow = [this] { gauges->ShowGaugesWindow(); };
