@@ -37,14 +37,10 @@ void Program::bindGauges()
     w.ShowGaugesWindow = [this] { gauges->ShowGaugesWindow(); };
     w.LoadAlarms = [this] { gauges->env.alarms.LoadAlarms(app.store); };
     w.CheckAlarms = [this] { gauges->CheckAlarms(); };
+    w.ShowAlarms = [this] { gauges->ShowAlarms(); };
     window->menus.mnAlarms->setEnabled(true);
     QObject::connect(window->menus.mnAlarms, &QAction::triggered, window.get(),
                      [this] { gauges->ShowAlarms(); });
-    if (QAction *alarms = window->toolButtons.value(QStringLiteral("alarms"))) {
-        alarms->setEnabled(true);
-        QObject::connect(alarms, &QAction::triggered, window.get(),
-                         [this] { gauges->ShowAlarms(); });
-    }
     QObject::connect(window->estado, &StatusPanels::PanelClick, window.get(),
                      [this](const QString &key) {
                          if (key == QLatin1String("warning"))
