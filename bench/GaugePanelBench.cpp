@@ -27,7 +27,8 @@ void updateGauges(benchmark::State &state)
     app.chart = &chart;
     kv::devicelink::DeviceLink link(app);
     kv::common::Dialogs dialogs;
-    dialogs.setHandler([](const kv::common::Dialogs::Request &) { return kv::common::Dialogs::Reply{}; });
+    dialogs.setHandler(
+        [](const kv::common::Dialogs::Request &) { return kv::common::Dialogs::Reply{}; });
     kv::gaugewin::GaugesWindows gw(app, dialogs, link);
     gw.ShowGaugesWindow();
     kv::gaugewin::frmGauge &panel = *gw.panel();
@@ -57,6 +58,9 @@ void updateGauges(benchmark::State &state)
     state.counters["boxes"] = double(panel.boxes().size());
 }
 
-BENCHMARK(updateGauges)->Name("frmGauge/UpdateGauges24")->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(updateGauges)
+    ->Name("frmGauge/UpdateGauges24")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 } // namespace

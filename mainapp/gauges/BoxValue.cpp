@@ -26,9 +26,9 @@ double readLayoutNumber(const QString &text)
 
 QString WriteBoxValue(const BoxValue &b)
 {
-    return QStringList{plainInt(b.left),      plainInt(b.top),   plainInt(b.width),
-                       plainInt(b.height),    plainInt(b.foreColor), plainInt(b.speed),
-                       b.key.value_or(QString()), paddedSingle(b.max), paddedSingle(b.min)}
+    return QStringList{plainInt(b.left),          plainInt(b.top),       plainInt(b.width),
+                       plainInt(b.height),        plainInt(b.foreColor), plainInt(b.speed),
+                       b.key.value_or(QString()), paddedSingle(b.max),   paddedSingle(b.min)}
         .join(QLatin1Char(','));
 }
 

@@ -43,8 +43,7 @@ const char *kindName(BoxKind kind)
     return "scroller";
 }
 
-constexpr BoxKind kKinds[] = {BoxKind::gauge, BoxKind::termo, BoxKind::number,
-                              BoxKind::scroller};
+constexpr BoxKind kKinds[] = {BoxKind::gauge, BoxKind::termo, BoxKind::number, BoxKind::scroller};
 
 int twips(int pixels)
 {
@@ -67,9 +66,8 @@ void frmGauge::CargarGauges()
             CargarBox(s.GetSettingEx(kAppSettings, mode,
                                      QLatin1String(kindName(kind)) + QString::number(i), {}),
                       kind, i);
-    ApplyStyle(kv::common::toInteger(
-        readLayoutNumber(s.GetSettingEx(kAppSettings, mode, QStringLiteral("style"),
-                                        QStringLiteral("0")))));
+    ApplyStyle(kv::common::toInteger(readLayoutNumber(
+        s.GetSettingEx(kAppSettings, mode, QStringLiteral("style"), QStringLiteral("0")))));
     background = s.GetSettingEx(kAppSettings, mode, QStringLiteral("background"), {});
     bitmap = s.GetSettingEx(kAppSettings, mode, QStringLiteral("bitmap"), {});
     ApplyBackground();
@@ -206,8 +204,7 @@ void frmGauge::ResetBoxes()
 void frmGauge::DefaultLayout()
 {
     for (GaugeBase *box : {static_cast<GaugeBase *>(gauge[0]), static_cast<GaugeBase *>(gauge[1]),
-                           static_cast<GaugeBase *>(number[0]),
-                           static_cast<GaugeBase *>(number[1]),
+                           static_cast<GaugeBase *>(number[0]), static_cast<GaugeBase *>(number[1]),
                            static_cast<GaugeBase *>(number[2])})
         box->show();
     if (mode == QLatin1String("running")) {
@@ -223,9 +220,9 @@ void frmGauge::DefaultLayout()
 
 void frmGauge::ImportConfig()
 {
-    const QString path = env_.dialogs.getOpenFileName(
-        this, QStringLiteral("Choose a configuration file"), {},
-        QStringLiteral("Config files (*.cfg);;All Files (*)"));
+    const QString path =
+        env_.dialogs.getOpenFileName(this, QStringLiteral("Choose a configuration file"), {},
+                                     QStringLiteral("Config files (*.cfg);;All Files (*)"));
     if (path.isEmpty() || !env_.app.settings.SettingsBeginFile(path, 0))
         return;
     CargarGauges();

@@ -44,8 +44,9 @@ void frmGauge::UpdateGauges(bool todo)
         g->setEnabled(live.ch_raw[std::size_t(code)] >= 0);
         if (code == '0') {
             if (roller_mode != 0)
-                g->setValue(std::floor(
-                    live.roller_rpm * kv::common::SpeedPerRpm(env_.app, env_.app.cfg.roller_diameter)));
+                g->setValue(
+                    std::floor(live.roller_rpm *
+                               kv::common::SpeedPerRpm(env_.app, env_.app.cfg.roller_diameter)));
             else
                 g->setValue(std::nearbyint(live.roller_rpm));
         } else if (code == '1') {
@@ -104,9 +105,8 @@ void frmGauge::setOpcion(kv::gauges::gauge *g, std::int16_t index)
 
 void frmGauge::UpdateCombosAndMaxs()
 {
-    roller_mode = kv::common::readLong(env_.app.store.read(kAppSettings, QStringLiteral("menu"),
-                                                           QStringLiteral("roller_mode"),
-                                                           QStringLiteral("1")));
+    roller_mode = kv::common::readLong(env_.app.store.read(
+        kAppSettings, QStringLiteral("menu"), QStringLiteral("roller_mode"), QStringLiteral("1")));
     for (kv::gauges::gauge *g : gauge) {
         const int code = boxCode(g);
         if (code == '0') {
@@ -191,7 +191,9 @@ void frmGauge::ApplyBackground()
     if (!background.isEmpty() && !bitmap.isEmpty())
         bitmapPicture_.load(bitmap); // a missing picture leaves the plain colour
     const std::uint32_t colour =
-        background.isEmpty() ? 0 : std::uint32_t(kv::common::toLong(readLayoutNumber(background))) & 0xFFFFFFu;
+        background.isEmpty()
+            ? 0
+            : std::uint32_t(kv::common::toLong(readLayoutNumber(background))) & 0xFFFFFFu;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, bgrColour(colour));
     setPalette(pal);
@@ -206,8 +208,7 @@ void frmGauge::ChooseColour()
         env_.dialogs.getColor(this, {}, palette().color(QPalette::Window));
     if (!c)
         return;
-    background = QStringLiteral("&H") + QString::number(toBgr(*c), 16).toUpper() +
-                 QLatin1Char('&');
+    background = QStringLiteral("&H") + QString::number(toBgr(*c), 16).toUpper() + QLatin1Char('&');
     bitmap.clear();
     ApplyBackground();
 }

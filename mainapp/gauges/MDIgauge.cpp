@@ -65,8 +65,7 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
             move((s.width() - width()) / 2, (s.height() - height()) / 2);
         }
     }
-    setWindowTitle(gaugePanel->windowTitle().isEmpty() ? windowTitle()
-                                                       : gaugePanel->windowTitle());
+    setWindowTitle(gaugePanel->windowTitle().isEmpty() ? windowTitle() : gaugePanel->windowTitle());
     loading_ = false;
 }
 

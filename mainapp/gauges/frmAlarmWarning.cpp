@@ -16,11 +16,11 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -92,12 +92,11 @@ frmAlarmWarning::frmAlarmWarning(GaugesEnv &env, QWidget *parent)
     kv::common::TranslateForm(env_.app, this);
     placed_ = kv::common::LoadWindowPos(env_.app, this);
     loading_ = true;
-    audiofile =
-        env_.app.store.read(kAppSettings, kAlarmsSection, QStringLiteral("audiofile"),
-                            DefaultAudioFile());
-    chkAudio->setChecked(kv::common::readInteger(env_.app.store.read(
-                             kAppSettings, kAlarmsSection, QStringLiteral("audio_on"),
-                             QStringLiteral("1"))) != 0);
+    audiofile = env_.app.store.read(kAppSettings, kAlarmsSection, QStringLiteral("audiofile"),
+                                    DefaultAudioFile());
+    chkAudio->setChecked(kv::common::readInteger(env_.app.store.read(kAppSettings, kAlarmsSection,
+                                                                     QStringLiteral("audio_on"),
+                                                                     QStringLiteral("1"))) != 0);
     loading_ = false;
 }
 
@@ -158,9 +157,9 @@ void frmAlarmWarning::clearClicked()
 
 void frmAlarmWarning::changeAudio()
 {
-    const QString path = env_.dialogs.getOpenFileName(
-        this, QStringLiteral("Please Choose a Wav File"), audiofile,
-        QStringLiteral("Wav Files (*.wav);;All Files (*)"));
+    const QString path =
+        env_.dialogs.getOpenFileName(this, QStringLiteral("Please Choose a Wav File"), audiofile,
+                                     QStringLiteral("Wav Files (*.wav);;All Files (*)"));
     if (path.isEmpty())
         return;
     audiofile = path;

@@ -28,8 +28,8 @@ using kv::common::kAppSettings;
 namespace
 {
 
-const char *const kActions[] = {"Message Only",   "Ignition OFF",   "Throttle 0%",
-                                "Fan 1 Relay ON", "Fan 2 Relay ON", "Func 1 Relay ON",
+const char *const kActions[] = {"Message Only",    "Ignition OFF",    "Throttle 0%",
+                                "Fan 1 Relay ON",  "Fan 2 Relay ON",  "Func 1 Relay ON",
                                 "Func 2 Relay ON", "Func 3 Relay ON", "Func 4 Relay ON"};
 
 // Header text number, its English text and width (twips, 0: the grid's
@@ -40,8 +40,8 @@ struct Column {
     int width;
 };
 const Column kColumns[frmAlarms::kCols] = {
-    {0, "", 200},         {185, "Channel", 0},   {14, "Name", 2000},     {464, "Warning", 0},
-    {465, "Limit", 0},    {276, "Action", 1500}, {465, "Alarm", 0},      {467, "Limit", 0},
+    {0, "", 200},          {185, "Channel", 0},   {14, "Name", 2000}, {464, "Warning", 0},
+    {465, "Limit", 0},     {276, "Action", 1500}, {465, "Alarm", 0},  {467, "Limit", 0},
     {276, "Action", 1500}, {467, "", 400}};
 
 QCheckBox *switchBox(const char *name, const char *caption, const char *tag)
@@ -83,8 +83,7 @@ frmAlarms::frmAlarms(GaugesEnv &env, QWidget *parent)
         cmbAction->addItem(QStringLiteral("%1-%2").arg(i).arg(QLatin1String(kActions[i])));
     chkAlarmEnabled = switchBox("chkAlarmEnabled", "Alarm Test Enabled", "461");
     chkAutoClear = switchBox("chkAutoClear", "Auto Clear Alarms", "462");
-    chkNoWarning =
-        switchBox("chkNoWarning", "Do not display messages for Warning Levels", "463");
+    chkNoWarning = switchBox("chkNoWarning", "Do not display messages for Warning Levels", "463");
     cmdAceptar = new QPushButton(QStringLiteral("Ok"));
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     kv::common::setTag(cmdAceptar, QStringLiteral("79"));
@@ -162,7 +161,8 @@ void frmAlarms::addAlarmRow(int row, const QStringList &cells)
 {
     grd->insertRow(row);
     for (int c = 0; c < kCols; ++c) {
-        auto *item = new QTableWidgetItem(c >= 1 && c - 1 < cells.size() ? cells.at(c - 1) : QString());
+        auto *item =
+            new QTableWidgetItem(c >= 1 && c - 1 < cells.size() ? cells.at(c - 1) : QString());
         if (c == 1)
             item->setTextAlignment(Qt::AlignCenter);
         if (c >= 3 && c <= 5)
@@ -258,9 +258,11 @@ void frmAlarms::channelChosen()
     const QChar key = entry.at(0);
     grd->item(row, 1)->setText(QString(key));
     if (kv::chart::KVView38 *chart = env_.app.chart) {
-        const std::int16_t ch = key.unicode() <= 255 ? chart->FindGch(std::int16_t(key.unicode())) : -1;
+        const std::int16_t ch =
+            key.unicode() <= 255 ? chart->FindGch(std::int16_t(key.unicode())) : -1;
         if (ch >= 0)
-            grd->item(row, 2)->setText(chart->gch(ch, kv::chart::chname).toString().remove(QLatin1Char(',')));
+            grd->item(row, 2)->setText(
+                chart->gch(ch, kv::chart::chname).toString().remove(QLatin1Char(',')));
     }
 }
 

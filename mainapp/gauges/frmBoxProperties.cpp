@@ -56,8 +56,7 @@ QComboBox *list(const char *name)
 } // namespace
 
 frmBoxProperties::frmBoxProperties(GaugesEnv &env, bool only_channel_, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), only_channel(only_channel_),
-      env_(env)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), only_channel(only_channel_), env_(env)
 {
     setObjectName(QStringLiteral("frmBoxProperties"));
     setWindowTitle(QStringLiteral("Box properties"));
@@ -153,7 +152,7 @@ void frmBoxProperties::actualizar(kv::gauges::GaugeBase *ctl_, frmGauge *panel)
         cmbSize->setEnabled(true);
     const BoxKind kind = frmGauge::kindOf(ctl_);
     lblBox->setText(QString::number(panel ? panel->indexOf(ctl_) : 0));
-    static constexpr int kType[] = {1, 2, 0, 3};     // by BoxKind
+    static constexpr int kType[] = {1, 2, 0, 3}; // by BoxKind
     static constexpr int kStep[] = {900, 200, 1200, 900};
     cmbType->setCurrentIndex(kType[int(kind)]);
     size_step = std::int16_t(kStep[int(kind)]);

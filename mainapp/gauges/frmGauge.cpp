@@ -85,11 +85,12 @@ frmGauge::~frmGauge() = default;
 template <typename T> T *frmGauge::newBox(QList<T *> &list)
 {
     auto *box = new T(this);
-    box->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(
-        std::is_same_v<T, kv::gauges::gauge>    ? "gauge"
-        : std::is_same_v<T, kv::gauges::termo>  ? "termo"
-        : std::is_same_v<T, kv::gauges::number> ? "number"
-                                                : "scroller")).arg(list.size()));
+    box->setObjectName(QStringLiteral("%1%2")
+                           .arg(QLatin1String(std::is_same_v<T, kv::gauges::gauge>    ? "gauge"
+                                              : std::is_same_v<T, kv::gauges::termo>  ? "termo"
+                                              : std::is_same_v<T, kv::gauges::number> ? "number"
+                                                                                      : "scroller"))
+                           .arg(list.size()));
     if (!list.isEmpty()) {
         // A new member copies the first one.
         const T *first = list.first();

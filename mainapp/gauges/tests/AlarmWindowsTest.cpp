@@ -115,8 +115,9 @@ protected:
 TEST_F(AlarmEditorTest, LoadsRowsAndSavesThemRenumbered)
 {
     for (int i = 1; i <= 12; ++i)
-        store("alarms", QStringLiteral("alarm%1").arg(i),
-              QStringLiteral("A,Exhaust,Higher,%1,3-Fan 1 Relay ON,Lower,1,0-Message Only,,").arg(i));
+        store(
+            "alarms", QStringLiteral("alarm%1").arg(i),
+            QStringLiteral("A,Exhaust,Higher,%1,3-Fan 1 Relay ON,Lower,1,0-Message Only,,").arg(i));
     frmAlarms &e = editor();
     EXPECT_EQ(e.alarmRows(), 10) << "ten lines are read";
     answer = QMessageBox::Yes;

@@ -118,23 +118,25 @@ TEST_P(AlarmActions, FireAtTheLimitAndClearBelowIt)
     alarms.alarm_table[0] = {'T', 0, 0, 0, 0, 1, 100, c.action, 0};
     EXPECT_TRUE(pass('T', 100).isEmpty()) << "a value equal to the limit does not trip";
     // A change of state counts as an action run, whatever the action does.
-    EXPECT_EQ(pass('T', 100.5f), QStringList(c.on) << "broadcast" << "show");
+    EXPECT_EQ(pass('T', 100.5f), QStringList(c.on) << "broadcast"
+                                                   << "show");
     EXPECT_EQ(alarms.alarm_table[0].alarm_state, -1);
     EXPECT_EQ(pass('T', 120), QStringList{"show"}) << "no action while the state holds";
     EXPECT_EQ(pass('T', 99), QStringList(c.off) << "broadcast");
     EXPECT_EQ(alarms.alarm_table[0].alarm_state, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryAction, AlarmActions,
-    ::testing::Values(ActionCase{0, {}, {}}, ActionCase{1, {"relay7=0"}, {"relay7=0"}},
-                      ActionCase{2, {"param212=0"}, {"param212=0"}},
-                      ActionCase{3, {"relay5=1"}, {"relay5=0"}},
-                      ActionCase{4, {"relay4=1"}, {"relay4=0"}},
-                      ActionCase{5, {"relay3=1"}, {"relay3=0"}},
-                      ActionCase{6, {"relay2=1"}, {"relay2=0"}},
-                      ActionCase{7, {"relay1=1"}, {"relay1=0"}},
-                      ActionCase{8, {"relay0=1"}, {"relay0=0"}}, ActionCase{9, {}, {}}));
+INSTANTIATE_TEST_SUITE_P(EveryAction, AlarmActions,
+                         ::testing::Values(ActionCase{0, {}, {}},
+                                           ActionCase{1, {"relay7=0"}, {"relay7=0"}},
+                                           ActionCase{2, {"param212=0"}, {"param212=0"}},
+                                           ActionCase{3, {"relay5=1"}, {"relay5=0"}},
+                                           ActionCase{4, {"relay4=1"}, {"relay4=0"}},
+                                           ActionCase{5, {"relay3=1"}, {"relay3=0"}},
+                                           ActionCase{6, {"relay2=1"}, {"relay2=0"}},
+                                           ActionCase{7, {"relay1=1"}, {"relay1=0"}},
+                                           ActionCase{8, {"relay0=1"}, {"relay0=0"}},
+                                           ActionCase{9, {}, {}}));
 
 TEST_F(AlarmsTest, WarningLatchesUntilClearedWithoutAutoClear)
 {

@@ -35,7 +35,7 @@ struct ChannelRow {
 
 // In the order of the device link's live table (row 1 is the engine).
 inline constexpr ChannelRow kRows[] = {
-    {48, "Roller", "RPM", 0, 0, 0},   {49, "Engine RPM", "RPM", 0, 0, 0},
+    {48, "Roller", "RPM", 0, 0, 0},    {49, "Engine RPM", "RPM", 0, 0, 0},
     {65, "Exhaust", "C", 900, 100, 0}, {73, "Load Cell", "Nm", 50, -5, 1},
     {74, "Analog 1", "V", 5, 0, 2},    {50, "HP", "HP", 250, 0, 1},
     {51, "TQ", "Nm", 400, 0, 1},       {66, "Water", "C", 120, 20, 0},

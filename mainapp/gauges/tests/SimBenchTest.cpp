@@ -81,7 +81,8 @@ TEST_F(SimBenchTest, PanelFillsFromTheStreamAndTheAlarmRelayReachesTheController
     snapshot(gw.frame(), "simulated");
 
     store("alarms", "alarm_enabled", "1");
-    store("alarms", "alarm1", "1,Engine RPM,Higher,0,0-Message Only,Higher,2000,3-Fan 1 Relay ON,,");
+    store("alarms", "alarm1",
+          "1,Engine RPM,Higher,0,0-Message Only,Higher,2000,3-Fan 1 Relay ON,,");
     gw.env.alarms.LoadAlarms(app.store);
     link.state.link.link_state = 4;
     gw.CheckAlarms();
