@@ -49,6 +49,10 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
     const bool placed = kv::common::LoadWindowPos(env_.app, this, QLatin1Char('_') + mode);
     gaugePanel = new frmGauge(env_, mode, this);
     gaugePanel->closeFrame = [this] { close(); };
+    gaugePanel->focusTestData = [this] {
+        if (frmTestData)
+            frmTestData->setFocus();
+    };
     if (mode == QLatin1String("gauges") && env_.hooks.CreateTestData) {
         frmTestData = env_.hooks.CreateTestData(this);
         env_.shared.frmTestData_in_gauges = frmTestData != nullptr;

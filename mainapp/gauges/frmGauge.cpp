@@ -487,6 +487,9 @@ void frmGauge::keyPressEvent(QKeyEvent *event)
         int code = env_.hooks.VirtualKeyCode(*event);
         env_.hooks.BrakeKeyControl(code);
     }
+    if ((event->modifiers() & Qt::ControlModifier) && env_.shared.frmTestData_in_gauges &&
+        focusTestData)
+        focusTestData();
     event->accept();
 }
 

@@ -89,8 +89,10 @@ public:
     std::int16_t boxes_loaded = 0;
     bool warmup_pending = false;
     bool loading = false;
-    // The frame closes the panel (Esc); the box properties dialog opens.
+    // The frame closes the panel (Esc) and focuses the test set-up panel
+    // (Ctrl); the box properties dialog opens.
     std::function<void()> closeFrame;
+    std::function<void()> focusTestData;
     std::function<void(kv::gauges::GaugeBase *box)> showBoxProperties;
 
     static BoxKind kindOf(const kv::gauges::GaugeBase *box);

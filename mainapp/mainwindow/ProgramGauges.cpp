@@ -7,6 +7,7 @@
 #include "StatusPanels.h"
 
 #include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/frmGauge.h"
 
 #include <QAction>
 
@@ -32,6 +33,12 @@ void Program::bindGauges()
         window->estado->setPanelVisible(QStringLiteral("warning"), visible);
     };
     g.FocusMainWindow = [this] { window->activateWindow(); };
+
+    // The dials follow every processed frame while the panel is open.
+    link.hooks.UpdateGauges = [this] {
+        if (kv::gaugewin::frmGauge *panel = gauges->panel())
+            panel->UpdateGauges(false);
+    };
 
     MainHooks &w = window->hooks;
     w.ShowGaugesWindow = [this] { gauges->ShowGaugesWindow(); };

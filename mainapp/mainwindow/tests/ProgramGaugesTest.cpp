@@ -28,6 +28,11 @@ TEST_F(ProgramTest, KeptGaugesWindowOpensAtStartUpAndAlarmsLoad)
     EXPECT_EQ(program.gauges->env.alarms.alarm_enabled, 1);
     EXPECT_EQ(program.gauges->env.alarms.alarm_table[0].code, 'A');
 
+    program.link.state.live.ch_value[49] = 4321;
+    program.link.state.live.ch_raw[49] = 1;
+    program.link.hooks.UpdateGauges(); // a processed frame
+    EXPECT_FLOAT_EQ(program.gauges->panel()->gauge[1]->value(), 4321);
+
     QList<int> pressed;
     w().hooks.ButtonPressed = [&](int s) { pressed << s; };
     QTest::keyClick(program.gauges->panel(), Qt::Key_F5);
