@@ -122,7 +122,8 @@ void frmAlarmWarning::actualizar()
     for (const AlarmEntry &e : env_.alarms.alarm_table) {
         if (e.code == 0)
             break;
-        if (e.warn_state == 0)
+        // An entry at alarm level is listed too, its warning level set or not.
+        if (e.warn_state == 0 && e.alarm_state == 0)
             continue;
         const int row = grd->rowCount();
         grd->insertRow(row);

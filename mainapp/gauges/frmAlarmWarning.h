@@ -1,5 +1,5 @@
-// The warning window: lists the channels at warning level, marks those also
-// at alarm level, sounds, and lets the operator clear the warnings.
+// The warning window: lists the channels at warning or alarm level, marks
+// those at alarm level, sounds, and lets the operator clear the warnings.
 #pragma once
 
 #include "AlarmSound.h"

@@ -38,18 +38,21 @@ TEST_F(AlarmWindowsTest, WarningWindowListsWarningsAndMarksAlarms)
     Alarms &a = gw.env.alarms;
     a.alarm_table[0] = {'A', 1, 500, 0, -1, 1, 800, 0, -1};
     a.alarm_table[1] = {'B', 1, 90, 0, -1, 0, 0, 0, 0};
-    a.alarm_table[2] = {'I', 0, 0, 0, 0, 1, 10, 0, -1}; // alarm without warning: no row
+    a.alarm_table[2] = {'I', 0, 0, 0, 0, 1, 10, 0, -1}; // an alarm level without a warning
+    a.alarm_table[3] = {'J', 1, 5, 0, 0, 1, 10, 0, 0};  // nothing tripped
     link.state.live.ch_value['A'] = 850;
     link.state.live.ch_value['B'] = 95.5f;
     frmAlarmWarning &w = warning();
     w.actualizar();
-    ASSERT_EQ(w.grd->rowCount(), 2);
+    ASSERT_EQ(w.grd->rowCount(), 3);
     EXPECT_EQ(w.grd->item(0, 0)->text(), "A");
     EXPECT_EQ(w.grd->item(0, 1)->text(), "Exhaust");
     EXPECT_EQ(w.grd->item(0, 2)->text(), " 850");
     EXPECT_EQ(w.grd->item(0, 2)->foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(w.grd->item(1, 1)->text(), "Water");
     EXPECT_EQ(w.grd->item(1, 2)->foreground().color(), QColor(255, 176, 96));
+    EXPECT_EQ(w.grd->item(2, 1)->text(), "Load Cell");
+    EXPECT_EQ(w.grd->item(2, 2)->foreground().color(), QColor(255, 0, 0));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(beeps, 0) << "audio off";
     snapshot(&w, "warning");

@@ -86,6 +86,15 @@ TEST_F(AlarmsTest, LoadReadsSwitchesAndLinesUntilTheFirstMissingOne)
     EXPECT_EQ(alarms.alarm_table[4].code, 0) << "after the gap nothing is loaded";
 }
 
+TEST(AlarmLineTest, ChannelKeysAreBytes)
+{
+    AlarmEntry e;
+    EXPECT_TRUE(ReadAlarmLine(QString(QChar(0xE9)) + ",x,Lower,1,0,Lower,0,0,,", e));
+    EXPECT_EQ(e.code, 0xE9) << "a high byte is a channel code, not a negative number";
+    EXPECT_FALSE(ReadAlarmLine(QString(QChar(0x100)) + ",x,Lower,1,0,Lower,0,0,,", e));
+    EXPECT_EQ(e.code, 0);
+}
+
 TEST_F(AlarmsTest, DisabledPassDoesNothing)
 {
     alarms.alarm_table[0] = {'A', 1, 10, 3, 0, 1, 20, 4, 0};
