@@ -67,7 +67,6 @@ frmAlarms::frmAlarms(GaugesEnv &env, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAlarms"));
     setWindowTitle(QStringLiteral("Alarms"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     grd = new QTableWidget(0, kCols);
     grd->setObjectName(QStringLiteral("grd"));
     grd->verticalHeader()->hide();

@@ -121,7 +121,6 @@ private:
     void keepVisibleClicked();
     void DefaultLayout();
     void load();
-    QString sectionOfLayout() const { return mode; }
     float chartFactor() const;
 
     GaugesEnv &env_;
