@@ -33,6 +33,10 @@ struct MainHooks {
     std::function<void(bool recalculate)> ActualizaTodo;
     std::function<void(const QStringList &files)> OpenFileList;
     std::function<void()> ShowGaugesWindow;
+    // The run timer's alarm pass at the end of each tick.
+    std::function<void()> CheckAlarms;
+    // The alarm editor (menu entry and toolbar button "alarms").
+    std::function<void()> ShowAlarms;
     // Shut-down
     std::function<void()> CerrarOBD;
     std::function<void()> CerrarAuxiliares;

@@ -5,6 +5,7 @@
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/common/frmLanguage.h"
+#include "mainapp/gauges/GaugesWindows.h"
 
 #include "platform/Paths.h"
 
@@ -25,6 +26,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     window = std::make_unique<frmMain>(app, dialogs, channels, link);
     bindChannelTable();
     bindDeviceLink();
+    bindGauges();
 }
 
 void Program::bindChannelTable()
@@ -47,6 +49,7 @@ void Program::bindChannelTable()
 
 Program::~Program()
 {
+    gauges.reset();
     window.reset();
 }
 

@@ -12,6 +12,11 @@
 
 #include <memory>
 
+namespace kv::gaugewin
+{
+class GaugesWindows;
+}
+
 namespace kv::mainwindow
 {
 
@@ -31,10 +36,12 @@ public:
     kv::channels::ChannelTable channels{app};
     kv::devicelink::DeviceLink link{app};
     std::unique_ptr<frmMain> window;
+    std::unique_ptr<kv::gaugewin::GaugesWindows> gauges;
 
 private:
     void bindChannelTable();
     void bindDeviceLink();
+    void bindGauges();
 };
 
 } // namespace kv::mainwindow

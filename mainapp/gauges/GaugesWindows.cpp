@@ -1,0 +1,147 @@
+#include "GaugesWindows.h"
+
+#include "MDIgauge.h"
+#include "frmAlarmWarning.h"
+#include "frmAlarms.h"
+#include "frmBoxProperties.h"
+#include "frmGauge.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/common/App.h"
+#include "mainapp/devicelink/DeviceLink.h"
+
+namespace kv::gaugewin
+{
+
+namespace
+{
+constexpr std::int16_t kRelaysKey = 211; // CTRL_RELAYS
+}
+
+GaugesWindows::GaugesWindows(kv::common::App &app, kv::common::Dialogs &dialogs,
+                             kv::devicelink::DeviceLink &link)
+    : env(app, dialogs, link)
+{
+    AlarmHooks &a = env.alarms.hooks;
+    a.SendParam = [this](std::int16_t key, float value) { env.link.SendParamValue(key, value); };
+    a.SetRelay = [this](int bit, bool on) {
+        std::int16_t &word = env.shared.relay_bits;
+        word = std::int16_t(on ? word | (1 << bit) : word & ~(1 << bit));
+        if (bit != 6)
+            env.link.SendParamValue(kRelaysKey, float(word));
+    };
+    a.RequestRecord = [this] {
+        if (env.app.chart)
+            env.app.chart->PortOutput(QStringLiteral("D"), 1);
+        if (env.link.hooks.LeerValoresAux)
+            env.link.hooks.LeerValoresAux(-1);
+    };
+    env.alarms.hooks.ShowWarning = [this] {
+        WarningActualizar();
+        if (env.hooks.WarningPanelVisible)
+            env.hooks.WarningPanelVisible(true);
+    };
+    env.alarms.hooks.HideWarning = [this] {
+        if (env.hooks.WarningPanelVisible)
+            env.hooks.WarningPanelVisible(false);
+        delete warning_;
+    };
+}
+
+GaugesWindows::~GaugesWindows()
+{
+    delete boxProperties_;
+    delete warning_;
+    delete alarms_;
+    if (frame_) {
+        frame_->close();
+        delete frame_;
+    }
+}
+
+MDIgauge *GaugesWindows::ShowGaugesWindow(const QString &mode)
+{
+    if (!frame_) {
+        frame_ = new MDIgauge(env, mode);
+        frame_->gaugePanel->showBoxProperties = [this](kv::gauges::GaugeBase *box) {
+            ShowBoxProperties(box, false, panel());
+        };
+        QObject::connect(frame_, &QObject::destroyed, [this] {
+            if (boxProperties_ && env.shared.frmBoxProperties_open)
+                boxProperties_->close();
+        });
+    }
+    frame_->show();
+    frame_->raise();
+    return frame_;
+}
+
+void GaugesWindows::CloseGaugesWindow()
+{
+    if (frame_)
+        frame_->close();
+}
+
+MDIgauge *GaugesWindows::frame() const
+{
+    return frame_;
+}
+
+frmAlarmWarning *GaugesWindows::warningWindow() const
+{
+    return warning_;
+}
+
+frmBoxProperties *GaugesWindows::boxProperties() const
+{
+    return boxProperties_;
+}
+
+frmGauge *GaugesWindows::panel() const
+{
+    return frame_ ? frame_->gaugePanel : nullptr;
+}
+
+frmAlarms *GaugesWindows::ShowAlarms()
+{
+    if (!alarms_) {
+        alarms_ = new frmAlarms(env);
+        alarms_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    alarms_->show();
+    alarms_->raise();
+    return alarms_;
+}
+
+frmAlarmWarning *GaugesWindows::WarningActualizar()
+{
+    if (!warning_) {
+        warning_ = new frmAlarmWarning(env);
+        warning_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    warning_->actualizar();
+    return warning_;
+}
+
+void GaugesWindows::CheckAlarms()
+{
+    env.alarms.CheckAlarms(env.link.state.live.ch_value, env.link.state.link.link_state);
+}
+
+frmBoxProperties *GaugesWindows::ShowBoxProperties(kv::gauges::GaugeBase *box, bool onlyChannel,
+                                                   frmGauge *owner)
+{
+    // The restriction is fixed when the dialog loads.
+    if (!boxProperties_) {
+        boxProperties_ = new frmBoxProperties(env, onlyChannel);
+        boxProperties_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    boxProperties_->actualizar(box, owner);
+    if (owner && env.link.state.run.test_running)
+        boxProperties_->open();
+    else
+        boxProperties_->show();
+    return boxProperties_;
+}
+
+} // namespace kv::gaugewin

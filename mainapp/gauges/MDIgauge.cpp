@@ -1,0 +1,128 @@
+#include "MDIgauge.h"
+
+#include "frmGauge.h"
+
+#include "mainapp/common/App.h"
+#include "mainapp/common/WindowPos.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace kv::gaugewin
+{
+
+using kv::common::kTwipsPerPixel;
+
+namespace
+{
+
+int px(int twips)
+{
+    return int(std::lround(twips / double(kTwipsPerPixel)));
+}
+
+int twips(int pixels)
+{
+    return pixels * kTwipsPerPixel;
+}
+
+} // namespace
+
+MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
+    : QWidget(parent, Qt::Window), mode(mode_), env_(env)
+{
+    setObjectName(QStringLiteral("MDIgauge"));
+    setWindowTitle(QStringLiteral("Gauge"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(px(kDesignWidth), px(kDesignHeight));
+
+    loading_ = true;
+    if (mode.isEmpty())
+        mode = QStringLiteral("gauges");
+    const bool placed = kv::common::LoadWindowPos(env_.app, this, QLatin1Char('_') + mode);
+    gaugePanel = new frmGauge(env_, mode, this);
+    gaugePanel->closeFrame = [this] { close(); };
+    gaugePanel->focusTestData = [this] {
+        if (frmTestData)
+            frmTestData->setFocus();
+    };
+    if (mode == QLatin1String("gauges") && env_.hooks.CreateTestData) {
+        frmTestData = env_.hooks.CreateTestData(this);
+        env_.shared.frmTestData_in_gauges = frmTestData != nullptr;
+    }
+    if (!placed) {
+        int h = twips(gaugePanel->height()) + 800;
+        if (mode == QLatin1String("gauges") && frmTestData)
+            h += twips(frmTestData->height());
+        resize(px(twips(gaugePanel->width()) + 200), px(h));
+        if (frmTestData)
+            frmTestData->move(frmTestData->x(), height() - frmTestData->height());
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect s = screen->geometry();
+            move((s.width() - width()) / 2, (s.height() - height()) / 2);
+        }
+    }
+    setWindowTitle(gaugePanel->windowTitle().isEmpty() ? windowTitle() : gaugePanel->windowTitle());
+    loading_ = false;
+}
+
+MDIgauge::~MDIgauge() = default;
+
+void MDIgauge::Form_Resize()
+{
+    if (loading_)
+        return;
+    int h = std::int16_t(twips(height()));
+    if (env_.shared.frmTestData_in_gauges && frmTestData) {
+        const int top = std::int16_t(h - twips(frmTestData->height()));
+        frmTestData->move(0, px(top));
+        if (twips(width()) > 13000)
+            frmTestData->resize(width(), frmTestData->height());
+        h = top;
+    }
+    if (twips(width()) >= 1000 && h >= 1000)
+        gaugePanel->setGeometry(0, 0, width(), px(h));
+}
+
+void MDIgauge::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void MDIgauge::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Form_Resize();
+    gaugePanel->Activate();
+}
+
+void MDIgauge::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !closing_)
+        Form_Resize();
+}
+
+void MDIgauge::closeEvent(QCloseEvent *event)
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    gaugePanel->QueryUnload();
+    gaugePanel->Unload();
+    if (frmTestData)
+        frmTestData->close();
+    env_.shared.frmTestData_in_gauges = false;
+    kv::common::SaveWindowPos(env_.app, this, QLatin1Char('_') + mode);
+    event->accept();
+}
+
+} // namespace kv::gaugewin

@@ -1,0 +1,110 @@
+// The gauges subsystem over a device link with a live channel table whose
+// rows carry names, units and bounds, its dialogs answered by the test.
+#pragma once
+
+#include "mainapp/devicelink/tests/DeviceLinkFixture.h"
+
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmGauge.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QStringList>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace kv::gaugewin::test
+{
+
+struct ChannelRow {
+    int code;
+    const char *name, *unit;
+    float uppb, lowb;
+    int decs;
+};
+
+// In the order of the device link's live table (row 1 is the engine).
+inline constexpr ChannelRow kRows[] = {
+    {48, "Roller", "RPM", 0, 0, 0},    {49, "Engine RPM", "RPM", 0, 0, 0},
+    {65, "Exhaust", "C", 900, 100, 0}, {73, "Load Cell", "Nm", 50, -5, 1},
+    {74, "Analog 1", "V", 5, 0, 2},    {50, "HP", "HP", 250, 0, 1},
+    {51, "TQ", "Nm", 400, 0, 1},       {66, "Water", "C", 120, 20, 0},
+};
+
+class GaugesTest : public kv::devicelink::test::DeviceLinkTest
+{
+protected:
+    GaugesTest()
+    {
+        std::int16_t row = 0;
+        for (const ChannelRow &r : kRows) {
+            chart.setGch(row, kv::chart::chkey, r.code);
+            chart.setGch(row, kv::chart::chname, QString::fromLatin1(r.name));
+            chart.setGch(row, kv::chart::chunit, QString::fromLatin1(r.unit));
+            chart.setGch(row, kv::chart::chuppb, r.uppb);
+            chart.setGch(row, kv::chart::chlowb, r.lowb);
+            chart.setGch(row, kv::chart::chdecs, r.decs);
+            chart.setGch(row, kv::chart::chfactor, 1.0f);
+            chart.setGch(row, kv::chart::chavailable, 2);
+            ++row;
+        }
+        app.channels.ch_count = row;
+        dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            asked << r.title + "|" + r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.button = answer;
+            reply.accepted = !paths.isEmpty() || colour.isValid();
+            reply.paths = paths;
+            reply.colour = colour;
+            return reply;
+        });
+        gw.env.hooks.SetLinkState = [this] { ++linkStateAsked; };
+    }
+    ~GaugesTest() override { gw.CloseGaugesWindow(); }
+
+    frmGauge &panel() { return *gw.panel(); }
+    // Closes the frame, lets it go, opens a fresh one.
+    void reopen(const QString &mode = {})
+    {
+        closeFrame();
+        gw.ShowGaugesWindow(mode);
+    }
+    void closeFrame()
+    {
+        gw.CloseGaugesWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void store(const QString &section, const QString &key, const QString &value)
+    {
+        app.store.write(kv::common::kAppSettings, section, key, value);
+    }
+    QString stored(const QString &section, const QString &key)
+    {
+        return app.store.read(kv::common::kAppSettings, section, key);
+    }
+    // Renders a window into a PNG beside the test's build folder for a look.
+    static void snapshot(QWidget *w, const QString &name)
+    {
+        w->grab().save(QStringLiteral("gauges_%1.png").arg(name));
+    }
+
+    kv::common::Dialogs dialogs;
+    kv::gaugewin::GaugesWindows gw{app, dialogs, link};
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList paths;
+    QColor colour;
+    int linkStateAsked = 0;
+};
+
+} // namespace kv::gaugewin::test

@@ -1,0 +1,63 @@
+// The gauges window and the alarms in the whole program: start-up, the
+// menu entry, the toolbar button, the status panel and the start key.
+#include "ProgramFixture.h"
+
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmAlarmWarning.h"
+#include "mainapp/gauges/frmAlarms.h"
+#include "mainapp/gauges/frmGauge.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+
+using kv::mainwindow::test::ProgramTest;
+
+TEST_F(ProgramTest, KeptGaugesWindowOpensAtStartUpAndAlarmsLoad)
+{
+    store("main", "keep_gauges_window", "1");
+    store("alarms", "alarm_enabled", "1");
+    store("alarms", "alarm1", "A,Exhaust,Higher,500,0-Message Only,Higher,0,,,");
+    w().Form_Load({});
+    ASSERT_NE(program.gauges->frame(), nullptr);
+    EXPECT_TRUE(program.gauges->frame()->isVisible());
+    EXPECT_TRUE(program.link.state.windows.gauges_open);
+    EXPECT_EQ(program.gauges->env.alarms.alarm_enabled, 1);
+    EXPECT_EQ(program.gauges->env.alarms.alarm_table[0].code, 'A');
+
+    program.link.state.live.ch_value[49] = 4321;
+    program.link.state.live.ch_raw[49] = 1;
+    program.link.hooks.UpdateGauges(); // a processed frame
+    EXPECT_FLOAT_EQ(program.gauges->panel()->gauge[1]->value(), 4321);
+
+    QList<int> pressed;
+    w().hooks.ButtonPressed = [&](int s) { pressed << s; };
+    QTest::keyClick(program.gauges->panel(), Qt::Key_F5);
+    EXPECT_EQ(pressed, QList<int>{0});
+}
+
+TEST_F(ProgramTest, AlarmsEntryButtonAndWarningPanelOpenTheirWindows)
+{
+    w().Form_Load({});
+    QAction *button = w().toolButtons.value("alarms");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(w().menus.mnAlarms->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    w().menus.mnAlarms->trigger();
+    const auto editorShown = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (dynamic_cast<kv::gaugewin::frmAlarms *>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(editorShown());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "not modal";
+
+    emit w().estado->PanelClick("warning");
+    ASSERT_NE(program.gauges->warningWindow(), nullptr);
+    EXPECT_TRUE(program.gauges->warningWindow()->isVisible());
+    EXPECT_EQ(program.gauges->warningWindow()->grd->rowCount(), 0) << "header only";
+}
