@@ -65,23 +65,37 @@ bool columnsGrow(const CurveTrace &t)
            std::isfinite(t.factor) && t.factor != 0;
 }
 
-// First sample in [k, end) whose column is at least `need`; end for none.
-std::int32_t firstFrom(const CurveSamples &s, std::int32_t k, std::int32_t end, int need)
+// Where the column `need` falls by the axis's arithmetic; only a starting
+// point for the search, so its rounding does not matter.
+std::int64_t guess(const CurveTrace &t, int need)
 {
-    if (s.px(k) >= need)
-        return k;
-    std::int64_t below = k; // a sample left of need
-    std::int64_t step = 1;
-    std::int64_t above = k + step;
-    while (above < end && s.px(static_cast<std::int32_t>(above)) < need) {
-        below = above;
-        step *= 2;
-        above = k + step;
+    const AxisTransform &a = *t.axisX;
+    const double seconds = (need - a.origin) / a.factor + a.minValue;
+    const double k = (seconds - t.timeOffset) * t.freq + t.precount;
+    return std::isfinite(k) ? static_cast<std::int64_t>(std::clamp(k, -1e18, 1e18)) : 0;
+}
+
+// First sample in [k, end) whose column is at least `need`; end for none.
+// Gallops from a guess, then halves the bracket.
+std::int32_t firstFrom(const CurveTrace &t, const CurveSamples &s, std::int32_t k,
+                       std::int32_t end, int need)
+{
+    const auto px = [&s](std::int64_t i) { return s.px(static_cast<std::int32_t>(i)); };
+    const std::int64_t h = std::clamp<std::int64_t>(guess(t, need), k, std::int64_t{end} - 1);
+    std::int64_t below = h; // column below need, or k - 1
+    std::int64_t above = h; // column at least need, or end
+    if (px(h) >= need) {
+        for (std::int64_t step = 1; (below = h - step) >= k && px(below) >= need; step *= 2)
+            above = below;
+        below = std::max<std::int64_t>(below, std::int64_t{k} - 1);
+    } else {
+        for (std::int64_t step = 1; (above = h + step) < end && px(above) < need; step *= 2)
+            below = above;
+        above = std::min<std::int64_t>(above, end);
     }
-    above = std::min<std::int64_t>(above, end);
     while (above - below > 1) {
         const std::int64_t mid = below + (above - below) / 2;
-        if (s.px(static_cast<std::int32_t>(mid)) >= need)
+        if (px(mid) >= need)
             above = mid;
         else
             below = mid;
@@ -116,7 +130,7 @@ void drawByColumn(ChartCanvas &canvas, const CurveTrace &t)
     int lastPx = 0;
     std::int32_t k = t.begin;
     while (k < t.end) {
-        const std::int32_t j = firstFrom(s, k, t.end, drawn ? lastPx + t.minStep : t.left);
+        const std::int32_t j = firstFrom(t, s, k, t.end, drawn ? lastPx + t.minStep : t.left);
         if (!newSegment && gapBetween(t, s, k, j))
             newSegment = true;
         if (j >= t.end)
