@@ -1,5 +1,5 @@
-// Chart drawing: a full repaint of a large chart with many tests, and one
-// cursor move over it.
+// Chart drawing: a rendering and an on-screen repaint of a large chart with
+// many tests, at several test lengths, and one cursor move over it.
 #include "chartcontrol/KVView38.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 
 using namespace kv::chart;
 
@@ -17,43 +18,45 @@ namespace
 {
 
 constexpr int kTests = 20;
-constexpr int kSamples = 5000;
 constexpr int kKeys[] = {48, 49, 50, 51};
 
-// 20 tests of 5,000 samples with four visible channels each, on a
+// 20 tests of `samples` samples with four visible channels each, on a
 // 1920 x 1080 control.
-KVView38 &filledControl()
+KVView38 &filledControl(int samples)
 {
-    static KVView38 *control = [] {
-        auto *c = new KVView38;
-        c->resize(1920, 1080);
+    static std::map<int, KVView38 *> controls;
+    KVView38 *&c = controls[samples];
+    if (c)
+        return *c;
+    c = new KVView38;
+    c->resize(1920, 1080);
+    for (int i = 0; i < 4; ++i) {
+        c->setGch(static_cast<std::int16_t>(i), chkey, kKeys[i]);
+        c->setGch(static_cast<std::int16_t>(i), chscale_visible, 1);
+        c->setGch(static_cast<std::int16_t>(i), chmax, 6000.0f);
+    }
+    for (int t = 0; t < kTests; ++t) {
+        c->AddTest(samples);
         for (int i = 0; i < 4; ++i) {
-            c->setGch(static_cast<std::int16_t>(i), chkey, kKeys[i]);
-            c->setGch(static_cast<std::int16_t>(i), chscale_visible, 1);
-            c->setGch(static_cast<std::int16_t>(i), chmax, 6000.0f);
+            c->AddCh(static_cast<std::int16_t>(kKeys[i]), 0);
+            c->setInfo(static_cast<std::int16_t>(i), chcolor, 0x0000FF << (i * 4));
         }
-        for (int t = 0; t < kTests; ++t) {
-            c->AddTest(kSamples);
-            for (int i = 0; i < 4; ++i) {
-                c->AddCh(static_cast<std::int16_t>(kKeys[i]), 0);
-                c->setInfo(static_cast<std::int16_t>(i), chcolor, 0x0000FF << (i * 4));
-            }
-            for (int k = 0; k < kSamples; ++k)
-                for (int i = 0; i < 4; ++i)
-                    c->setDataMatrix(k, static_cast<std::int16_t>(i),
-                                     1000.0f + 1000.0f * i + 500.0f * std::sin(k * 0.001f + t));
-        }
-        c->setAutoScale(1); // the X range spans the whole tests
-        c->setShowLabel(1);
-        c->grab();
-        return c;
-    }();
-    return *control;
+        // The same curve shape at every length.
+        const float step = 5000.0f / static_cast<float>(samples);
+        for (int k = 0; k < samples; ++k)
+            for (int i = 0; i < 4; ++i)
+                c->setDataMatrix(k, static_cast<std::int16_t>(i),
+                                 1000.0f + 1000.0f * i + 500.0f * std::sin(k * step * 0.001f + t));
+    }
+    c->setAutoScale(1); // the X range spans the whole tests
+    c->setShowLabel(1);
+    c->grab();
+    return *c;
 }
 
-void BM_FullRepaint(benchmark::State &state)
+void BM_Render(benchmark::State &state)
 {
-    KVView38 &c = filledControl();
+    KVView38 &c = filledControl(static_cast<int>(state.range(0)));
     QImage img(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {
         img.fill(Qt::black);
@@ -61,11 +64,24 @@ void BM_FullRepaint(benchmark::State &state)
         c.Render(&p, 1920, 1080, 0, 1, 0);
     }
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+// The widget's own paint path after a full redraw request: the chart, the
+// cursor and the window image.
+void BM_ScreenRepaint(benchmark::State &state)
+{
+    KVView38 &c = filledControl(static_cast<int>(state.range(0)));
+    QImage window(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        c.Refresh();
+        c.render(&window);
+    }
+}
+BENCHMARK(BM_ScreenRepaint)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 void BM_CursorMove(benchmark::State &state)
 {
-    KVView38 &c = filledControl();
+    KVView38 &c = filledControl(80000);
     int x = 400;
     for (auto _ : state) {
         x = x == 400 ? 1200 : 400;

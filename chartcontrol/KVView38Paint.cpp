@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cstring>
+
 namespace kv::chart
 {
 
@@ -66,15 +68,21 @@ void KVView38::OnDraw(const QRect &invalid)
     if (drawing_)
         return;
     drawing_ = true;
-    if (RedrawsChart(!surface_.isNull(), rect(), invalid))
+    const bool rendered = RedrawsChart(!surface_.isNull(), rect(), invalid);
+    if (rendered)
         renderChart();
-    // The kept chart, widened 15 pixels to the left, then the cursor on top.
-    const QRect copy = invalid.adjusted(-15, 0, 0, 0);
     if (!front_.isNull() && !surface_.isNull()) {
-        QPainter p(&front_);
-        p.drawImage(copy.topLeft(), surface_, copy);
+        if (rendered && front_.size() == surface_.size()) {
+            std::memcpy(front_.bits(), surface_.constBits(),
+                        static_cast<std::size_t>(surface_.sizeInBytes()));
+        } else {
+            // The kept chart, widened 15 pixels to the left.
+            const QRect copy = invalid.adjusted(-15, 0, 0, 0);
+            QPainter p(&front_);
+            p.drawImage(copy.topLeft(), surface_, copy);
+        }
     }
-    drawCursorOverlay();
+    drawCursorOverlay(); // the cursor on top
     drawing_ = false;
 }
 
@@ -91,9 +99,13 @@ void KVView38::renderChart()
         reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
         return;
     }
-    surface_ = QImage(size(), QImage::Format_RGB32);
-    if (surface_.isNull()) {
-        front_ = QImage();
+    // Both pictures are kept while the size stays.
+    if (surface_.size() != size() || front_.size() != size()) {
+        surface_ = QImage(size(), QImage::Format_RGB32);
+        front_ = QImage(size(), QImage::Format_RGB32);
+    }
+    if (surface_.isNull() || front_.isNull()) {
+        surface_ = front_ = QImage();
         reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
         return;
     }
@@ -112,7 +124,6 @@ void KVView38::renderChart()
         PainterCanvas canvas(p);
         s.DrawChart(canvas, 0);
     }
-    front_ = surface_.copy();
 }
 
 void KVView38::drawCursorOverlay()

@@ -3,6 +3,7 @@
 #include "chartcontrol/model/TestDataT.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace kv::chart
@@ -47,7 +48,27 @@ void ChannelRecord::SetSample(std::int32_t i, float v)
     if (i < 0 || i >= held())
         return;
     raw_[static_cast<std::size_t>(i)] = v;
+    storeFiltered(i, v);
+}
+
+void ChannelRecord::storeFiltered(std::int32_t i, float v)
+{
     filtered_[static_cast<std::size_t>(i)] = v;
+    const bool bad = !std::isfinite(v);
+    if (!bad && nonFinite_.empty())
+        return;
+    const auto at = std::lower_bound(nonFinite_.begin(), nonFinite_.end(), i);
+    const bool listed = at != nonFinite_.end() && *at == i;
+    if (bad && !listed)
+        nonFinite_.insert(at, i);
+    else if (!bad && listed)
+        nonFinite_.erase(at);
+}
+
+void ChannelRecord::clearFiltered()
+{
+    std::fill(filtered_.begin(), filtered_.end(), 0.0f);
+    nonFinite_.clear();
 }
 
 void ChannelRecord::setCount(std::int64_t count)
@@ -71,7 +92,7 @@ void ChannelRecord::setPos(std::int32_t pos)
 void ChannelRecord::clearSamples()
 {
     std::fill(raw_.begin(), raw_.end(), 0.0f);
-    std::fill(filtered_.begin(), filtered_.end(), 0.0f);
+    clearFiltered();
 }
 
 float ChannelRecord::Evaluate(float v) const
@@ -156,7 +177,7 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
         return;
     }
     if (pos >= 0 && pos < held())
-        filtered_[static_cast<std::size_t>(pos)] = x;
+        storeFiltered(pos, x);
 }
 
 void ChannelRecord::smooth(std::int32_t pos, float x)
@@ -164,7 +185,7 @@ void ChannelRecord::smooth(std::int32_t pos, float x)
     const std::int32_t f = filter_;
     if (pos == 0) {
         std::fill_n(stages_.begin(), f, x);
-        std::fill(filtered_.begin(), filtered_.end(), 0.0f);
+        clearFiltered();
     } else {
         if (primeStages_)
             std::fill_n(stages_.begin(), f, x);
@@ -176,7 +197,7 @@ void ChannelRecord::smooth(std::int32_t pos, float x)
     pos_ = std::max(pos - f / 2, 0);
     auto put = [this](float v) {
         if (pos_ >= 0 && pos_ < held())
-            filtered_[static_cast<std::size_t>(pos_)] = v;
+            storeFiltered(pos_, v);
     };
     float out = stages_[f - 1];
     if (pos == count_ - 1 && f > 10) {

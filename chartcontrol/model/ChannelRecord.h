@@ -40,6 +40,9 @@ public:
     float FilteredAt(std::int32_t i) const;
     void SetSample(std::int32_t i, float v);
     const float *RawArray() const { return raw_.data(); }
+    // Ascending indexes of the filtered samples that are NaN or infinite,
+    // kept up to date by every write.
+    const std::vector<std::int32_t> &nonFiniteFiltered() const { return nonFinite_; }
 
     // Calibration of sensor voltages (ring records only).
     float Evaluate(float v) const;
@@ -96,9 +99,12 @@ private:
     };
 
     void smooth(std::int32_t pos, float x);
+    void storeFiltered(std::int32_t i, float v);
+    void clearFiltered();
 
     std::vector<float> raw_;
     std::vector<float> filtered_;
+    std::vector<std::int32_t> nonFinite_;
     std::unique_ptr<Calibration> calibration_;
     bool allocationFailed_ = false;
 

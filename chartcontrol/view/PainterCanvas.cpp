@@ -128,10 +128,31 @@ void PainterCanvas::fillRect(const QRect &r, Colour colour)
 void PainterCanvas::invertRect(const QRect &r)
 {
     flush();
+    QPaintDevice *device = painter_.device();
+    if (device && device->devType() == QInternal::Image && painter_.transform().isIdentity() &&
+        !painter_.hasClipping()) {
+        QImage &image = *static_cast<QImage *>(device);
+        if (image.format() == QImage::Format_RGB32) {
+            invertPixels(image, r);
+            return;
+        }
+    }
     painter_.save();
     painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter_.fillRect(r, Qt::white);
     painter_.restore();
+}
+
+void invertPixels(QImage &image, const QRect &r)
+{
+    const QRect area = r.intersected(image.rect());
+    if (area.isEmpty())
+        return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            line[x] ^= 0x00FFFFFFu; // the colour, not the opaque alpha
+    }
 }
 
 void PainterCanvas::restoreRect(const QRect &r)

@@ -56,4 +56,8 @@ private:
 
 QColor toQColor(Colour c);
 
+// Inverts the colours of an RGB32 image inside r, as an XOR fill with
+// white does.
+void invertPixels(QImage &image, const QRect &r);
+
 } // namespace kv::chart

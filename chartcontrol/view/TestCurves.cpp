@@ -1,11 +1,10 @@
 // The curves of one test against time, roller speed or engine speed.
 #include "ChartScale.h"
 
+#include "CurveTrace.h"
 #include "ModelAccess.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace kv::chart
 {
@@ -71,9 +70,6 @@ void ChartScale::drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std:
 {
     const ChannelRecord &channel = *test.channelAt(index);
     const ChannelItems c(channel);
-    const ChannelRecord &first = *test.channelAt(0);
-    const bool filteredX = sources_.drawSettings().filterSpeed != 0;
-    const bool glitchFilter = sources_.drawSettings().GlitchFilter != 0;
     const std::int32_t precount = test.header.precount;
     // A channel without a rate cannot be placed in time.
     if (mode == GM_MODE_TIME && c.freq <= 0)
@@ -86,47 +82,35 @@ void ChartScale::drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std:
         k = std::max(k, precount);
     ChartTest &grd = sources_.grdTest();
     const ChannelRecord *grdChannel = grd.channelAt(grd.FindChannel(c.key));
-    const int shift = grdChannel ? itemI(*grdChannel, chtimeoffset) : 0;
     std::int32_t end = std::min(c.count - 1, c.pos);
     const std::int32_t d = decelerationStart(test);
     if (HideNegative && d >= 1)
         end = std::min(end, d + 2);
 
-    const int minStep = pos > 0 ? 0 : 2;
-    const int right = ox + plotWidth;
-    int lastPx = 0;
-    bool newSegment = true;
-    float v = channel.FilteredAt(k + shift);
-    for (; k < end; ++k) {
-        const float y = (v + c.offset) * c.factor;
-        const float x = mode == GM_MODE_TIME
-                            ? static_cast<float>(k - precount) / c.freq + test.header.timeOffset
-                            : (filteredX ? first.FilteredAt(k) : first.RawAt(k)) * test.Xratio;
-        if (std::isnan(x) || std::isnan(y)) {
-            newSegment = true; // a gap, not a line across it
-        } else {
-            const int px = XToPixel(x);
-            if (std::abs(px - lastPx) >= minStep && px >= ox && px <= right) {
-                const int py = YToPixel(y - c.lowb);
-                if (newSegment)
-                    canvas.moveTo(px, py);
-                else
-                    canvas.lineTo(px, py);
-                newSegment = false;
-                lastPx = px;
-            } else if (px > right) {
-                newSegment = true;
-                if (zoomX <= 1)
-                    break;
-            }
-        }
-        const float next = channel.FilteredAt(k + 1 + shift);
-        if (glitchFilter && k + 1 < c.count - 3 && next == 0 && v != 0 &&
-            channel.FilteredAt(k + 2 + shift) != 0)
-            v = (v + channel.FilteredAt(k + 2 + shift)) * 0.5f;
-        else
-            v = next;
-    }
+    CurveTrace t;
+    t.channel = &channel;
+    t.xSource = test.channelAt(0);
+    t.axisX = &axisX;
+    t.axisY = &axisY;
+    t.timeMode = mode == GM_MODE_TIME;
+    t.filteredX = sources_.drawSettings().filterSpeed != 0;
+    t.glitchFilter = sources_.drawSettings().GlitchFilter != 0;
+    t.begin = k;
+    t.end = end;
+    t.count = c.count;
+    t.shift = grdChannel ? itemI(*grdChannel, chtimeoffset) : 0;
+    t.freq = c.freq;
+    t.precount = precount;
+    t.timeOffset = test.header.timeOffset;
+    t.xRatio = test.Xratio;
+    t.offset = c.offset;
+    t.factor = c.factor;
+    t.lowb = c.lowb;
+    t.minStep = pos > 0 ? 0 : 2;
+    t.left = ox;
+    t.right = ox + plotWidth;
+    t.endAtRight = zoomX <= 1;
+    drawTrace(canvas, t);
 }
 
 } // namespace kv::chart

@@ -227,3 +227,27 @@ TEST_F(ChannelTest, CalculatedChannelIsLimitedByItsMaximum)
 }
 
 } // namespace
+
+TEST_F(ChannelTest, NonFiniteFilteredSamplesAreListedInOrderThroughEveryWrite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ChannelRecord &ch = channel(49, 10);
+    ch.SetSample(7, nan);
+    ch.SetSample(2, -inf);
+    ch.SetSample(5, nan);
+    ch.SetSample(5, nan); // listed once
+    EXPECT_EQ(ch.nonFiniteFiltered(), (std::vector<std::int32_t>{2, 5, 7}));
+    ch.SetSample(5, 1.0f);
+    EXPECT_EQ(ch.nonFiniteFiltered(), (std::vector<std::int32_t>{2, 7}));
+    // Processing writes the filtered series too: a zero beside a NaN is
+    // mended into a NaN.
+    ch.SetSample(3, nan);
+    ch.SetSample(4, 0.0f);
+    ch.SetSample(5, 1.0f);
+    ch.CalcChannelSample(4);
+    ch.SetSample(2, 4.0f);
+    EXPECT_EQ(ch.nonFiniteFiltered(), (std::vector<std::int32_t>{3, 4, 7}));
+    ch.clearSamples();
+    EXPECT_TRUE(ch.nonFiniteFiltered().empty());
+}

@@ -92,3 +92,28 @@ TEST(PainterCanvas, TheArialFaceHasArialMetrics)
     EXPECT_EQ(ChartCursor::FitText(c, QStringLiteral("136.8 km/h"), 75), "136.8 km/h")
         << "install fonts-liberation2 (scripts/install-deps.sh)";
 }
+
+TEST(PainterCanvas, InvertingTheImageDirectlyMatchesAnXorFillWithWhite)
+{
+    QImage surface(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            surface.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) & 0xFF));
+    const QRect rects[] = {QRect(3, 0, 1, 30), QRect(-5, 4, 20, 3), QRect(30, 25, 20, 20),
+                           QRect(50, 0, 3, 3)};
+    for (const QRect &r : rects) {
+        QImage xorFill = surface.copy();
+        {
+            QPainter p(&xorFill);
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.fillRect(r, Qt::white);
+        }
+        QImage direct = surface.copy();
+        {
+            QPainter p(&direct);
+            PainterCanvas c(p);
+            c.invertRect(r);
+        }
+        EXPECT_EQ(direct, xorFill) << r.x() << "," << r.y();
+    }
+}

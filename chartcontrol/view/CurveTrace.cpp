@@ -1,0 +1,198 @@
+#include "CurveTrace.h"
+
+#include "chartcontrol/model/ChannelRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace kv::chart
+{
+
+namespace
+{
+
+// The samples of one curve as the drawing sees them.
+class CurveSamples
+{
+public:
+    explicit CurveSamples(const CurveTrace &t) : t_(t) {}
+
+    float filtered(std::int64_t k) const
+    {
+        return t_.channel->FilteredAt(static_cast<std::int32_t>(k + t_.shift));
+    }
+    float x(std::int32_t k) const
+    {
+        if (t_.timeMode)
+            return static_cast<float>(k - t_.precount) / t_.freq + t_.timeOffset;
+        return (t_.filteredX ? t_.xSource->FilteredAt(k) : t_.xSource->RawAt(k)) * t_.xRatio;
+    }
+    float y(float v) const { return (v + t_.offset) * t_.factor; }
+    // The value of sample k > begin after the glitch filter: an isolated
+    // zero between two non-zero samples is their mean.
+    float value(std::int32_t k) const
+    {
+        const float f = filtered(k);
+        if (k == t_.begin || !t_.glitchFilter || k >= t_.count - 3 || f != 0)
+            return f;
+        const float before = filtered(k - 1);
+        const float after = filtered(k + 1);
+        return before != 0 && after != 0 ? (before + after) * 0.5f : f;
+    }
+    int px(std::int32_t k) const { return t_.axisX->ToPixel(x(k)); }
+    int py(float y) const { return t_.axisY->ToPixel(y - t_.lowb); }
+
+private:
+    const CurveTrace &t_;
+};
+
+// The first point of a segment is a move, the others lines.
+void plot(ChartCanvas &canvas, bool newSegment, int px, int py)
+{
+    if (newSegment)
+        canvas.moveTo(px, py);
+    else
+        canvas.lineTo(px, py);
+}
+
+// X grows with the sample index, so the pixel column does too: the next
+// drawn sample is found by its column.
+bool columnsGrow(const CurveTrace &t)
+{
+    return t.timeMode && t.minStep > 0 && t.left >= t.minStep && t.freq > 0 &&
+           t.axisX->factor > 0 && std::isfinite(t.timeOffset) && std::isfinite(t.offset) &&
+           std::isfinite(t.factor) && t.factor != 0;
+}
+
+// Where the column `need` falls by the axis's arithmetic; only a starting
+// point for the search, so its rounding does not matter.
+std::int64_t guess(const CurveTrace &t, int need)
+{
+    const AxisTransform &a = *t.axisX;
+    const double seconds = (need - a.origin) / a.factor + a.minValue;
+    const double k = (seconds - t.timeOffset) * t.freq + t.precount;
+    return std::isfinite(k) ? static_cast<std::int64_t>(std::clamp(k, -1e18, 1e18)) : 0;
+}
+
+// First sample in [k, end) whose column is at least `need`; end for none.
+// Gallops from a guess, then halves the bracket.
+std::int32_t firstFrom(const CurveTrace &t, const CurveSamples &s, std::int32_t k,
+                       std::int32_t end, int need)
+{
+    const auto px = [&s](std::int64_t i) { return s.px(static_cast<std::int32_t>(i)); };
+    const std::int64_t h = std::clamp<std::int64_t>(guess(t, need), k, std::int64_t{end} - 1);
+    std::int64_t below = h; // column below need, or k - 1
+    std::int64_t above = h; // column at least need, or end
+    if (px(h) >= need) {
+        for (std::int64_t step = 1; (below = h - step) >= k && px(below) >= need; step *= 2)
+            above = below;
+        below = std::max<std::int64_t>(below, std::int64_t{k} - 1);
+    } else {
+        for (std::int64_t step = 1; (above = h + step) < end && px(above) < need; step *= 2)
+            below = above;
+        above = std::min<std::int64_t>(above, end);
+    }
+    while (above - below > 1) {
+        const std::int64_t mid = below + (above - below) / 2;
+        if (px(mid) >= need)
+            above = mid;
+        else
+            below = mid;
+    }
+    return static_cast<std::int32_t>(above);
+}
+
+// Whether a sample in [from, to) has no value (NaN). With finite offset
+// and non-zero factor only a non-finite sample or its neighbours (through
+// the glitch filter) can give one.
+bool gapBetween(const CurveTrace &t, const CurveSamples &s, std::int32_t from, std::int32_t to)
+{
+    const std::vector<std::int32_t> &bad = t.channel->nonFiniteFiltered();
+    const std::int64_t lo = std::int64_t{from} + t.shift - 1;
+    const std::int64_t hi = std::int64_t{to} + t.shift;
+    for (auto it = std::lower_bound(bad.begin(), bad.end(), lo); it != bad.end() && *it <= hi;
+         ++it) {
+        const std::int64_t k0 = std::int64_t{*it} - t.shift;
+        for (std::int64_t k = std::max<std::int64_t>(k0 - 1, from);
+             k <= std::min<std::int64_t>(k0 + 1, std::int64_t{to} - 1); ++k)
+            if (std::isnan(s.y(s.value(static_cast<std::int32_t>(k)))))
+                return true;
+    }
+    return false;
+}
+
+void drawByColumn(ChartCanvas &canvas, const CurveTrace &t)
+{
+    const CurveSamples s(t);
+    bool drawn = false;
+    bool newSegment = true;
+    int lastPx = 0;
+    std::int32_t k = t.begin;
+    while (k < t.end) {
+        const std::int32_t j = firstFrom(t, s, k, t.end, drawn ? lastPx + t.minStep : t.left);
+        if (!newSegment && gapBetween(t, s, k, j))
+            newSegment = true;
+        if (j >= t.end)
+            return;
+        const int px = s.px(j);
+        if (px > t.right)
+            return; // every later sample lies right of the plot too
+        k = j + 1;
+        const float y = s.y(s.value(j));
+        if (std::isnan(y)) {
+            newSegment = true;
+            continue;
+        }
+        plot(canvas, newSegment, px, s.py(y));
+        newSegment = false;
+        drawn = true;
+        lastPx = px;
+    }
+}
+
+} // namespace
+
+void drawTraceEverySample(ChartCanvas &canvas, const CurveTrace &t)
+{
+    const CurveSamples s(t);
+    int lastPx = 0;
+    bool newSegment = true;
+    float v = s.filtered(t.begin);
+    for (std::int32_t k = t.begin; k < t.end; ++k) {
+        const float y = s.y(v);
+        const float x = s.x(k);
+        if (std::isnan(x) || std::isnan(y)) {
+            newSegment = true; // a gap, not a line across it
+        } else {
+            const int px = t.axisX->ToPixel(x);
+            if (std::abs(px - lastPx) >= t.minStep && px >= t.left && px <= t.right) {
+                plot(canvas, newSegment, px, s.py(y));
+                newSegment = false;
+                lastPx = px;
+            } else if (px > t.right) {
+                newSegment = true;
+                if (t.endAtRight)
+                    break;
+            }
+        }
+        const float next = s.filtered(k + 1);
+        if (t.glitchFilter && k + 1 < t.count - 3 && next == 0 && v != 0 &&
+            s.filtered(k + 2) != 0)
+            v = (v + s.filtered(k + 2)) * 0.5f;
+        else
+            v = next;
+    }
+}
+
+void drawTrace(ChartCanvas &canvas, const CurveTrace &t)
+{
+    if (t.begin >= t.end)
+        return;
+    if (columnsGrow(t))
+        drawByColumn(canvas, t);
+    else
+        drawTraceEverySample(canvas, t);
+}
+
+} // namespace kv::chart
