@@ -35,6 +35,7 @@ public:
 private:
     void bindChannelTable();
     void bindDeviceLink();
+    void bindConfiguration();
 };
 
 } // namespace kv::mainwindow

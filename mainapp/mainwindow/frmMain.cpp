@@ -189,7 +189,10 @@ void frmMain::buildToolbar()
     const QStringList wiredButtons = {QStringLiteral("label"), QStringLiteral("arrange"),
                                       QStringLiteral("canales")};
     for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
-        it.value()->setEnabled(wiredButtons.contains(it.key()));
+        // "tools" follows its menu entry, which the program enables once bound.
+        it.value()->setEnabled(wiredButtons.contains(it.key()) ||
+                               (it.key() == QLatin1String("tools") &&
+                                menus.mnConfiguracion->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }
@@ -208,6 +211,8 @@ void frmMain::tool_ButtonClick(const QString &key)
         ArrangeMain(0, 0);
     } else if (key == QLatin1String("canales")) {
         mnConfigurarCanales_Click();
+    } else if (key == QLatin1String("tools")) {
+        menus.mnConfiguracion->trigger();
     }
 }
 
