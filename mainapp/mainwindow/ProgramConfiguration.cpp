@@ -29,8 +29,7 @@ void Program::bindConfiguration()
             link.state.link.link_state = 0;
         };
         {
-            kv::config::frmConfiguration dialog(app, dialogs, link, channels, std::move(hooks),
-                                                &w);
+            kv::config::frmConfiguration dialog(app, dialogs, link, channels, std::move(hooks), &w);
             dialog.exec();
         }
         kv::common::SaveSettings(app);

@@ -113,8 +113,7 @@ void frmConfiguration::cmdUpdateFilter_Click()
     channels_.MarcarTestsModificados();
     if (channels_.hooks.ActualizaTodo)
         channels_.hooks.ActualizaTodo(true);
-    dialogs_.information(QStringLiteral("Filters have been updated in the loaded tests"), {},
-                         this);
+    dialogs_.information(QStringLiteral("Filters have been updated in the loaded tests"), {}, this);
 }
 
 void frmConfiguration::cmd5252_Click()

@@ -63,9 +63,9 @@ void frmConfiguration::LoadColorGrid()
     const int rows = app_.chart ? app_.channels.ch_count : 0;
     grd->setRowCount(rows);
     for (int r = 0; r < rows; ++r) {
-        grd->setItem(r, 0,
-                     new QTableWidgetItem(app_.chart->gch(std::int16_t(r), kv::chart::chname)
-                                              .toString()));
+        grd->setItem(
+            r, 0,
+            new QTableWidgetItem(app_.chart->gch(std::int16_t(r), kv::chart::chname).toString()));
         for (int s = 0; s < kSlots; ++s) {
             auto *cell = new QTableWidgetItem;
             cell->setBackground(toQColor(app_.colours.TestChannelColor(s, r, false) & 0xFFFFFF));
@@ -81,6 +81,8 @@ void frmConfiguration::grdColours_DoubleClick(int row, int col)
     if (row < 0 || col < 1)
         return;
     QTableWidgetItem *cell = grd->item(row, col);
+    if (!cell)
+        return;
     const auto chosen = dialogs_.getColor(this, QString(), cell->background().color());
     if (!chosen)
         return;
@@ -121,14 +123,13 @@ void frmConfiguration::cmdRestore_Click()
 
 void frmConfiguration::lblBackColor_Click()
 {
-    const auto chosen = dialogs_.getColor(
-        this, QString(), toQColor(lblBackColor->property("colour").toInt()));
+    const auto chosen =
+        dialogs_.getColor(this, QString(), toQColor(lblBackColor->property("colour").toInt()));
     if (!chosen)
         return;
     const std::int32_t colour = fromQColor(*chosen);
     paintSwatch(lblBackColor, colour);
-    app_.store.write(kAppSettings, kSection, QStringLiteral("background"),
-                     QString::number(colour));
+    app_.store.write(kAppSettings, kSection, QStringLiteral("background"), QString::number(colour));
     if (app_.chart)
         app_.chart->setBackColor(colour);
 }

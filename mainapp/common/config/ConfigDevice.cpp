@@ -44,10 +44,9 @@ void frmConfiguration::PaintModelFields()
     if (model == painted_model)
         return;
     painted_model = model;
-    for (QWidget *w : {static_cast<QWidget *>(lblLoadCell_zero),
-                       static_cast<QWidget *>(lblLoadCell_scale),
-                       static_cast<QWidget *>(txtLoadCell_zero),
-                       static_cast<QWidget *>(txtLoadCell_scale)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblLoadCell_zero), static_cast<QWidget *>(lblLoadCell_scale),
+          static_cast<QWidget *>(txtLoadCell_zero), static_cast<QWidget *>(txtLoadCell_scale)})
         w->setEnabled(model > 2);
     const QPalette::ColorRole role = model > 3 ? QPalette::Base : QPalette::Button;
     const QColor colour = palette().color(role);
@@ -162,7 +161,8 @@ void frmConfiguration::sendParamField(QLineEdit *field, std::int16_t key)
 void frmConfiguration::connectDeviceHandlers()
 {
     for (int model : {1, 3, 4, 5})
-        connect(optKVx[model], &QRadioButton::clicked, this, [this, model] { optKVx_Click(model); });
+        connect(optKVx[model], &QRadioButton::clicked, this,
+                [this, model] { optKVx_Click(model); });
     connect(chkAutoKVx, &QCheckBox::clicked, this, [this] { chkAutoKVx_Click(); });
     connect(txtDientes, &QLineEdit::textEdited, this, [this] {
         if (!cargando)

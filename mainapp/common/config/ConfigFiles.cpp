@@ -35,8 +35,8 @@ void frmConfiguration::LoadConstants()
     grdConstants->setUpdatesEnabled(false);
     grdConstants->setColumnCount(3);
     grdConstants->setRowCount(kConstants);
-    grdConstants->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Value"),
-                                             QStringLiteral("Desc")});
+    grdConstants->setHorizontalHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("Value"), QStringLiteral("Desc")});
     grdConstants->setColumnWidth(2, 3000 / kTwips);
     for (int i = 0; i < kConstants; ++i) {
         const float value = app_.chart ? app_.chart->Constant(std::int16_t(i)) : 0.0f;
@@ -118,8 +118,8 @@ void frmConfiguration::cmdCargar_Click()
 
 void frmConfiguration::cmdReset_Click()
 {
-    if (!dialogs_.question(text(220, QStringLiteral("Reset all settings to their defaults?")),
-                           {}, this))
+    if (!dialogs_.question(text(220, QStringLiteral("Reset all settings to their defaults?")), {},
+                           this))
         return;
     app_.store.remove(kAppSettings);
     kv::common::LoadSettings(app_);

@@ -26,8 +26,7 @@ namespace
 
 constexpr int kTwips = 15;
 
-template <typename W>
-W *named(W *w, const char *name, int tag = -1)
+template <typename W> W *named(W *w, const char *name, int tag = -1)
 {
     w->setObjectName(QString::fromLatin1(name));
     if (tag >= 0)
@@ -397,9 +396,9 @@ QWidget *frmConfiguration::buildOptionsTab()
     auto *compensation = group("Compensation", 236);
     auto *compForm = new QFormLayout(compensation);
     chkCilindrada = check("chkCilindrada", "Displacement Compensation", 44);
-    cmbCorrection = combo("cmbCorrection", {"", "ISO 1585", "SAE J1349 (298 K)",
-                                            "SA3 J1349 (302.4 K)", "DIN 70020", "JIS D1001",
-                                            "EC95-1", "FIXED"});
+    cmbCorrection =
+        combo("cmbCorrection", {"", "ISO 1585", "SAE J1349 (298 K)", "SA3 J1349 (302.4 K)",
+                                "DIN 70020", "JIS D1001", "EC95-1", "FIXED"});
     txtFixed = edit("txtFixed");
     kv::common::setTag(txtFixed, QStringLiteral("~197"));
     compForm->addRow(chkCilindrada);
@@ -418,10 +417,9 @@ QWidget *frmConfiguration::buildOptionsTab()
     adv->addWidget(cmdClose, 0, Qt::AlignRight);
     chkShowInternalChannels = check("chkShowInternalChannels", "Show Internal Channels", 449);
     chkChecksum = check("chkChecksum", "Use Checksum on KV4 to PC commands", 450);
-    chkDisableFeedback = check("chkDisableFeedback",
-                               "Disable Feedback from Test Mode to Gauges Window", 451);
-    chkInverted =
-        check("chkInverted", "Enable Inverted Tests (typical for electric motor)", 452);
+    chkDisableFeedback =
+        check("chkDisableFeedback", "Disable Feedback from Test Mode to Gauges Window", 451);
+    chkInverted = check("chkInverted", "Enable Inverted Tests (typical for electric motor)", 452);
     chkInverted->setEnabled(false);
     for (QCheckBox *c : {chkShowInternalChannels, chkChecksum, chkDisableFeedback, chkInverted})
         adv->addWidget(c);

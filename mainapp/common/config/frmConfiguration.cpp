@@ -5,10 +5,10 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/FileText.h"
-#include "mainapp/common/frmLanguage.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/frmLanguage.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/KVView38.h"
@@ -36,7 +36,8 @@ frmConfiguration::frmConfiguration(kv::common::App &app, kv::common::Dialogs &di
                                    kv::devicelink::DeviceLink &link,
                                    kv::channels::ChannelTable &channels, ConfigHooks hooks,
                                    QWidget *parent)
-    : QDialog(parent), app_(app), dialogs_(dialogs), link_(link), channels_(channels), hooks_(std::move(hooks))
+    : QDialog(parent), app_(app), dialogs_(dialogs), link_(link), channels_(channels),
+      hooks_(std::move(hooks))
 {
     QObject *owner = parent ? static_cast<QObject *>(parent) : this;
     sender = owner->findChild<TeethFrameSender *>(QString(), Qt::FindDirectChildrenOnly);
@@ -71,8 +72,8 @@ void frmConfiguration::connectHandlers()
     connect(cmdEliminar, &QPushButton::clicked, this, [this] { cmdEliminar_Click(); });
     connect(txtDiametro, &QLineEdit::editingFinished, this, [this] { SaveDynoData(0); });
     connect(txtInercia, &QLineEdit::editingFinished, this, [this] {
-        const double rounded = kv::common::roundHalfEvenTo(
-            kv::common::readNumber(txtInercia->text()), 3);
+        const double rounded =
+            kv::common::roundHalfEvenTo(kv::common::readNumber(txtInercia->text()), 3);
         txtInercia->setText(kv::common::plainDouble(rounded));
         SaveDynoData(0);
     });
@@ -101,8 +102,8 @@ void frmConfiguration::cmdAceptar_Click()
     SaveConstants();
     if (!exporting) {
         if (link_.state.link.port_open && teeth_changed && app_.cfg.device_model < 4 &&
-            dialogs_.question(text(219, QStringLiteral("Send the teeth set-up to the device?")),
-                              {}, this))
+            dialogs_.question(text(219, QStringLiteral("Send the teeth set-up to the device?")), {},
+                              this))
             SendTeeth();
         accept();
     }
@@ -126,9 +127,8 @@ void frmConfiguration::Form_Load()
     kv::common::TranslateForm(app_, this);
     cargando = true;
     kv::common::SettingsState &c = app_.cfg;
-    number_dynos = kv::common::readInteger(
-        app_.store.read(kAppSettings, QStringLiteral("main"), QStringLiteral("number_dynos"),
-                        QStringLiteral("1")));
+    number_dynos = kv::common::readInteger(app_.store.read(
+        kAppSettings, QStringLiteral("main"), QStringLiteral("number_dynos"), QStringLiteral("1")));
     sel_dyno = kv::common::readInteger(app_.store.read(
         kAppSettings, QStringLiteral("main"), QStringLiteral("sel_dyno"), QStringLiteral("1")));
     txtInercia->setText(kv::common::plainSingle(c.roller_inertia));
@@ -147,8 +147,8 @@ void frmConfiguration::Form_Load()
     UpdateDeleteButton();
     txtPrescaler->setText(QString::number(c.prescaler));
 
-    const int tab = kv::common::readInteger(app_.store.read(
-        kAppSettings, objectName(), QStringLiteral("tab"), QStringLiteral("1")));
+    const int tab = kv::common::readInteger(
+        app_.store.read(kAppSettings, objectName(), QStringLiteral("tab"), QStringLiteral("1")));
     pestana->setCurrentIndex(tab >= 0 && tab < pestana->count() ? tab : 1);
     const int captions[] = {108, 231, 42, 80};
     const char *designed[] = {"Dyno", "Program", "Options", "Colours"};
@@ -222,8 +222,8 @@ bool frmConfiguration::eventFilter(QObject *watched, QEvent *event)
 
 void frmConfiguration::Update(std::int16_t &key, float &value)
 {
-    const QColor back = link_.state.link.connected != 0 ? QColor(Qt::white)
-                                                        : QColor(0xA0, 0xA0, 0xA0);
+    const QColor back =
+        link_.state.link.connected != 0 ? QColor(Qt::white) : QColor(0xA0, 0xA0, 0xA0);
     if (!std::isfinite(value))
         return;
     cargando = true;
@@ -235,20 +235,39 @@ void frmConfiguration::Update(std::int16_t &key, float &value)
     };
     const QString whole = QString::number(static_cast<qint64>(std::floor(value)));
     switch (key) {
-    case 196: show(txtD, kv::common::FormatNum(value, 2)); break;
-    case 201: show(txtI, kv::common::FormatNum(value, 2)); break;
-    case 208: show(txtP, kv::common::FormatNum(value, 2)); break;
-    case 225: show(txtAirSpeedMin, whole); break;
-    case 226: show(txtAirSpeedMax, whole); break;
-    case 236: show(txtMinAbsRpm, whole); break;
-    case 234: show(txtMaxAbsRPM, whole); break;
-    case 207: show(txtBrakeOffset, kv::common::FormatNum(value, 1)); break;
-    case 239: show(txtBrakePanic, kv::common::FormatNum(value, 1)); break;
+    case 196:
+        show(txtD, kv::common::FormatNum(value, 2));
+        break;
+    case 201:
+        show(txtI, kv::common::FormatNum(value, 2));
+        break;
+    case 208:
+        show(txtP, kv::common::FormatNum(value, 2));
+        break;
+    case 225:
+        show(txtAirSpeedMin, whole);
+        break;
+    case 226:
+        show(txtAirSpeedMax, whole);
+        break;
+    case 236:
+        show(txtMinAbsRpm, whole);
+        break;
+    case 234:
+        show(txtMaxAbsRPM, whole);
+        break;
+    case 207:
+        show(txtBrakeOffset, kv::common::FormatNum(value, 1));
+        break;
+    case 239:
+        show(txtBrakePanic, kv::common::FormatNum(value, 1));
+        break;
     case 237:
         if (value >= 0 && value < cmdAWDmode->count())
             cmdAWDmode->setCurrentIndex(static_cast<int>(value));
         break;
-    default: break;
+    default:
+        break;
     }
     cargando = false;
 }

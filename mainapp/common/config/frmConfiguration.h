@@ -114,8 +114,8 @@ public:
     QPushButton *cmdAnadir, *cmdEliminar;
     QLineEdit *txtDiametro, *txtInercia;
     QGroupBox *fraKV5;
-    QLineEdit *txtP, *txtI, *txtD, *txtAirSpeedMin, *txtAirSpeedMax, *txtMinAbsRpm,
-        *txtMaxAbsRPM, *txtBrakePanic, *txtBrakeOffset;
+    QLineEdit *txtP, *txtI, *txtD, *txtAirSpeedMin, *txtAirSpeedMax, *txtMinAbsRpm, *txtMaxAbsRPM,
+        *txtBrakePanic, *txtBrakeOffset;
     QComboBox *cmdAWDmode;
     // Program
     QComboBox *cmbDataTable, *cmbSalto, *cmbColumna4, *cmbColumna5;

@@ -43,11 +43,11 @@ TEST_F(TeethTest, TeethGiveThePrescalerAndAreKeptWithinOneByte)
         QString typed;
         QString teeth, prescaler;
     };
-    for (const Case &c : {Case{1, "12", "12", "1"}, Case{1, "13", "13", "4"},
-                          Case{3, "49", "49", "4"}, Case{1, "50", "50", "16"},
-                          Case{1, "0", "1", "1"}, Case{1, "-7", "1", "1"}, Case{1, "", "1", "1"},
-                          Case{1, "300", "255", "16"}, Case{1, "abc", "1", "1"},
-                          Case{5, "134", "134", "1"}}) {
+    for (const Case &c :
+         {Case{1, "12", "12", "1"}, Case{1, "13", "13", "4"}, Case{3, "49", "49", "4"},
+          Case{1, "50", "50", "16"}, Case{1, "0", "1", "1"}, Case{1, "-7", "1", "1"},
+          Case{1, "", "1", "1"}, Case{1, "300", "255", "16"}, Case{1, "abc", "1", "1"},
+          Case{5, "134", "134", "1"}}) {
         app.cfg.device_model = static_cast<std::int16_t>(c.model);
         auto dlg = open();
         dlg->txtDientes->setText(c.typed);
@@ -129,7 +129,8 @@ TEST_F(TeethTest, TheFrameReachesTheController)
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             sim->syncToClock();
-            return sim->receivedBytes().size() >= 8 && !owner.findChild<TeethFrameSender *>()->busy();
+            return sim->receivedBytes().size() >= 8 &&
+                   !owner.findChild<TeethFrameSender *>()->busy();
         }(),
         3000);
     sim->pump();

@@ -21,7 +21,10 @@ QString cfgLine(const QString &section, const QString &key, const QString &value
 class FilesTest : public ConfigTest
 {
 protected:
-    QString file(const QString &name) { return QDir(QString::fromStdString(home.root())).filePath(name); }
+    QString file(const QString &name)
+    {
+        return QDir(QString::fromStdString(home.root())).filePath(name);
+    }
     QStringList lines(const QString &path)
     {
         QFile f(path);
@@ -44,8 +47,8 @@ TEST_F(FilesTest, ExportWritesSettingsProfileAndEveryConstant)
     const QStringList got = lines(path);
     for (int i = 0; i < 15; ++i) {
         const QString key = QString::number(i);
-        EXPECT_EQ(got.filter(QRegularExpression("^kv1_38\\t\\|constants\\t\\|" + key + "\\t")).size(),
-                  1)
+        EXPECT_EQ(
+            got.filter(QRegularExpression("^kv1_38\\t\\|constants\\t\\|" + key + "\\t")).size(), 1)
             << i;
     }
     EXPECT_TRUE(got.contains(cfgLine("constants", "3", " 2.5")));

@@ -1,5 +1,6 @@
 #include "ConfigFixture.h"
 
+#include "mainapp/common/Colours.h"
 #include "mainapp/common/SettingsLoadSave.h"
 
 #include <QCheckBox>
@@ -232,10 +233,9 @@ TEST_F(ConfigTest, ControllerParametersAreShownFormatted)
         QLineEdit *field;
         QString shown;
     };
-    for (const Case &c : {Case{225, 1234.9f, dlg->txtAirSpeedMin, "1234"},
-                          Case{208, 12.346f, dlg->txtP, "12.35"},
-                          Case{239, 5.27f, dlg->txtBrakePanic, "5.3"},
-                          Case{236, -0.5f, dlg->txtMinAbsRpm, "-1"}}) {
+    for (const Case &c :
+         {Case{225, 1234.9f, dlg->txtAirSpeedMin, "1234"}, Case{208, 12.346f, dlg->txtP, "12.35"},
+          Case{239, 5.27f, dlg->txtBrakePanic, "5.3"}, Case{236, -0.5f, dlg->txtMinAbsRpm, "-1"}}) {
         std::int16_t key = c.key;
         float value = c.value;
         dlg->Update(key, value);
@@ -281,6 +281,7 @@ TEST_F(ConfigTest, OpeningShowsTheStoredParametersAndRegistersTheWindow)
 
 TEST_F(ConfigTest, TabsRenderOffscreen)
 {
+    kv::common::LoadColors(app);
     auto dlg = open();
     for (int tab = 0; tab < dlg->pestana->count(); ++tab) {
         dlg->pestana->setCurrentIndex(tab);
