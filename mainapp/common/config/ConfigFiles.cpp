@@ -8,6 +8,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/mainwindow/Twips.h"
 
 #include "chartcontrol/KVView38.h"
 
@@ -23,7 +24,6 @@ using kv::common::kAppSettings;
 namespace
 {
 
-constexpr int kTwips = 15;
 constexpr int kConstants = 15;
 const QString kSection = QStringLiteral("constants");
 const QString kFilter = QStringLiteral("Config files (*.cfg);;All Files (*)");
@@ -37,7 +37,7 @@ void frmConfiguration::LoadConstants()
     grdConstants->setRowCount(kConstants);
     grdConstants->setHorizontalHeaderLabels(
         {QStringLiteral("#"), QStringLiteral("Value"), QStringLiteral("Desc")});
-    grdConstants->setColumnWidth(2, 3000 / kTwips);
+    grdConstants->setColumnWidth(2, kv::mainwindow::toPixels(3000));
     for (int i = 0; i < kConstants; ++i) {
         const float value = app_.chart ? app_.chart->Constant(std::int16_t(i)) : 0.0f;
         const QString desc = app_.settings.GetSettingEx(

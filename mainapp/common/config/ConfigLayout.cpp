@@ -3,6 +3,7 @@
 
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/mainwindow/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,8 +24,6 @@ namespace kv::config
 {
 namespace
 {
-
-constexpr int kTwips = 15;
 
 template <typename W> W *named(W *w, const char *name, int tag = -1)
 {
@@ -121,7 +120,7 @@ void frmConfiguration::buildLayout()
     main->addWidget(banner);
     main->addWidget(pestana);
     main->addLayout(buttons);
-    resize(8055 / kTwips, 8820 / kTwips);
+    resize(kv::mainwindow::toPixels(8055), kv::mainwindow::toPixels(8820));
 }
 
 QWidget *frmConfiguration::buildDynoTab()

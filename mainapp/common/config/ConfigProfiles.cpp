@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace kv::config
 {
 
@@ -68,11 +70,11 @@ void frmConfiguration::cmbBanco_Click()
 
 void frmConfiguration::cmbBanco_Validate()
 {
-    if (sel_dyno < 1)
-        sel_dyno = 1;
+    // Only a profile of the list is renamed.
+    sel_dyno = std::clamp(sel_dyno, 1, std::max(cmbBanco->count(), 1));
     const QString name = cmbBanco->currentText();
     app_.store.write(kAppSettings, dynoSection(sel_dyno), QStringLiteral("name"), name);
-    while (cmbBanco->count() < sel_dyno)
+    if (cmbBanco->count() == 0)
         cmbBanco->addItem(QString());
     cmbBanco->setItemText(sel_dyno - 1, name);
     SaveDynoData(0);

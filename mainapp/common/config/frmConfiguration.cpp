@@ -162,7 +162,8 @@ void frmConfiguration::Form_Load()
     setWindowTitle(QStringLiteral("KORVALINT-Ver ") + kv::common::VersionText());
 
     loadFields();
-    if (cmbBanco->currentText().isEmpty()) {
+    // A stored selection outside the list names no profile: nothing is renamed.
+    if (cmbBanco->currentText().isEmpty() && sel_dyno >= 1 && sel_dyno <= number_dynos) {
         cmbBanco->setEditText(c.dyno_name);
         cmbBanco_Validate();
     }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -174,6 +175,15 @@ TEST_F(ActionsTest, ALanguageChangeClearsTheFont)
     EXPECT_EQ(app.cfg.language, dlg->cmbIdioma->itemText(0));
     EXPECT_EQ(app.cfg.ui_font, "");
     EXPECT_EQ(dlg->cmbFont->currentIndex(), -1);
+    if (dlg->cmbFont->count() > 0) {
+        dlg->cmbFont->setCurrentIndex(0);
+        dlg->cmbFont_Click();
+        EXPECT_EQ(app.cfg.ui_font, dlg->cmbFont->itemText(0));
+    }
+    int printColumns = 0;
+    hooks.ShowPrintColumns = [&] { ++printColumns; };
+    open()->cmdPrintColumns->click();
+    EXPECT_EQ(printColumns, 1);
 }
 
 } // namespace

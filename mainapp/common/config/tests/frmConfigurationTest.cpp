@@ -139,6 +139,10 @@ TEST_F(ConfigTest, StoredValuesSelectTheirItemsOrNothing)
     app.cfg.print_col_key[5] = "1"; // the key of row 1, code 49
     EXPECT_EQ(open()->cmbColumna5->currentText(), "1-Engine");
     EXPECT_EQ(dlg->cmbColumna4->count(), 2 + app.channels.ch_count);
+    // The selection beyond the list selects no profile and renames none.
+    EXPECT_EQ(dlg->cmbBanco->currentIndex(), -1);
+    EXPECT_EQ(dlg->cmbBanco->count(), 1);
+    EXPECT_EQ(stored("dyno4", "name"), "<none>");
 }
 
 TEST_F(ConfigTest, GraphFilterAndPlainChecksCorrectTheirFields)
