@@ -51,6 +51,9 @@ void frmConfiguration::readProfile()
         ->setChecked(true);
     link_.SetDeviceModel(kv::common::readInteger(get("kvx", QStringLiteral("1"))));
     UpdateOptKVx();
+    // The prescaler follows the profile's teeth under the model now in force.
+    std::int16_t teeth = kv::common::readInteger(txtDientes->text());
+    txtPrescaler->setText(QString::number(kv::common::CalcPrescaler(app_, teeth)));
     const int torque = kv::common::readInteger(get("torque_mode", QStringLiteral("1")));
     for (int k = 0; k < 3; ++k)
         optPar[k]->setChecked(k == torque);

@@ -214,6 +214,8 @@ TEST_F(ConfigTest, AProfileKeepsItsOwnLoadCellCalibration)
     storeValue("dyno2", "load_cell_scale", "7000");
     storeValue("dyno2", "load_cell_zero", "31000");
     storeValue("dyno2", "vehicle_dyno", "0");
+    storeValue("dyno2", "teeth", "30");
+    storeValue("dyno2", "prescale", "16");
     storeValue("main", "number_dynos", "2");
     app.cfg.lcell_scale = 5000;
     app.cfg.lcell_zero = 32000;
@@ -221,6 +223,7 @@ TEST_F(ConfigTest, AProfileKeepsItsOwnLoadCellCalibration)
     dlg->cmbBanco->setCurrentIndex(1);
     dlg->cmbBanco_Click();
     EXPECT_TRUE(dlg->optVehiculo[0]->isChecked());
+    EXPECT_EQ(dlg->txtPrescaler->text(), "4"); // from the teeth under the current model
     EXPECT_EQ(dlg->txtLoadCell_scale->text(), "7000");
     emit dlg->txtDiametro->editingFinished();
     EXPECT_EQ(stored("dyno2", "load_cell_scale"), "7000");
