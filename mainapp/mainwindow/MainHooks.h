@@ -56,6 +56,10 @@ struct MainHooks {
     std::function<void(int keyCode, int shift)> CycleXAxisTab;
     std::function<void()> ShowPIDConfiguration;
     std::function<void()> ShowTools;
+    // After the configuration dialog: the loaded tests' colours and the test
+    // properties panel.
+    std::function<void()> ActualizaColoresEnsayos;
+    std::function<void()> grdProp_Load;
 };
 
 using kv::common::runHook;

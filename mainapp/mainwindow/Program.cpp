@@ -27,6 +27,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindChannelTable();
     bindDeviceLink();
     bindGauges();
+    bindConfiguration();
 }
 
 void Program::bindChannelTable()

@@ -42,6 +42,7 @@ private:
     void bindChannelTable();
     void bindDeviceLink();
     void bindGauges();
+    void bindConfiguration();
 };
 
 } // namespace kv::mainwindow

@@ -1,0 +1,129 @@
+// The formula constants grid, and the settings export ("Save"), import
+// ("Open") and "Reset ALL".
+#include "frmConfiguration.h"
+
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/common/FormulaConstants.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/mainwindow/Twips.h"
+
+#include "chartcontrol/KVView38.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace kv::config
+{
+
+using kv::common::kAppSettings;
+
+namespace
+{
+
+constexpr int kConstants = 15;
+const QString kSection = QStringLiteral("constants");
+const QString kFilter = QStringLiteral("Config files (*.cfg);;All Files (*)");
+
+} // namespace
+
+void frmConfiguration::LoadConstants()
+{
+    grdConstants->setUpdatesEnabled(false);
+    grdConstants->setColumnCount(3);
+    grdConstants->setRowCount(kConstants);
+    grdConstants->setHorizontalHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("Value"), QStringLiteral("Desc")});
+    grdConstants->setColumnWidth(2, kv::mainwindow::toPixels(3000));
+    for (int i = 0; i < kConstants; ++i) {
+        const float value = app_.chart ? app_.chart->Constant(std::int16_t(i)) : 0.0f;
+        const QString desc = app_.settings.GetSettingEx(
+            kAppSettings, kSection, QStringLiteral("desc") + QString::number(i), QString());
+        const QString cells[] = {QString::number(i), kv::common::plainSingle(value).trimmed(),
+                                 desc};
+        for (int col = 0; col < 3; ++col) {
+            auto *item = new QTableWidgetItem(cells[col]);
+            if (col == 0)
+                item->setForeground(Qt::gray);
+            grdConstants->setItem(i, col, item);
+        }
+    }
+    grdConstants->setUpdatesEnabled(true);
+    cargando = false;
+}
+
+void frmConfiguration::EditarCelda(kv::grid::GRID &grid, int, int, const QString &)
+{
+    grid.EditarCelda();
+}
+
+void frmConfiguration::ValidarCelda(kv::grid::GRID &, int, QString &valor, bool &)
+{
+    valor.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+void frmConfiguration::SaveConstants()
+{
+    std::array<kv::common::ConstantRow, kConstants> rows;
+    for (int i = 0; i < kConstants; ++i)
+        rows[i] = {grdConstants->item(i, 1)->text(), grdConstants->item(i, 2)->text()};
+    kv::common::SaveConstants(app_, rows);
+}
+
+void frmConfiguration::cmdSave_Click()
+{
+    const QString path = dialogs_.getSaveFileName(
+        this, QStringLiteral("Save Config File"),
+        QStringLiteral("korvalin_") + kAppSettings + QStringLiteral(".cfg"), kFilter);
+    if (path.isEmpty())
+        return;
+    if (!app_.settings.SettingsBeginFile(path, 1))
+        return;
+    exporting = true;
+    cmdAceptar_Click();
+    exporting = false;
+    kv::common::SaveSettings(app_);
+    SaveDynoData(0);
+    app_.settings.SettingsEndFile();
+}
+
+void frmConfiguration::cmdCargar_Click()
+{
+    const QString path = dialogs_.getOpenFileName(
+        this, QStringLiteral("Choose a configuration file"), QString(), kFilter);
+    if (path.isEmpty())
+        return;
+    writeTab();
+    if (!app_.settings.SettingsBeginFile(path, 0))
+        return;
+    kv::common::LoadSettings(app_);
+    const kv::common::SettingsState &c = app_.cfg;
+    txtDientes->setText(QString::number(c.roller_teeth));
+    txtPrescaler->setText(QString::number(c.prescaler));
+    txtLoadCell_zero->setText(kv::common::plainSingle(c.lcell_zero));
+    txtLoadCell_scale->setText(kv::common::plainSingle(c.lcell_scale));
+    SendTeeth();
+    if (c.device_model > 3) {
+        std::int16_t all = 0;
+        link_.ResendConfig(all);
+    }
+    Form_Load();
+    app_.settings.SettingsEndFile();
+    if (hooks_.ReloadPIDConfiguration)
+        hooks_.ReloadPIDConfiguration();
+}
+
+void frmConfiguration::cmdReset_Click()
+{
+    if (!dialogs_.question(text(220, QStringLiteral("Reset all settings to their defaults?")), {},
+                           this))
+        return;
+    app_.store.remove(kAppSettings);
+    kv::common::LoadSettings(app_);
+    Form_Load();
+}
+
+} // namespace kv::config

@@ -1,0 +1,44 @@
+#include "TeethFrameSender.h"
+
+namespace kv::config
+{
+
+TeethFrameSender::TeethFrameSender(Output output, QObject *parent)
+    : QObject(parent), output_(std::move(output))
+{
+    timer_.setInterval(50);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &TeethFrameSender::tick);
+}
+
+void TeethFrameSender::send(const QByteArray &frame)
+{
+    if (frame.isEmpty())
+        return;
+    if (busy()) {
+        queue_.push_back(frame);
+        return;
+    }
+    pending_ = frame;
+    timer_.start();
+}
+
+void TeethFrameSender::tick()
+{
+    if (!pending_.isEmpty()) {
+        const char byte = pending_.front();
+        pending_.remove(0, 1);
+        output_(byte);
+        return;
+    }
+    if (!queue_.empty()) {
+        // The next frame starts one interval after this tick.
+        pending_ = queue_.front();
+        queue_.pop_front();
+    } else {
+        timer_.stop();
+    }
+    emit frameDone();
+}
+
+} // namespace kv::config

@@ -1,0 +1,145 @@
+#include "ConfigFixture.h"
+
+#include "mainapp/common/FileText.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+namespace kv::config::test
+{
+namespace
+{
+
+QString cfgLine(const QString &section, const QString &key, const QString &value)
+{
+    return "kv1_38\t|" + section + "\t|" + key + "\t|" + value;
+}
+
+class FilesTest : public ConfigTest
+{
+protected:
+    QString file(const QString &name)
+    {
+        return QDir(QString::fromStdString(home.root())).filePath(name);
+    }
+    QStringList lines(const QString &path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return kv::common::fromFileBytes(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(FilesTest, ExportWritesSettingsProfileAndEveryConstant)
+{
+    storeValue("dyno1", "name", "Main bench");
+    chart.setConstant(3, 2.5f);
+    auto dlg = open();
+    dlg->grdConstants->item(4, 1)->setText("7.25");
+    dlg->txtDiametro->setText("400");
+    const QString path = file("export.cfg");
+    this->path(path);
+    dlg->cmdSave_Click();
+    EXPECT_TRUE(dlg->isVisible() || dlg->result() == 0); // stays open
+    const QStringList got = lines(path);
+    for (int i = 0; i < 15; ++i) {
+        const QString key = QString::number(i);
+        EXPECT_EQ(
+            got.filter(QRegularExpression("^kv1_38\\t\\|constants\\t\\|" + key + "\\t")).size(), 1)
+            << i;
+    }
+    EXPECT_TRUE(got.contains(cfgLine("constants", "3", " 2.5")));
+    EXPECT_TRUE(got.contains(cfgLine("constants", "4", " 7.25")));
+    EXPECT_TRUE(got.contains(cfgLine("main", "max_speed", " 300")));
+    EXPECT_TRUE(got.contains(cfgLine("dyno1", "diameter", "400")));
+    EXPECT_TRUE(got.contains(cfgLine("main", "number_dynos", "1")));
+    // The changed constant reached the chart and the store too.
+    EXPECT_FLOAT_EQ(chart.Constant(4), 7.25f);
+    EXPECT_EQ(stored("constants", "4"), " 7.25");
+    EXPECT_FLOAT_EQ(app.cfg.roller_diameter, 400);
+}
+
+TEST_F(FilesTest, CancelledFileDialogsChangeNothing)
+{
+    auto dlg = open();
+    const QByteArray before = storeBytes();
+    replies.push_back({});
+    dlg->cmdSave_Click();
+    replies.push_back({});
+    dlg->cmdCargar_Click();
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_FALSE(app.settings.redirecting());
+}
+
+TEST_F(FilesTest, ImportTakesEverySettingFromTheFileOrItsDefault)
+{
+    app.cfg.max_engine_rpm = 5;
+    app.cfg.max_speed = 100;
+    const QString path = file("import.cfg");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kv::common::toFileBytes(cfgLine("main", "max_speed", " 222") + "\r\n" +
+                                    cfgLine("main", "roller_teeth", " 60") + "\r\n"));
+    f.close();
+    auto dlg = open();
+    dlg->pestana->setCurrentIndex(2);
+    this->path(path);
+    dlg->cmdCargar_Click();
+    EXPECT_FALSE(app.settings.redirecting());
+    EXPECT_EQ(app.cfg.max_speed, 222);
+    EXPECT_EQ(app.cfg.max_engine_rpm, 14000);
+    EXPECT_EQ(dlg->txtMaxSpeed->text(), "222");
+    EXPECT_EQ(dlg->txtMaxEngine->text(), "14000");
+    EXPECT_EQ(dlg->pestana->currentIndex(), 2);
+}
+
+TEST_F(FilesTest, ResetAllReturnsToTheDefaults)
+{
+    storeValue("dyno1", "name", "A");
+    storeValue("dyno2", "name", "B");
+    storeValue("main", "number_dynos", "2");
+    storeValue("menu", "language", "English");
+    app.cfg.max_speed = 120;
+    auto dlg = open();
+    no();
+    dlg->cmdReset_Click();
+    EXPECT_EQ(app.cfg.max_speed, 120);
+    yes();
+    dlg->cmdReset_Click();
+    EXPECT_EQ(app.cfg.max_speed, 300);
+    EXPECT_EQ(dlg->cmbBanco->count(), 1);
+    EXPECT_EQ(dlg->cmbBanco->currentText(), "VU325");
+    EXPECT_EQ(stored("dyno2", "name"), "<none>");
+}
+
+TEST_F(FilesTest, ConstantsGridStoresOnlyChangedValues)
+{
+    chart.setConstant(2, 0.1f);
+    chart.setConstant(5, 3.0f);
+    auto dlg = open();
+    dlg->show();
+    // Typed through the grid editor: the comma becomes a dot.
+    dlg->pestana->setCurrentIndex(4);
+    dlg->grdConstants->setCurrentCell(1, 1);
+    QLineEdit *box = dlg->txtGrd;
+    ASSERT_TRUE(box->isVisible());
+    box->setText("1,5");
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(dlg->grdConstants->item(1, 1)->text(), "1.5");
+    dlg->grdConstants->item(0, 2)->setText("only a description");
+    dlg->grdConstants->item(2, 1)->setText("0.1");
+    dlg->grdConstants->item(5, 1)->setText("abc");
+    dlg->cmdAceptar_Click();
+    EXPECT_FLOAT_EQ(chart.Constant(1), 1.5f);
+    EXPECT_EQ(stored("constants", "1"), " 1.5");
+    EXPECT_EQ(stored("constants", "desc0"), "<none>");
+    EXPECT_EQ(stored("constants", "2"), "<none>");
+    EXPECT_FLOAT_EQ(chart.Constant(5), 0.0f);
+    EXPECT_EQ(stored("constants", "5"), " 0");
+}
+
+} // namespace
+} // namespace kv::config::test

@@ -1,0 +1,57 @@
+// The configuration dialog in the program: its menu entry and toolbar
+// button, and the main window's refresh after it closes.
+#include "Program.h"
+
+#include "mainapp/common/DynoProfiles.h"
+#include "mainapp/common/Language.h"
+#include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/common/Translate.h"
+#include "mainapp/common/config/frmConfiguration.h"
+
+#include <QAction>
+#include <QComboBox>
+
+namespace kv::mainwindow
+{
+
+void Program::bindConfiguration()
+{
+    frmMain &w = *window;
+    w.menus.mnConfiguracion->setEnabled(true);
+    QObject::connect(w.menus.mnConfiguracion, &QAction::triggered, &w, [this] {
+        frmMain &w = *window;
+        kv::config::ConfigHooks hooks;
+        hooks.SetLinkState0 = [this] {
+            if (app.cfg.auto_model != 0) {
+                app.cfg.device_model = 0;
+                app.cfg.firmware_ver = 0;
+            }
+            link.state.link.link_state = 0;
+        };
+        {
+            kv::config::frmConfiguration dialog(app, dialogs, link, channels, std::move(hooks), &w);
+            dialog.exec();
+        }
+        kv::common::SaveSettings(app);
+        kv::common::LoadLanguage(app);
+        kv::common::TranslateForm(app, &w);
+        app.frmMain.cargando = true;
+        const kv::common::DynoList list = kv::common::LoadDynoList(app);
+        w.CmbConfigs->clear();
+        w.CmbConfigs->addItems(list.names);
+        w.CmbConfigs->setCurrentIndex(list.selected);
+        app.frmMain.cargando = false;
+        runHook(app.hooks.UpdatePanels);
+        runHook(app.hooks.UpdateVisibleChannels);
+        runHook(app.hooks.UpdateLossesSetting);
+        w.SetToolbarTexts();
+        runHook(w.hooks.ActualizaColoresEnsayos);
+        runHook(w.hooks.grdProp_Load);
+        if (w.hooks.ActualizaTodo)
+            w.hooks.ActualizaTodo(true);
+        runHook(w.hooks.LoadChannelListCtrl);
+        runHook(w.hooks.SetGridHeaders);
+    });
+}
+
+} // namespace kv::mainwindow
