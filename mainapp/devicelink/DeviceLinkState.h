@@ -81,6 +81,10 @@ struct WindowFlags {
     bool frmConfiguration_open = false;
     bool frmOnLine_open = false;
     bool gauges_open = false;
+    bool frmLoadCell_open = false;
+    bool frmSequencer_open = false;
+    bool seq_running = false;
+    bool frmAutoComms_open = false;
     bool chlist_request = false;
     bool calc_engine_rpm = false;
 };
