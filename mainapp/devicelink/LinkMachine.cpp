@@ -126,7 +126,7 @@ void LinkMachine::LinkTimeout()
     const std::int64_t now = nowMs();
     // A probing link whose probes are spent unanswered is lost as well.
     const bool probesSpent = l.link_state == 1 && probe_tries == 0 && now > probe_deadline;
-    if (now <= link_deadline || (l.link_state == 1 && !probesSpent))
+    if (now <= link_.state.link.link_deadline || (l.link_state == 1 && !probesSpent))
         return;
     closeProgress();
     SetLinkState(0);
@@ -141,7 +141,7 @@ void LinkMachine::LinkTimeout()
     if (w.frmPIDMonitor_open)
         runHook(link_.hooks.UpdatePIDMonitor);
     link_.BroadcastAllParams();
-    link_deadline = now + kLinkDeadlineMs;
+    link_.state.link.link_deadline = now + kLinkDeadlineMs;
     link_.state.identity.fw_version_text.clear();
     if (w.frmPIDMonitor_open)
         runHook(link_.hooks.PIDMonitorLabels);
@@ -152,12 +152,12 @@ void LinkMachine::LinkByte(std::int64_t ms)
     LinkFlags &l = link_.state.link;
     if (l.connected == 0 && !handshakeRunning()) {
         // Not before the deadline: the handshake waits for it.
-        if (ms > link_deadline)
+        if (ms > link_.state.link.link_deadline)
             ConnectSequence();
         else if (!deferred_) {
             deferred_ = true;
             if (hooks.schedule)
-                hooks.schedule(int(link_deadline - ms + 1));
+                hooks.schedule(int(link_.state.link.link_deadline - ms + 1));
         }
     }
     if (l.link_state == 1 && ms > probe_deadline)
@@ -192,7 +192,7 @@ void LinkMachine::poll()
 {
     const std::int64_t now = nowMs();
     if (phase_ == Phase::Idle) {
-        if (deferred_ && now > link_deadline && link_.state.link.connected == 0)
+        if (deferred_ && now > link_.state.link.link_deadline && link_.state.link.connected == 0)
             ConnectSequence();
         return;
     }
@@ -269,7 +269,7 @@ void LinkMachine::inquiry(int attempt)
 void LinkMachine::finishHandshake()
 {
     phase_ = Phase::Idle;
-    link_deadline = nowMs() + kLinkDeadlineMs;
+    link_.state.link.link_deadline = nowMs() + kLinkDeadlineMs;
     SetLinkState(2);
     if (connect_details)
         progress(10, QStringLiteral("(End)"));

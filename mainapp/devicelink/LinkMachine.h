@@ -79,7 +79,6 @@ public:
 
     std::int16_t probe_tries = 3;
     std::int64_t probe_deadline = 0; // monotonic ms
-    std::int64_t link_deadline = 0;
     std::int64_t reconnect_time = 0;
 
 private:

@@ -52,7 +52,7 @@ protected:
         chart.PortOutput(QStringLiteral("S"), 1);
         if (link.state.link.port_open)
             app.cfg.main_comm = static_cast<std::int16_t>(port);
-        machine.link_deadline = 0;
+        link.state.link.link_deadline = 0;
         link.decoder.shared.bytes_arrived = 0;
         return link.state.link.port_open;
     }
@@ -239,7 +239,7 @@ TEST_F(LinkMachineTest, ProbingLinkWhoseProbesAreSpentIsLost)
     startSim(5, false);
     machine.hooks.reconnectChecked = [] { return false; };
     link.state.link.connected = -1;
-    machine.link_deadline = clock.nowMs();
+    link.state.link.link_deadline = clock.nowMs();
     for (int i = 0; i < 3; ++i) {
         machine.SetLinkState(1);
         clock.advance(1600);
@@ -256,7 +256,7 @@ TEST_F(LinkMachineTest, ByteBeforeTheLinkDeadlineDefersTheHandshake)
 {
     startSim(5, false);
     sim->sim().faults().setSilent(true);
-    machine.link_deadline = clock.nowMs() + 1000;
+    link.state.link.link_deadline = clock.nowMs() + 1000;
     link.decoder.feed('%', clock.nowMs());
     EXPECT_FALSE(machine.handshakeRunning());
     clock.advance(500);
