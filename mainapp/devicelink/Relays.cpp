@@ -106,7 +106,7 @@ void Relays::SaveRelaySettings()
     }
 }
 
-void Relays::Update(std::int16_t key, float &value)
+void Relays::Update(std::int16_t &key, float &value)
 {
     if (key != kCtrlRelays)
         return;

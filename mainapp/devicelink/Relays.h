@@ -3,6 +3,8 @@
 // output (bit 6), and the captions kept in the settings store.
 #pragma once
 
+#include "ParamWindow.h"
+
 #include <QString>
 
 #include <array>
@@ -19,7 +21,7 @@ namespace kv::devicelink
 
 class DeviceLink;
 
-class Relays
+class Relays final : public ParamWindow
 {
 public:
     static constexpr std::int16_t kCtrlRelays = 211;
@@ -39,7 +41,7 @@ public:
     void LoadRelaySettings();
     void SaveRelaySettings();
     // The main window's parameter-window part: only the relay mask.
-    void Update(std::int16_t key, float &value);
+    void Update(std::int16_t &key, float &value) override;
 
     // The momentary Start output: pressed, released, and the 100 ms repeat
     // (which also releases it once it was held for the limit).

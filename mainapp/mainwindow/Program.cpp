@@ -25,6 +25,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     window = std::make_unique<frmMain>(app, dialogs, channels, link);
     bindChannelTable();
     bindDeviceLink();
+    bindLink();
 }
 
 void Program::bindChannelTable()

@@ -9,6 +9,8 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/devicelink/Relays.h"
 
 #include <memory>
 
@@ -31,10 +33,13 @@ public:
     kv::channels::ChannelTable channels{app};
     kv::devicelink::DeviceLink link{app};
     std::unique_ptr<frmMain> window;
+    kv::devicelink::LinkMachine linkMachine{app, link};
+    kv::devicelink::Relays relays{app, link};
 
 private:
     void bindChannelTable();
     void bindDeviceLink();
+    void bindLink();
 };
 
 } // namespace kv::mainwindow

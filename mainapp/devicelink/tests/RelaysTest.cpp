@@ -87,19 +87,21 @@ TEST_F(RelaysTest, AutomaticOffTimeSurvivesAManualOff)
 
 TEST_F(RelaysTest, ControllerMaskOutOfRangeShowsAllOff)
 {
+    std::int16_t key = Relays::kCtrlRelays;
     relays.SetRelay(0, true);
     for (const float bad : {-1.0f, 256.0f, std::nanf("")}) {
         relays.SetRelay(0, true);
         float v = bad;
-        relays.Update(Relays::kCtrlRelays, v);
+        relays.Update(key, v);
         EXPECT_EQ(v, 0);
         EXPECT_EQ(relays.relay_bits, 0);
     }
     float v = 129.4f;
-    relays.Update(Relays::kCtrlRelays, v);
+    relays.Update(key, v);
     EXPECT_EQ(relays.relay_bits, 129);
+    std::int16_t otherKey = 200;
     float other = 5;
-    relays.Update(200, other);
+    relays.Update(otherKey, other);
     EXPECT_EQ(relays.relay_bits, 129);
 }
 
