@@ -6,6 +6,13 @@
 
 #include "mainapp/devicelink/LinkMachine.h"
 
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -16,17 +23,51 @@ namespace
 
 constexpr int kCom = 12;
 
+enum class Transport { Pty, Tcp, Udp };
+
+// A loopback UDP port free at the moment.
+int freeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
 class LinkMachineTest : public DeviceLinkTest
 {
 protected:
-    void startSim(int model, bool idleChatter = true)
+    void startSim(int model, bool idleChatter = true, Transport transport = Transport::Pty)
     {
         kv::benchsim::Config config;
         config.model = model;
         config.switches.idleChatter = idleChatter;
         kv::benchsim::normalize(config);
-        sim = kv::test::BenchSimHarness::onPty(kCom, config);
+        int port = kCom;
+        if (transport == Transport::Pty) {
+            sim = kv::test::BenchSimHarness::onPty(kCom, config);
+        } else if (transport == Transport::Tcp) {
+            sim = kv::test::BenchSimHarness::onTcp(config);
+            ASSERT_TRUE(sim);
+            chart.setSocket(kv::chart::SC_Socket_Type, 2);
+            chart.setSocket(kv::chart::SC_TCP_port, std::int16_t(sim->tcpPort()));
+            port = 0;
+        } else {
+            const int in = freeUdpPort();
+            sim = kv::test::BenchSimHarness::onUdp(in, config);
+            ASSERT_TRUE(sim);
+            chart.setSocket(kv::chart::SC_Socket_Type, 1);
+            chart.setSocket(kv::chart::SC_UDP_in_port, std::int16_t(in));
+            chart.setSocket(kv::chart::SC_UDP_out_port, std::int16_t(sim->udpPort()));
+            port = 0;
+        }
         ASSERT_TRUE(sim);
+        chart.setRemoteHost(QStringLiteral("127.0.0.1"));
         app.cfg.device_model = 0;
         app.cfg.firmware_ver = 0;
         link.state.link.link_state = 0;
@@ -42,7 +83,7 @@ protected:
         link.hooks.ConnectingUpdate = [this](int item, const QString &text) {
             progress << QString::number(item) + QLatin1Char(':') + text;
         };
-        ASSERT_TRUE(openPort(kCom));
+        ASSERT_TRUE(openPort(port));
     }
 
     bool openPort(int port)
@@ -139,6 +180,31 @@ INSTANTIATE_TEST_SUITE_P(Models, HandshakeBytes,
                                            ModelBytes{4, {0x53, 0x43, 0x56, 0x26, 0x53}},
                                            ModelBytes{3, {0x53, 0x43, 0x53}}),
                          [](const auto &info) { return "model" + std::to_string(info.param.model); });
+
+class NetworkLink : public LinkMachineTest, public ::testing::WithParamInterface<Transport>
+{
+};
+
+TEST_P(NetworkLink, ConnectsAndStreams)
+{
+    startSim(5, true, GetParam());
+    for (int i = 0; i < 100 && sim->receivedBytes().empty(); ++i)
+        run(20); // a TCP connection is accepted first
+    run(3000);
+    EXPECT_EQ(sentAfter(1), (std::vector<int>{0x53, 0x43, 0x56, 0x26, 0x53}));
+    EXPECT_EQ(link.state.link.link_state, 3);
+    link.state.windows.frmOnLine_open = true;
+    machine.SetLinkState(2);
+    const long before = received;
+    run(1500);
+    EXPECT_GT(received - before, 150);
+    EXPECT_NE(link.state.link.connected, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, NetworkLink, ::testing::Values(Transport::Tcp, Transport::Udp),
+                         [](const auto &info) {
+                             return info.param == Transport::Tcp ? "tcp" : "udp";
+                         });
 
 TEST_F(LinkMachineTest, LiveConsumerStreamsThenIdlesAndKeepAliveFlows)
 {
