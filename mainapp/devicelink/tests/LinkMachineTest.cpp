@@ -265,6 +265,28 @@ TEST_F(LinkMachineTest, LossWhileStreamingThenReconnectEveryFiveSeconds)
     EXPECT_NE(link.state.link.connected, 0);
 }
 
+TEST_F(LinkMachineTest, UnpluggedAdapterIsALostLinkAndReplugReconnects)
+{
+    startSim(5);
+    run(3000);
+    link.state.windows.gauges_open = true;
+    machine.SetLinkState(2);
+    run(1000);
+    ASSERT_EQ(link.state.link.link_state, 4);
+    sim.reset(); // the device goes away under the open port
+    run(3000);
+    EXPECT_EQ(link.state.link.connected, 0);
+    EXPECT_EQ(link.state.link.link_state, 0);
+    run(6000); // reopening fails quietly
+    kv::benchsim::Config config;
+    kv::benchsim::normalize(config);
+    sim = kv::test::BenchSimHarness::onPty(kCom, config); // plugged in again
+    ASSERT_TRUE(sim);
+    run(9000);
+    EXPECT_EQ(link.state.link.link_state, 4);
+    EXPECT_NE(link.state.link.connected, 0);
+}
+
 TEST_F(LinkMachineTest, SilentControllerTimesOutAndIsThenDeclaredLost)
 {
     startSim(5, false);
