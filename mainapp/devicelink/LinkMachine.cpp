@@ -293,6 +293,9 @@ void LinkMachine::tmrRun_Timer()
     std::int16_t &arrived = link_.decoder.shared.bytes_arrived;
     const std::int64_t now = nowMs();
     if (l.connected == 0 && hooks.reconnectChecked && hooks.reconnectChecked()) {
+        // The port detection owns the port while it probes.
+        if (link_.state.windows.frmAutoComms_open)
+            return;
         if (reconnect_time == 0) {
             reconnect_time = now + kReconnectMs;
         } else if (now > reconnect_time) {

@@ -54,7 +54,11 @@ void Program::bindLink()
         if (*connecting)
             (*connecting)->Update(item, text);
     };
-    w.hooks.LinkTimeout = [&m] { m.LinkTimeout(); };
+    // Called once at start-up; from then on the run timer watches the link.
+    w.hooks.LinkTimeout = [&m, &w] {
+        m.LinkTimeout();
+        w.tmrRun->start();
+    };
 
     LinkMachineHooks &h = m.hooks;
     h.ShowConnection = [&w](LinkMachineHooks::Picture picture, const QString &text) {

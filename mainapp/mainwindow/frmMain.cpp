@@ -345,9 +345,11 @@ bool frmMain::AbrirPuerto(int port, bool /*noMessage*/)
     l.link_deadline = 0;
     link.decoder.shared.bytes_arrived = 0;
     estado->setText(QStringLiteral("connect"), app.lang_text(173));
+    // The entries' handlers do nothing meanwhile; the start-up keeps its flag.
+    const bool loading = app.frmMain.cargando;
     app.frmMain.cargando = true;
     comEntries.uncheckAll();
-    app.frmMain.cargando = false;
+    app.frmMain.cargando = loading;
     l.port_open = oGraphs->PortOpen(std::int16_t(port)) != 0;
     oGraphs->PortOutput(QStringLiteral("S"), 1);
     if (l.port_open)

@@ -367,6 +367,25 @@ TEST_F(LinkMachineTest, ReconnectUncheckedKeepsTickingAndBytesStillConnect)
     EXPECT_EQ(link.state.link.link_state, 3);
 }
 
+TEST_F(LinkMachineTest, NoReopeningWhilePortDetectionProbes)
+{
+    startSim(5, false);
+    sim->sim().faults().setSilent(true);
+    link.state.windows.frmAutoComms_open = true;
+    const int before = opens;
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(1100);
+        machine.tmrRun_Timer();
+    }
+    EXPECT_EQ(opens, before);
+    link.state.windows.frmAutoComms_open = false;
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(1100);
+        machine.tmrRun_Timer();
+    }
+    EXPECT_EQ(opens, before + 1) << "the first tick sets the time, the sixth reopens";
+}
+
 TEST_F(LinkMachineTest, ToolWindowSuppressesTheKeepAlive)
 {
     startSim(5);

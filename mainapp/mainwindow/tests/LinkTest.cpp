@@ -69,6 +69,7 @@ TEST_F(ProgramTest, PortEntriesAreMarkedByPortAndEnabledAgainOnEnumeration)
     ASSERT_NE(com7, nullptr);
     ASSERT_NE(com8, nullptr);
     EXPECT_TRUE(com7->isChecked()) << "opened at start-up";
+    EXPECT_TRUE(w().tmrRun->isActive()) << "the run timer watches the link from start-up";
     EXPECT_TRUE(pty.drain(50) == std::vector<std::uint8_t>{'S'});
     com8->trigger();
     EXPECT_TRUE(asked.isEmpty()) << "a port that does not open shows no message";
