@@ -62,6 +62,8 @@ struct LinkFlags {
     bool port_open = false;
     std::int16_t connected = 0;
     std::int64_t chlist_lock = 0; // monotonic ms; 0: no list taken yet
+    // Monotonic ms: no handshake and no loss before it; 0 when a port opens.
+    std::int64_t link_deadline = 0;
 };
 
 // Controller identity set by the controller's messages.
@@ -81,6 +83,10 @@ struct WindowFlags {
     bool frmConfiguration_open = false;
     bool frmOnLine_open = false;
     bool gauges_open = false;
+    bool frmLoadCell_open = false;
+    bool frmSequencer_open = false;
+    bool seq_running = false;
+    bool frmAutoComms_open = false;
     bool calc_engine_rpm = false;
 };
 

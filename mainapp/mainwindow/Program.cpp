@@ -28,6 +28,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindDeviceLink();
     bindGauges();
     bindConfiguration();
+    bindLink();
 }
 
 void Program::bindChannelTable()

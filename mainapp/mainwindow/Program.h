@@ -9,6 +9,8 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/devicelink/Relays.h"
 
 #include <memory>
 
@@ -37,12 +39,15 @@ public:
     kv::devicelink::DeviceLink link{app};
     std::unique_ptr<frmMain> window;
     std::unique_ptr<kv::gaugewin::GaugesWindows> gauges;
+    kv::devicelink::LinkMachine linkMachine{app, link};
+    kv::devicelink::Relays relays{app, link};
 
 private:
     void bindChannelTable();
     void bindDeviceLink();
     void bindGauges();
     void bindConfiguration();
+    void bindLink();
 };
 
 } // namespace kv::mainwindow

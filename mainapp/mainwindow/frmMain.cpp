@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "KeyPreview.h"
+#include "RelayPanel.h"
 #include "SplitterBar.h"
 #include "StatusPanels.h"
 #include "Twips.h"
@@ -145,6 +146,9 @@ void frmMain::buildControls()
     gauge0->move(toPixels(180), toPixels(3300));
     gauge0->hide();
 
+    fraRelay = new RelayPanel(client_);
+    comEntries.build(menus.mnConnections, menus.mnReconnect, this);
+
     tmrRun = new QTimer(this);
     tmrRun->setObjectName(QStringLiteral("tmrRun"));
     tmrRun->setInterval(500);
@@ -276,6 +280,9 @@ MainLayoutInput frmMain::layoutInput() const
     in.statusHeight = toTwips(estado->sizeHint().height());
     in.windowWidth = toTwips(width());
     in.arrange = app.cfg.arrange;
+    in.relayVisible = !fraRelay->isHidden();
+    in.relayWidth = RelayPanel::kWidthTwips;
+    in.relayHeight = RelayPanel::kHeightTwips;
     return in;
 }
 
@@ -299,6 +306,12 @@ void frmMain::applyLayout(const MainLayout &l)
     optX->setGeometry(toPixels(l.optX));
     oGraphs->setGeometry(toPixels(l.oGraphs));
     oGraphs->raise();
+    if (in.relayVisible) {
+        fraRelay->setGeometry(toPixels(l.fraRelay));
+        fraRelay->placeClose(l.relayCloseLeft);
+        if (!l.relayBehind)
+            fraRelay->raise();
+    }
     if (gauge0->isVisible())
         gauge0->raise();
     if (l.recResized) {
@@ -334,21 +347,28 @@ void frmMain::splitterDragged(SplitterBar *bar, int mouseTwips)
     }
 }
 
-bool frmMain::AbrirPuerto(int port, bool noMessage)
+bool frmMain::AbrirPuerto(int port, bool /*noMessage*/)
 {
+    kv::devicelink::LinkFlags &l = link.state.link;
+    l.link_deadline = 0;
+    link.decoder.shared.bytes_arrived = 0;
     estado->setText(QStringLiteral("connect"), app.lang_text(173));
-    link.state.link.port_open = oGraphs->PortOpen(std::int16_t(port)) != 0;
+    // The entries' handlers do nothing meanwhile; the start-up keeps its flag.
+    const bool loading = app.frmMain.cargando;
+    app.frmMain.cargando = true;
+    comEntries.uncheckAll();
+    app.frmMain.cargando = loading;
+    l.port_open = oGraphs->PortOpen(std::int16_t(port)) != 0;
     oGraphs->PortOutput(QStringLiteral("S"), 1);
-    if (link.state.link.port_open)
+    if (l.port_open)
         app.cfg.main_comm = std::int16_t(port);
-    if (link.state.link.port_open && port != 0 && simulatedBench) {
+    comEntries.mark(port, l.port_open);
+    if (l.port_open && port != 0 && simulatedBench) {
         // A real port chosen: the simulator is no longer needed.
         simulatedBench->restoreLink(app);
         simulatedBench.reset();
-    } else if (!noMessage)
-        dialogs.information(app.lang_text(192), QStringLiteral("COM") + QString::number(port),
-                            this);
-    return link.state.link.port_open;
+    }
+    return l.port_open;
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)

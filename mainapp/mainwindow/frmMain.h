@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ArrangeMain.h"
+#include "ComEntries.h"
 #include "MainHooks.h"
 #include "MainMenus.h"
 #include "MainToolbar.h"
@@ -49,6 +50,7 @@ namespace kv::mainwindow
 {
 
 class KeyPreview;
+class RelayPanel;
 class SplitterBar;
 class StatusPanels;
 
@@ -80,7 +82,8 @@ public:
     void SetToolbarTexts();
     void ArrangeMain(float dx, float dy);
     void Form_Resize();
-    // Opens the controller link on `port` and sends "S"; true when open.
+    // Opens the controller link on `port` and sends "S"; true when open. A
+    // port that does not open is no error: no message is shown.
     bool AbrirPuerto(int port, bool noMessage);
     void tool_ButtonClick(const QString &key);
     void CmbConfigs_Click();
@@ -109,6 +112,8 @@ public:
     QToolBar *tool = nullptr;
     ToolbarButtons toolButtons;
     MainMenus menus;
+    ComEntries comEntries;
+    RelayPanel *fraRelay = nullptr;
     StatusPanels *estado = nullptr;
     QTreeWidget *lstChannels = nullptr;
     QTableWidget *grd = nullptr;

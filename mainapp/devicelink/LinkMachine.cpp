@@ -1,0 +1,326 @@
+#include "LinkMachine.h"
+
+#include "DeviceLink.h"
+
+#include "mainapp/common/App.h"
+
+#include "chartcontrol/KVView38.h"
+#include "platform/MonoClock.h"
+
+namespace kv::devicelink
+{
+
+using kv::common::runHook;
+using kv::platform::nowMs;
+
+namespace
+{
+
+constexpr int kAfterChannelsMs = 100;
+constexpr int kAfterCommandMs = 200;
+constexpr int kTimeoutPauseMs = 1000;
+constexpr int kInquiries = 3;
+
+} // namespace
+
+LinkMachine::LinkMachine(kv::common::App &app, DeviceLink &link) : app_(app), link_(link) {}
+
+bool LinkMachine::liveConsumer() const
+{
+    const WindowFlags &w = link_.state.windows;
+    return link_.state.run.test_running || w.seq_running || w.frmSequencer_open ||
+           w.frmOnLine_open || w.frmLoadCell_open || w.frmPIDMonitor_open || w.frmRatio_open ||
+           w.gauges_open;
+}
+
+void LinkMachine::send(const char *letter)
+{
+    if (app_.chart != nullptr)
+        app_.chart->PortOutput(QString::fromLatin1(letter), 1);
+}
+
+void LinkMachine::progress(int item, const QString &text)
+{
+    if (link_.state.windows.frmConnecting_open && link_.hooks.ConnectingUpdate)
+        link_.hooks.ConnectingUpdate(item, text);
+}
+
+void LinkMachine::closeProgress()
+{
+    if (link_.state.windows.frmConnecting_open)
+        runHook(hooks.CloseConnecting);
+}
+
+void LinkMachine::SetLinkState(int request)
+{
+    LinkFlags &l = link_.state.link;
+    kv::common::SettingsState &cfg = app_.cfg;
+    if (request == 1 && probe_tries == 0)
+        request = 2;
+    if (request == 0) {
+        cfg.firmware_ver = 0;
+        if (cfg.auto_model != 0)
+            cfg.device_model = 0;
+        probe_tries = 3;
+    } else if (request == 1) {
+        if (l.link_state < 3 && probe_tries > 0) {
+            send("S");
+            probe_deadline = nowMs() + kProbeSpacingMs;
+            --probe_tries;
+        }
+    } else if (request == 2) {
+        runHook(hooks.EnableRunTimer);
+        if (liveConsumer()) {
+            request = 4;
+            if (l.link_state != 4) {
+                send("R");
+                link_.state.live.auto_value = 0;
+                link_.state.live.roller_rpm = 0;
+            }
+        } else {
+            request = 3;
+            if (l.link_state != 3)
+                send("S");
+        }
+    }
+    const int old = l.link_state;
+    l.link_state = static_cast<std::int16_t>(request);
+    if (old == 1 && request > 1)
+        ActualizaImgConexion(true);
+    progress(9, {});
+}
+
+QString LinkMachine::connectionText() const
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    if (link_.state.link.connected == 0)
+        return app_.lang_text(173);
+    QString model = QStringLiteral(" (KV?)");
+    if (cfg.device_model > 0) {
+        model = QStringLiteral(" (KV") + QString::number(cfg.device_model);
+        if (cfg.device_model == 1)
+            model += QStringLiteral(" v") + QString::number(cfg.firmware_ver);
+        model += QLatin1Char(')');
+    }
+    return app_.lang_text(link_.state.link.link_state >= 3 ? 172 : 460) + model;
+}
+
+void LinkMachine::ActualizaImgConexion(bool flag)
+{
+    LinkFlags &l = link_.state.link;
+    l.connected = flag ? -1 : 0;
+    if (flag && l.link_state == 0 && nowMs() > probe_deadline)
+        SetLinkState(1);
+    if (!hooks.ShowConnection)
+        return;
+    using P = LinkMachineHooks::Picture;
+    const P picture = l.connected == 0 ? P::Disconnected
+                      : l.link_state >= 3 ? P::Connected
+                                          : P::Connecting;
+    hooks.ShowConnection(picture, connectionText());
+}
+
+void LinkMachine::LinkTimeout()
+{
+    LinkFlags &l = link_.state.link;
+    const std::int64_t now = nowMs();
+    // A probing link whose probes are spent unanswered is lost as well.
+    const bool probesSpent = l.link_state == 1 && probe_tries == 0 && now > probe_deadline;
+    if (now <= link_.state.link.link_deadline || (l.link_state == 1 && !probesSpent))
+        return;
+    closeProgress();
+    SetLinkState(0);
+    ActualizaImgConexion(false);
+    LiveValues &live = link_.state.live;
+    live.roller_rpm = 0;
+    live.ch_value.fill(0);
+    live.ch_raw.fill(-1);
+    const WindowFlags &w = link_.state.windows;
+    if (w.gauges_open)
+        runHook(link_.hooks.UpdateGauges);
+    if (w.frmPIDMonitor_open)
+        runHook(link_.hooks.UpdatePIDMonitor);
+    link_.BroadcastAllParams();
+    link_.state.link.link_deadline = now + kLinkDeadlineMs;
+    link_.state.identity.fw_version_text.clear();
+    if (w.frmPIDMonitor_open)
+        runHook(link_.hooks.PIDMonitorLabels);
+}
+
+void LinkMachine::LinkByte(std::int64_t ms)
+{
+    LinkFlags &l = link_.state.link;
+    if (l.connected == 0 && !handshakeRunning()) {
+        // Not before the deadline: the handshake waits for it.
+        if (ms > link_.state.link.link_deadline)
+            ConnectSequence();
+        else if (!deferred_) {
+            deferred_ = true;
+            if (hooks.schedule)
+                hooks.schedule(int(link_.state.link.link_deadline - ms + 1));
+        }
+    }
+    if (l.link_state == 1 && ms > probe_deadline)
+        SetLinkState(1);
+}
+
+void LinkMachine::ConnectSequence()
+{
+    deferred_ = false;
+    link_.state.params.config_tries = 0;
+    link_.state.params.bad_frame_tries = 0;
+    if (!link_.state.windows.frmAutoComms_open) {
+        ActualizaImgConexion(true);
+        if (app_.cfg.disable_connection_window == 0)
+            runHook(hooks.ShowConnecting);
+    }
+    phase_ = Phase::Identity;
+    phaseStart_ = nowMs();
+    due_ = phaseStart_;
+    poll();
+}
+
+void LinkMachine::waitFor(Phase phase, int ms)
+{
+    phase_ = phase;
+    due_ = nowMs() + ms;
+    if (hooks.schedule)
+        hooks.schedule(ms);
+}
+
+void LinkMachine::poll()
+{
+    const std::int64_t now = nowMs();
+    if (phase_ == Phase::Idle) {
+        if (deferred_ && now > link_.state.link.link_deadline && link_.state.link.connected == 0)
+            ConnectSequence();
+        return;
+    }
+    if (phase_ == Phase::Identity) {
+        const kv::common::SettingsState &cfg = app_.cfg;
+        const std::int64_t waited = now - phaseStart_;
+        if (cfg.device_model > 0 && cfg.firmware_ver > 0)
+            identityWaited(waited >= std::int64_t(kIdentityRounds - 1) * kRoundMs);
+        else if (waited >= std::int64_t(kIdentityRounds) * kRoundMs)
+            identityWaited(true);
+        else if (hooks.schedule)
+            hooks.schedule(kRoundMs);
+        return;
+    }
+    if (now < due_)
+        return;
+    switch (phase_) {
+    case Phase::TimeoutPause:
+        askChannels();
+        break;
+    case Phase::AfterChannels:
+        if (app_.cfg.device_model >= 4) {
+            progress(10, QStringLiteral("FW VERSION?"));
+            send("V");
+            waitFor(Phase::AfterVersion, kAfterCommandMs);
+        } else {
+            finishHandshake();
+        }
+        break;
+    case Phase::AfterVersion:
+        inquiry(1);
+        break;
+    case Phase::Inquiry:
+        if (link_.state.params.config_answered != 0 || attempt_ >= kInquiries)
+            finishHandshake();
+        else
+            inquiry(attempt_ + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void LinkMachine::identityWaited(bool timedOut)
+{
+    if (app_.cfg.device_model <= 4)
+        closeProgress();
+    if (timedOut) {
+        progress(10, QStringLiteral("CONNECT TIMEOUT"));
+        if (link_.state.windows.frmConnecting_open)
+            runHook(hooks.ConnectingTimeout);
+        waitFor(Phase::TimeoutPause, kTimeoutPauseMs);
+        return;
+    }
+    askChannels();
+}
+
+void LinkMachine::askChannels()
+{
+    progress(10, QStringLiteral("Channels?"));
+    link_.state.link.chlist_lock = 0;
+    send("C");
+    waitFor(Phase::AfterChannels, kAfterChannelsMs);
+}
+
+void LinkMachine::inquiry(int attempt)
+{
+    attempt_ = attempt;
+    progress(10, QStringLiteral("InquiryConfig (") + QString::number(attempt) + QLatin1Char(')'));
+    link_.InquiryConfig();
+    waitFor(Phase::Inquiry, kAfterCommandMs);
+}
+
+void LinkMachine::finishHandshake()
+{
+    phase_ = Phase::Idle;
+    link_.state.link.link_deadline = nowMs() + kLinkDeadlineMs;
+    SetLinkState(2);
+    if (connect_details)
+        progress(10, QStringLiteral("(End)"));
+    else
+        closeProgress();
+    link_.decoder.shared.bytes_arrived = -1;
+    const WindowFlags &w = link_.state.windows;
+    if (w.gauges_open)
+        runHook(hooks.UpdateKVxEnables);
+    if (w.frmPIDMonitor_open) {
+        runHook(hooks.PIDMonitorChannels);
+        link_.BroadcastAllParams();
+    }
+    runHook(hooks.RunTimerTick);
+}
+
+void LinkMachine::tmrRun_Timer()
+{
+    runHook(hooks.TickDuties);
+    LinkFlags &l = link_.state.link;
+    std::int16_t &arrived = link_.decoder.shared.bytes_arrived;
+    const std::int64_t now = nowMs();
+    if (l.connected == 0 && hooks.reconnectChecked && hooks.reconnectChecked()) {
+        // The port detection owns the port while it probes.
+        if (link_.state.windows.frmAutoComms_open)
+            return;
+        if (reconnect_time == 0) {
+            reconnect_time = now + kReconnectMs;
+        } else if (now > reconnect_time) {
+            reconnect_time = now + kReconnectMs;
+            if (hooks.AbrirPuerto)
+                hooks.AbrirPuerto(app_.cfg.main_comm, true);
+        }
+        return;
+    }
+    if (arrived == 0 && l.link_state == 4 && l.connected != 0)
+        LinkTimeout();
+    const bool tool = link_.state.windows.tool_window_open;
+    if (link_.state.run.test_running || l.link_state == 4) {
+        if (!tool)
+            send("R");
+    } else if (!tool) {
+        if (arrived != 0) {
+            if (!link_.state.windows.frmAutoComms_open)
+                ActualizaImgConexion(true);
+        } else if (l.connected != 0) {
+            LinkTimeout();
+        }
+    }
+    arrived = 0;
+    runHook(hooks.CheckAlarms);
+}
+
+} // namespace kv::devicelink

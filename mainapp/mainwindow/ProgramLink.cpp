@@ -1,0 +1,167 @@
+// The controller link in the program: the link state machine and its run
+// timer, the port entries of the Connections menu, the "connect" panel, the
+// connection progress and port detection windows, and the relay panel.
+#include "Program.h"
+
+#include "RelayPanel.h"
+#include "StatusPanels.h"
+
+#include "mainapp/devicelink/frmAutoComms.h"
+#include "mainapp/devicelink/frmConnecting.h"
+
+#include "chartcontrol/KVView38.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+namespace kv::mainwindow
+{
+
+namespace
+{
+
+const QString kConnect = QStringLiteral("connect");
+
+// The panel's picture: a coloured edge, and its name for whoever asks.
+void showPicture(QLabel *panel, kv::devicelink::LinkMachineHooks::Picture picture)
+{
+    using P = kv::devicelink::LinkMachineHooks::Picture;
+    static const char *const names[] = {"picDisconnected", "picConnecting", "picConnected"};
+    static const char *const colours[] = {"#c00000", "#e0a000", "#00a000"};
+    const int i = picture == P::Disconnected ? 0 : picture == P::Connecting ? 1 : 2;
+    panel->setProperty("picture", QString::fromLatin1(names[i]));
+    panel->setStyleSheet(QStringLiteral("QLabel { border-left: 8px solid %1; padding-left: 2px; }")
+                             .arg(QString::fromLatin1(colours[i])));
+}
+
+} // namespace
+
+void Program::bindLink()
+{
+    using namespace kv::devicelink;
+    frmMain &w = *window;
+    LinkMachine &m = linkMachine;
+    auto connecting = std::make_shared<QPointer<frmConnecting>>();
+
+    link.hooks.LinkByte = [&m](std::uint8_t, std::int64_t ms) { m.LinkByte(ms); };
+    link.hooks.ActualizaImgConexion = [this] {
+        linkMachine.ActualizaImgConexion(link.state.link.connected != 0);
+    };
+    link.hooks.ConnectingUpdate = [connecting](int item, const QString &text) {
+        if (*connecting)
+            (*connecting)->Update(item, text);
+    };
+    // Called once at start-up; from then on the run timer watches the link.
+    w.hooks.LinkTimeout = [&m, &w] {
+        m.LinkTimeout();
+        w.tmrRun->start();
+    };
+
+    LinkMachineHooks &h = m.hooks;
+    h.ShowConnection = [&w](LinkMachineHooks::Picture picture, const QString &text) {
+        w.estado->setText(kConnect, text);
+        showPicture(w.estado->panel(kConnect), picture);
+    };
+    h.ShowConnecting = [this, connecting] {
+        if (*connecting)
+            return;
+        *connecting = new frmConnecting(app, link, linkMachine.connect_details, window.get());
+        (*connecting)->show();
+    };
+    h.CloseConnecting = [connecting] {
+        if (*connecting)
+            (*connecting)->close();
+    };
+    h.ConnectingTimeout = [connecting] {
+        if (*connecting)
+            (*connecting)->showTimeout();
+    };
+    h.reconnectChecked = [&w] { return w.menus.mnReconnect->isChecked(); };
+    h.AbrirPuerto = [&w](int port, bool noMessage) { return w.AbrirPuerto(port, noMessage); };
+    h.EnableRunTimer = [&w] {
+        if (!w.tmrRun->isActive())
+            w.tmrRun->start();
+    };
+    h.RunTimerTick = [&m] { m.tmrRun_Timer(); };
+    h.schedule = [&w, &m](int ms) { QTimer::singleShot(ms, &w, [&m] { m.poll(); }); };
+    h.TickDuties = [this, &w] {
+        if (w.lblpopup_count > 0 && --w.lblpopup_count == 0)
+            w.lblPopup->hide();
+        relays.RelayTimers();
+    };
+    QObject::connect(w.tmrRun, &QTimer::timeout, &w, [&m] { m.tmrRun_Timer(); });
+
+    // The Connections menu.
+    MainMenus &menus = w.menus;
+    menus.mnReconnect->setCheckable(true);
+    menus.mnReconnect->setChecked(true);
+    menus.mnReconnect->setEnabled(true);
+    w.comEntries.clicked = [this, &w](int index) {
+        if (!app.frmMain.cargando)
+            w.AbrirPuerto(w.comEntries.portOf(index), false);
+    };
+    app.hooks.MainEnumComs = [&w] { w.comEntries.MainEnumComs(); };
+    app.hooks.UpdateCOM0caption = [this, &w] {
+        if (app.chart)
+            w.comEntries.UpdateCOM0caption(*app.chart);
+    };
+    QObject::connect(menus.mnOpciones, &QMenu::aboutToShow, &w, [this, &w] {
+        if (!app.frmMain.cargando && app.cfg.main_comm == 0)
+            w.comEntries.uncheckAll();
+    });
+    const auto autoDetect = [this, &w] {
+        AutoCommsHooks a;
+        a.MainEnumComs = [&w] { w.comEntries.MainEnumComs(); };
+        a.AbrirPuerto = [&w](int port, bool noMessage) { return w.AbrirPuerto(port, noMessage); };
+        a.ClearComChecks = [&w] { w.comEntries.uncheckAll(); };
+        a.ActualizaImgConexion = [this](bool on) { linkMachine.ActualizaImgConexion(on); };
+        frmAutoComms dialog(app, link, std::move(a), &w);
+        dialog.exec();
+    };
+    menus.mnAuto->setEnabled(true);
+    QObject::connect(menus.mnAuto, &QAction::triggered, &w, [this, autoDetect] {
+        autoDetect();
+        runHook(app.hooks.UpdateCOM0caption);
+    });
+    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [autoDetect](const QString &key) {
+        if (key == kConnect)
+            autoDetect();
+    });
+
+    // The relay panel.
+    RelayPanel &panel = *w.fraRelay;
+    link.windows.open(ParamWindowSlot::Main, &relays);
+    relays.ShowMask = [&panel](std::int16_t mask) { panel.ShowMask(mask); };
+    link.hooks.RelayTimers = [this] { relays.RelayTimers(); };
+    link.hooks.LimpiarRelays = [&panel] { panel.LimpiarRelays(); };
+    app.hooks.LoadRelaySettings = [this, &panel] {
+        relays.LoadRelaySettings();
+        panel.setCaptions(relays.captions);
+    };
+    app.hooks.SaveRelaySettings = [this] { relays.SaveRelaySettings(); };
+    panel.setCaptions(relays.captions);
+    panel.RelayClicked = [this](int bit, bool on) {
+        if (!app.frmMain.cargando)
+            relays.SetRelay(bit, on);
+    };
+    panel.StartPressed = [this] { relays.StartPressed(); };
+    panel.StartReleased = [this] { relays.StartReleased(); };
+    panel.StartRepeat = [this, &panel] {
+        relays.StartRepeat();
+        if (!relays.startHeld())
+            panel.picStartTimer->stop();
+    };
+    const auto toggleRelays = [&w](bool visible) {
+        w.fraRelay->setVisible(visible);
+        w.ArrangeMain(0, 0);
+    };
+    panel.CloseClicked = [toggleRelays] { toggleRelays(false); };
+    menus.mnRelays->setEnabled(true);
+    QObject::connect(menus.mnRelays, &QAction::triggered, &w,
+                     [&w, toggleRelays] { toggleRelays(w.fraRelay->isHidden()); });
+}
+
+} // namespace kv::mainwindow

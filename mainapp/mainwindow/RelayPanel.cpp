@@ -1,0 +1,172 @@
+#include "RelayPanel.h"
+
+#include "Twips.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv::mainwindow
+{
+
+namespace
+{
+
+constexpr int kStartBit = 6;
+constexpr int kRepeatMs = 100;
+// Bits in the panel's order, two columns.
+constexpr int kOrder[] = {7, 6, 5, 4, 3, 2, 1, 0};
+
+} // namespace
+
+RelayPanel::RelayPanel(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("fraRelay"));
+    setFrameShape(QFrame::Box);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 2, 4, 4);
+    auto *title = new QLabel(QStringLiteral("Relays Control"), this);
+    title->setObjectName(QStringLiteral("lblRelayTitle"));
+    title->setProperty("tag", QStringLiteral("471"));
+    outer->addWidget(title);
+    auto *grid = new QGridLayout;
+    outer->addLayout(grid, 1);
+    int cell = 0;
+    for (const int bit : kOrder) {
+        QWidget *w = nullptr;
+        if (bit == kStartBit) {
+            picStart = new QFrame(this);
+            picStart->setObjectName(QStringLiteral("picStart"));
+            picStart->setAutoFillBackground(true);
+            picStart->setFocusPolicy(Qt::ClickFocus);
+            lblStart = new QLabel(QStringLiteral("Start"), picStart);
+            lblStart->setObjectName(QStringLiteral("lblStart"));
+            lblStart->setAlignment(Qt::AlignCenter);
+            auto *l = new QVBoxLayout(picStart);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(lblStart);
+            picStart->installEventFilter(this);
+            lblStart->installEventFilter(this);
+            setStartColour(false);
+            w = picStart;
+        } else {
+            auto *b = new QPushButton(this);
+            b->setObjectName(QStringLiteral("chkRelay_") + QString::number(bit));
+            b->setCheckable(true);
+            b->setContextMenuPolicy(Qt::PreventContextMenu);
+            connect(b, &QPushButton::clicked, this, [this, bit](bool down) {
+                if (RelayClicked)
+                    RelayClicked(bit, down);
+            });
+            chkRelay[bit] = b;
+            w = b;
+        }
+        grid->addWidget(w, cell / 2, cell % 2);
+        ++cell;
+    }
+    cmdPIDConfigClose = new QPushButton(QStringLiteral("X"), this);
+    cmdPIDConfigClose->setObjectName(QStringLiteral("cmdPIDConfigClose"));
+    cmdPIDConfigClose->setGeometry(0, 2, 18, 16);
+    connect(cmdPIDConfigClose, &QPushButton::clicked, this, [this] {
+        if (CloseClicked)
+            CloseClicked();
+    });
+    picStartTimer = new QTimer(this);
+    picStartTimer->setObjectName(QStringLiteral("picStartTimer"));
+    picStartTimer->setInterval(kRepeatMs);
+    connect(picStartTimer, &QTimer::timeout, this, [this] {
+        if (StartRepeat)
+            StartRepeat();
+    });
+    hide();
+}
+
+void RelayPanel::placeClose(int leftTwips)
+{
+    cmdPIDConfigClose->move(toPixels(leftTwips), cmdPIDConfigClose->y());
+    cmdPIDConfigClose->raise();
+}
+
+void RelayPanel::setCaptions(const std::array<QString, 8> &captions)
+{
+    for (int n = 0; n < 8; ++n) {
+        if (n == kStartBit)
+            lblStart->setText(captions[n]);
+        else
+            chkRelay[n]->setText(captions[n]);
+    }
+}
+
+void RelayPanel::setStartColour(bool on)
+{
+    QPalette p = picStart->palette();
+    p.setColor(QPalette::Window, on ? QColor(255, 0, 0) : QColor(128, 0, 0));
+    p.setColor(QPalette::WindowText, Qt::white);
+    picStart->setPalette(p);
+    lblStart->setPalette(p);
+}
+
+void RelayPanel::ShowMask(int mask)
+{
+    for (int n = 0; n < 8; ++n) {
+        const bool on = (mask >> n) & 1;
+        if (n == kStartBit)
+            setStartColour(on);
+        else if (chkRelay[n]->isChecked() != on)
+            chkRelay[n]->setChecked(on);
+    }
+}
+
+void RelayPanel::LimpiarRelays()
+{
+    for (int n = 0; n < 8; ++n)
+        if (n != kStartBit)
+            chkRelay[n]->setChecked(false);
+}
+
+void RelayPanel::release()
+{
+    if (!picStartTimer->isActive())
+        return;
+    setStartColour(false);
+    picStartTimer->stop();
+    if (StartReleased)
+        StartReleased();
+}
+
+bool RelayPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != picStart && watched != lblStart)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::RightButton) {
+            picStart->setFocus(Qt::MouseFocusReason);
+            setStartColour(true);
+            if (StartPressed)
+                StartPressed();
+            picStartTimer->start();
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+    case QEvent::FocusOut:
+    case QEvent::UngrabMouse:
+        // The momentary output never outlives the press.
+        release();
+        return event->type() != QEvent::FocusOut;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
+}
+
+void RelayPanel::hideEvent(QHideEvent *event)
+{
+    release();
+    QFrame::hideEvent(event);
+}
+
+} // namespace kv::mainwindow

@@ -1,0 +1,129 @@
+// The controller link in the whole program: connecting to the bundled
+// simulator by itself, the port entries of the Connections menu, and the
+// relay panel.
+#include "ProgramFixture.h"
+
+#include "mainapp/mainwindow/RelayPanel.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+#include "mainapp/mainwindow/Twips.h"
+
+#include "chartcontrol/KVView38.h"
+#include "platform/Paths.h"
+
+#include "PtyPair.h"
+#include "ScopedEnv.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace kv::mainwindow::test
+{
+namespace
+{
+
+TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
+{
+    w().simulatedBench =
+        SimulatedBench::start(QString::fromStdString(kv::platform::executableDir()) + "/benchsim");
+    ASSERT_NE(w().simulatedBench, nullptr);
+    w().Form_Load({});
+    w().show();
+    kv::devicelink::LinkFlags &l = program.link.state.link;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; }, 8000));
+    EXPECT_EQ(w().estado->text("connect"), app().lang_text(172) + " (KV5)");
+    EXPECT_EQ(w().estado->panel("connect")->property("picture").toString(), "picConnected");
+    EXPECT_TRUE(w().tmrRun->isActive());
+    EXPECT_EQ(w().tmrRun->interval(), 1100);
+
+    program.link.state.windows.gauges_open = true;
+    program.linkMachine.SetLinkState(2);
+    EXPECT_EQ(l.link_state, 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; }, 5000))
+        << "data frames arrive";
+    program.link.state.windows.gauges_open = false;
+    program.linkMachine.SetLinkState(2);
+    EXPECT_EQ(l.link_state, 3);
+    QTest::qWait(2500); // two run timer ticks: the idle link stays connected
+    EXPECT_NE(l.connected, 0);
+    EXPECT_TRUE(w().close());
+}
+
+TEST_F(ProgramTest, PortEntriesAreMarkedByPortAndEnabledAgainOnEnumeration)
+{
+    kv::test::PtyPair pty;
+    kv::test::ScopedEnv ports("KORVALINT_PORTS", "7=" + pty.slavePath() + ",8=/nonexistent/tty");
+    store("COMMS", "Main_COMM", "7");
+    w().Form_Load({});
+    ComEntries &e = w().comEntries;
+    QAction *com7 = nullptr, *com8 = nullptr;
+    for (QAction *a : e.mnCom) {
+        if (ComEntries::portOf(a->text()) == 7 && a->isVisible())
+            com7 = a;
+        if (ComEntries::portOf(a->text()) == 8 && a->isVisible())
+            com8 = a;
+    }
+    ASSERT_NE(com7, nullptr);
+    ASSERT_NE(com8, nullptr);
+    EXPECT_TRUE(com7->isChecked()) << "opened at start-up";
+    EXPECT_TRUE(w().tmrRun->isActive()) << "the run timer watches the link from start-up";
+    EXPECT_TRUE(pty.drain(50) == std::vector<std::uint8_t>{'S'});
+    com8->trigger();
+    EXPECT_TRUE(asked.isEmpty()) << "a port that does not open shows no message";
+    EXPECT_FALSE(com8->isEnabled());
+    EXPECT_FALSE(com7->isChecked());
+    EXPECT_EQ(app().cfg.main_comm, 7) << "kept from the last success";
+    runHook(app().hooks.MainEnumComs);
+    EXPECT_TRUE(com8->isEnabled());
+
+    QAction *net = e.mnCom[0];
+    for (const auto &[type, caption] :
+         std::vector<std::pair<int, QString>>{{1, "UDP: 10.0.0.9"}, {2, "TCP: 10.0.0.9"}}) {
+        w().oGraphs->setSocket(0, std::int16_t(type));
+        w().oGraphs->setRemoteHost("10.0.0.9");
+        runHook(app().hooks.UpdateCOM0caption);
+        EXPECT_TRUE(net->isVisible());
+        EXPECT_EQ(net->text(), caption);
+        EXPECT_EQ(e.portOf(0), 0);
+    }
+    w().oGraphs->setSocket(0, 0);
+    runHook(app().hooks.UpdateCOM0caption);
+    EXPECT_FALSE(net->isVisible());
+    EXPECT_TRUE(w().close());
+}
+
+TEST_F(ProgramTest, RelayPanelTakesItsPlaceAndSwitchesRelays)
+{
+    w().Form_Load({});
+    w().resize(1200, 800);
+    w().show();
+    RelayPanel &panel = *w().fraRelay;
+    EXPECT_TRUE(panel.isHidden());
+    w().menus.mnRelays->trigger();
+    ASSERT_FALSE(panel.isHidden());
+    const MainLayout l = kv::mainwindow::ArrangeMain(w().layoutInput(), 0, 0);
+    EXPECT_EQ(panel.geometry(), toPixels(l.fraRelay));
+    EXPECT_EQ(w().lstChannels->geometry(), toPixels(l.lstChannels));
+
+    QTest::mouseClick(panel.chkRelay[3], Qt::LeftButton);
+    EXPECT_EQ(program.relays.relay_bits, 8);
+    QTest::mousePress(panel.lblStart, Qt::LeftButton);
+    EXPECT_EQ(program.relays.relay_bits, 72);
+    EXPECT_TRUE(panel.picStartTimer->isActive());
+    QTest::mouseRelease(panel.lblStart, Qt::LeftButton);
+    EXPECT_EQ(program.relays.relay_bits, 8);
+    // Hidden while held: the Start output is released.
+    QTest::mousePress(panel.picStart, Qt::LeftButton);
+    EXPECT_EQ(program.relays.relay_bits, 72);
+    QTest::mouseClick(panel.cmdPIDConfigClose, Qt::LeftButton);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_EQ(program.relays.relay_bits, 8);
+    EXPECT_FALSE(panel.picStartTimer->isActive());
+    EXPECT_TRUE(w().close());
+}
+
+} // namespace
+} // namespace kv::mainwindow::test
