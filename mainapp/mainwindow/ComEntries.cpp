@@ -56,7 +56,8 @@ void ComEntries::UpdateCOM0caption(kv::chart::KVView38 &chart)
         return;
     const int type = chart.Socket(0);
     a->setVisible(type > 0);
-    a->setText((type == 1 ? QStringLiteral("UDP: ") : QStringLiteral("TCP: ")) + chart.RemoteHost());
+    a->setText((type == 1 ? QStringLiteral("UDP: ") : QStringLiteral("TCP: ")) +
+               chart.RemoteHost());
 }
 
 int ComEntries::portOf(const QString &caption)

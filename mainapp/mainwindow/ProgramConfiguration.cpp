@@ -21,13 +21,7 @@ void Program::bindConfiguration()
     QObject::connect(w.menus.mnConfiguracion, &QAction::triggered, &w, [this] {
         frmMain &w = *window;
         kv::config::ConfigHooks hooks;
-        hooks.SetLinkState0 = [this] {
-            if (app.cfg.auto_model != 0) {
-                app.cfg.device_model = 0;
-                app.cfg.firmware_ver = 0;
-            }
-            link.state.link.link_state = 0;
-        };
+        hooks.SetLinkState0 = [this] { linkMachine.SetLinkState(0); };
         {
             kv::config::frmConfiguration dialog(app, dialogs, link, channels, std::move(hooks), &w);
             dialog.exec();

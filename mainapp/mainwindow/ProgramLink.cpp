@@ -8,6 +8,7 @@
 
 #include "mainapp/devicelink/frmAutoComms.h"
 #include "mainapp/devicelink/frmConnecting.h"
+#include "mainapp/gauges/GaugesWindows.h"
 
 #include "chartcontrol/KVView38.h"
 
@@ -87,6 +88,10 @@ void Program::bindLink()
     };
     h.RunTimerTick = [&m] { m.tmrRun_Timer(); };
     h.schedule = [&w, &m](int ms) { QTimer::singleShot(ms, &w, [&m] { m.poll(); }); };
+    h.CheckAlarms = [&w] { runHook(w.hooks.CheckAlarms); };
+    // Live windows ask the link again as they open and close.
+    if (gauges)
+        gauges->env.hooks.SetLinkState = [&m] { m.SetLinkState(2); };
     h.TickDuties = [this, &w] {
         if (w.lblpopup_count > 0 && --w.lblpopup_count == 0)
             w.lblPopup->hide();

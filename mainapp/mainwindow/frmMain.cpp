@@ -194,10 +194,10 @@ void frmMain::buildToolbar()
                                       QStringLiteral("canales")};
     for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
         // "alarms" and "tools" follow what the program binds.
-        it.value()->setEnabled(wiredButtons.contains(it.key()) ||
-                               (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
-                               (it.key() == QLatin1String("tools") &&
-                                menus.mnConfiguracion->isEnabled()));
+        it.value()->setEnabled(
+            wiredButtons.contains(it.key()) ||
+            (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
+            (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }

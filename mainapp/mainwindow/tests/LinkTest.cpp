@@ -3,6 +3,8 @@
 // relay panel.
 #include "ProgramFixture.h"
 
+#include "mainapp/gauges/GaugesWindows.h"
+
 #include "mainapp/mainwindow/RelayPanel.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/mainwindow/Twips.h"
@@ -39,14 +41,14 @@ TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
     EXPECT_TRUE(w().tmrRun->isActive());
     EXPECT_EQ(w().tmrRun->interval(), 1100);
 
-    program.link.state.windows.gauges_open = true;
-    program.linkMachine.SetLinkState(2);
+    // The gauges window is a live consumer: open, the controller streams.
+    program.gauges->ShowGaugesWindow();
+    EXPECT_TRUE(program.link.state.windows.gauges_open);
     EXPECT_EQ(l.link_state, 4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; }, 5000))
         << "data frames arrive";
-    program.link.state.windows.gauges_open = false;
-    program.linkMachine.SetLinkState(2);
-    EXPECT_EQ(l.link_state, 3);
+    program.gauges->CloseGaugesWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3; }, 2000));
     QTest::qWait(2500); // two run timer ticks: the idle link stays connected
     EXPECT_NE(l.connected, 0);
     EXPECT_TRUE(w().close());
