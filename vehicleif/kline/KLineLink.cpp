@@ -66,14 +66,16 @@ ftdi::FtStatus KLineLink::SetLine(int level)
 
 int KLineLink::KLineFastInit()
 {
-    MarkTime(0);
+    // Each phase is timed from when the line has changed, so a slow driver
+    // call never shortens it below 25 ms.
     MarkTime(1);
     if (SetLine(0) != ftdi::kFtOk)
         return 0;
-    WaitSinceMark(25);
     MarkTime(0);
+    WaitSinceMark(25);
     if (SetLine(1) != ftdi::kFtOk)
         return 0;
+    MarkTime(0);
     WaitSinceMark(25);
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, (nowNs() - marks_[1]) / 1e9,
