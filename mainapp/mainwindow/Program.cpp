@@ -6,6 +6,7 @@
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/common/frmLanguage.h"
 #include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
 
 #include "platform/Paths.h"
 
@@ -90,6 +91,11 @@ void Program::start(const QStringList &files, bool allowSimulator)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
+    // A gauges window opened by the load stays in front of the main window.
+    if (gauges && gauges->frame()) {
+        gauges->frame()->raise();
+        gauges->frame()->activateWindow();
+    }
 }
 
 } // namespace kv::mainwindow

@@ -40,7 +40,10 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, {QStringLiteral("--tcp"), QStringLiteral("0")});
+    // Discovery answers go to a free port of its own: the controllers'
+    // discovery port stays free for real controllers and other programs.
+    p.start(program, {QStringLiteral("--tcp"), QStringLiteral("0"),
+                      QStringLiteral("--discovery-port"), QStringLiteral("0")});
     if (!p.waitForStarted(kStartMs))
         return nullptr;
     // Its first line is the address it listens on, "127.0.0.1:<port>".
