@@ -1,5 +1,6 @@
-// The program's objects for one run: its state, its dialogs, the main
-// window and, when it stands in for the controller, the bench simulator.
+// The program's objects for one run: its state, its dialogs, the channel
+// table, the controller's device link with its state machine and relays,
+// the main window and the gauges windows, bound to one another.
 #pragma once
 
 #include "SimulatedBench.h"
