@@ -3,15 +3,9 @@
 // level the simulator offers.
 #include "DeviceLinkFixture.h"
 
-#include "BenchSimHarness.h"
-
-#include "mainapp/common/Units.h"
+#include "SimulatedController.h"
 
 #include "chartcontrol/link/LinkTypes.h"
-#include "platform/MonoClock.h"
-
-#include <chrono>
-#include <thread>
 
 namespace kv::devicelink::test
 {
@@ -30,54 +24,16 @@ class LinkEndToEnd : public DeviceLinkTest, public ::testing::WithParamInterface
 protected:
     void SetUp() override
     {
-        kv::benchsim::Config config;
-        config.model = GetParam().model;
-        config.firmware = GetParam().firmware;
-        config.switches.idleChatter = false;
-        kv::benchsim::normalize(config);
-        sim = kv::test::BenchSimHarness::onPty(11, config);
-        ASSERT_TRUE(sim);
-        app.cfg.device_model = 1;
-        app.cfg.firmware_ver = 0;
-        app.cfg.device_clock = 0;
-        app.cfg.roller_teeth = static_cast<std::int16_t>(sim->sim().teeth());
-        app.cfg.prescaler = sim->sim().prescaler();
-        kv::common::UpdateRpmConstant(app);
         link.hooks.LinkByte = [this](std::uint8_t, std::int64_t) { ++received; };
-        ASSERT_EQ(chart.PortOpen(11), 1);
-        link.state.link.port_open = true;
+        ASSERT_TRUE(controller.connect(11, GetParam().model, GetParam().firmware));
     }
 
-    void command(const char *letter) { chart.PortOutput(QString::fromLatin1(letter), 1); }
+    void command(const char *letter) { controller.command(letter); }
+    void run(int ms) { controller.run(ms); }
 
-    // Lets `ms` of controller time pass, draining the link after every
-    // 20 ms until it has been quiet for a moment.
-    void run(int ms)
-    {
-        for (int t = 0; t < ms; t += 20) {
-            clock.advance(20);
-            sim->step(20);
-            drain();
-        }
-    }
-    // Decodes what arrives, as the device link's Oncom does, until every
-    // byte the simulator sent has been decoded (at most 5 s on a busy machine).
-    void drain()
-    {
-        using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(5);
-        while (decoded < sim->sentBytes() && steady_clock::now() < deadline) {
-            for (int b = chart.PortInput(); b >= 0; b = chart.PortInput()) {
-                link.decoder.feed(static_cast<std::uint8_t>(b), kv::platform::nowMs());
-                ++decoded;
-            }
-            std::this_thread::sleep_for(microseconds(200));
-        }
-    }
-
-    std::unique_ptr<kv::test::BenchSimHarness> sim;
+    SimulatedController controller{app, chart, link, clock};
+    kv::benchsim::BenchSim &sim() { return controller.sim(); }
     long received = 0;
-    std::uint64_t decoded = 0;
 };
 
 TEST_P(LinkEndToEnd, HandshakeStreamAndParameterWrite)
@@ -91,28 +47,28 @@ TEST_P(LinkEndToEnd, HandshakeStreamAndParameterWrite)
     EXPECT_EQ(link.decoder.shared.count_k, 0);
     EXPECT_TRUE(app.cfg.enabled_channels.contains('A'));
     if (GetParam().model >= 4) {
-        EXPECT_EQ(link.ReadParam(kv::chart::CTRL_TEETH), sim->sim().teeth())
+        EXPECT_EQ(link.ReadParam(kv::chart::CTRL_TEETH), sim().teeth())
             << "the first frame is adopted";
     }
 
     command("R");
-    sim->sim().startInertialRun(7000);
+    sim().startInertialRun(7000);
     // Firmware 1 sends the turn period in 16 bits of the 921600 Hz clock,
     // which reads as standstill below about 844 rpm.
-    for (int t = 0; t < 5000 && sim->sim().model().rollerRpm() < 1000; t += 100)
+    for (int t = 0; t < 5000 && sim().model().rollerRpm() < 1000; t += 100)
         run(100);
     run(100);
     EXPECT_GT(link.state.live.ch_value[48], 100);
-    EXPECT_NEAR(link.state.live.ch_value[48], sim->sim().model().rollerRpm(),
-                sim->sim().model().rollerRpm() * 0.05);
+    EXPECT_NEAR(link.state.live.ch_value[48], sim().model().rollerRpm(),
+                sim().model().rollerRpm() * 0.05);
     EXPECT_GT(link.state.live.ch_value[49], 1000);
 
     link.SendParamValue(kv::chart::CTRL_PID_REF, 3000);
     run(40);
     if (GetParam().firmware >= 3) {
-        EXPECT_DOUBLE_EQ(sim->sim().params().value(kv::chart::CTRL_PID_REF), 3000);
+        EXPECT_DOUBLE_EQ(sim().params().value(kv::chart::CTRL_PID_REF), 3000);
     }
-    const std::string got = sim->receivedText();
+    const std::string got = controller.harness().receivedText();
     for (const char *letter : {"S", "C", "V", "&", "R"})
         EXPECT_NE(got.find(letter), std::string::npos) << letter;
 }

@@ -3,12 +3,7 @@
 // controller as a parameter frame.
 #include "GaugesFixture.h"
 
-#include "BenchSimHarness.h"
-
-#include "mainapp/common/Units.h"
-
-#include <chrono>
-#include <thread>
+#include "mainapp/devicelink/tests/SimulatedController.h"
 
 namespace kv::gaugewin::test
 {
@@ -20,43 +15,17 @@ class SimBenchTest : public GaugesTest
 protected:
     void SetUp() override
     {
-        kv::benchsim::Config config;
-        config.model = 5;
-        config.firmware = 5;
-        config.switches.idleChatter = false;
-        kv::benchsim::normalize(config);
-        sim = kv::test::BenchSimHarness::onPty(12, config);
-        ASSERT_TRUE(sim);
-        app.cfg.device_model = 1;
-        app.cfg.firmware_ver = 0;
-        app.cfg.device_clock = 0;
-        app.cfg.roller_teeth = static_cast<std::int16_t>(sim->sim().teeth());
-        app.cfg.prescaler = sim->sim().prescaler();
-        kv::common::UpdateRpmConstant(app);
-        ASSERT_EQ(chart.PortOpen(12), 1);
-        link.state.link.port_open = true;
+        ASSERT_TRUE(controller.connect(12, 5, 5));
         for (const char *letter : {"S", "C", "V", "&"}) {
-            chart.PortOutput(QString::fromLatin1(letter), 1);
+            controller.command(letter);
             run(40);
         }
         ASSERT_EQ(app.cfg.firmware_ver, 5);
     }
 
-    // `ms` of controller time, the link drained after every 20 ms.
-    void run(int ms)
-    {
-        for (int t = 0; t < ms; t += 20) {
-            clock.advance(20);
-            sim->step(20);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
-            while (std::chrono::steady_clock::now() < until) {
-                link.Oncom();
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-        }
-    }
+    void run(int ms) { controller.run(ms); }
 
-    std::unique_ptr<kv::test::BenchSimHarness> sim;
+    kv::devicelink::test::SimulatedController controller{app, chart, link, clock};
 };
 
 TEST_F(SimBenchTest, PanelFillsFromTheStreamAndTheAlarmRelayReachesTheController)
@@ -67,12 +36,12 @@ TEST_F(SimBenchTest, PanelFillsFromTheStreamAndTheAlarmRelayReachesTheController
     };
     link.state.link.link_state = 3;
     gw.ShowGaugesWindow();
-    sim->sim().startInertialRun(7000);
-    for (int t = 0; t < 6000 && sim->sim().model().engineRpm() < 3000; t += 100)
+    controller.sim().startInertialRun(7000);
+    for (int t = 0; t < 6000 && controller.sim().model().engineRpm() < 3000; t += 100)
         run(100);
     run(100);
     panel().UpdateGauges(true);
-    const double engine = sim->sim().model().engineRpm();
+    const double engine = controller.sim().model().engineRpm();
     EXPECT_GT(engine, 2500);
     EXPECT_TRUE(panel().gauge[1]->Enabled());
     EXPECT_NEAR(panel().gauge[1]->value(), engine, engine * 0.1);
@@ -87,15 +56,15 @@ TEST_F(SimBenchTest, PanelFillsFromTheStreamAndTheAlarmRelayReachesTheController
     link.state.link.link_state = 4;
     gw.CheckAlarms();
     run(60);
-    EXPECT_DOUBLE_EQ(sim->sim().params().value(211), 32) << "relay bit 5 on";
+    EXPECT_DOUBLE_EQ(controller.sim().params().value(211), 32) << "relay bit 5 on";
 
     gw.CloseGaugesWindow();
     run(60);
     link.state.live.ch_value[49] = 0;
     gw.CheckAlarms();
     run(60);
-    EXPECT_DOUBLE_EQ(sim->sim().params().value(211), 0) << "off again below the limit";
-    const std::string got = sim->receivedText();
+    EXPECT_DOUBLE_EQ(controller.sim().params().value(211), 0) << "off again below the limit";
+    const std::string got = controller.harness().receivedText();
     EXPECT_NE(got.find('R'), std::string::npos);
 }
 
