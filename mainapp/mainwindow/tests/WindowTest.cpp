@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace kv::mainwindow;
 using kv::mainwindow::test::ProgramTest;
@@ -154,4 +156,20 @@ TEST_F(ProgramTest, SplitterDragsMoveThePanes)
                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &far);
     EXPECT_EQ(bar->x(), before + 20);
+}
+
+// The key preview sees every key first but leaves the menu shortcuts working.
+TEST_F(ProgramTest, MenuShortcutsStillWorkThroughTheKeyPreview)
+{
+    w().Form_Load({});
+    w().show();
+    QApplication::setActiveWindow(&w());
+    w().lstChannels->setFocus();
+    bool opened = false;
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        opened = dynamic_cast<kv::channels::frmChannelConf *>(modal) != nullptr;
+        modal->close();
+    });
+    QTest::keyClick(w().lstChannels, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
 }
