@@ -34,6 +34,17 @@ bool WriteTestFile(kv::common::App &app, kv::channels::ChannelTable &table, cons
 namespace
 {
 
+// The test's length in samples ("lenght" and its older keys; 0 when absent).
+i32 headerLength(const QList<HeaderLine> &lines)
+{
+    double length = 0;
+    for (const HeaderLine &l : lines)
+        if (l.key == QStringLiteral("lenght") || l.key == QStringLiteral("length") ||
+            l.key == QStringLiteral("longitud"))
+            length = kv::common::readNumber(l.value);
+    return kv::common::toLong(length);
+}
+
 // Checks the counts of the channels the file announces against what its
 // sample block can hold, before anything is created.
 QString damage(const QList<HeaderLine> &lines, i32 maxCount)
@@ -60,14 +71,12 @@ QString damage(const QList<HeaderLine> &lines, i32 maxCount)
         fromLines << info->code;
     }
     // Channels of the key string without a line take the test's length.
-    double length = 0;
-    for (const char *key : {"lenght", "length", "longitud"})
-        length = headerNumber(lines, QString::fromLatin1(key), length);
+    const i32 length = headerLength(lines);
     for (const char key : kv::platform::encodeCp1252(keys.toStdU16String())) {
         const int code = static_cast<unsigned char>(key);
         if (fromLines.contains(code))
             continue;
-        if (const QString bad = tooMany(code, kv::common::toLong(length)); !bad.isEmpty())
+        if (const QString bad = tooMany(code, length); !bad.isEmpty())
             return bad;
     }
     return {};
@@ -91,9 +100,8 @@ void setAbsentDefaults(kv::common::App &app, const QString &path, TestRow &row)
 
 // Channels of the key string that no channel line created, each with the
 // test's length; the first channel's load factor and line thickness.
-void finishChannels(KVView38 &chart, const TestFileRead &read, const TestRow &row)
+void finishChannels(KVView38 &chart, const TestFileRead &read, i32 length)
 {
-    const auto length = kv::common::toLong(kv::common::readNumber(row[31]));
     for (const char key : read.channelKeys) {
         const auto code = static_cast<i16>(static_cast<unsigned char>(key));
         if (chart.FindCh(code) < 0)
@@ -138,7 +146,7 @@ TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &tabl
     setAbsentDefaults(app, path, row);
     const bool applied = applyHeader(app, table, lines, maxCount, row, read);
     if (applied)
-        finishChannels(chart, read, row);
+        finishChannels(chart, read, headerLength(lines));
     if (!applied || !chart.Load(path)) {
         chart.RemoveTest(0);
         read.error = QStringLiteral("%1 is damaged: its channels do not fit the file.").arg(path);

@@ -41,7 +41,7 @@ QList<HeaderLine> headerLines(const QByteArray &header)
             start = i + 1;
         }
     }
-    take(header.mid(start));
+    // A line the "#" ends is not read.
     return lines;
 }
 
@@ -135,7 +135,9 @@ const QHash<QString, Action> &actions()
                 r.cell(column, paddedSingle(readSingle(v)));
             });
         both({"inertia", "inercia"}, [](Reader &r, const QString &v) {
-            const double inertia = readNumber(v) == 0 ? r.app.cfg.roller_inertia : readNumber(v);
+            const double inertia =
+                readNumber(v) == 0 ? readNumber(kv::common::plainSingle(r.app.cfg.roller_inertia))
+                                   : readNumber(v);
             r.cell(29, paddedDouble(inertia));
         });
         both({"cm3", "cilindrada"}, asIs(7));

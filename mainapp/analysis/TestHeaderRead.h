@@ -16,7 +16,8 @@ struct HeaderLine {
 };
 
 // The lines of the header bytes (the bytes before the "#"): CR and LF each
-// end a line, lines with an empty key are dropped.
+// end a line; lines with an empty key and a last line without its line
+// break are dropped.
 QList<HeaderLine> headerLines(const QByteArray &header);
 
 // The leading number of a line's value, or `absent` when no line has the key.

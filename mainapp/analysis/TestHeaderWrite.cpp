@@ -97,7 +97,6 @@ QString TestFileHeader(kv::common::App &app, kv::channels::ChannelTable &table, 
     h += keyLine("datetime", row[23]);
     h += keyLine("channels", row[25]);
     h += table.ChannelInfoText(test);
-    chart.setTestsel(test);
     h += StaticLossesInfo(app);
     h += keyLine("timeoffset", row[21]);
     h += keyLine("lowpass2", item(TD_LowPass2));

@@ -250,7 +250,7 @@ TEST_F(TestFileTest, OldFilesReadTheirAliasesAndIntegerSamples)
 {
     const QByteArray bytes = "KORVALINT-V2.1 date 01-jan-2004 (2.1.0.0)\r\ndiametro=330\r\n"
                              "relacion=2\r\ncanales=01\r\nlongitud=3\r\nVERSION=2.5\r\n"
-                             "comments=a=b\r\nversion = 9\r\n#";
+                             "comments=a=b\r\nversion = 9\r\ninercia=0\r\ncm3=125#";
     const std::int16_t samples[] = {10, -20, 30, 1, 2, 3};
     TestRow row = emptyTestRow();
     const TestFileRead read = ReadTestFile(
@@ -262,6 +262,8 @@ TEST_F(TestFileTest, OldFilesReadTheirAliasesAndIntegerSamples)
     EXPECT_EQ(row[35], "01-JAN-2004");
     EXPECT_EQ(row[36], "2.1.0.0");
     EXPECT_EQ(row[22], "a=b");
+    EXPECT_EQ(row[29], " 4.6"); // the roller inertia of the settings
+    EXPECT_EQ(row[7], "");      // the line the "#" ends
     EXPECT_EQ(row[13], "0.12");
     EXPECT_NEAR(chart.Test(TD_Ratio).toFloat(), 2 * 3.1415926535 * 0.33 / 60 * 3.6, 1e-6);
     EXPECT_FLOAT_EQ(chart.Test(TD_Version).toFloat(), 2.5f);
