@@ -1,14 +1,13 @@
 #include "chartcontrol/model/ChartModel.h"
 
+#include "FileSizeLimit.h"
 #include "TempHome.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace kv::chart;
 
@@ -159,16 +158,12 @@ TEST_F(SampleBlock, FailedWriteKeepsTheOldFile)
 
     m.AddTest(20000);
     m.AddCh(CH_ROLLER, 0);
-    // Files may not grow past 4 KiB: the write of 80 KB of samples fails.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool ok = m.Save(target, QStringLiteral("new"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok = true;
+    {
+        // Files may not grow past 4 KiB: the write of 80 KB of samples fails.
+        kv::test::FileSizeLimit limit(4096);
+        ok = m.Save(target, QStringLiteral("new"));
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(readAll(target), good);
 }

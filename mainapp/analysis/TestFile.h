@@ -1,0 +1,67 @@
+// The ".kv1" test file: a text header of key=value lines, one "#" and the
+// chart control's sample block. The header carries the test's grid row and
+// the chart items of its test.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace kv::common
+{
+class App;
+}
+namespace kv::channels
+{
+class ChannelTable;
+}
+
+namespace kv::analysis
+{
+
+using i16 = std::int16_t;
+using i32 = std::int32_t;
+
+// A test's row of the test grid: 44 text columns, column c at index c.
+constexpr int kTestColumns = 44;
+using TestRow = QStringList;
+TestRow emptyTestRow();
+
+// The header text of chart test `test` (grid row test + 1), ending with the
+// last key line's CR LF, without the "#". A test below version 3 is raised
+// to 3.8 in the chart. The chart's selected test is kept.
+QString TestFileHeader(kv::common::App &app, kv::channels::ChannelTable &table, const TestRow &row,
+                       i16 test);
+
+// The static losses line with its CR LF for the selected test; empty when
+// the chart adds no static losses.
+QString StaticLossesInfo(kv::common::App &app);
+// Fills the selected test's static losses table from the text after
+// "static_losses_info=", which is consumed.
+void LoadStaticLosses(kv::common::App &app, QString &value);
+
+// Writes the header and the samples of chart test `test` to `path`
+// atomically; false (with `error` set) when any write failed, leaving an
+// existing file untouched.
+bool WriteTestFile(kv::common::App &app, kv::channels::ChannelTable &table, const TestRow &row,
+                   i16 test, const QString &path, QString *error);
+
+// What reading a test file gave.
+struct TestFileRead {
+    bool ok = false;
+    QString error;          // why nothing was created
+    bool truncated = false; // the sample block ended early: the rest reads 0
+    float dis = 1.07f;      // the test's "dis" factor
+    QByteArray channelKeys; // the "channels" key string
+    int lineThickness = 0;  // 0: no "LineThickness" line
+};
+
+// Reads the test file at `path` into a new chart test (test 0, selected)
+// and `row`, which holds the new test's grid row as the current settings
+// give it. A damaged file creates nothing and says why.
+TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &table,
+                          const QString &path, TestRow &row);
+
+} // namespace kv::analysis

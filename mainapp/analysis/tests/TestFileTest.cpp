@@ -1,0 +1,293 @@
+// Test files written and read back, and damaged files refused.
+#include "mainapp/analysis/TestFile.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/common/App.h"
+#include "platform/Cp1252.h"
+
+#include "FileSizeLimit.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kv::analysis::test
+{
+namespace
+{
+
+using namespace kv::chart;
+using kv::channels::ChannelTable;
+
+class TestFileTest : public kv::test::TempHomeTest
+{
+protected:
+    TestFileTest()
+    {
+        app.chart = &chart;
+        app.units.speed_label = QStringLiteral("KMH");
+    }
+
+    QString path(const QString &name) const
+    {
+        return QDir(QString::fromStdString(home.root())).filePath(name);
+    }
+    QByteArray bytesOf(const QString &file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString writeBytes(const QString &name, const QByteArray &bytes) const
+    {
+        return QString::fromStdString(home.writeFile(name.toStdString(), bytes.toStdString()));
+    }
+    static QByteArray floats(std::initializer_list<float> values)
+    {
+        QByteArray out;
+        for (float v : values)
+            out.append(reinterpret_cast<const char *>(&v), sizeof v); // little-endian host
+        return out;
+    }
+
+    // A recorded test: channels 48, 49 and 74 measured, 116 calculated.
+    void addRecordedTest(int samples)
+    {
+        chart.AddTest(samples);
+        for (int code : {48, 49, 74, 116})
+            chart.AddCh(static_cast<i16>(code), samples);
+        const i16 calc = chart.FindCh(116);
+        chart.setInfo(calc, chcalculated, 1);
+        chart.setInfo(calc, chformula, "C1*2");
+        for (i16 ch = 0; ch < 3; ++ch) {
+            chart.setInfo(ch, chname, QStringLiteral("Ch %1").arg(ch));
+            chart.setInfo(ch, chunit, "u");
+            chart.setInfo(ch, chmaxv, 100.0f);
+            for (int i = 0; i < samples; ++i)
+                chart.setDataMatrix(i, ch, static_cast<float>(ch * 1000 + i) + 0.25f);
+        }
+        chart.setTest(TD_Version, 3.8f);
+        chart.setTest(TD_Recalculable, 1);
+        chart.setTest(TD_HFfilter, 7);
+        chart.setTest(TD_LowPass2, 3);
+        chart.setTest(TD_PreCount, 40);
+        chart.setTest(TD_PostCount, 10);
+    }
+
+    TestRow recordedRow() const
+    {
+        TestRow row = emptyTestRow();
+        const std::pair<int, const char *> cells[] = {
+            {7, "1600"},        {8, "0.2"},         {9, "Y"},
+            {10, "182.5"},      {11, "2400"},       {12, "6800"},
+            {13, "2.83"},       {14, "21.5"},       {16, "45"},
+            {17, "1013"},       {19, "1.02"},       {20, "ISO1585"},
+            {21, "0.5"},        {22, "gear 3|dry"}, {23, "13/12/2026 11:02:00"},
+            {24, "1200"},       {25, "01Jt"},       {26, " 330"},
+            {27, " 110"},       {28, " 8"},         {29, " 4.6"},
+            {30, "1.07"},       {31, "250"},        {35, "14-DEC-2015"},
+            {36, "3.8.28.5"},   {37, "FW 4.1"},     {38, "K:0 D+:1 D-:2"},
+            {39, "P1:5|P2:7|"}, {40, "2"},          {41, "1"},
+            {42, "20000000"},
+        };
+        for (const auto &[column, text] : cells)
+            row[column] = QString::fromLatin1(text);
+        return row;
+    }
+
+    kv::common::App app;
+    KVView38 chart;
+    ChannelTable table{app};
+};
+
+TEST_F(TestFileTest, ARecordedTestComesBackFieldByField)
+{
+    addRecordedTest(250);
+    const TestRow written = recordedRow();
+    QString error;
+    ASSERT_TRUE(WriteTestFile(app, table, written, 0, path("run.kv1"), &error))
+        << error.toStdString();
+
+    TestRow row = emptyTestRow();
+    const TestFileRead read = ReadTestFile(app, table, path("run.kv1"), row);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_FALSE(read.truncated);
+    ASSERT_EQ(chart.testcount(), 2);
+    ASSERT_EQ(chart.testsel(), 0);
+
+    // Columns that come back as they were written.
+    for (int c : {7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 23,
+                  24, 25, 26, 27, 28, 29, 31, 35, 37, 38, 39, 40, 41, 42})
+        EXPECT_EQ(row[c], written[c]) << "column " << c;
+    EXPECT_EQ(row[36], "3.8.28.5");
+    EXPECT_EQ(row[32], "4.0"); // (250 - 50) / 50 samples per second
+    EXPECT_FLOAT_EQ(read.dis, 1.07f);
+    EXPECT_EQ(read.channelKeys, "01Jt");
+
+    EXPECT_FLOAT_EQ(chart.Test(TD_Version).toFloat(), 3.8f);
+    EXPECT_FLOAT_EQ(chart.Test(TD_Ratio).toFloat(), 2.83f);
+    EXPECT_FLOAT_EQ(chart.Xratio(), 2.83f);
+    EXPECT_FLOAT_EQ(chart.Test(TD_Diameter).toFloat(), 330.0f);
+    EXPECT_FLOAT_EQ(chart.Test(TD_TimeOffset).toFloat(), 0.5f);
+    EXPECT_EQ(chart.Test(TD_HFfilter).toInt(), 7);
+    EXPECT_EQ(chart.Test(TD_LowPass2).toInt(), 3);
+    EXPECT_EQ(chart.Test(TD_PreCount).toInt(), 40);
+    EXPECT_EQ(chart.Test(TD_PostCount).toInt(), 10);
+    EXPECT_EQ(chart.Test(TD_Recalculable).toInt(), 1);
+    EXPECT_EQ(chart.Test(TD_KVx_device).toInt(), 2);
+    EXPECT_EQ(chart.Test(TD_Test_Mode).toInt(), 1);
+
+    // The channels of the lines (the chart adds power and torque on loading),
+    // the samples of the measured ones.
+    EXPECT_EQ(chart.Test(TD_Channels).toInt(), 6);
+    for (const i16 code : {48, 49, 74, 116}) {
+        chart.setTestsel(1);
+        const i16 was = chart.FindCh(code);
+        const QString name = chart.Info(was, chname).toString();
+        const QString formula = chart.Info(was, chformula).toString();
+        const float maxv = chart.Info(was, chmaxv).toFloat();
+        chart.setTestsel(0);
+        const i16 ch = chart.FindCh(code);
+        ASSERT_GE(ch, 0) << code;
+        EXPECT_EQ(chart.Info(ch, chname).toString(), name);
+        EXPECT_EQ(chart.Info(ch, chformula).toString(), formula);
+        EXPECT_FLOAT_EQ(chart.Info(ch, chmaxv).toFloat(), maxv);
+        EXPECT_EQ(chart.Info(ch, chcount).toInt(), 250);
+        if (code == 116)
+            continue;
+        chart.setTestsel(1);
+        const float first = chart.DataMatrix(0, was), last = chart.DataMatrix(249, was);
+        chart.setTestsel(0);
+        EXPECT_FLOAT_EQ(chart.DataMatrix(0, ch), first);
+        EXPECT_FLOAT_EQ(chart.DataMatrix(249, ch), last);
+    }
+    EXPECT_FLOAT_EQ(chart.DataMatrix(124, chart.FindCh(74)), 2124.25f);
+}
+
+TEST_F(TestFileTest, HeaderLinesAreWrittenInTheFileFormat)
+{
+    addRecordedTest(60);
+    chart.setTest(TD_Version, 2.5f);
+    TestRow row = recordedRow();
+    row[22] = "gear #3";
+    ASSERT_TRUE(WriteTestFile(app, table, row, 0, path("a.kv1"), nullptr));
+    const QByteArray bytes = bytesOf(path("a.kv1"));
+    const QByteArray header = bytes.left(bytes.indexOf('#'));
+    EXPECT_TRUE(header.startsWith("KORVALINT-V3.8 date 14-DEC-2015 (3.8.28.5)\r\nFW_ver=FW 4.1\r\n"
+                                  "version= 3.8\r\nf0=50\r\n"));
+    EXPECT_TRUE(header.contains("\r\ncomments=gear []3\r\n"));
+    EXPECT_TRUE(header.contains("\r\nmax_rpm=2400\r\n"));
+    EXPECT_TRUE(header.contains("\r\nHFfilter=7\r\n"));
+    EXPECT_FALSE(header.contains("static_losses_info"));
+    EXPECT_FALSE(header.contains("LineThickness"));
+    EXPECT_TRUE(header.endsWith("\r\nlenght=250\r\n"));
+    EXPECT_FLOAT_EQ(chart.Test(TD_Version).toFloat(), 3.8f); // raised in the chart
+    // Three measured channels of 60 floats follow the "#".
+    EXPECT_EQ(bytes.size() - header.size() - 1, 3 * 60 * 4);
+}
+
+TEST_F(TestFileTest, HighBytesInNamesRoundTrip)
+{
+    addRecordedTest(10);
+    std::string high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        if (b != '#')
+            high.push_back(static_cast<char>(b));
+    const QString name = QString::fromStdU16String(kv::platform::decodeCp1252(high));
+    chart.setInfo(0, chname, name);
+    TestRow written = recordedRow();
+    written[22] = name;
+    ASSERT_TRUE(WriteTestFile(app, table, written, 0, path("high.kv1"), nullptr));
+    EXPECT_TRUE(bytesOf(path("high.kv1")).contains(QByteArray::fromStdString(high)));
+
+    TestRow row = emptyTestRow();
+    ASSERT_TRUE(ReadTestFile(app, table, path("high.kv1"), row).ok);
+    EXPECT_EQ(row[22], name);
+    EXPECT_EQ(chart.Info(0, chname).toString(), name);
+}
+
+TEST_F(TestFileTest, DamagedFilesCreateNothingAndSayWhy)
+{
+    const QByteArray line = "channel_info=0 30|Roller|rpm| 100| 1| 50| 4|| 0|\r\n";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"no separator", "version=3.8\r\n" + line, "no sample block"},
+        {"negative count", "version=3.8\r\nchannel_info=0 30|R|rpm| 1| 1| 50|-4|| 0|\r\n#",
+         "announces -4 samples"},
+        {"count beyond the file", "version=3.8\r\n" + line + "#" + floats({1, 2, 3}),
+         "announces 4 samples"},
+        {"old file longer than its block", "canales=01\r\nlongitud=1200\r\n#" + QByteArray(10, 0),
+         "announces 1200 samples"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRow row = emptyTestRow();
+        const TestFileRead read = ReadTestFile(app, table, writeBytes("bad.kv1", c.bytes), row);
+        EXPECT_FALSE(read.ok);
+        EXPECT_TRUE(read.error.contains(QString::fromLatin1(c.reason))) << read.error.toStdString();
+        EXPECT_EQ(chart.testcount(), 0);
+    }
+}
+
+TEST_F(TestFileTest, AShortSampleBlockLoadsZeroFilledAndIsTold)
+{
+    const QByteArray header = "version=3.8\r\nchannel_info=0 30|R|rpm| 1| 1| 50| 2||0|\r\n"
+                              "channel_info=1 31|E|rpm| 1| 1| 50| 2||0|\r\n#";
+    TestRow row = emptyTestRow();
+    const TestFileRead read =
+        ReadTestFile(app, table, writeBytes("short.kv1", header + floats({1, 2, 3})), row);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_TRUE(read.truncated);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(1, 0), 2.0f);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(0, 1), 3.0f);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(1, 1), 0.0f);
+}
+
+TEST_F(TestFileTest, OldFilesReadTheirAliasesAndIntegerSamples)
+{
+    const QByteArray bytes = "KORVALINT-V2.1 date 01-jan-2004 (2.1.0.0)\r\ndiametro=330\r\n"
+                             "relacion=2\r\ncanales=01\r\nlongitud=3\r\nVERSION=2.5\r\n"
+                             "comments=a=b\r\nversion = 9\r\ninercia=0\r\ncm3=125#";
+    const std::int16_t samples[] = {10, -20, 30, 1, 2, 3};
+    TestRow row = emptyTestRow();
+    const TestFileRead read = ReadTestFile(
+        app, table,
+        writeBytes("old.kv1",
+                   bytes + QByteArray(reinterpret_cast<const char *>(samples), sizeof samples)),
+        row);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(row[35], "01-JAN-2004");
+    EXPECT_EQ(row[36], "2.1.0.0");
+    EXPECT_EQ(row[22], "a=b");
+    EXPECT_EQ(row[29], " 4.6"); // the roller inertia of the settings
+    EXPECT_EQ(row[7], "");      // the line the "#" ends
+    EXPECT_EQ(row[13], "0.12");
+    EXPECT_NEAR(chart.Test(TD_Ratio).toFloat(), 2 * 3.1415926535 * 0.33 / 60 * 3.6, 1e-6);
+    EXPECT_FLOAT_EQ(chart.Test(TD_Version).toFloat(), 2.5f);
+    ASSERT_EQ(chart.FindCh(48), 0);
+    EXPECT_EQ(chart.Info(chart.FindCh(49), chcount).toInt(), 3);
+    EXPECT_FLOAT_EQ(chart.Info(0, chloadfactor).toFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(1, 0), -10.0f); // times the load factor 0.5
+}
+
+TEST_F(TestFileTest, AFailedWriteLeavesTheOldFileInPlace)
+{
+    const QString file = writeBytes("kept.kv1", "old contents");
+    addRecordedTest(20000);
+    QString error;
+    bool saved = true;
+    {
+        // Files may not grow past 4 KiB: the write of 240 KB of samples fails.
+        kv::test::FileSizeLimit limit(4096);
+        saved = WriteTestFile(app, table, recordedRow(), 0, file, &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains("could not be written"));
+    EXPECT_EQ(bytesOf(file), "old contents");
+}
+
+} // namespace
+} // namespace kv::analysis::test
