@@ -17,11 +17,6 @@ namespace
 
 const QString kKey = QStringLiteral("window");
 
-int toPixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
 double nextNumber(QString &text)
 {
     return readNumber(NextToken(text, QStringLiteral(",")));

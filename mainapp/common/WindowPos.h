@@ -2,6 +2,8 @@
 // state, stored under the window's name followed by a suffix, key "window".
 #pragma once
 
+#include "Twips.h"
+
 #include <QString>
 
 class QWidget;
@@ -10,8 +12,6 @@ namespace kv::common
 {
 
 class App;
-
-inline constexpr int kTwipsPerPixel = 15;
 
 // Windows the user can resize and maximise; the others keep their size.
 bool IsResizableWindow(const QString &name);

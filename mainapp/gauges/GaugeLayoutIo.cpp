@@ -9,6 +9,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
 
 #include <QFileInfo>
@@ -19,7 +20,8 @@ namespace kv::gaugewin
 {
 
 using kv::common::kAppSettings;
-using kv::common::kTwipsPerPixel;
+constexpr auto px = [](int t) { return kv::common::toPixels(t); };
+constexpr auto twips = [](int pixels) { return kv::common::toTwips(pixels); };
 using namespace kv::gauges;
 
 namespace
@@ -44,16 +46,6 @@ const char *kindName(BoxKind kind)
 }
 
 constexpr BoxKind kKinds[] = {BoxKind::gauge, BoxKind::termo, BoxKind::number, BoxKind::scroller};
-
-int twips(int pixels)
-{
-    return pixels * kTwipsPerPixel;
-}
-
-int px(int twips)
-{
-    return int(std::lround(twips / double(kTwipsPerPixel)));
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "frmGauge.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
 
 #include <QCloseEvent>
@@ -14,22 +15,8 @@
 namespace kv::gaugewin
 {
 
-using kv::common::kTwipsPerPixel;
-
-namespace
-{
-
-int px(int twips)
-{
-    return int(std::lround(twips / double(kTwipsPerPixel)));
-}
-
-int twips(int pixels)
-{
-    return pixels * kTwipsPerPixel;
-}
-
-} // namespace
+constexpr auto px = [](int t) { return kv::common::toPixels(t); };
+constexpr auto twips = [](int pixels) { return kv::common::toTwips(pixels); };
 
 MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
     : QWidget(parent, Qt::Window), mode(mode_), env_(env)

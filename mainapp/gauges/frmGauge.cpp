@@ -7,6 +7,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
 
 #include <QCheckBox>
@@ -25,17 +26,13 @@ namespace kv::gaugewin
 {
 
 using kv::common::kTwipsPerPixel;
+constexpr auto px = [](int twips) { return kv::common::toPixels(twips); };
 using namespace kv::gauges;
 
 namespace
 {
 
 constexpr auto kDragMime = "application/x-kv-gauge-box";
-
-int px(int twips)
-{
-    return int(std::lround(twips / double(kTwipsPerPixel)));
-}
 
 QPixmap builtInPicture()
 {

@@ -1,5 +1,7 @@
 #include "GRID.h"
 
+#include "mainapp/common/Twips.h"
+
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/SettingsStore.h"
 
@@ -17,7 +19,7 @@ namespace kv::grid
 namespace
 {
 
-constexpr int kTwipsPerPixel = 15;
+using kv::common::kTwipsPerPixel;
 
 // Sets a flag for the lifetime of the object and clears it afterwards.
 class FlagOn

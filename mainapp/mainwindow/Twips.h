@@ -1,25 +1,19 @@
-// Twips on screen: exactly 15 to a pixel.
+// Twips on screen for the main window's panes.
 #pragma once
 
 #include "ArrangeMain.h"
 
-#include <QRect>
+#include "mainapp/common/Twips.h"
 
-#include <cmath>
+#include <QRect>
 
 namespace kv::mainwindow
 {
 
-constexpr int kTwipsPerPixel = 15;
+using kv::common::kTwipsPerPixel;
+using kv::common::toPixels;
+using kv::common::toTwips;
 
-inline int toPixels(int twips)
-{
-    return static_cast<int>(std::lround(twips / double(kTwipsPerPixel)));
-}
-inline int toTwips(int pixels)
-{
-    return pixels * kTwipsPerPixel;
-}
 inline QRect toPixels(const TwipRect &r)
 {
     return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};

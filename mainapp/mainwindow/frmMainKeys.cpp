@@ -7,6 +7,7 @@
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/Twips.h"
 
 #include <QTableWidget>
 
@@ -83,8 +84,8 @@ void frmMain::ServiceModeKey()
     if (grd->columnCount() > 42) {
         grd->setHorizontalHeaderItem(38, new QTableWidgetItem(QStringLiteral("Errors")));
         grd->setHorizontalHeaderItem(42, new QTableWidgetItem(QStringLiteral("PIC clk")));
-        grd->setColumnWidth(38, 950 / 15);
-        grd->setColumnWidth(42, 950 / 15);
+        grd->setColumnWidth(38, kv::common::toPixels(950));
+        grd->setColumnWidth(42, kv::common::toPixels(950));
     }
 }
 

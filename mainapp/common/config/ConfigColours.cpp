@@ -5,7 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Colours.h"
 #include "mainapp/common/Dialogs.h"
-#include "mainapp/mainwindow/Twips.h"
+#include "mainapp/common/Twips.h"
 
 #include "chartcontrol/KVView38.h"
 
@@ -59,7 +59,7 @@ void frmConfiguration::LoadColorGrid()
         headers << QString::number(s);
     grd->setHorizontalHeaderLabels(headers);
     for (int s = 1; s <= kSlots; ++s)
-        grd->setColumnWidth(s, kv::mainwindow::toPixels(500));
+        grd->setColumnWidth(s, kv::common::toPixels(500));
     const int rows = app_.chart ? app_.channels.ch_count : 0;
     grd->setRowCount(rows);
     for (int r = 0; r < rows; ++r) {

@@ -7,8 +7,8 @@
 #include "mainapp/common/FormulaConstants.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/common/Twips.h"
 #include "mainapp/devicelink/DeviceLink.h"
-#include "mainapp/mainwindow/Twips.h"
 
 #include "chartcontrol/KVView38.h"
 
@@ -37,7 +37,7 @@ void frmConfiguration::LoadConstants()
     grdConstants->setRowCount(kConstants);
     grdConstants->setHorizontalHeaderLabels(
         {QStringLiteral("#"), QStringLiteral("Value"), QStringLiteral("Desc")});
-    grdConstants->setColumnWidth(2, kv::mainwindow::toPixels(3000));
+    grdConstants->setColumnWidth(2, kv::common::toPixels(3000));
     for (int i = 0; i < kConstants; ++i) {
         const float value = app_.chart ? app_.chart->Constant(std::int16_t(i)) : 0.0f;
         const QString desc = app_.settings.GetSettingEx(

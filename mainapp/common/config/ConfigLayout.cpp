@@ -3,7 +3,7 @@
 
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/Translate.h"
-#include "mainapp/mainwindow/Twips.h"
+#include "mainapp/common/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,7 +120,7 @@ void frmConfiguration::buildLayout()
     main->addWidget(banner);
     main->addWidget(pestana);
     main->addLayout(buttons);
-    resize(kv::mainwindow::toPixels(8055), kv::mainwindow::toPixels(8820));
+    resize(kv::common::toPixels(8055), kv::common::toPixels(8820));
 }
 
 QWidget *frmConfiguration::buildDynoTab()
