@@ -9,6 +9,8 @@
 #include "MainToolbar.h"
 #include "SimulatedBench.h"
 
+#include "mainapp/analysis/TestGrid.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -117,6 +119,8 @@ public:
     StatusPanels *estado = nullptr;
     QTreeWidget *lstChannels = nullptr;
     QTableWidget *grd = nullptr;
+    // The test grid's rows, which `grd` shows.
+    kv::analysis::TestGrid tests;
     QTabBar *optX = nullptr;
     kv::chart::KVView38 *oGraphs = nullptr;
     SplitterBar *fraSplitterH = nullptr, *fraSplitterV = nullptr;
