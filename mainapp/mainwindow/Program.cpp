@@ -7,6 +7,7 @@
 #include "mainapp/common/frmLanguage.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/testdata/TestDataEnv.h"
 
 #include "platform/Paths.h"
 
@@ -30,6 +31,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindGauges();
     bindConfiguration();
     bindLink();
+    bindTestData();
 }
 
 void Program::bindChannelTable()
