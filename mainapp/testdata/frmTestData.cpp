@@ -245,6 +245,21 @@ void frmTestData::CargarCajas()
     }
 }
 
+void frmTestData::ShowNextTestName(const QString &name)
+{
+    cargando = true;
+    txtTestName->setText(name);
+    cargando = false;
+}
+
+void frmTestData::SelectInertialAfterTest()
+{
+    cargando = true;
+    selectTestType(0);
+    cargando = false;
+    UpdateKVxEnables();
+}
+
 void frmTestData::SetEnable(bool newState)
 {
     for (QWidget *w : findChildren<QWidget *>()) {

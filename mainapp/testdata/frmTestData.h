@@ -54,6 +54,11 @@ public:
     void Form_Deactivate();
     // Runs the validation of the control that has the focus.
     void ValidateFocused();
+    // What the run writes into the panel, with its handlers quiet: the next
+    // test's name at the start of a test; after a test, the Inertial type
+    // and a refresh.
+    void ShowNextTestName(const QString &name);
+    void SelectInertialAfterTest();
     // The closing steps (also run by close()).
     void QueryUnload();
     // The window's key handler: a virtual-key code and its modifiers.

@@ -211,6 +211,36 @@ TEST_F(TypesTest, ControllerReportsShowInThePanel)
     EXPECT_EQ(p.lblBRK->text(), QStringLiteral("0 %"));
 }
 
+TEST_F(TypesTest, TheBrakeSliderSwitchesToTheBrakeModeFirst)
+{
+    frmTestData &p = openOnTypes();
+    p.vBrake->setValue(30);
+    std::vector<Frame> sent = frames();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (Frame{205, 4}));
+    EXPECT_EQ(sent[1].first, 194);
+    EXPECT_NEAR(sent[1].second, 30, 0.5);
+    EXPECT_EQ(p.lblBRK->text(), QStringLiteral("30%"));
+    p.vBrake->setValue(40);
+    sent = frames();
+    ASSERT_EQ(sent.size(), 1u) << "already in the brake mode";
+    EXPECT_EQ(sent[0].first, 194);
+}
+
+TEST_F(TypesTest, AfterATestThePanelShowsTheNextNameAndTheInertialType)
+{
+    frmTestData &p = openOnTypes();
+    p.optTestType[4]->click();
+    frames();
+    p.ShowNextTestName(QStringLiteral("TEST_009"));
+    EXPECT_EQ(p.txtTestName->text(), QStringLiteral("TEST_009"));
+    p.SelectInertialAfterTest();
+    EXPECT_TRUE(p.optTestType[4]->isChecked()) << "the refresh selects the stored type again";
+    const std::vector<Frame> sent = frames();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (Frame{205, 4})) << "and sends it (the measured ratio follows)";
+}
+
 TEST_F(TypesTest, ModeReportsSelectTheTypeButNotTheProgramsOwnMode)
 {
     app.cfg.disable_feedback = 0;
