@@ -163,6 +163,22 @@ float RoundToStep(double value, float step)
     return static_cast<float>(step * std::floor(value / step + 0.5));
 }
 
+QString FormatTemperature(const App &app, float celsius)
+{
+    return FormatNum(celsius * app.units.temp_factor + app.units.temp_offset, 1);
+}
+
+float TemperatureFromDisplay(const App &app, double value)
+{
+    const float factor = app.units.temp_factor != 0 ? app.units.temp_factor : 1.0f;
+    return static_cast<float>((value - app.units.temp_offset) / factor);
+}
+
+QString FormatPressure(const App &app, float mbar)
+{
+    return FormatNum(mbar * app.units.pressure_factor, 1);
+}
+
 float ScaleStep(double fullScale)
 {
     static constexpr struct {

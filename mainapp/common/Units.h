@@ -36,6 +36,11 @@ float RollerSpeedFactor(const App &app, int speedMode, float diameter);
 float SampleXValue(App &app, std::int32_t sample);
 float AddIfEnabled(float base, float extra, int enabled);
 float RoundToStep(double value, float step);
+// Weather values in the chosen units, one decimal, and a typed temperature
+// back to degrees C.
+QString FormatTemperature(const App &app, float celsius);
+float TemperatureFromDisplay(const App &app, double value);
+QString FormatPressure(const App &app, float mbar);
 float ScaleStep(double fullScale);
 QString FilterInfo(int filter, int lowPassX2);
 

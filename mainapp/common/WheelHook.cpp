@@ -102,7 +102,10 @@ bool IsWheelHooked(const QWidget *window)
 
 bool IsOverWindow(const QWidget *window, int x, int y)
 {
-    const QRect r = window->frameGeometry();
+    // A control's rectangle is in its parent's coordinates: on the screen it
+    // starts where its top-left corner maps to.
+    const QRect r = window->isWindow() ? window->frameGeometry()
+                                       : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
     return x >= r.left() && x <= r.left() + r.width() && y >= r.top() && y <= r.top() + r.height();
 }
 

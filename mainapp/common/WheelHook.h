@@ -23,7 +23,8 @@ void HookWheel(QWidget *window, MouseWheelTarget *target);
 void UnhookWheel(QWidget *window);
 bool IsWheelHooked(const QWidget *window);
 
-// The screen point lies on the window's frame rectangle, edges included.
+// The screen point lies on the window's frame rectangle (a control's own
+// rectangle on the screen), edges included.
 bool IsOverWindow(const QWidget *window, int x, int y);
 
 } // namespace kv::common

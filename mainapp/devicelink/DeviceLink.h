@@ -63,6 +63,9 @@ public:
     void SendParamValue(std::int16_t key, float value) { SendParam(key, value); }
     void BroadcastParam(std::int16_t &key, float &value);
     void BroadcastAllParams();
+    // True while the parameter windows see the program's own values (a
+    // change it makes, or its copy shown again), not a controller report.
+    bool ownBroadcast() const { return ownBroadcast_ > 0; }
     float ReadParam(std::int16_t key) const;
     void SetParamLocal(std::int16_t key, float value);
     void SetSecureMode(std::int16_t mode);
@@ -124,6 +127,7 @@ private:
     std::minstd_rand configIds_;
     // False while the running test cannot be found: no row is written.
     bool rowsWritable_ = true;
+    int ownBroadcast_ = 0;
 };
 
 } // namespace kv::devicelink

@@ -33,6 +33,19 @@ enum KeyCode : std::int16_t {
     kScrollLock = 145,
 };
 
+// Marks the broadcasts of the program's own values while it lives.
+class OwnBroadcast
+{
+public:
+    explicit OwnBroadcast(int &depth) : depth_(depth) { ++depth_; }
+    ~OwnBroadcast() { --depth_; }
+    OwnBroadcast(const OwnBroadcast &) = delete;
+    OwnBroadcast &operator=(const OwnBroadcast &) = delete;
+
+private:
+    int &depth_;
+};
+
 } // namespace
 
 void DeviceLink::SendParam(std::int16_t &key, float &value)
@@ -44,7 +57,10 @@ void DeviceLink::SendParam(std::int16_t &key, float &value)
     // Not a number: nothing to show, store or send.
     if (std::isnan(value))
         return;
-    BroadcastParam(key, value);
+    {
+        const OwnBroadcast own(ownBroadcast_);
+        BroadcastParam(key, value);
+    }
     SetParamLocal(key, value);
     if (!state.link.port_open || app_.cfg.firmware_ver < 3 || value <= kNoValue ||
         app_.chart == nullptr)
@@ -67,6 +83,7 @@ void DeviceLink::BroadcastParam(std::int16_t &key, float &value)
 
 void DeviceLink::BroadcastAllParams()
 {
+    const OwnBroadcast own(ownBroadcast_);
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
         float value = ReadParam(key);
         if (value > kNoValue) {

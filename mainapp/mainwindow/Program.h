@@ -19,6 +19,11 @@ namespace kv::gaugewin
 {
 class GaugesWindows;
 }
+namespace kv::testdata
+{
+struct TestDataEnv;
+class frmTestData;
+} // namespace kv::testdata
 
 namespace kv::mainwindow
 {
@@ -42,6 +47,9 @@ public:
     std::unique_ptr<kv::gaugewin::GaugesWindows> gauges;
     kv::devicelink::LinkMachine linkMachine{app, link};
     kv::devicelink::Relays relays{app, link};
+    std::unique_ptr<kv::testdata::TestDataEnv> testData;
+    // The test set-up panel while the gauges window shows it.
+    kv::testdata::frmTestData *testDataPanel() const;
 
 private:
     void bindChannelTable();
@@ -50,6 +58,7 @@ private:
     void bindConfiguration();
     void bindLink();
     void bindTests();
+    void bindTestData();
 };
 
 } // namespace kv::mainwindow

@@ -1,0 +1,57 @@
+// The test set-up panel in the program: created by the gauges frame in its
+// "gauges" mode, its settings with the weather settings, and the link's
+// refreshes of it.
+#include "KeyPreview.h"
+#include "Program.h"
+
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmGauge.h"
+#include "mainapp/testdata/frmTestData.h"
+
+#include <QScrollBar>
+
+namespace kv::mainwindow
+{
+
+kv::testdata::frmTestData *Program::testDataPanel() const
+{
+    if (!gauges || !gauges->frame())
+        return nullptr;
+    return qobject_cast<kv::testdata::frmTestData *>(gauges->frame()->frmTestData.data());
+}
+
+void Program::bindTestData()
+{
+    using kv::testdata::frmTestData;
+    testData = std::make_unique<kv::testdata::TestDataEnv>(app, link, gauges->env.shared);
+    kv::testdata::TestDataHooks &h = testData->hooks;
+    h.VirtualKeyCode = [](const QKeyEvent &event) { return VirtualKeyCode(event); };
+    h.ButtonPressed = [this](int source) { gauges->env.hooks.ButtonPressed(source); };
+    h.CloseGaugesWindow = [this] { gauges->CloseGaugesWindow(); };
+    h.Interchange_RPM_Controls = [this] {
+        if (kv::gaugewin::frmGauge *panel = gauges->panel())
+            panel->Interchange_RPM_Controls();
+    };
+    h.ShowRatioTool = [this] { runHook(link.hooks.ShowRatioTool); };
+
+    gauges->env.hooks.CreateTestData = [this](QWidget *parent) -> QWidget * {
+        return new frmTestData(*testData, parent);
+    };
+    app.hooks.LoadWeatherSettings = [this] {
+        kv::testdata::LoadTestDataSettings(app, testData->state);
+    };
+    app.hooks.SaveWeatherSettings = [this] {
+        kv::testdata::SaveTestDataSettings(app, testData->state);
+    };
+    link.hooks.ResetThrottleBar = [this] {
+        if (frmTestData *panel = testDataPanel())
+            panel->vThrottle->setValue(0);
+    };
+    linkMachine.hooks.UpdateKVxEnables = [this] {
+        if (frmTestData *panel = testDataPanel())
+            panel->UpdateKVxEnables();
+    };
+}
+
+} // namespace kv::mainwindow

@@ -1,0 +1,53 @@
+// The test set-up panel in the whole program: docked in the gauges frame,
+// its settings loaded and saved with the others, parameter changes shown.
+#include "ProgramFixture.h"
+
+#include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/testdata/frmTestData.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+
+using kv::mainwindow::test::ProgramTest;
+
+TEST_F(ProgramTest, TestDataPanelDocksInTheGaugesFrame)
+{
+    store("main", "keep_gauges_window", "1");
+    store("weather", "weathermode", "1");
+    store("step_test", "min_rpm", "2500");
+    w().Form_Load({});
+    kv::gaugewin::MDIgauge *frame = program.gauges->frame();
+    ASSERT_NE(frame, nullptr);
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget(), frame);
+    EXPECT_TRUE(program.gauges->env.shared.frmTestData_in_gauges);
+    frame->resize(1000, 700);
+    EXPECT_EQ(panel->y() + panel->height(), frame->height()) << "along the bottom edge";
+    EXPECT_EQ(program.testData->state.weathermode, 1);
+    EXPECT_TRUE(panel->optWeather[1]->isChecked());
+    EXPECT_EQ(panel->txtStepMinRPM->text(), QStringLiteral("2500.0"));
+
+    program.link.SendParamValue(kv::chart::CTRL_THR1, 30);
+    EXPECT_EQ(panel->vThrottle->value(), 30) << "the broadcast reaches the panel";
+    program.link.ResetControlPanels();
+    EXPECT_EQ(panel->vThrottle->value(), 0);
+
+    panel->optWeather[2]->click();
+    kv::common::SaveSettings(app());
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, QStringLiteral("weather"),
+                               QStringLiteral("weathermode")),
+              QStringLiteral("2"));
+
+    program.gauges->CloseGaugesWindow();
+    EXPECT_FALSE(program.gauges->env.shared.frmTestData_in_gauges);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(program.testDataPanel(), nullptr);
+}

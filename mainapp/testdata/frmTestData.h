@@ -1,0 +1,226 @@
+// The test set-up panel, docked at the bottom of the gauges frame: the
+// next run's name, comments, engine inertia and ratio, its weather and
+// correction, its test type with the controller set points, the manual
+// throttle and brake, and the Start button. What the operator enters goes
+// at once into the settings state the run reads, into the live test's
+// header and, for set points, to the controller.
+#pragma once
+
+#include "TestDataEnv.h"
+
+#include "mainapp/common/WheelHook.h"
+#include "mainapp/devicelink/ParamWindow.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QTimer;
+
+namespace kv::testdata
+{
+
+class frmTestData : public QWidget,
+                    public kv::devicelink::ParamWindow,
+                    public kv::common::MouseWheelTarget
+{
+    Q_OBJECT
+
+public:
+    explicit frmTestData(TestDataEnv &env, QWidget *parent = nullptr);
+    ~frmTestData() override;
+
+    // Public members other windows call.
+    void UpdateKVxEnables();
+    void CargarCajas();
+    void SetEnable(bool newState);
+    void Update(std::int16_t &key, float &value) override;
+    void mousewheel(int &mouse_keys, int &rotation, int &xpos, int &ypos) override;
+    void Form_Activate();
+    void Form_Deactivate();
+    // Runs the validation of the control that has the focus.
+    void ValidateFocused();
+    // What the run writes into the panel, with its handlers quiet: the next
+    // test's name at the start of a test; after a test, the Inertial type
+    // and a refresh.
+    void ShowNextTestName(const QString &name);
+    void SelectInertialAfterTest();
+    // The closing steps (also run by close()).
+    void QueryUnload();
+    // The window's key handler: a virtual-key code and its modifiers.
+    void keyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+
+    // Test data (tabs 0 and 1).
+    void CollectTestData();
+    void SendTotalInertia();
+    void cmbCC_Click();
+    void txtInerciaEq_Validate();
+    void txtWeight_Validate();
+    void txtRatio_Change();
+    void txtRatio_Validate();
+    void optPinza_Click(int index);
+    void chkSimulate_Click();
+    void cmdComments_Click();
+    void cmdEmpezar_Click();
+    void RatioMeasurement();
+
+    // Test types and set points (tab 3).
+    void optTestType_Click(int index);
+    void selectTestType(int index);
+    void LoadTestTypeFields();
+    void LoadAutoStartStop();
+    void ApplyRampSettings();
+    void SyncRampStopFields();
+    void ShowDecelRate();
+    void txtSteady_Validate();
+    void txtTargetSpeed_Validate();
+    void txtRAMP_RPM_ini_Validate();
+    void txtRAMP_RPM_end_Validate();
+    void txtRampTime_Validate();
+    void txtRAMP_Validate();
+    void txtDecel_Validate();
+    void txtStepMinRPM_Validate();
+    void txtStepMaxRPM_Validate();
+    void txtStepRPM_Validate();
+    void ResetStepTarget();
+    void chkInicioAuto_Click();
+    void chkParadaAuto_Click();
+    void cmbAutoMode_Click();
+    void txtRPMini_Validate();
+    void txtRPMend_Validate();
+    void optStopMode_Click(int index);
+
+    // Weather, correction and gas analyser (tab 2).
+    void tmrWeather_Timer();
+    void ShowCorrectionFactor();
+    void ShowWeatherPort();
+    void optWeather_Click(int index);
+    void txtTemp_Validate();
+    void txtHumedad_Validate();
+    void txtPresion_Validate();
+    void cmbCorrection_Click();
+    void cmdStartStopEGA_Click();
+    void cmdZeroEGA_Click();
+
+    // Manual throttle and brake, wheel stepping.
+    void vThrottle_Change();
+    void vBrake_Change();
+    bool WheelStepControl(QWidget *control, int rotation);
+    double StepForControl(const QWidget *control) const;
+    void SendControlValue(QWidget *control);
+
+    bool cargando = false;
+    float ramp_max_rpm = 0;
+    std::int16_t last_mode = 0;
+    // The mode the program itself last sent (-1: none yet).
+    std::int16_t sent_mode = -1;
+    std::int64_t last_mode_time = 0; // monotonic ms
+    bool mode_time_set = false;
+    std::int16_t ega_running = 0;
+
+    // Controls
+    QTabWidget *stab;
+    // Tab 0
+    QLineEdit *txtTestName, *txtInerciaEq, *txtWeight;
+    QComboBox *cmbCC;
+    QPlainTextEdit *txtComments;
+    QPushButton *cmdComments;
+    QCheckBox *chkClear;
+    // Tab 1
+    std::array<QRadioButton *, 3> optPinza{};
+    QLineEdit *txtRatio;
+    QLabel *lblCalcRatio;
+    QCheckBox *chkSimulate;
+    // Tab 2
+    std::array<QRadioButton *, 3> optWeather{};
+    QPushButton *cmdWeatherConfig;
+    QLabel *lblCOM, *lblCelsius, *lblmbar;
+    QLineEdit *txtTemp, *txtHumedad, *txtPresion, *txtCorrFact, *txtAirDensity;
+    QComboBox *cmbCorrection;
+    // Tab 3
+    std::array<QRadioButton *, 7> optTestType{};
+    QPushButton *cmdRoad;
+    QGroupBox *fraSSvalues, *fraSteady, *fraRamp, *fraStep, *fraSequencer, *fraStop;
+    QComboBox *cmbAutoMode;
+    QCheckBox *chkInicioAuto, *chkParadaAuto;
+    QLineEdit *txtRPMini, *txtRPMend;
+    std::array<QLabel *, 2> lblAuto{};
+    QLineEdit *txtSteady, *txtTargetSpeed;
+    QLabel *lblKmh;
+    QCheckBox *chkSteadyInertia;
+    QLineEdit *txtRAMP_RPM_ini, *txtRAMP_RPM_end, *txtRampTime, *txtRAMP;
+    QLineEdit *txtStepMinRPM, *txtStepMaxRPM, *txtStepRPM;
+    QPushButton *cmdSequencer;
+    QLabel *lblSequencerFile, *lblSequencerStatus, *lblSequencer;
+    std::array<QRadioButton *, 3> optStopMode{};
+    std::array<QLabel *, 3> imgStop{};
+    QLineEdit *txtDecel;
+    QCheckBox *chkBrake;
+    // Beside the tabs
+    QGroupBox *fraRecord;
+    QLineEdit *txtMax_Tests;
+    QPushButton *cmdEmpezar;
+    QCheckBox *chkCloseThrottle;
+    QScrollBar *vThrottle, *vBrake;
+    QLabel *lblTHR, *lblBRK;
+    QPushButton *cmdStartStopEGA, *cmdZeroEGA;
+    QLabel *lblEGAStatus;
+    QTimer *tmrWeather;
+
+    // Design size, twips.
+    static constexpr int kDesignWidth = 13590, kDesignHeight = 3330;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildDataTab();
+    QWidget *buildRatioTab();
+    QWidget *buildWeatherTab();
+    QWidget *buildTypeTab();
+    QWidget *buildSideColumn();
+    void connectDataTab();
+    void connectTypeTab();
+    void connectWeatherTab();
+    void connectSliders();
+    void onValidate(QLineEdit *box, std::function<void()> handler);
+    void load();
+    void Unload();
+    // Sends a set point through the parameter broadcast.
+    void send(std::int16_t key, float value);
+    // Sends the number in a box; an empty box (a value the controller does
+    // not hold) sends nothing.
+    void sendBox(std::int16_t key, const QLineEdit *box);
+    void setSlider(QScrollBar *bar, QLabel *label, float &value, const QString &gap);
+    void ModeFeedback(float value);
+    void showTypeFrames(int index);
+    void setRampRate(double rate);
+    bool linkUp() const;
+    void nextTab(int direction);
+
+    TestDataEnv &env_;
+    QHash<QWidget *, std::function<void()>> validators_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool linkWasUp_ = false;
+};
+
+} // namespace kv::testdata

@@ -1,0 +1,319 @@
+// The panel against the bench simulator: what each test type sends, the
+// ramp and its limits, absent parameters, the controller's reports shown,
+// its mode reports, and the wheel.
+#include "TestDataFixture.h"
+
+#include "mainapp/common/Units.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace kv::testdata::test
+{
+namespace
+{
+
+using namespace kv::chart;
+
+constexpr int kThreshold = 100;
+
+class TypesTest : public SimPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        SimPanelTest::SetUp();
+        app.cfg.enable_road_simulation = 1;
+        app.cfg.auto_rpm_threshold = kThreshold;
+        app.cfg.ramp_time = 10;
+        app.cfg.stopmode = 0;
+        app.cfg.enable_inverted = 1;
+        env.state.step_rec_time = 1;
+        env.state.step_min_rpm = 2000;
+        store(CTRL_PID_REF, 3500);
+        store(CTRL_MIN_RPM, 3000);
+        store(CTRL_MAX_RPM, 9000 + kThreshold);
+        store(CTRL_RAMP_RATE, 600);
+    }
+    void store(std::int16_t key, float value) { link.SetParamLocal(key, value); }
+    frmTestData &openOnTypes()
+    {
+        frmTestData &p = open();
+        showTab(3);
+        frames();
+        return p;
+    }
+};
+
+TEST_F(TypesTest, EachTypeSendsItsModeAndSetPoints)
+{
+    frmTestData &p = openOnTypes();
+    struct Case {
+        int type;
+        std::vector<Frame> sent;
+    };
+    const Case cases[] = {
+        {1, {{210, 3500}, {205, 1}}},
+        {0, {{205, 0}}},
+        {3, {{205, 3}}},
+        {4, {{205, 4}}},
+        {5, {}},
+        {6, {{210, 2000}, {205, 1}}},
+    };
+    for (const Case &c : cases) {
+        p.optTestType[c.type]->click();
+        EXPECT_EQ(frames(), c.sent) << "type " << c.type;
+        EXPECT_EQ(app.cfg.test_type_mode, c.type);
+        chart.setTestsel(-1);
+        EXPECT_EQ(chart.Test(TD_Test_Mode).toInt(), c.type);
+        EXPECT_EQ(link.state.run.test_sequencer, c.type == 5 ? -1 : 0);
+    }
+    EXPECT_TRUE(p.fraStep->isVisible());
+    EXPECT_TRUE(p.fraStop->isVisible());
+    EXPECT_FALSE(p.fraSteady->isVisible());
+
+    app.cfg.enable_road_simulation = 0;
+    p.optTestType[3]->click();
+    EXPECT_TRUE(frames().empty()) << "road simulation off: nothing";
+}
+
+TEST_F(TypesTest, RampHoldsItsLimitsAndSendsTargetAndRateAfterTheMode)
+{
+    frmTestData &p = openOnTypes();
+    p.optTestType[2]->click();
+    const std::vector<Frame> sent = frames();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(held(205), 1);
+    EXPECT_EQ(held(199), 3000);
+    EXPECT_EQ(held(200), 9100);
+    EXPECT_EQ(held(210), 3000);
+    EXPECT_EQ(held(193), 600);
+    const auto mode = std::find(sent.begin(), sent.end(), Frame{205, 1});
+    ASSERT_NE(mode, sent.end());
+    EXPECT_NE(std::find(mode, sent.end(), Frame{210, 3000}), sent.end());
+    EXPECT_NE(std::find(mode, sent.end(), Frame{193, 600}), sent.end());
+    EXPECT_EQ(p.txtRAMP->text(), QStringLiteral("600"));
+    EXPECT_EQ(app.cfg.auto_rpm_stop, 9000) << "the ramp's end is the automatic stop";
+    EXPECT_EQ(app.cfg.automode, 1);
+
+    type(p.txtRAMP, QStringLiteral("5"));
+    EXPECT_EQ(p.txtRAMP->text(), QStringLiteral("10"));
+    EXPECT_EQ(p.txtRampTime->text(), QStringLiteral("600.0"));
+    type(p.txtRAMP, QStringLiteral("600"));
+    EXPECT_EQ(p.txtRampTime->text(), QStringLiteral("10.0"));
+    frames();
+    type(p.txtRAMP_RPM_end, QStringLiteral("9500"));
+    frames();
+    EXPECT_EQ(held(200), 9600);
+    EXPECT_EQ(app.cfg.auto_rpm_stop, 9500);
+}
+
+TEST_F(TypesTest, AReversedRampKeepsItsSign)
+{
+    app.cfg.stopmode = 2;
+    frmTestData &p = openOnTypes();
+    p.optTestType[2]->click();
+    frames();
+    EXPECT_EQ(p.txtRAMP->text(), QStringLiteral("-600"));
+    EXPECT_EQ(held(193), -600);
+    EXPECT_EQ(held(210), 9000) << "a reversed ramp starts at its end";
+
+    type(p.txtRAMP, QStringLiteral("-600"));
+    EXPECT_EQ(p.txtRAMP->text(), QStringLiteral("-600")) << "the minimum is a magnitude";
+    EXPECT_EQ(p.txtRampTime->text(), QStringLiteral("10.0"));
+    frames();
+    EXPECT_EQ(held(193), -600);
+    type(p.txtRAMP, QStringLiteral("-5"));
+    EXPECT_EQ(p.txtRAMP->text(), QStringLiteral("-10"));
+    frames();
+    EXPECT_EQ(held(193), -10);
+    EXPECT_EQ(p.txtDecel->text(), QStringLiteral("10")) << "the deceleration follows the rate";
+}
+
+TEST_F(TypesTest, AbsentParametersAreShownEmptyAndNeverSent)
+{
+    for (const std::int16_t key : {CTRL_PID_REF, CTRL_MIN_RPM, CTRL_MAX_RPM, CTRL_RAMP_RATE})
+        chart.SetConfig(CFG_CURR_VALUE, key, -1000000);
+    frmTestData &p = openOnTypes();
+    EXPECT_EQ(p.txtSteady->text(), QString());
+    EXPECT_EQ(p.txtRAMP_RPM_ini->text(), QString());
+    EXPECT_EQ(p.txtRAMP_RPM_end->text(), QString()) << "not -999999 minus the threshold";
+    EXPECT_EQ(p.txtRAMP->text(), QString());
+
+    p.optTestType[1]->click();
+    EXPECT_EQ(frames(), (std::vector<Frame>{{205, 1}}));
+    p.optTestType[2]->click();
+    EXPECT_EQ(frames(), (std::vector<Frame>{{205, 1}}));
+    EXPECT_EQ(link.ReadParam(CTRL_MAX_RPM), -999999.0f);
+    type(p.txtRAMP_RPM_ini, QStringLiteral("2500"));
+    EXPECT_EQ(frames(), (std::vector<Frame>{{199, 2500}})) << "no end: no ramp yet";
+}
+
+TEST_F(TypesTest, ModelsOfferTheirTypes)
+{
+    struct Case {
+        int model;
+        std::array<bool, 7> offered;
+    };
+    const Case cases[] = {
+        {1, {true, false, false, false, false, false, false}},
+        {3, {true, true, false, false, false, false, false}},
+        {5, {true, true, true, true, true, true, true}},
+    };
+    frmTestData &p = openOnTypes();
+    for (const Case &c : cases) {
+        app.cfg.device_model = static_cast<std::int16_t>(c.model);
+        p.LoadTestTypeFields();
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(p.optTestType[i]->isEnabled(), c.offered[i]) << c.model << " " << i;
+    }
+    frames();
+    app.cfg.test_type_mode = 4;
+    link.state.link.link_state = 1;
+    p.LoadTestTypeFields();
+    EXPECT_TRUE(frames().empty()) << "link down: nothing is sent";
+    link.state.link.link_state = 3;
+    p.LoadTestTypeFields();
+    EXPECT_TRUE(p.optTestType[4]->isChecked());
+    EXPECT_EQ(frames(), (std::vector<Frame>{{205, 4}}));
+}
+
+TEST_F(TypesTest, ControllerReportsShowInThePanel)
+{
+    app.cfg.rpm_ratio = 3;
+    app.cfg.useclamp = 0;
+    app.cfg.roller_diameter = 325;
+    frmTestData &p = openOnTypes();
+    controller.sim().consoleChange(CTRL_PID_REF, 6000);
+    controller.sim().consoleChange(CTRL_MIN_RPM, 2800);
+    controller.sim().consoleChange(CTRL_THR1, 45);
+    controller.sim().consoleChange(CTRL_BRAKE, 30);
+    run(60);
+    EXPECT_EQ(p.txtSteady->text(), QStringLiteral("6000"));
+    EXPECT_EQ(p.txtTargetSpeed->text(), QStringLiteral("123"));
+    EXPECT_EQ(p.txtRAMP_RPM_ini->text(), QStringLiteral("2800"));
+    EXPECT_EQ(p.vThrottle->value(), 45);
+    EXPECT_EQ(p.lblTHR->text(), QStringLiteral("45%"));
+    EXPECT_EQ(p.vBrake->value(), 30);
+    EXPECT_TRUE(frames().empty()) << "what is shown is not sent back";
+
+    controller.sim().consoleChange(CTRL_MODE, 0);
+    run(60);
+    EXPECT_EQ(p.vBrake->value(), 0) << "mode 0 releases the brake slider";
+    EXPECT_EQ(p.lblBRK->text(), QStringLiteral("0 %"));
+}
+
+TEST_F(TypesTest, TheBrakeSliderSwitchesToTheBrakeModeFirst)
+{
+    frmTestData &p = openOnTypes();
+    p.vBrake->setValue(30);
+    std::vector<Frame> sent = frames();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (Frame{205, 4}));
+    EXPECT_EQ(sent[1].first, 194);
+    EXPECT_NEAR(sent[1].second, 30, 0.5);
+    EXPECT_EQ(p.lblBRK->text(), QStringLiteral("30%"));
+    p.vBrake->setValue(40);
+    sent = frames();
+    ASSERT_EQ(sent.size(), 1u) << "already in the brake mode";
+    EXPECT_EQ(sent[0].first, 194);
+}
+
+TEST_F(TypesTest, AfterATestThePanelShowsTheNextNameAndTheInertialType)
+{
+    frmTestData &p = openOnTypes();
+    p.optTestType[4]->click();
+    frames();
+    p.ShowNextTestName(QStringLiteral("TEST_009"));
+    EXPECT_EQ(p.txtTestName->text(), QStringLiteral("TEST_009"));
+    p.SelectInertialAfterTest();
+    EXPECT_TRUE(p.optTestType[4]->isChecked()) << "the refresh selects the stored type again";
+    const std::vector<Frame> sent = frames();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (Frame{205, 4})) << "and sends it (the measured ratio follows)";
+}
+
+TEST_F(TypesTest, ModeReportsSelectTheTypeButNotTheProgramsOwnMode)
+{
+    app.cfg.disable_feedback = 0;
+    frmTestData &p = openOnTypes();
+    p.optTestType[2]->click();
+    frames();
+    // The controller follows the ramp's mode 1 and reports it.
+    for (int i = 0; i < 3; ++i) {
+        controller.sim().consoleChange(CTRL_MODE, 1);
+        run(200);
+    }
+    EXPECT_TRUE(p.optTestType[2]->isChecked()) << "the ramp stays";
+    EXPECT_EQ(app.cfg.test_type_mode, 2);
+
+    link.SetParamLocal(CTRL_BRAKE, 70);
+    run(1500);
+    controller.sim().consoleChange(CTRL_MODE, 4);
+    run(200);
+    EXPECT_TRUE(p.optTestType[2]->isChecked()) << "a report after a quiet second waits";
+    controller.sim().consoleChange(CTRL_MODE, 4);
+    run(200);
+    EXPECT_TRUE(p.optTestType[4]->isChecked()) << "the operator set the brake at the controller";
+    EXPECT_EQ(app.cfg.test_type_mode, 4);
+    EXPECT_EQ(p.vBrake->value(), 70) << "the stored brake level";
+    EXPECT_EQ(p.lblBRK->text(), QStringLiteral("70 %"));
+}
+
+TEST_F(TypesTest, WheelStepsTheSetPointsAndSliders)
+{
+    app.cfg.pid_rpm_step = 100;
+    frmTestData &p = openOnTypes();
+    p.optTestType[2]->click();
+    frames();
+    const auto roll = [&](QWidget *w, int rotation) {
+        const QPoint at = w->mapToGlobal(w->rect().center());
+        int keys = 0, r = rotation, x = at.x(), y = at.y();
+        p.mousewheel(keys, r, x, y);
+    };
+    p.txtRAMP->setText(QStringLiteral("600"));
+    roll(p.txtRAMP, 120);
+    EXPECT_EQ(p.txtRAMP->text(), QStringLiteral("700"));
+    EXPECT_EQ(frames(), (std::vector<Frame>{{193, 700}}));
+
+    p.optTestType[1]->click();
+    frames();
+    p.txtSteady->setText(QStringLiteral("50"));
+    roll(p.txtSteady, -120);
+    EXPECT_EQ(p.txtSteady->text(), QStringLiteral("0"));
+    EXPECT_EQ(frames(), (std::vector<Frame>{{210, 0}}));
+
+    p.vThrottle->setValue(95);
+    frames();
+    roll(p.vThrottle, 120);
+    EXPECT_EQ(p.vThrottle->value(), 95) << "105 is refused";
+    const std::vector<Frame> again = frames();
+    ASSERT_EQ(again.size(), 1u) << "95 is sent again";
+    EXPECT_EQ(again[0].first, 212);
+    EXPECT_NEAR(again[0].second, 95, 0.5) << "in the throttle's 255 steps";
+    roll(p.vThrottle, -240);
+    EXPECT_EQ(p.vThrottle->value(), 85) << "one step whatever the turn";
+
+    showTab(0);
+    const QString name = p.txtTestName->text();
+    roll(p.txtTestName, 120);
+    EXPECT_EQ(p.txtTestName->text(), name);
+    showTab(3);
+    p.txtSteady->setEnabled(false);
+    p.txtSteady->setText(QStringLiteral("50"));
+    frames();
+    roll(p.txtSteady, 120);
+    EXPECT_EQ(p.txtSteady->text(), QStringLiteral("50"));
+    EXPECT_TRUE(frames().empty());
+}
+
+} // namespace
+} // namespace kv::testdata::test
