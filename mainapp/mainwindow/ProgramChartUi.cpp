@@ -62,6 +62,7 @@ void Program::bindChartUi()
 
     MainHooks &m = w.hooks;
     m.LoadChannelListCtrl = [ui] { ui->LoadChannelListCtrl(); };
+    link.hooks.LoadChannelListCtrl = [ui] { ui->LoadChannelListCtrl(); };
     app.hooks.UpdateVisibleChannels = [ui] { ui->UpdateVisibleChannels(); };
     m.CopyChannelDecimals = [ui] { ui->CopyChannelDecimals(); };
     m.NextVisibleChannel = [ui](int step) { ui->NextVisibleChannel(step); };

@@ -158,6 +158,11 @@ TEST_F(ChannelListTest, HooksOfTheProgramArePlugged)
     EXPECT_NE(visible(65), 0);
     w().hooks.LoadChannelListCtrl();
     EXPECT_TRUE(ticked().contains(nameOf(65)));
+
+    // The controller's channel list names what it delivers: the list follows.
+    EXPECT_FALSE(listed().contains(nameOf(66)));
+    program.link.ProcessAvailableChannels("$B"); // code 66
+    EXPECT_TRUE(listed().contains(nameOf(66)));
 }
 
 } // namespace
