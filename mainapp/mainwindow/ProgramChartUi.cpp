@@ -8,6 +8,7 @@
 #include "mainapp/chartui/frmAbout.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace kv::mainwindow
 {
@@ -62,8 +63,15 @@ void Program::bindChartUi()
 
     MainHooks &m = w.hooks;
     m.LoadChannelListCtrl = [ui] { ui->LoadChannelListCtrl(); };
-    link.hooks.LoadChannelListCtrl = [ui] { ui->LoadChannelListCtrl(); };
-    app.hooks.UpdateVisibleChannels = [ui] { ui->UpdateVisibleChannels(); };
+    // The link and the common state outlive the window.
+    link.hooks.LoadChannelListCtrl = [ui = QPointer(ui)] {
+        if (ui)
+            ui->LoadChannelListCtrl();
+    };
+    app.hooks.UpdateVisibleChannels = [ui = QPointer(ui)] {
+        if (ui)
+            ui->UpdateVisibleChannels();
+    };
     m.CopyChannelDecimals = [ui] { ui->CopyChannelDecimals(); };
     m.NextVisibleChannel = [ui](int step) { ui->NextVisibleChannel(step); };
     m.ZoomIn = [ui] { ui->ZoomIn(); };
