@@ -54,6 +54,16 @@ struct MainHooks {
     std::function<void()> ZoomOut;
     std::function<void(int &keyCode)> BrakeKeyControl;
     std::function<void(int keyCode, int shift)> CycleXAxisTab;
+    // The chart's cut mode (toolbar button "cortar") and the cut itself.
+    std::function<void()> CutMode;
+    std::function<void()> CortarTest;
+    std::function<void()> cmdGroupColors_Click;
+    std::function<void()> ResetZoom;
+    std::function<void(int step)> NextVisibleChannel;
+    std::function<void()> CopyChannelDecimals;
+    // The current test and what shows it.
+    std::function<void(int test)> SelectTest;
+    std::function<void()> ActualizaVentanas;
     std::function<void()> ShowPIDConfiguration;
     std::function<void()> ShowTools;
     // After the configuration dialog: the loaded tests' colours and the test

@@ -33,6 +33,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindLink();
     bindTests();
     bindTestData();
+    bindChartUi();
 }
 
 void Program::bindChannelTable()

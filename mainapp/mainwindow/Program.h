@@ -59,6 +59,7 @@ private:
     void bindLink();
     void bindTests();
     void bindTestData();
+    void bindChartUi();
 };
 
 } // namespace kv::mainwindow

@@ -199,12 +199,19 @@ void frmMain::buildToolbar()
         it.value()->setEnabled(
             wiredButtons.contains(it.key()) ||
             (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
+            (it.key() == QLatin1String("zoommas") && hooks.ZoomIn) ||
+            (it.key() == QLatin1String("zoommenos") && hooks.ZoomOut) ||
+            (it.key() == QLatin1String("cortar") && hooks.CutMode) ||
+            (it.key() == QLatin1String("about") && menus.mnAcerca->isEnabled()) ||
             (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }
-    for (QPushButton *b : {cmdManual, cmdRanges, cmdGroupColors})
+    for (QPushButton *b : {cmdManual, cmdRanges})
         b->setEnabled(false);
+    cmdGroupColors->setEnabled(bool(hooks.cmdGroupColors_Click));
+    connect(cmdGroupColors, &QPushButton::clicked, this,
+            [this] { runHook(hooks.cmdGroupColors_Click); });
     connect(CmbConfigs, &QComboBox::activated, this, [this] { CmbConfigs_Click(); });
 }
 
@@ -222,6 +229,14 @@ void frmMain::tool_ButtonClick(const QString &key)
         runHook(hooks.ShowAlarms);
     } else if (key == QLatin1String("tools")) {
         menus.mnConfiguracion->trigger();
+    } else if (key == QLatin1String("zoommas")) {
+        runHook(hooks.ZoomIn);
+    } else if (key == QLatin1String("zoommenos")) {
+        runHook(hooks.ZoomOut);
+    } else if (key == QLatin1String("cortar")) {
+        runHook(hooks.CutMode);
+    } else if (key == QLatin1String("about")) {
+        menus.mnAcerca->trigger();
     }
 }
 
@@ -247,6 +262,8 @@ void frmMain::mnConfigurarCanales_Click()
         kv::channels::frmChannelConf window(app, channels, this);
         window.exec();
     }
+    runHook(app.hooks.UpdateVisibleChannels);
+    runHook(hooks.CopyChannelDecimals);
     if (hooks.ActualizaTodo)
         hooks.ActualizaTodo(true);
 }

@@ -106,6 +106,8 @@ public:
     QStringList startupTrace;
     int service_mode = 0;
     int lblpopup_count = 0; // run-timer ticks until the popup hides
+    // The next left press on the chart cuts the current test.
+    bool cut_mode = false;
     bool chlist_received = false, chlist_notice = false;
     // While the bench simulator stands in for the controller.
     std::unique_ptr<SimulatedBench> simulatedBench;
