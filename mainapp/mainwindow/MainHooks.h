@@ -55,6 +55,8 @@ struct MainHooks {
     std::function<void(int &keyCode)> BrakeKeyControl;
     std::function<void(int keyCode, int shift)> CycleXAxisTab;
     std::function<void()> ShowPIDConfiguration;
+    // The open advanced configuration window loads again (after an import).
+    std::function<void()> ReloadPIDConfiguration;
     std::function<void()> ShowTools;
     // After the configuration dialog: the loaded tests' colours and the test
     // properties panel.
