@@ -55,6 +55,8 @@ frmEthernetConfig::frmEthernetConfig(ControllerWinEnv env, QWidget *parent)
     setFixedSize(kv::common::toPixels(5400), kv::common::toPixels(3690));
     setBackColour(this, QColor(0xF0, 0xF0, 0xFF));
     auto *g = new QGridLayout(this);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setVerticalSpacing(2);
     auto *text = makeLabel(
         this, "lblInfo",
         QStringLiteral("This Window is useful to change the KV1/KV3/KV5 Ethernet Configuration "
@@ -63,6 +65,7 @@ frmEthernetConfig::frmEthernetConfig(ControllerWinEnv env, QWidget *parent)
                        "transmitted it will be applied, and if there is something wrong the "
                        "connection will be lost."));
     text->setWordWrap(true);
+    text->setMinimumHeight(text->heightForWidth(width() - 12));
     g->addWidget(text, 0, 0, 1, 3);
     txtIP = makeEdit(this, "txtIP");
     txtPort = makeEdit(this, "txtPort");

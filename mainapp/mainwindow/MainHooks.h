@@ -37,6 +37,8 @@ struct MainHooks {
     std::function<void()> CheckAlarms;
     // The alarm editor (menu entry and toolbar button "alarms").
     std::function<void()> ShowAlarms;
+    // The load-cell wizard (menu entry and toolbar button "loadcell").
+    std::function<void()> ShowLoadCell;
     // Shut-down
     std::function<void()> CerrarOBD;
     std::function<void()> CerrarAuxiliares;

@@ -63,8 +63,7 @@ void Program::bindControllerWindows()
         dialog->show();
     };
     connectEntry(w.menus.mnLoadCell, loadCell);
-    if (QAction *button = w.toolButtons.value(QStringLiteral("loadcell")))
-        connectEntry(button, loadCell);
+    w.hooks.ShowLoadCell = loadCell;
 
     auto online = std::make_shared<QPointer<frmOnLine>>();
     connectEntry(w.menus.mnOnline, singleWindow<frmOnLine>([env, &w, online] {

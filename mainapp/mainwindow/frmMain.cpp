@@ -193,10 +193,11 @@ void frmMain::buildToolbar()
     const QStringList wiredButtons = {QStringLiteral("label"), QStringLiteral("arrange"),
                                       QStringLiteral("canales")};
     for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
-        // "alarms" and "tools" follow what the program binds.
+        // "alarms", "loadcell" and "tools" follow what the program binds.
         it.value()->setEnabled(
             wiredButtons.contains(it.key()) ||
             (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
+            (it.key() == QLatin1String("loadcell") && hooks.ShowLoadCell) ||
             (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
@@ -218,6 +219,8 @@ void frmMain::tool_ButtonClick(const QString &key)
         mnConfigurarCanales_Click();
     } else if (key == QLatin1String("alarms")) {
         runHook(hooks.ShowAlarms);
+    } else if (key == QLatin1String("loadcell")) {
+        runHook(hooks.ShowLoadCell);
     } else if (key == QLatin1String("tools")) {
         menus.mnConfiguracion->trigger();
     }
