@@ -16,6 +16,7 @@ constexpr std::uint8_t kFrameEnd = 255;
 constexpr std::uint8_t kPress = '#';
 constexpr std::uint8_t kTableAck = 64;
 constexpr std::uint8_t kNetAnswer = ')';
+constexpr std::uint8_t kNetAck = '(';
 
 // Value bytes of a network setting: its id is its length.
 std::size_t networkValueLength(std::uint8_t id)
@@ -176,9 +177,11 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
         sink_.TableAck();
         return;
     case kNetAnswer:
+    case kNetAck:
         lineLen_ = 0;
         netNeed_ = 0;
-        netXor_ = kNetAnswer;
+        netHead_ = b;
+        netXor_ = b;
         pos_ = Pos::NetAnswer;
         return;
     default:
@@ -296,9 +299,11 @@ void ByteDecoder::netAnswerByte(std::uint8_t b)
     if (lineLen_ == 0 && netNeed_ == 0) {
         line_[0] = static_cast<char>(b);
         lineLen_ = 1;
-        netNeed_ = networkValueLength(b) + 1;
-        if (netNeed_ == 1)
+        const std::size_t length = networkValueLength(b);
+        if (length == 0)
             pos_ = Pos::First; // an id the program never asks for
+        // An acknowledgement carries the id and its check byte only.
+        netNeed_ = (netHead_ == kNetAck ? 0 : length) + 1;
         return;
     }
     if (--netNeed_ > 0) {
@@ -306,7 +311,11 @@ void ByteDecoder::netAnswerByte(std::uint8_t b)
         return;
     }
     pos_ = Pos::First;
-    if (netXor_ == 0)
+    if (netXor_ != 0)
+        return;
+    if (netHead_ == kNetAck)
+        sink_.NetworkAck(static_cast<std::uint8_t>(line_[0]));
+    else
         sink_.NetworkAnswer(static_cast<std::uint8_t>(line_[0]),
                             std::string_view(line_.data() + 1, lineLen_ - 1));
 }

@@ -55,7 +55,7 @@ private:
         Check,    // the check byte after 255
         Line,     // the bytes of a text line
         Probe,    // "%" during a run: a message or a data frame
-        NetAnswer // the answer to a network settings enquiry
+        NetAnswer // a network settings answer or acknowledgement
     };
     struct Queued {
         std::uint8_t byte;
@@ -90,6 +90,7 @@ private:
     std::size_t lineLen_ = 0;
     std::size_t netNeed_ = 0;
     std::uint8_t netXor_ = 0;
+    std::uint8_t netHead_ = 0;
 
     bool busy_ = false;
     std::vector<Queued> queued_;

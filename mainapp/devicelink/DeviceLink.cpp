@@ -65,4 +65,16 @@ void DeviceLink::UpdatePIDMonitor()
     kv::common::runHook(hooks.UpdatePIDMonitor);
 }
 
+void DeviceLink::NetworkAnswer(std::uint8_t id, std::string_view value)
+{
+    if (hooks.NetworkAnswer)
+        hooks.NetworkAnswer(id, value);
+}
+
+void DeviceLink::NetworkAck(std::uint8_t id)
+{
+    if (hooks.NetworkAck)
+        hooks.NetworkAck(id);
+}
+
 } // namespace kv::devicelink

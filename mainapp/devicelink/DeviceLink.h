@@ -93,6 +93,8 @@ public:
     void ButtonPressed(std::int16_t v) override;
     void RatioContinue() override;
     void UpdatePIDMonitor() override;
+    void NetworkAnswer(std::uint8_t id, std::string_view value) override;
+    void NetworkAck(std::uint8_t id) override;
 
     // The guard code in the low byte of the secure-mode word.
     static constexpr int kSecureGuard = 0x5A;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace kv::devicelink
 {
@@ -49,6 +50,9 @@ struct DeviceLinkHooks {
     std::function<void()> ActualizaImgConexion;
     // The configuration dialog shows the model and the prescaler.
     std::function<void()> ConfigDialogModel;
+    // The controller's answers to network settings enquiries and frames.
+    std::function<void(std::uint8_t id, std::string_view value)> NetworkAnswer;
+    std::function<void(std::uint8_t id)> NetworkAck;
 
     // The pauses after and between resent parameters; unset, the thread
     // sleeps. Tests advance the test clock instead.

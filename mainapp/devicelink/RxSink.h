@@ -52,6 +52,8 @@ public:
     // The controller answered a network settings enquiry: the id and its
     // value bytes, check byte verified.
     virtual void NetworkAnswer(std::uint8_t, std::string_view) {}
+    // The controller acknowledged a network setting frame: its id.
+    virtual void NetworkAck(std::uint8_t) {}
 };
 
 } // namespace kv::devicelink

@@ -37,6 +37,8 @@ struct MainHooks {
     std::function<void()> CheckAlarms;
     // The alarm editor (menu entry and toolbar button "alarms").
     std::function<void()> ShowAlarms;
+    // The load-cell wizard (menu entry and toolbar button "loadcell").
+    std::function<void()> ShowLoadCell;
     // Shut-down
     std::function<void()> CerrarOBD;
     std::function<void()> CerrarAuxiliares;
@@ -65,6 +67,8 @@ struct MainHooks {
     std::function<void(int test)> SelectTest;
     std::function<void()> ActualizaVentanas;
     std::function<void()> ShowPIDConfiguration;
+    // The open advanced configuration window loads again (after an import).
+    std::function<void()> ReloadPIDConfiguration;
     std::function<void()> ShowTools;
     // After the configuration dialog: the loaded tests' colours and the test
     // properties panel.

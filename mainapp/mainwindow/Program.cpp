@@ -34,6 +34,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindTests();
     bindTestData();
     bindChartUi();
+    bindControllerWindows();
 }
 
 void Program::bindChannelTable()

@@ -60,6 +60,7 @@ private:
     void bindTests();
     void bindTestData();
     void bindChartUi();
+    void bindControllerWindows();
 };
 
 } // namespace kv::mainwindow

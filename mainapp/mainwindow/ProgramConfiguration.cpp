@@ -22,6 +22,7 @@ void Program::bindConfiguration()
         frmMain &w = *window;
         kv::config::ConfigHooks hooks;
         hooks.SetLinkState0 = [this] { linkMachine.SetLinkState(0); };
+        hooks.ReloadPIDConfiguration = [this] { runHook(window->hooks.ReloadPIDConfiguration); };
         {
             kv::config::frmConfiguration dialog(app, dialogs, link, channels, std::move(hooks), &w);
             dialog.exec();

@@ -195,7 +195,7 @@ void frmMain::buildToolbar()
     const QStringList wiredButtons = {QStringLiteral("label"), QStringLiteral("arrange"),
                                       QStringLiteral("canales")};
     for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
-        // "alarms" and "tools" follow what the program binds.
+        // "alarms", "loadcell" and "tools" follow what the program binds.
         it.value()->setEnabled(
             wiredButtons.contains(it.key()) ||
             (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
@@ -203,6 +203,7 @@ void frmMain::buildToolbar()
             (it.key() == QLatin1String("zoommenos") && hooks.ZoomOut) ||
             (it.key() == QLatin1String("cortar") && hooks.CutMode) ||
             (it.key() == QLatin1String("about") && menus.mnAcerca->isEnabled()) ||
+            (it.key() == QLatin1String("loadcell") && hooks.ShowLoadCell) ||
             (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
@@ -227,6 +228,8 @@ void frmMain::tool_ButtonClick(const QString &key)
         mnConfigurarCanales_Click();
     } else if (key == QLatin1String("alarms")) {
         runHook(hooks.ShowAlarms);
+    } else if (key == QLatin1String("loadcell")) {
+        runHook(hooks.ShowLoadCell);
     } else if (key == QLatin1String("tools")) {
         menus.mnConfiguracion->trigger();
     } else if (key == QLatin1String("zoommas")) {

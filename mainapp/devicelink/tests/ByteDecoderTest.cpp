@@ -152,6 +152,10 @@ const std::vector<Case> kCases = {
      {"N 2 57 121", "S 48 1 2"}},
     {"network answer with a bad check", model(5),
      {{0, {')', 1, 1, 0, '0', 1, 2}}}, {"S 48 1 2"}},
+    {"network setting acknowledgement is not a data frame", model(5),
+     {{0, {'(', 4, '(' ^ 4, '0', 1, 2}}}, {"NA 4", "S 48 1 2"}},
+    {"network acknowledgement with a bad check", model(5),
+     {{0, {'(', 6, 0, '0', 1, 2}}}, {"S 48 1 2"}},
 };
 
 class ByteDecoderTable : public ::testing::TestWithParam<Case>

@@ -1,0 +1,212 @@
+// The throttle set-up against the bench simulator: what opening, the
+// option buttons, the arrow keys and the self tune send, how a tune ends,
+// and that the throttle is shut whenever a tune ends.
+#include "ControllerWinFixture.h"
+
+#include "mainapp/controllerwin/frmThrottle.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+namespace kv::controllerwin::test
+{
+namespace
+{
+
+using namespace kv::chart;
+constexpr int kSensor = 79; // "O-Analog  6"
+
+// The controller's raw value of a throttle percentage (100 / 255 a count).
+int thr(float percent)
+{
+    return static_cast<int>(double(percent) / double(100.0f / 255.0f));
+}
+
+class ThrottleTest : public ControllerWinTest
+{
+protected:
+    void SetUp() override
+    {
+        // The sensor input in volts from the controller's millivolts.
+        const auto row = static_cast<std::int16_t>(app.channels.ch_count);
+        chart.setGch(row, chkey, kSensor);
+        chart.setGch(row, chfactor, 0.001f);
+        chart.setGch(row, chmaxv, 100000.0f);
+        app.channels.ch_count = static_cast<std::int16_t>(row + 1);
+        app.cfg.analog_filter = 0;
+        chart.Process(-1, -1);
+        connect();
+    }
+
+    // `settle`: the controller's parameter frame, asked at opening, has
+    // arrived and shows before the test goes on.
+    frmThrottle *open(bool settle = true)
+    {
+        auto *w = new frmThrottle(env());
+        w->tmrTune->stop(); // the test ticks it
+        if (settle) {
+            controller.run(100);
+            forget();
+        }
+        return w;
+    }
+
+    // Ticks until the tune ends (at most `limit` ticks); the controller
+    // runs 50 ms per tick when `live`.
+    int tuneToEnd(frmThrottle &w, bool live, int limit = 2000)
+    {
+        int ticks = 0;
+        while (w.tuneState() != 0 && ticks < limit) {
+            if (live)
+                controller.run(60);
+            w.tmrTune_Timer();
+            ++ticks;
+        }
+        return ticks;
+    }
+};
+
+TEST_F(ThrottleTest, OpeningShowsStoredValuesAndOnlyAsksForTheFrame)
+{
+    link.SetParamLocal(CTRL_THR1_MIN, 12.5f);
+    link.SetParamLocal(CTRL_THR1_MAX, 87.25f);
+    link.SetParamLocal(CTRL_THR2_MIN, 3);
+    link.SetParamLocal(CTRL_THR2_MAX, kv::devicelink::kNoValue);
+    link.SetParamLocal(CTRL_THR1, 40);
+    link.SetParamLocal(CTRL_THR1_OPR, 200);
+    frmThrottle *w = open(false);
+    EXPECT_EQ(w->txtTHR1min->text(), "12.5");
+    EXPECT_EQ(w->txtTHR1max->text(), "87.3");
+    EXPECT_EQ(w->txtTHR2min->text(), "3.0");
+    EXPECT_EQ(w->txtTHR2max->text(), "") << "absent shows empty";
+    EXPECT_EQ(w->txtThr1_opr->text(), "200.0");
+    EXPECT_EQ(w->vThrottle->value(), 40);
+    EXPECT_EQ(w->lblTHR->text(), "40%");
+    EXPECT_EQ(w->cmbInputChannel->currentText(), "O-Analog  6");
+    controller.run(100);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(letters(), "&");
+    EXPECT_TRUE(link.state.windows.frmThrottle_open);
+    EXPECT_EQ(link.state.link.link_state, 3) << "opening does not stream";
+
+    // A broadcast shows in the window; a throttle above 100 is stored as 100.
+    link.SendParamValue(CTRL_THR1, 150);
+    EXPECT_EQ(w->vThrottle->value(), 100);
+    EXPECT_EQ(link.ReadParam(CTRL_THR1), 100.0f);
+    w->close();
+    EXPECT_FALSE(link.state.windows.frmThrottle_open);
+    finish(w);
+}
+
+TEST_F(ThrottleTest, ArrowsStepTheLimitsAndTheOptionsMoveTheThrottle)
+{
+    frmThrottle *w = open();
+    w->show();
+    w->txtTHR1min->setText("0.2");
+    QTest::keyClick(w->txtTHR1min, Qt::Key_Down);
+    EXPECT_EQ(w->txtTHR1min->text(), "0.0");
+    QTest::keyClick(w->txtTHR1min, Qt::Key_Down);
+    EXPECT_EQ(w->txtTHR1min->text(), "0.0");
+    w->txtTHR1max->setText("90.0");
+    QTest::keyClick(w->txtTHR1max, Qt::Key_Up);
+    EXPECT_EQ(w->txtTHR1max->text(), "90.4");
+    w->optThrottle[2]->click();
+    EXPECT_FALSE(w->vThrottle->isEnabled());
+    w->optThrottle[0]->click();
+    EXPECT_TRUE(w->vThrottle->isEnabled());
+    w->vThrottle->setValue(30);
+    controller.run(40);
+    EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_THR1_MIN, 0},
+                                            {CTRL_THR1_MIN, 0},
+                                            {CTRL_THR1_MAX, thr(90.4f)},
+                                            {CTRL_THR1, 0},
+                                            {CTRL_THR1, thr(100)},
+                                            {CTRL_THR1, thr(30)}}));
+    finish(w);
+}
+
+TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
+{
+    frmThrottle *w = open();
+    link.state.live.ch_value[kSensor] = 2.0f;
+    w->CmdSelfTune->click();
+    EXPECT_EQ(w->CmdSelfTune->text(), "Stop");
+    EXPECT_TRUE(link.state.windows.throttle_tune) << "the tune is a live consumer";
+    EXPECT_EQ(link.state.link.link_state, 4);
+    EXPECT_EQ(w->txtTHR1min->text(), "30.0");
+    tuneToEnd(*w, false);
+    EXPECT_EQ(w->tuneState(), 0);
+    EXPECT_EQ(w->txtTHR1min->text(), "22.8");
+    EXPECT_EQ(w->txtTHR1max->text(), "57.2");
+    EXPECT_EQ(w->lblVolt->text(), "-");
+    EXPECT_EQ(w->CmdSelfTune->text(), "Start Self-Tune");
+    EXPECT_TRUE(w->optThrottle[0]->isChecked());
+    EXPECT_FALSE(link.state.windows.throttle_tune);
+    EXPECT_EQ(link.state.link.link_state, 3);
+    controller.run(40);
+    EXPECT_EQ(writesOf(CTRL_THR1_MIN).back(), thr(22.8f));
+    EXPECT_EQ(writesOf(CTRL_THR1_MAX).back(), thr(57.2f));
+    EXPECT_EQ(writesOf(CTRL_THR1), (std::vector<int>{0, 0, thr(100), 0}))
+        << "each limit's tune shuts the throttle, the maximum's opens it, the end shuts it";
+    EXPECT_EQ(writes().back(), (Write{CTRL_THR1, 0}));
+    EXPECT_EQ(letters(), "RS");
+    finish(w);
+}
+
+TEST_F(ThrottleTest, TuneFindsTheStopsOfTheSimulatedThrottle)
+{
+    frmThrottle *w = open();
+    controller.run(100);
+    w->CmdSelfTune->click();
+    const int ticks = tuneToEnd(*w, true);
+    controller.run(40);
+    EXPECT_EQ(w->tuneState(), 0) << "after " << ticks << " ticks";
+    const double min = w->txtTHR1min->text().toDouble();
+    const double max = w->txtTHR1max->text().toDouble();
+    // The plate's stops are at 12 % and 88 %; each limit overshoots by the
+    // ticks the sensor needs to read steady.
+    EXPECT_GT(min, 7.0);
+    EXPECT_LT(min, 12.0);
+    EXPECT_GT(max, 88.0);
+    EXPECT_LT(max, 93.0);
+    EXPECT_EQ(controller.sim().params().value(CTRL_THR1), 0.0);
+    EXPECT_FALSE(controller.sim().streaming());
+    finish(w);
+}
+
+TEST_F(ThrottleTest, ClosingOrStoppingMidTuneShutsTheThrottleAndKeepsTheLimits)
+{
+    frmThrottle *w = open();
+    w->CmdSelfTune->click();
+    w->CmdSelfTune->click(); // "Stop" at once
+    EXPECT_EQ(w->tuneState(), 0);
+    EXPECT_EQ(w->txtTHR1min->text(), "30.0") << "the limit reached stays";
+    controller.run(40);
+    EXPECT_EQ(writes().back(), (Write{CTRL_THR1, 0}));
+
+    link.state.live.ch_value[kSensor] = 1.0f;
+    w->CmdSelfTune->click();
+    for (int i = 0; i < 60 && w->tuneState() != 2; ++i)
+        w->tmrTune_Timer();
+    ASSERT_EQ(w->tuneState(), 2);
+    controller.run(40);
+    forget();
+    QTest::keyClick(w, Qt::Key_Escape);
+    controller.run(40);
+    EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_THR1, 0}}));
+    EXPECT_FALSE(link.state.windows.throttle_tune);
+    EXPECT_FALSE(link.state.windows.frmThrottle_open);
+    EXPECT_EQ(link.state.link.link_state, 3);
+    finish(w);
+}
+
+} // namespace
+} // namespace kv::controllerwin::test
