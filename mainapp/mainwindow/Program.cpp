@@ -70,7 +70,6 @@ void Program::bindDeviceLink()
     w.BrakeKeyControl = [this](int &keyCode) { link.BrakeKeyControl(std::int16_t(keyCode)); };
     w.test_running = [this] { return link.state.run.test_running; };
     kv::devicelink::DeviceLinkHooks &h = link.hooks;
-    h.CargarCanales = [this] { channels.LoadChannels(); };
     h.ActualizaFreqs = [this] {
         if (channels.chlist_request != 0)
             runHook(channels.ActualizaFreqs);
