@@ -42,6 +42,8 @@ protected:
             ++row;
         }
         app.channels.ch_count = row;
+        for (std::int16_t r = 0; r < row; ++r)
+            chart.setGch(r, kv::chart::chdecs, 0);
         chart.Process(-1, -1);
         link.state.link.connected = -1;
         dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {

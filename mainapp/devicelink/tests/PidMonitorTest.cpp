@@ -85,9 +85,11 @@ TEST_F(PidMonitorTest, BoxesAndTracesFollowTheSimulatorsStream)
     ASSERT_GT(live.ch_value[49], 100.0f) << "the engine turns";
     const int columns = w->traces.trace_x - PidTraces::kLabelMargin;
     EXPECT_GE(columns, 25) << "one column per roller frame";
+    chart.setGch(chart.FindGch(61), chdecs, 1);
     w->UpdateChannels(true);
     EXPECT_EQ(boxText(w->number[10]), kv::common::FormatNum(live.ch_value[49], 0));
-    EXPECT_EQ(boxText(w->number[6]), kv::common::FormatNum(live.ch_value[61], 0));
+    EXPECT_EQ(boxText(w->number[6]), kv::common::FormatNum(live.ch_value[61], 1))
+        << "with the channel's decimals";
     EXPECT_EQ(boxText(w->number[0]), QStringLiteral("- ")) << "a box without a key";
     EXPECT_FALSE(w->number[0]->Enabled());
     const QImage rpm = w->picRPM->image();
@@ -203,8 +205,9 @@ TEST_F(PidMonitorTest, NothingChangesWhileTheHandshakeRunsWhateverTheProgressWin
     const auto x = w->traces.trace_x;
     w->UpdateChannels(true);
     EXPECT_EQ(w->traces.trace_x, x);
+    const QString kp = w->stab->txtP->text();
     link.SendParamValue(CTRL_KP, 2);
-    EXPECT_EQ(w->stab->txtP->text(), QString());
+    EXPECT_EQ(w->stab->txtP->text(), kp);
     handshake = false;
     link.state.windows.frmConnecting_open = true; // the progress window alone does not freeze it
     w->UpdateChannels(true);

@@ -3,6 +3,8 @@
 // simulator receives it), Clear and Recall.
 #include "PidMonitorFixture.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +29,12 @@ protected:
         received();
     }
     PidParamTabs &tabs() { return *w->stab; }
+    // What the controller receives for `value`: its raw value read back.
+    std::string onWire(int key, float value)
+    {
+        const float v = chart.GetConvertedCommand(std::int16_t(key), RawParameterValue(key, value));
+        return std::to_string(key) + "=" + QString::number(double(v)).toStdString();
+    }
     void show(int key, float value)
     {
         std::int16_t k = std::int16_t(key);
@@ -93,20 +101,21 @@ TEST_F(PidParams, TypedValuesAreAdjustedSentAndShownBack)
     struct Case {
         QLineEdit *PidParamTabs::*field;
         const char *typed;
-        const char *sent;
+        int key;
+        float value;
         const char *shown;
     } cases[] = {
-        {&PidParamTabs::txtI, "-5", "201=0", "0.00"},
-        {&PidParamTabs::txtBrake, "150", "194=100", "100.0"},
-        {&PidParamTabs::txtRAMP, "-10", "193=-10", "-10"},
-        {&PidParamTabs::txtP, "1,25", "208=1.25", "1.25"},
-        {&PidParamTabs::txtRPM, "2500 rpm", "210=2500", "2500"},
-        {&PidParamTabs::txtApproximation, "-3", "224=0", "0"},
-        {&PidParamTabs::txtAirSpeedTest, "12", "235=12", "12"},
+        {&PidParamTabs::txtI, "-5", CTRL_TI, 0, "0.00"},
+        {&PidParamTabs::txtBrake, "150", CTRL_BRAKE, 100, "100.0"},
+        {&PidParamTabs::txtRAMP, "-10", CTRL_RAMP_RATE, -10, "-10"},
+        {&PidParamTabs::txtP, "1,25", CTRL_KP, 1.25f, "1.25"},
+        {&PidParamTabs::txtRPM, "2500 rpm", CTRL_PID_REF, 2500, "2500"},
+        {&PidParamTabs::txtApproximation, "-3", CTRL_APPROX, 0, "0"},
+        {&PidParamTabs::txtAirSpeedTest, "12", CTRL_AIR_SPEED_TEST, 12, "12"},
     };
     for (const Case &c : cases) {
         type(tabs().*c.field, QString::fromLatin1(c.typed));
-        EXPECT_EQ(received(), Strings{c.sent}) << c.typed;
+        EXPECT_EQ(received(), Strings{onWire(c.key, c.value)}) << c.typed;
         EXPECT_EQ((tabs().*c.field)->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
 }
