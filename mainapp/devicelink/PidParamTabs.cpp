@@ -179,25 +179,26 @@ void PidParamTabs::buildTab0()
         y += 22;
     }
     optModo[0]->setChecked(true);
-    txtRPM = addField(mode, "txtRPM", 80, 40, 60);
-    addLabel(mode, QStringLiteral("RPM"), 144, 40, nullptr, 44);
-    txtRAMP = addField(mode, "txtRAMP", 80, 62, 60);
-    addLabel(mode, QStringLiteral("RPM/sec"), 144, 62, nullptr, 44);
-    txtBrake = addField(mode, "txtBrake", 80, 84, 60);
-    addLabel(mode, QStringLiteral("%"), 144, 84, nullptr, 20);
+    txtRPM = addField(mode, "txtRPM", 76, 40, 56);
+    addLabel(mode, QStringLiteral("RPM"), 134, 40, nullptr, 54);
+    txtRAMP = addField(mode, "txtRAMP", 76, 62, 56);
+    addLabel(mode, QStringLiteral("RPM/sec"), 134, 62, nullptr, 54);
+    txtBrake = addField(mode, "txtBrake", 76, 84, 56);
+    addLabel(mode, QStringLiteral("%"), 134, 84, nullptr, 20);
 
-    addLabel(tab, QStringLiteral("RPM steps (key)"), 4, 118, "439");
-    txtRPMStep = addField(tab, "txtRPMStep", 96, 118, 60);
-    addLabel(tab, QStringLiteral("RPM"), 160, 118, nullptr, 30);
+    addLabel(tab, QStringLiteral("RPM steps (key)"), 4, 118, "439", 96);
+    txtRPMStep = addField(tab, "txtRPMStep", 100, 118, 50);
+    addLabel(tab, QStringLiteral("RPM"), 154, 118, nullptr, 34);
 
     QGroupBox *limits =
-        addFrame(tab, QStringLiteral("Maxs and Mins"), {2, 140, 190, 48}, "335", false);
-    addLabel(limits, QStringLiteral("Min RPM"), 4, 20, nullptr, 44);
-    txtMINRPM = addField(limits, "txtMINRPM", 48, 20, 44);
-    addLabel(limits, QStringLiteral("Max RPM"), 96, 20, nullptr, 46);
-    txtMAXRPM = addField(limits, "txtMAXRPM", 142, 20, 44);
+        addFrame(tab, QStringLiteral("Maxs and Mins"), {2, 140, 190, 68}, "335", false);
+    addLabel(limits, QStringLiteral("Min RPM"), 4, 20);
+    txtMINRPM = addField(limits, "txtMINRPM", 100, 20);
+    addLabel(limits, QStringLiteral("Max RPM"), 4, 42);
+    txtMAXRPM = addField(limits, "txtMAXRPM", 100, 42);
 
-    QGroupBox *gains = addFrame(tab, QStringLiteral("PID Settings"), {2, 190, 190, 110}, nullptr, true);
+    QGroupBox *gains =
+        addFrame(tab, QStringLiteral("PID Settings"), {2, 210, 190, 108}, nullptr, true);
     addLabel(gains, QStringLiteral("Kp (Gain)"), 4, 18, "447");
     txtP = addField(gains, "txtP", 100, 18);
     lblTI = addLabel(gains, QStringLiteral("Ti (Drift)"), 4, 40, "448");
@@ -207,23 +208,23 @@ void PidParamTabs::buildTab0()
     txtD = addField(gains, "txtD", 100, 62);
     addLabel(gains, QStringLiteral("(Use Pg Up and Pg Down)"), 4, 84, "508", 180);
 
-    addLabel(tab, QStringLiteral("Ratio"), 4, 306, "139");
-    txtRatio = addField(tab, "txtRatio", 104, 306);
-    addLabel(tab, QStringLiteral("# of Teeth"), 4, 330, "100");
-    txtTeeth = addField(tab, "txtTeeth", 104, 330);
-    lblPrescaler = addLabel(tab, QStringLiteral("Prescaler"), 4, 354, "99");
+    addLabel(tab, QStringLiteral("Ratio"), 4, 322, "139");
+    txtRatio = addField(tab, "txtRatio", 104, 322);
+    addLabel(tab, QStringLiteral("# of Teeth"), 4, 346, "100");
+    txtTeeth = addField(tab, "txtTeeth", 104, 346);
+    lblPrescaler = addLabel(tab, QStringLiteral("Prescaler"), 4, 370, "99");
     lblPrescaler->setObjectName(QStringLiteral("lblPrescaler"));
-    txtPrescaler = addField(tab, "txtPrescaler", 104, 354);
+    txtPrescaler = addField(tab, "txtPrescaler", 104, 370);
     kv::common::LockControl(txtPrescaler, true, kDisconnectedBack);
     lblPrescaler->hide();
     txtPrescaler->hide();
-    lblAWDmode = addLabel(tab, QStringLiteral("KV5 mode"), 4, 378, "509");
+    lblAWDmode = addLabel(tab, QStringLiteral("KV5 mode"), 4, 394, "509");
     lblAWDmode->setObjectName(QStringLiteral("lblAWDmode"));
     cmbAWDmode = new QComboBox(tab);
     cmbAWDmode->setObjectName(QStringLiteral("cmbAWDmode"));
     cmbAWDmode->addItems({QStringLiteral("Only Front"), QStringLiteral("Only Rear"),
                           QStringLiteral("AWD")});
-    cmbAWDmode->setGeometry(104, 378, 84, 22);
+    cmbAWDmode->setGeometry(104, 394, 84, 22);
     lblAWDmode->hide();
     cmbAWDmode->hide();
     connect(cmbAWDmode, &QComboBox::activated, this, [this](int index) {

@@ -83,6 +83,13 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption, cons
     return b;
 }
 
+// The screen point lies on the control, edges included.
+bool underPoint(const QWidget *w, QPoint screen)
+{
+    const QPoint at = w->mapFromGlobal(screen);
+    return at.x() >= 0 && at.y() >= 0 && at.x() <= w->width() && at.y() <= w->height();
+}
+
 } // namespace
 
 frmPIDMonitor::frmPIDMonitor(kv::common::App &app, kv::common::Dialogs &dialogs, DeviceLink &link,
@@ -365,7 +372,7 @@ void frmPIDMonitor::mousewheel(int &, int &Rotation, int &Xpos, int &Ypos)
     for (QWidget *w : findChildren<QWidget *>()) {
         const bool field = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
                            qobject_cast<QListWidget *>(w);
-        if (!field || !w->isVisible() || !kv::common::IsOverWindow(w, Xpos, Ypos))
+        if (!field || !w->isVisible() || !underPoint(w, QPoint(Xpos, Ypos)))
             continue;
         // Inside a combo box the line edit is the combo's own.
         if (auto *edit = qobject_cast<QLineEdit *>(w); edit && w->isEnabled()) {

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
+
 namespace kv::devicelink::test
 {
 namespace
@@ -126,6 +128,13 @@ TEST_F(PidMonitorTest, EngineTraceHiddenStillTracksItsPoint)
     }
     EXPECT_EQ(countColour(w->picRPM->image(), kBlue), 0);
     EXPECT_EQ(w->traces.prev_engine_y, PidTraces::Row(9000, w->traces.rpm_scale, w->picRPM->height()));
+}
+
+TEST_F(PidMonitorTest, ValuesThatAreNoNumbersDrawOnTheBottomRow)
+{
+    for (const double v : {std::nan(""), double(INFINITY), -double(INFINITY)})
+        EXPECT_EQ(PidTraces::Row(v, 0.5, 100), 99) << v;
+    EXPECT_EQ(PidTraces::Row(1e30, 1, 100), -16000) << "far above stays a small number";
 }
 
 TEST_F(PidMonitorTest, AtTheRightEdgeTheTracesScrollThreeColumns)

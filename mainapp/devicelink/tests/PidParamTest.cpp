@@ -3,6 +3,8 @@
 // simulator receives it), Clear and Recall.
 #include "PidMonitorFixture.h"
 
+#include "mainapp/devicelink/TracePicture.h"
+
 #include "chartcontrol/link/ConfigKeyTable.h"
 
 #include <QCheckBox>
@@ -177,6 +179,21 @@ TEST_F(PidParams, PageKeysAndWheelStep)
         EXPECT_EQ(f->text(), QStringLiteral("3"));
         EXPECT_EQ(received(), Strings{});
     }
+}
+
+TEST_F(PidParams, WheelStepsTheFieldUnderThePointer)
+{
+    show(CTRL_PID_REF, 2500);
+    focusAway();
+    QLineEdit *f = tabs().txtRPM;
+    int keys = 0, rotation = -120;
+    QPoint at = f->mapToGlobal(QPoint(3, 3));
+    w->mousewheel(keys, rotation, at.rx(), at.ry());
+    EXPECT_TRUE(f->hasFocus());
+    EXPECT_EQ(received(), Strings{"210=2400"});
+    at = w->picRPM->mapToGlobal(QPoint(100, 100));
+    w->mousewheel(keys, rotation, at.rx(), at.ry());
+    EXPECT_EQ(received(), Strings{}) << "a picture is passed over";
 }
 
 TEST_F(PidParams, RpmStepKeepsAtLeast100WhenSteppedButTakesATypedValue)
