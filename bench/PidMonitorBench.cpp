@@ -56,9 +56,9 @@ void pidMonitorFrame(benchmark::State &state)
         ++i;
     }
     // Seconds per frame × 50 frames × 100 %.
-    state.counters["core_pct_at_50Hz"] = benchmark::Counter(
-        double(state.iterations()) / (kFramesPerSecond * 100), benchmark::Counter::kIsRate |
-                                                                    benchmark::Counter::kInvert);
+    state.counters["core_pct_at_50Hz"] =
+        benchmark::Counter(double(state.iterations()) / (kFramesPerSecond * 100),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

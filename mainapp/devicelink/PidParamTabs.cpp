@@ -166,7 +166,8 @@ void PidParamTabs::buildTab0()
         int index;
         const char *caption;
         const char *tag;
-    } kModes[] = {{0, "Idle", "340"}, {1, "Steady", "341"}, {2, "Ramp", "342"}, {4, "BRAKE", "343"}};
+    } kModes[] = {
+        {0, "Idle", "340"}, {1, "Steady", "341"}, {2, "Ramp", "342"}, {4, "BRAKE", "343"}};
     int y = 18;
     for (const auto &m : kModes) {
         auto *b = new QRadioButton(QString::fromLatin1(m.caption), mode);
@@ -222,8 +223,8 @@ void PidParamTabs::buildTab0()
     lblAWDmode->setObjectName(QStringLiteral("lblAWDmode"));
     cmbAWDmode = new QComboBox(tab);
     cmbAWDmode->setObjectName(QStringLiteral("cmbAWDmode"));
-    cmbAWDmode->addItems({QStringLiteral("Only Front"), QStringLiteral("Only Rear"),
-                          QStringLiteral("AWD")});
+    cmbAWDmode->addItems(
+        {QStringLiteral("Only Front"), QStringLiteral("Only Rear"), QStringLiteral("AWD")});
     cmbAWDmode->setGeometry(104, 394, 84, 22);
     lblAWDmode->hide();
     cmbAWDmode->hide();
@@ -237,7 +238,8 @@ void PidParamTabs::buildTab1()
 {
     auto *tab = new QWidget(this);
     addTab(tab, QStringLiteral("Debug"));
-    QGroupBox *alt = addFrame(tab, QStringLiteral("Alternative PID"), {2, 2, 190, 88}, nullptr, false);
+    QGroupBox *alt =
+        addFrame(tab, QStringLiteral("Alternative PID"), {2, 2, 190, 88}, nullptr, false);
     addLabel(alt, QStringLiteral("Accel Kp"), 4, 18);
     TxtPr = addField(alt, "TxtPr", 100, 18);
     addLabel(alt, QStringLiteral("Accel Ki"), 4, 40);
@@ -261,7 +263,8 @@ void PidParamTabs::buildTab1()
         int index;
         const char *caption;
         const char *tag;
-    } kOptions[] = {{1, "Bluetooth ON", "511"}, {3, "Invert Brake", "512"}, {5, "Target Output", "513"}};
+    } kOptions[] = {
+        {1, "Bluetooth ON", "511"}, {3, "Invert Brake", "512"}, {5, "Target Output", "513"}};
     int y = 18;
     for (const auto &o : kOptions) {
         auto *c = new QCheckBox(QString::fromLatin1(o.caption), options);
@@ -276,8 +279,8 @@ void PidParamTabs::buildTab1()
     addLabel(options, QStringLiteral("PWM Freq"), 6, 86, "514", 70);
     cmbPWM = new QComboBox(options);
     cmbPWM->setObjectName(QStringLiteral("cmbPWM"));
-    cmbPWM->addItems({QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("x4"),
-                      QStringLiteral("x8")});
+    cmbPWM->addItems(
+        {QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("x4"), QStringLiteral("x8")});
     cmbPWM->setGeometry(100, 86, 70, 22);
     connect(cmbPWM, &QComboBox::activated, this, &PidParamTabs::pwmChosen);
 

@@ -74,8 +74,8 @@ public:
     QLabel *lblTI, *lblPrescaler, *lblAWDmode;
     QComboBox *cmbAWDmode;
     // Tab 1 "Debug"
-    QLineEdit *TxtPr, *TxtIr, *txtKda, *txtFilter, *txtKp_comp, *txtBrakeOffset,
-        *txtApproximation, *txtAirSpeedTest, *txtConfigId;
+    QLineEdit *TxtPr, *TxtIr, *txtKda, *txtFilter, *txtKp_comp, *txtBrakeOffset, *txtApproximation,
+        *txtAirSpeedTest, *txtConfigId;
     std::array<QCheckBox *, 6> chkOptions{}; // 1, 3 and 5
     QComboBox *cmbPWM;
     // Tab 2 "Step Test"

@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +31,6 @@ namespace
 {
 
 using kv::gaugewin::boxCode;
-using kv::gaugewin::keyOfCode;
 
 const QString kSection = QStringLiteral("frmPIDmonitor");
 constexpr int kWidth = 1258;
@@ -94,8 +93,7 @@ bool underPoint(const QWidget *w, QPoint screen)
 
 frmPIDMonitor::frmPIDMonitor(kv::common::App &app, kv::common::Dialogs &dialogs, DeviceLink &link,
                              StepTestSettings &stepTest, PidMonitorHooks hooks, QWidget *parent)
-    : QWidget(parent, Qt::Window),
-      picControl(new TracePicture(this, QColor(224, 255, 224))),
+    : QWidget(parent, Qt::Window), picControl(new TracePicture(this, QColor(224, 255, 224))),
       picRPM(new TracePicture(this, palette().color(QPalette::HighlightedText))),
       stab(new PidParamTabs(app, link, stepTest, this)), traces(*picControl, *picRPM), app_(app),
       dialogs_(dialogs), link_(link), hooks_(std::move(hooks))
@@ -222,7 +220,8 @@ void frmPIDMonitor::loadBoxes()
         }
         box->setKey(value);
         const int code = boxCode(box);
-        const std::int16_t index = app_.chart && code >= 0 ? app_.chart->FindGch(std::int16_t(code)) : -1;
+        const std::int16_t index =
+            app_.chart && code >= 0 ? app_.chart->FindGch(std::int16_t(code)) : -1;
         if (index >= 0) {
             box->setCaption(app_.chart->gch(index, kv::chart::chname).toString());
             box->setDecs(std::int16_t(app_.chart->gch(index, kv::chart::chdecs).toInt()));
@@ -233,7 +232,8 @@ void frmPIDMonitor::loadBoxes()
 void frmPIDMonitor::saveBoxes()
 {
     for (int i = 0; i < kBoxes; ++i)
-        app_.store.write(kv::common::kAppSettings, kSection, QStringLiteral("number") + QString::number(i),
+        app_.store.write(kv::common::kAppSettings, kSection,
+                         QStringLiteral("number") + QString::number(i),
                          number[std::size_t(i)]->Key());
 }
 
@@ -316,9 +316,9 @@ void frmPIDMonitor::picRPM_MouseDown(int x)
 {
     if (x >= PidTraces::kLabelMargin)
         return;
-    const QString answer =
-        dialogs_.inputBox(this, QStringLiteral("Enter new Max RPM"), QStringLiteral("Max Engine RPM"),
-                          kv::common::plainInt(app_.cfg.max_engine_rpm));
+    const QString answer = dialogs_.inputBox(this, QStringLiteral("Enter new Max RPM"),
+                                             QStringLiteral("Max Engine RPM"),
+                                             kv::common::plainInt(app_.cfg.max_engine_rpm));
     std::int32_t rpm = kv::common::readLong(answer);
     app_.cfg.max_engine_rpm = rpm < kMinMaxRpm ? kDefaultMaxRpm : rpm;
     DrawAxes();
@@ -326,7 +326,8 @@ void frmPIDMonitor::picRPM_MouseDown(int x)
 
 void frmPIDMonitor::cmdSave_Click()
 {
-    const QString folder = dialogs_.getExistingDirectory(this, QStringLiteral("Save"), app_.cfg.test_folder);
+    const QString folder =
+        dialogs_.getExistingDirectory(this, QStringLiteral("Save"), app_.cfg.test_folder);
     if (!folder.isEmpty())
         saveTo(folder);
 }
@@ -337,8 +338,10 @@ void frmPIDMonitor::saveTo(const QString &folder)
     const QString rpm = folder + QStringLiteral("/monitor_rpm.bmp");
     for (const auto &[pic, path] : {std::pair{picControl, control}, std::pair{picRPM, rpm}}) {
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !pic->image().save(&file, "BMP") || !file.commit()) {
-            dialogs_.warning(QStringLiteral("picture: ") + path + QStringLiteral(" could not be written"),
+        if (!file.open(QIODevice::WriteOnly) || !pic->image().save(&file, "BMP") ||
+            !file.commit()) {
+            dialogs_.warning(QStringLiteral("picture: ") + path +
+                                 QStringLiteral(" could not be written"),
                              {}, this);
             return;
         }
@@ -363,7 +366,8 @@ void frmPIDMonitor::mouseWheelChanged(bool on)
     else
         kv::common::UnhookWheel(this);
     if (!stab->cargando)
-        app_.store.write(kv::common::kAppSettings, QStringLiteral("PID"), QStringLiteral("mouse_wheel"),
+        app_.store.write(kv::common::kAppSettings, QStringLiteral("PID"),
+                         QStringLiteral("mouse_wheel"),
                          on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -418,8 +422,8 @@ void frmPIDMonitor::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers, bool 
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (edit) {
-            const bool raiseKey = app_.cfg.invert_pgup != 0 ? key == Qt::Key_PageUp
-                                                            : key == Qt::Key_PageDown;
+            const bool raiseKey =
+                app_.cfg.invert_pgup != 0 ? key == Qt::Key_PageUp : key == Qt::Key_PageDown;
             stab->PageStep(edit, raiseKey);
             handled = true;
         }

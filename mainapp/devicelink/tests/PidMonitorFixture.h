@@ -126,7 +126,8 @@ protected:
             if (bytes[i] >= 128 && i + 3 < bytes.size() &&
                 (bytes[i] ^ bytes[i + 1] ^ bytes[i + 2]) == bytes[i + 3]) {
                 const int key = (bytes[i] & 0x7F) | 0x80;
-                const float v = chart.GetConvertedCommand(std::int16_t(key), bytes[i + 1] + 256 * bytes[i + 2]);
+                const float v =
+                    chart.GetConvertedCommand(std::int16_t(key), bytes[i + 1] + 256 * bytes[i + 2]);
                 out.push_back(std::to_string(key) + "=" + QString::number(double(v)).toStdString());
                 i += 4;
             } else {

@@ -127,7 +127,8 @@ TEST_F(PidMonitorTest, EngineTraceHiddenStillTracksItsPoint)
         w->UpdateChannels(false);
     }
     EXPECT_EQ(countColour(w->picRPM->image(), kBlue), 0);
-    EXPECT_EQ(w->traces.prev_engine_y, PidTraces::Row(9000, w->traces.rpm_scale, w->picRPM->height()));
+    EXPECT_EQ(w->traces.prev_engine_y,
+              PidTraces::Row(9000, w->traces.rpm_scale, w->picRPM->height()));
 }
 
 TEST_F(PidMonitorTest, ValuesThatAreNoNumbersDrawOnTheBottomRow)
@@ -156,6 +157,12 @@ TEST_F(PidMonitorTest, AtTheRightEdgeTheTracesScrollThreeColumns)
     EXPECT_NE(img.pixel(width - 4, y), kRed);
     EXPECT_EQ(img.pixel(width - 1, y), qRgb(255, 255, 255)) << "a fresh white strip";
     EXPECT_NE(img.pixel(40, 0), kRed) << "the label margin stays";
+
+    const QSize picture = w->picRPM->size();
+    const auto x = w->traces.trace_x;
+    w->resize(150, 300);
+    EXPECT_EQ(w->picRPM->size(), picture) << "too small: left as it was";
+    EXPECT_EQ(w->traces.trace_x, x);
 }
 
 TEST_F(PidMonitorTest, FullScaleIsBoundedAndSetsTheGrid)
