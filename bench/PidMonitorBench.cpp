@@ -2,7 +2,8 @@
 // UpdateChannels on a shown window (a trace column, every sixth frame the
 // boxes, a scroll at the right edge) and the repaint it causes, per
 // iteration (offscreen). Goal: under 10 % of one core at 50 frames a
-// second, that is under 2 ms per frame; core_pct_at_50Hz reports it.
+// second, that is under 2 ms of CPU per frame: frames_per_cpu_second above
+// 500 (the share of a core at 50 Hz is 50 / frames_per_cpu_second).
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/devicelink/DeviceLink.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-
-constexpr double kFramesPerSecond = 50;
 
 void pidMonitorFrame(benchmark::State &state)
 {
@@ -55,10 +54,8 @@ void pidMonitorFrame(benchmark::State &state)
         QCoreApplication::processEvents();
         ++i;
     }
-    // Seconds per frame × 50 frames × 100 %.
-    state.counters["core_pct_at_50Hz"] =
-        benchmark::Counter(double(state.iterations()) / (kFramesPerSecond * 100),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames_per_cpu_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace
