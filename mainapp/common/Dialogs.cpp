@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QPrintDialog>
 
 namespace kv::common
@@ -110,6 +111,15 @@ Reply Dialogs::showModal(const Request &r)
         reply.font = dialog.selectedFont();
         return reply;
     }
+    case Kind::Input: {
+        QInputDialog dialog(r.parent);
+        dialog.setLabelText(r.text);
+        dialog.setTextValue(r.path);
+        reply.accepted = runTitled(dialog, r.title);
+        if (reply.accepted)
+            reply.paths << dialog.textValue();
+        return reply;
+    }
     case Kind::Print:
         if (r.printer) {
             QPrintDialog dialog(r.printer, r.parent);
@@ -168,6 +178,13 @@ QString Dialogs::getSaveFileName(QWidget *parent, const QString &title, const QS
                                  const QString &filter)
 {
     const Reply r = ask(request(Kind::SaveFile, parent, title, {}, fileName, filter));
+    return r.accepted && !r.paths.isEmpty() ? r.paths.first() : QString();
+}
+
+QString Dialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                          const QString &defaultText)
+{
+    const Reply r = ask(request(Kind::Input, parent, title, prompt, defaultText));
     return r.accepted && !r.paths.isEmpty() ? r.paths.first() : QString();
 }
 

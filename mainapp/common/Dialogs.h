@@ -35,7 +35,8 @@ public:
         Colour,
         Font,
         Folder,
-        Print
+        Print,
+        Input // text: the prompt; path: the default answer; the answer in paths
     };
     struct Request {
         Kind kind = Kind::Information;
@@ -86,6 +87,9 @@ public:
     std::optional<QFont> getFont(QWidget *parent, const QString &title, const QFont &initial);
     // The printer set-up dialog over `printer`; true when accepted.
     bool printSetup(QWidget *parent, QPrinter &printer);
+    // An input box; "" when cancelled.
+    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &defaultText);
 
 private:
     Reply ask(Request r);

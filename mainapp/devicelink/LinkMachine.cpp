@@ -139,7 +139,7 @@ void LinkMachine::LinkTimeout()
     if (w.gauges_open)
         runHook(link_.hooks.UpdateGauges);
     if (w.frmPIDMonitor_open)
-        runHook(link_.hooks.UpdatePIDMonitor);
+        runHook(hooks.PIDMonitorChannels);
     link_.BroadcastAllParams();
     link_.state.link.link_deadline = now + kLinkDeadlineMs;
     link_.state.identity.fw_version_text.clear();

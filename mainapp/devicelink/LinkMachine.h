@@ -38,7 +38,8 @@ struct LinkMachineHooks {
     std::function<void()> RunTimerTick;
     // Call poll() again in `ms`.
     std::function<void(int ms)> schedule;
-    // Windows refreshed at the end of a handshake.
+    // Windows refreshed at the end of a handshake (and, forced, the PID
+    // monitor's boxes after a link loss).
     std::function<void()> UpdateKVxEnables;
     std::function<void()> PIDMonitorChannels;
     // The tick's duties of other parts: popup, auxiliary state, relay

@@ -35,6 +35,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindTestData();
     bindChartUi();
     bindControllerWindows();
+    bindPidMonitor();
 }
 
 void Program::bindChannelTable()

@@ -61,6 +61,7 @@ private:
     void bindTestData();
     void bindChartUi();
     void bindControllerWindows();
+    void bindPidMonitor();
 };
 
 } // namespace kv::mainwindow
