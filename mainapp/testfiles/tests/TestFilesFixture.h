@@ -5,7 +5,9 @@
 #include "mainapp/testfiles/TestFiles.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestGrid.h"
+#include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -48,6 +50,8 @@ protected:
                 comment = text;
         };
         files.hooks.SetCaption = [this](const QString &text) { caption = text; };
+        files.hooks.AddTest = [this](const QString &f) { kv::analysis::AddTest(context, f); };
+        files.hooks.ActCoeficientesEnsayo = [this] { kv::analysis::ActCoeficientesEnsayo(context); };
     }
 
     // A test on roller and engine at chart index 0, grid row 1.
@@ -87,6 +91,10 @@ protected:
     kv::channels::ChannelTable table{app};
     kv::analysis::TestGrid grid;
     TestFiles files{app, dialogs, table, grid};
+    std::int32_t sample_pos = 0;
+    QString fw_version_text;
+    int service_mode = 0;
+    kv::analysis::TestContext context{app, table, grid, sample_pos, fw_version_text, service_mode};
     QString folder, comment, caption;
     QStringList asked;
     QList<Dialogs::Request> requests;
