@@ -59,6 +59,8 @@ struct MainHooks {
     // After the configuration dialog: the loaded tests' colours and the test
     // properties panel.
     std::function<void()> ActualizaColoresEnsayos;
+    // The computed cells of every test row, from the chart.
+    std::function<void()> ActualizaGrid;
     std::function<void()> grdProp_Load;
 };
 
