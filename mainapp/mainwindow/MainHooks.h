@@ -44,6 +44,10 @@ struct MainHooks {
     std::function<void()> SaveChannels;
     // False when the operator cancels.
     std::function<bool(int test)> AskSaveTests;
+    std::function<bool(int test)> SaveTestFile;
+    // Files dropped on the window, and whether a drag of them may drop.
+    std::function<void(const QStringList &files)> DropFiles;
+    std::function<bool(const QStringList &files)> DragOverFiles;
     // Keys and commands
     std::function<bool()> test_running;
     std::function<bool()> seq_running;
@@ -61,6 +65,9 @@ struct MainHooks {
     std::function<void()> ActualizaColoresEnsayos;
     // The computed cells of every test row, from the chart.
     std::function<void()> ActualizaGrid;
+    // The chart's selected channel moved to a visible one; zoom and scrolling reset.
+    std::function<void(int step)> NextVisibleChannel;
+    std::function<void()> ResetZoom;
     std::function<void()> grdProp_Load;
 };
 

@@ -7,6 +7,7 @@
 #include "mainapp/common/frmLanguage.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/testfiles/TestFiles.h"
 
 #include "platform/Paths.h"
 
@@ -31,6 +32,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindConfiguration();
     bindLink();
     bindTests();
+    bindTestFiles();
 }
 
 void Program::bindChannelTable()

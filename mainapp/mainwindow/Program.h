@@ -20,6 +20,11 @@ namespace kv::gaugewin
 class GaugesWindows;
 }
 
+namespace kv::testfiles
+{
+class TestFiles;
+}
+
 namespace kv::mainwindow
 {
 
@@ -42,6 +47,7 @@ public:
     std::unique_ptr<kv::gaugewin::GaugesWindows> gauges;
     kv::devicelink::LinkMachine linkMachine{app, link};
     kv::devicelink::Relays relays{app, link};
+    std::unique_ptr<kv::testfiles::TestFiles> testFiles;
 
 private:
     void bindChannelTable();
@@ -50,6 +56,7 @@ private:
     void bindConfiguration();
     void bindLink();
     void bindTests();
+    void bindTestFiles();
 };
 
 } // namespace kv::mainwindow

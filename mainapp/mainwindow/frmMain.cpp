@@ -195,11 +195,11 @@ void frmMain::buildToolbar()
     const QStringList wiredButtons = {QStringLiteral("label"), QStringLiteral("arrange"),
                                       QStringLiteral("canales")};
     for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
-        // "alarms" and "tools" follow what the program binds.
-        it.value()->setEnabled(
-            wiredButtons.contains(it.key()) ||
-            (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
-            (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()));
+        // "alarms" and the buttons of menu entries follow what the program binds.
+        const QAction *entry = toolEntry(it.key());
+        it.value()->setEnabled(wiredButtons.contains(it.key()) ||
+                               (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
+                               (entry && entry->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }
@@ -220,9 +220,20 @@ void frmMain::tool_ButtonClick(const QString &key)
         mnConfigurarCanales_Click();
     } else if (key == QLatin1String("alarms")) {
         runHook(hooks.ShowAlarms);
-    } else if (key == QLatin1String("tools")) {
-        menus.mnConfiguracion->trigger();
+    } else if (QAction *entry = toolEntry(key)) {
+        entry->trigger();
     }
+}
+
+QAction *frmMain::toolEntry(const QString &key) const
+{
+    const QHash<QString, QAction *> entries = {
+        {QStringLiteral("tools"), menus.mnConfiguracion},
+        {QStringLiteral("abrir"), menus.mnAbrir},
+        {QStringLiteral("guardar"), menus.mnGuardarComo},
+        {QStringLiteral("cambiar"), menus.mnDir},
+    };
+    return entries.value(key);
 }
 
 void frmMain::CmbConfigs_Click()
@@ -389,20 +400,31 @@ void frmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+namespace
+{
+
+QStringList localFiles(const QMimeData *data)
+{
+    QStringList files;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls() && hooks.OpenFileList)
+    if (event->mimeData()->hasUrls() && hooks.DragOverFiles &&
+        hooks.DragOverFiles(localFiles(event->mimeData())))
         event->acceptProposedAction();
 }
 
 void frmMain::dropEvent(QDropEvent *event)
 {
-    QStringList files;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    if (!files.isEmpty() && hooks.OpenFileList)
-        hooks.OpenFileList(files);
+    if (hooks.DropFiles)
+        hooks.DropFiles(localFiles(event->mimeData()));
 }
 
 } // namespace kv::mainwindow

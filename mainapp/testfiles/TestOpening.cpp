@@ -66,7 +66,9 @@ void TestFiles::OpenFileList(const QStringList &list)
         if (!LoadTestFile(path, &error) && !error.isEmpty())
             errors << error;
     }
+    // The oldest test becomes the current one; the refresh keeps the selection.
     grid.setRow(app.chart->testcount());
+    app.chart->setTestsel(static_cast<std::int16_t>(app.chart->testcount() - 1));
     refresh();
     showErrors(errors);
 }
