@@ -129,8 +129,12 @@ void BM_Open(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Open)
-    ->RangeMultiplier(2)
-    ->Range(1250, 20000)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

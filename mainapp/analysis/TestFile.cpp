@@ -113,19 +113,30 @@ QString checkChannels(CheckedFile &f, qint64 &storedSamples)
     return {};
 }
 
-CheckedFile checkFile(const QByteArray &bytes)
+// Reads the header up to the "#"; the sample block is read by the chart.
+CheckedFile checkFile(QFile &file)
 {
     CheckedFile f;
-    const qsizetype hash = bytes.indexOf('#');
+    constexpr qint64 kChunk = 65536;
+    QByteArray header;
+    qsizetype hash = -1;
+    while (hash < 0 && !file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        const qsizetype at = chunk.indexOf('#');
+        hash = at < 0 ? -1 : header.size() + at;
+        header += chunk;
+    }
     if (hash < 0) {
         f.damage = QStringLiteral("it holds no sample block");
         return f;
     }
-    f.lines = headerLines(bytes.left(hash));
+    f.lines = headerLines(header.left(hash));
     const qsizetype sampleSize =
         static_cast<float>(headerNumber(f.lines, QStringLiteral("version"), 1)) < 3.0f ? 2 : 4;
-    const qsizetype block = bytes.size() - hash - 1;
-    f.maxCount = static_cast<i32>(std::min<qsizetype>(block / sampleSize, kMaxTestSamples));
+    const qint64 block = file.size() - hash - 1;
+    f.maxCount = static_cast<i32>(std::min<qint64>(block / sampleSize, kMaxTestSamples));
     qint64 storedSamples = 0;
     f.damage = checkChannels(f, storedSamples);
     if (f.damage.isEmpty() && storedSamples * sampleSize > block)
@@ -197,7 +208,7 @@ TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &tabl
         read.error = QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
         return read;
     }
-    const CheckedFile checked = checkFile(file.readAll());
+    const CheckedFile checked = checkFile(file);
     file.close();
     if (!checked.damage.isEmpty()) {
         read.error = QStringLiteral("%1 is damaged: %2.").arg(path, checked.damage);
