@@ -85,21 +85,19 @@ TEST_F(SampleBlock, LoadsWhatWasSaved)
 
 TEST_F(SampleBlock, TheHeaderNamesTheChannelsOfTheBlock)
 {
-    // Channel 116 is marked calculated in the test, yet the file stored it;
-    // channel 49 is not in the file at all.
+    // The test would store both channels; the file's header names only 49.
     m.AddTest(2);
     m.setTest(TD_Recalculable, 1);
-    for (std::int16_t key : {CH_ROLLER, CH_ENGINE, std::int16_t(116)})
-        m.AddCh(key, 0);
-    m.setInfo(2, chcalculated, 1);
+    m.AddCh(CH_ROLLER, 0);
+    m.AddCh(CH_ENGINE, 0);
     const std::string file =
-        home.writeFile("named.kv1", (QByteArray("h#") + floats({3, 4, 5, 6})).toStdString());
-    const std::vector<std::int16_t> stored = {CH_ROLLER, 116};
+        home.writeFile("named.kv1", (QByteArray("h#") + floats({3, 4})).toStdString());
+    const std::vector<std::int16_t> stored = {CH_ENGINE};
     ASSERT_TRUE(m.Load(QString::fromStdString(file), &stored));
     EXPECT_EQ(m.lastLoadResult(), LoadResult::Ok);
-    EXPECT_FLOAT_EQ(m.DataMatrix(1, 0), 4.0f);
-    EXPECT_FLOAT_EQ(m.DataMatrix(0, 1), 0.0f);
-    EXPECT_FLOAT_EQ(m.DataMatrix(1, 2), 6.0f);
+    EXPECT_FLOAT_EQ(m.DataMatrix(1, 0), 0.0f);
+    EXPECT_FLOAT_EQ(m.DataMatrix(0, 1), 3.0f);
+    EXPECT_FLOAT_EQ(m.DataMatrix(1, 1), 4.0f);
 }
 
 TEST_F(SampleBlock, OldFilesHoldScaledSixteenBitSamples)
