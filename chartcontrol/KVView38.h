@@ -276,6 +276,11 @@ public:
         return model_->Save(FileName, Header);
     }
     bool Load(const QString &FileName) { return model_->Load(FileName); }
+    // Load reading exactly the channels of `stored` (keys) from the block.
+    bool LoadStored(const QString &FileName, const std::vector<std::int16_t> &stored)
+    {
+        return model_->Load(FileName, &stored);
+    }
     // How the last Load went: a truncated block loads zero-filled, which the
     // host tells the operator.
     LoadResult lastLoadResult() const { return model_->lastLoadResult(); }

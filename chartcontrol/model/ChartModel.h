@@ -116,7 +116,8 @@ public:
     bool Save(const QString &FileName, const QString &Header);
     // True also for a truncated block (zero-filled); lastLoadResult() tells.
     // A test with a channel above kMaxTestSamples is refused.
-    bool Load(const QString &FileName);
+    // `stored`: the keys of the channels the file's block holds.
+    bool Load(const QString &FileName, const std::vector<std::int16_t> *stored = nullptr);
     LoadResult lastLoadResult() const { return lastLoad_; }
 
     // Keeps live-test availability in step with the loaded tests.

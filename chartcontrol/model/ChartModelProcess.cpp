@@ -255,11 +255,11 @@ bool ChartModel::Save(const QString &FileName, const QString &Header)
                        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-bool ChartModel::Load(const QString &FileName)
+bool ChartModel::Load(const QString &FileName, const std::vector<std::int16_t> *stored)
 {
     ChartTest &test = ResolveTest();
     test.header.path = FileName;
-    lastLoad_ = LoadSamples(test, FileName);
+    lastLoad_ = LoadSamples(test, FileName, stored);
     HPcalculate();
     if (hooks_.scaleAdjust)
         hooks_.scaleAdjust();

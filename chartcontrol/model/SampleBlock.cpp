@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 namespace kv::chart
@@ -94,7 +95,8 @@ bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &h
     return file.commit();
 }
 
-LoadResult LoadSamples(ChartTest &test, const QString &path)
+LoadResult LoadSamples(ChartTest &test, const QString &path,
+                       const std::vector<std::int16_t> *stored)
 {
     if (holdsTooMany(test))
         return LoadResult::TooLarge;
@@ -108,7 +110,10 @@ LoadResult LoadSamples(ChartTest &test, const QString &path)
     bool complete = true;
     for (int c = 0; c < test.channelCount(); ++c) {
         ChannelRecord &ch = *test.channelAt(c);
-        if (isStored(test, ch))
+        const bool inBlock = stored ? std::find(stored->begin(), stored->end(), ch.key()) !=
+                                          stored->end()
+                                    : isStored(test, ch);
+        if (inBlock)
             complete = readChannel(ch, data, at, oldForm, test.header.precount) && complete;
     }
     if (hash < 0)

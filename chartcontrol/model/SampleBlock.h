@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 namespace kv::chart
 {
 
@@ -24,6 +27,9 @@ enum class LoadResult {
 // channel without samples of its own is written as zeros of its count.
 bool SaveSamples(const ChartTest &test, const QString &path, const QByteArray &header);
 
-LoadResult LoadSamples(ChartTest &test, const QString &path);
+// `stored`: the keys of the channels the block holds, as the file's header
+// says; null: every channel the test itself would store.
+LoadResult LoadSamples(ChartTest &test, const QString &path,
+                       const std::vector<std::int16_t> *stored = nullptr);
 
 } // namespace kv::chart

@@ -8,10 +8,14 @@
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/TextHelpers.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
 
 namespace kv::analysis
 {
@@ -46,20 +50,33 @@ i32 headerLength(const QList<HeaderLine> &lines)
     return kv::common::toLong(length);
 }
 
-// Checks the counts of the channels the file announces against what its
-// sample block can hold, before anything is created.
-QString damage(const QList<HeaderLine> &lines, i32 maxCount)
+// A file checked before anything is created: its header lines, the most
+// samples a channel of it can hold and the keys of its sample block.
+struct CheckedFile {
+    QList<HeaderLine> lines;
+    i32 maxCount = 0;
+    std::vector<i16> stored;
+    QString damage; // empty: the file can be read
+};
+
+QString tooMany(int code, i32 count, i32 maxCount)
 {
-    const auto tooMany = [maxCount](int code, i32 count) {
-        return count < 0 || count > maxCount
-                   ? QStringLiteral("channel %1 announces %2 samples, more than the file holds")
-                         .arg(code)
-                         .arg(count)
-                   : QString();
-    };
+    return count < 0 || count > maxCount
+               ? QStringLiteral("channel %1 announces %2 samples, more than the file holds")
+                     .arg(code)
+                     .arg(count)
+               : QString();
+}
+
+// The channels the header creates, with the counts they announce, and
+// which of them the sample block holds.
+QString checkChannels(CheckedFile &f, qint64 &storedSamples)
+{
+    const bool recalculable =
+        kv::common::toInteger(headerNumber(f.lines, QStringLiteral("recalculable"), 1)) != 0;
     QList<int> fromLines;
     QString keys;
-    for (const HeaderLine &l : lines) {
+    for (const HeaderLine &l : f.lines) {
         if (l.key == QStringLiteral("channels") || l.key == QStringLiteral("canales"))
             keys = l.value;
         if (l.key != QStringLiteral("channel_info"))
@@ -67,20 +84,66 @@ QString damage(const QList<HeaderLine> &lines, i32 maxCount)
         const auto info = kv::channels::readChannelInfo(l.value);
         if (!info || info->count == 0)
             continue;
-        if (const QString bad = tooMany(info->code, info->count); !bad.isEmpty())
+        if (const QString bad = tooMany(info->code, info->count, f.maxCount); !bad.isEmpty())
             return bad;
+        if (fromLines.contains(info->code))
+            return QStringLiteral("channel %1 is announced twice").arg(info->code);
         fromLines << info->code;
+        if (!recalculable || info->calculated == 0) {
+            f.stored.push_back(static_cast<i16>(info->code));
+            storedSamples += info->count;
+        }
     }
-    // Channels of the key string without a line take the test's length.
-    const i32 length = headerLength(lines);
+    // Channels of the key string without a line take the test's length;
+    // the block holds them only in files without channel lines.
+    const i32 length = headerLength(f.lines);
+    QList<int> fromKeys;
     for (const char key : kv::platform::encodeCp1252(keys.toStdU16String())) {
         const int code = static_cast<unsigned char>(key);
-        if (fromLines.contains(code))
+        if (fromLines.contains(code) || fromKeys.contains(code))
             continue;
-        if (const QString bad = tooMany(code, length); !bad.isEmpty())
+        if (const QString bad = tooMany(code, length, f.maxCount); !bad.isEmpty())
             return bad;
+        fromKeys << code;
+        if (fromLines.isEmpty()) {
+            f.stored.push_back(static_cast<i16>(code));
+            storedSamples += length;
+        }
     }
     return {};
+}
+
+// Reads the header up to the "#"; the sample block is read by the chart.
+CheckedFile checkFile(QFile &file)
+{
+    CheckedFile f;
+    constexpr qint64 kChunk = 65536;
+    QByteArray header;
+    qsizetype hash = -1;
+    while (hash < 0 && !file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        const qsizetype at = chunk.indexOf('#');
+        hash = at < 0 ? -1 : header.size() + at;
+        header += chunk;
+    }
+    if (hash < 0) {
+        f.damage = QStringLiteral("it holds no sample block");
+        return f;
+    }
+    f.lines = headerLines(header.left(hash));
+    const qsizetype sampleSize =
+        static_cast<float>(headerNumber(f.lines, QStringLiteral("version"), 1)) < 3.0f ? 2 : 4;
+    const qint64 block = file.size() - hash - 1;
+    f.maxCount = static_cast<i32>(std::min<qint64>(block / sampleSize, kMaxTestSamples));
+    qint64 storedSamples = 0;
+    f.damage = checkChannels(f, storedSamples);
+    if (f.damage.isEmpty() && storedSamples * sampleSize > block)
+        f.damage = QStringLiteral("it is truncated: its sample block holds %1 of %2 bytes")
+                       .arg(block)
+                       .arg(storedSamples * sampleSize);
+    return f;
 }
 
 // Values of a new test when its key is absent.
@@ -90,35 +153,54 @@ void setAbsentDefaults(kv::common::App &app, const QString &path, TestRow &row)
     chart.setTest(TD_Version, 1);
     const int mode = app.cfg.device_model == 1 ? 0 : 2;
     chart.setTest(TD_Test_Mode, mode);
+    chart.setTest(TD_Name, kv::common::TestNameFromFile(QFileInfo(path).fileName()));
+    chart.setTest(TD_Freq0, app.cfg.sample_rate);
     row[41] = QString::number(mode);
     row[40].clear();
     row[42].clear();
+    row[43].clear(); // a loaded test counts as saved
     row[8] = QStringLiteral("0");
     row[20] = app.cfg.correction_norm.startsWith(QStringLiteral("ISO")) ? app.cfg.correction_norm
                                                                         : QString();
     row[23] = testDateText(QFileInfo(path).lastModified());
+    row[34] = path;
+}
+
+// The cells that follow from the header as a whole.
+void finishRow(kv::common::App &app, const TestFileRead &read, TestRow &row)
+{
+    row[30] = kv::common::paddedSingle(read.dis);
+    if (kv::common::readNumber(row[7]) == 0)
+        row[7] = QStringLiteral("0");
+    if (row[8] == QStringLiteral("0"))
+        row[8] = app.inertia.EquivalentInertia(kv::common::toLong(kv::common::readNumber(row[7])));
 }
 
 // Channels of the key string that no channel line created, each with the
-// test's length; the first channel's load factor and line thickness.
-void finishChannels(KVView38 &chart, const TestFileRead &read, i32 length)
+// test's length and the channel table's settings; the test's length when
+// it has no channel; the first channel's line thickness and load factor.
+void finishChannels(kv::common::App &app, kv::channels::ChannelTable &table,
+                    const TestFileRead &read, i32 length)
 {
+    KVView38 &chart = *app.chart;
+    if (chart.Test(TD_Channels).toInt() == 0)
+        chart.setCount(length);
     for (const char key : read.channelKeys) {
         const auto code = static_cast<i16>(static_cast<unsigned char>(key));
-        if (chart.FindCh(code) < 0)
-            chart.AddCh(code, length);
+        if (chart.FindCh(code) < 0 && chart.AddCh(code, length) >= 0)
+            table.CopiarCanalTest(code);
     }
     if (chart.Test(TD_Channels).toInt() == 0)
         return;
-    chart.setInfo(0, chloadfactor, chart.Test(TD_Version).toFloat() < 3 ? 0.5f : 1.0f);
     if (read.lineThickness > 1)
         chart.setInfo(0, chlinethickness, read.lineThickness);
+    chart.setInfo(0, chloadfactor, chart.Test(TD_Version).toFloat() < 3 ? 0.5f : 1.0f);
 }
 
 } // namespace
 
 TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &table,
-                          const QString &path, TestRow &row)
+                          const QString &path, TestRow &row, const TestFileSteps &steps)
 {
     TestFileRead read;
     QFile file(path);
@@ -126,36 +208,48 @@ TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &tabl
         read.error = QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
         return read;
     }
-    const QByteArray bytes = file.readAll();
-    const qsizetype hash = bytes.indexOf('#');
-    if (hash < 0) {
-        read.error = QStringLiteral("%1 is damaged: it holds no sample block.").arg(path);
-        return read;
-    }
-    const QList<HeaderLine> lines = headerLines(bytes.left(hash));
-    const int sampleSize = headerNumber(lines, QStringLiteral("version"), 1) < 3 ? 2 : 4;
-    const auto maxCount = static_cast<i32>(
-        std::min<qsizetype>((bytes.size() - hash - 1) / sampleSize, kMaxTestSamples));
-    const QString damaged = damage(lines, maxCount);
-    if (!damaged.isEmpty()) {
-        read.error = QStringLiteral("%1 is damaged: %2.").arg(path, damaged);
+    const CheckedFile checked = checkFile(file);
+    file.close();
+    if (!checked.damage.isEmpty()) {
+        read.error = QStringLiteral("%1 is damaged: %2.").arg(path, checked.damage);
         return read;
     }
 
     KVView38 &chart = *app.chart;
-    chart.AddTest(0);
+    if (steps.addTest)
+        row = steps.addTest();
     setAbsentDefaults(app, path, row);
-    const bool applied = applyHeader(app, table, lines, maxCount, row, read);
-    if (applied)
-        finishChannels(chart, read, headerLength(lines));
-    if (!applied || !chart.Load(path)) {
-        chart.RemoveTest(0);
+    const bool loading = app.frmMain.cargando;
+    app.frmMain.cargando = true;
+    const bool applied = applyHeader(app, table, checked.lines, checked.maxCount, row, read);
+    app.frmMain.cargando = loading;
+    if (applied) {
+        finishRow(app, read, row);
+        finishChannels(app, table, read, headerLength(checked.lines));
+        if (steps.beforeSamples)
+            steps.beforeSamples(row);
+    }
+    if (!applied || !chart.LoadStored(path, checked.stored) ||
+        chart.lastLoadResult() != LoadResult::Ok) {
+        if (steps.removeTest)
+            steps.removeTest();
         read.error = QStringLiteral("%1 is damaged: its channels do not fit the file.").arg(path);
         return read;
     }
-    read.truncated = chart.lastLoadResult() == LoadResult::Truncated;
     read.ok = true;
     return read;
+}
+
+TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &table,
+                          const QString &path, TestRow &row)
+{
+    TestFileSteps steps;
+    steps.addTest = [&app, &row] {
+        app.chart->AddTest(0);
+        return row;
+    };
+    steps.removeTest = [&app] { app.chart->RemoveTest(0); };
+    return ReadTestFile(app, table, path, row, steps);
 }
 
 } // namespace kv::analysis

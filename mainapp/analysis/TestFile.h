@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace kv::common
 {
@@ -52,15 +53,31 @@ bool WriteTestFile(kv::common::App &app, kv::channels::ChannelTable &table, cons
 struct TestFileRead {
     bool ok = false;
     QString error;          // why nothing was created
-    bool truncated = false; // the sample block ended early: the rest reads 0
     float dis = 1.07f;      // the test's "dis" factor
     QByteArray channelKeys; // the "channels" key string
     int lineThickness = 0;  // 0: no "LineThickness" line
 };
 
-// Reads the test file at `path` into a new chart test (test 0, selected)
-// and `row`, which holds the new test's grid row as the current settings
-// give it. A damaged file creates nothing and says why.
+// Where reading a file meets the program. Each step may be empty.
+struct TestFileSteps {
+    // Creates the new test (chart test 0, selected) with its grid row and
+    // returns the row; called only once the file was checked.
+    std::function<TestRow()> addTest;
+    // The row as read, before the samples are read.
+    std::function<void(const TestRow &)> beforeSamples;
+    // Takes back the test of a file that failed after it was created.
+    std::function<void()> removeTest;
+};
+
+// Reads the test file at `path` into a new chart test and `row`. A damaged
+// or truncated file creates nothing and says why. The sample block holds
+// exactly the channels of the channel lines whose own mark is not
+// calculated (all of them when the test is not recalculable), or the key
+// string's channels when no line names one, in channel code order.
+TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &table,
+                          const QString &path, TestRow &row, const TestFileSteps &steps);
+// The same into a new chart test whose row `row` holds as the current
+// settings give it.
 TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &table,
                           const QString &path, TestRow &row);
 

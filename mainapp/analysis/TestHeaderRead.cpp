@@ -130,8 +130,8 @@ const QHash<QString, Action> &actions()
             r.cell(26, paddedSingle(readSingle(v)));
             r.chart.setTest(TD_Diameter, readSingle(v));
         });
-        for (const auto &[key, column] : {std::pair{"teeth", 27}, std::pair{"prescaler", 28}})
-            both({key}, [column](Reader &r, const QString &v) {
+        for (const auto &keyColumn : {std::pair{"teeth", 27}, std::pair{"prescaler", 28}})
+            both({keyColumn.first}, [column = keyColumn.second](Reader &r, const QString &v) {
                 r.cell(column, paddedSingle(readSingle(v)));
             });
         both({"inertia", "inercia"}, [](Reader &r, const QString &v) {

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 
+#include <QFile>
 #include <QFontDatabase>
 
 namespace kv::common
@@ -44,6 +45,11 @@ QString BrowseForFolder(Dialogs &dialogs, QWidget *owner, const QString &title,
                         const QString &initial)
 {
     return dialogs.getExistingDirectory(owner, title, initial);
+}
+
+bool MoveToTrash(const QString &path)
+{
+    return QFile::moveToTrash(path);
 }
 
 QStringList EnumerateFonts(bool allFonts, const QString &face, int charset)

@@ -1,4 +1,4 @@
-// The folder chooser and the list of font families.
+// The folder chooser, the list of font families and the desktop's trash.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,9 @@ class Dialogs;
 // The folder the user picks (only file-system folders), "" when cancelled.
 QString BrowseForFolder(Dialogs &dialogs, QWidget *owner, const QString &title,
                         const QString &initial);
+
+// Moves a file to the desktop's trash; false when it could not.
+bool MoveToTrash(const QString &path);
 
 // Font families that can show the Windows character set `charset`; all
 // families, or only the scalable ones; `face` not empty: that family only.

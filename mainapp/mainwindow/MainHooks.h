@@ -46,6 +46,10 @@ struct MainHooks {
     std::function<void()> SaveChannels;
     // False when the operator cancels.
     std::function<bool(int test)> AskSaveTests;
+    std::function<bool(int test)> SaveTestFile;
+    // Files dropped on the window, and whether a drag of them may drop.
+    std::function<void(const QStringList &files)> DropFiles;
+    std::function<bool(const QStringList &files)> DragOverFiles;
     // Keys and commands
     std::function<bool()> test_running;
     std::function<bool()> seq_running;

@@ -8,6 +8,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/testfiles/TestFiles.h"
 
 #include "platform/Paths.h"
 
@@ -36,6 +37,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindChartUi();
     bindControllerWindows();
     bindPidMonitor();
+    bindTestFiles();
 }
 
 void Program::bindChannelTable()

@@ -25,6 +25,11 @@ struct TestDataEnv;
 class frmTestData;
 } // namespace kv::testdata
 
+namespace kv::testfiles
+{
+class TestFiles;
+}
+
 namespace kv::mainwindow
 {
 
@@ -50,6 +55,7 @@ public:
     std::unique_ptr<kv::testdata::TestDataEnv> testData;
     // The test set-up panel while the gauges window shows it.
     kv::testdata::frmTestData *testDataPanel() const;
+    std::unique_ptr<kv::testfiles::TestFiles> testFiles;
 
 private:
     void bindChannelTable();
@@ -62,6 +68,7 @@ private:
     void bindChartUi();
     void bindControllerWindows();
     void bindPidMonitor();
+    void bindTestFiles();
 };
 
 } // namespace kv::mainwindow

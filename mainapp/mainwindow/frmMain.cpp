@@ -195,16 +195,11 @@ void frmMain::buildToolbar()
     const QStringList wiredButtons = {QStringLiteral("label"), QStringLiteral("arrange"),
                                       QStringLiteral("canales")};
     for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
-        // "alarms", "loadcell" and "tools" follow what the program binds.
-        it.value()->setEnabled(
-            wiredButtons.contains(it.key()) ||
-            (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
-            (it.key() == QLatin1String("zoommas") && hooks.ZoomIn) ||
-            (it.key() == QLatin1String("zoommenos") && hooks.ZoomOut) ||
-            (it.key() == QLatin1String("cortar") && hooks.CutMode) ||
-            (it.key() == QLatin1String("about") && menus.mnAcerca->isEnabled()) ||
-            (it.key() == QLatin1String("loadcell") && hooks.ShowLoadCell) ||
-            (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()));
+        // The other buttons follow the hook or menu entry the program binds.
+        const std::function<void()> *hook = toolHook(it.key());
+        const QAction *entry = toolEntry(it.key());
+        it.value()->setEnabled(wiredButtons.contains(it.key()) || (hook && *hook) ||
+                               (entry && entry->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }
@@ -226,21 +221,35 @@ void frmMain::tool_ButtonClick(const QString &key)
         ArrangeMain(0, 0);
     } else if (key == QLatin1String("canales")) {
         mnConfigurarCanales_Click();
-    } else if (key == QLatin1String("alarms")) {
-        runHook(hooks.ShowAlarms);
-    } else if (key == QLatin1String("loadcell")) {
-        runHook(hooks.ShowLoadCell);
-    } else if (key == QLatin1String("tools")) {
-        menus.mnConfiguracion->trigger();
-    } else if (key == QLatin1String("zoommas")) {
-        runHook(hooks.ZoomIn);
-    } else if (key == QLatin1String("zoommenos")) {
-        runHook(hooks.ZoomOut);
-    } else if (key == QLatin1String("cortar")) {
-        runHook(hooks.CutMode);
-    } else if (key == QLatin1String("about")) {
-        menus.mnAcerca->trigger();
+    } else if (const std::function<void()> *hook = toolHook(key)) {
+        runHook(*hook);
+    } else if (QAction *entry = toolEntry(key)) {
+        entry->trigger();
     }
+}
+
+QAction *frmMain::toolEntry(const QString &key) const
+{
+    const QHash<QString, QAction *> entries = {
+        {QStringLiteral("tools"), menus.mnConfiguracion},
+        {QStringLiteral("abrir"), menus.mnAbrir},
+        {QStringLiteral("guardar"), menus.mnGuardarComo},
+        {QStringLiteral("cambiar"), menus.mnDir},
+        {QStringLiteral("about"), menus.mnAcerca},
+    };
+    return entries.value(key);
+}
+
+const std::function<void()> *frmMain::toolHook(const QString &key) const
+{
+    const QHash<QString, const std::function<void()> *> bound = {
+        {QStringLiteral("alarms"), &hooks.ShowAlarms},
+        {QStringLiteral("loadcell"), &hooks.ShowLoadCell},
+        {QStringLiteral("zoommas"), &hooks.ZoomIn},
+        {QStringLiteral("zoommenos"), &hooks.ZoomOut},
+        {QStringLiteral("cortar"), &hooks.CutMode},
+    };
+    return bound.value(key);
 }
 
 void frmMain::CmbConfigs_Click()
@@ -409,20 +418,31 @@ void frmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+namespace
+{
+
+QStringList localFiles(const QMimeData *data)
+{
+    QStringList files;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls() && hooks.OpenFileList)
+    if (event->mimeData()->hasUrls() && hooks.DragOverFiles &&
+        hooks.DragOverFiles(localFiles(event->mimeData())))
         event->acceptProposedAction();
 }
 
 void frmMain::dropEvent(QDropEvent *event)
 {
-    QStringList files;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    if (!files.isEmpty() && hooks.OpenFileList)
-        hooks.OpenFileList(files);
+    if (hooks.DropFiles)
+        hooks.DropFiles(localFiles(event->mimeData()));
 }
 
 } // namespace kv::mainwindow

@@ -88,6 +88,10 @@ public:
     // port that does not open is no error: no message is shown.
     bool AbrirPuerto(int port, bool noMessage);
     void tool_ButtonClick(const QString &key);
+    // The menu entry a toolbar button stands for; null for the others.
+    QAction *toolEntry(const QString &key) const;
+    // The hook a toolbar button runs; null for the others.
+    const std::function<void()> *toolHook(const QString &key) const;
     void CmbConfigs_Click();
     void mnGauges_Click();
     // The channel settings window, modal, then the refresh.

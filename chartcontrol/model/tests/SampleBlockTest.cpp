@@ -83,6 +83,23 @@ TEST_F(SampleBlock, LoadsWhatWasSaved)
     EXPECT_EQ(m.Test(TD_Path).toString(), path("a.kv1"));
 }
 
+TEST_F(SampleBlock, TheHeaderNamesTheChannelsOfTheBlock)
+{
+    // The test would store both channels; the file's header names only 49.
+    m.AddTest(2);
+    m.setTest(TD_Recalculable, 1);
+    m.AddCh(CH_ROLLER, 0);
+    m.AddCh(CH_ENGINE, 0);
+    const std::string file =
+        home.writeFile("named.kv1", (QByteArray("h#") + floats({3, 4})).toStdString());
+    const std::vector<std::int16_t> stored = {CH_ENGINE};
+    ASSERT_TRUE(m.Load(QString::fromStdString(file), &stored));
+    EXPECT_EQ(m.lastLoadResult(), LoadResult::Ok);
+    EXPECT_FLOAT_EQ(m.DataMatrix(1, 0), 0.0f);
+    EXPECT_FLOAT_EQ(m.DataMatrix(0, 1), 3.0f);
+    EXPECT_FLOAT_EQ(m.DataMatrix(1, 1), 4.0f);
+}
+
 TEST_F(SampleBlock, OldFilesHoldScaledSixteenBitSamples)
 {
     const std::string file =

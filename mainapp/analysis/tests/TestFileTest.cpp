@@ -111,7 +111,6 @@ TEST_F(TestFileTest, ARecordedTestComesBackFieldByField)
     TestRow row = emptyTestRow();
     const TestFileRead read = ReadTestFile(app, table, path("run.kv1"), row);
     ASSERT_TRUE(read.ok) << read.error.toStdString();
-    EXPECT_FALSE(read.truncated);
     ASSERT_EQ(chart.testcount(), 2);
     ASSERT_EQ(chart.testsel(), 0);
 
@@ -221,6 +220,13 @@ TEST_F(TestFileTest, DamagedFilesCreateNothingAndSayWhy)
          "announces 4 samples"},
         {"old file longer than its block", "canales=01\r\nlongitud=1200\r\n#" + QByteArray(10, 0),
          "announces 1200 samples"},
+        {"truncated block", "version=3.8\r\n" + line + QByteArray(line).replace("0 30", "1 31") + "#" +
+             floats({1, 2, 3, 4, 5, 6, 7}),
+         "truncated: its sample block holds 28 of 32 bytes"},
+        {"old truncated block", "canales=01\r\nlongitud=2\r\n#" + QByteArray(6, 0),
+         "holds 6 of 8 bytes"},
+        {"a channel twice", "version=3.8\r\n" + line + line + "#" + floats({1, 2, 3, 4, 5, 6, 7, 8}),
+         "channel 48 is announced twice"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,18 +238,29 @@ TEST_F(TestFileTest, DamagedFilesCreateNothingAndSayWhy)
     }
 }
 
-TEST_F(TestFileTest, AShortSampleBlockLoadsZeroFilledAndIsTold)
+TEST_F(TestFileTest, BlockChannelsFollowTheFileInCodeOrder)
 {
-    const QByteArray header = "version=3.8\r\nchannel_info=0 30|R|rpm| 1| 1| 50| 2||0|\r\n"
-                              "channel_info=1 31|E|rpm| 1| 1| 50| 2||0|\r\n#";
+    // Lines out of code order; the block holds the channels in code order,
+    // as every writer stores them. Channel 116 is calculated in the live
+    // table, yet this file's own line stores it (its mark is 0).
+    chart.setGch(0, chkey, 116);
+    chart.setGch(0, chcalculated, 1);
+    ASSERT_EQ(chart.FindGch(116), 0);
+    const QByteArray header = "version=3.8\r\nrecalculable=1\r\n"
+                              "channel_info=t 74|Calc|u| 1| 1| 50| 2|| 0|\r\n"
+                              "channel_info=1 31|E|rpm| 1| 1| 50| 2|| 0|\r\n"
+                              "channel_info=0 30|R|rpm| 1| 1| 50| 2|| 0|\r\n"
+                              "channel_info=J 4A|A|V| 1| 1| 50| 2|C1| 1|\r\n#";
     TestRow row = emptyTestRow();
     const TestFileRead read =
-        ReadTestFile(app, table, writeBytes("short.kv1", header + floats({1, 2, 3})), row);
+        ReadTestFile(app, table, writeBytes("order.kv1", header + floats({1, 2, 3, 4, 5, 6})), row);
     ASSERT_TRUE(read.ok) << read.error.toStdString();
-    EXPECT_TRUE(read.truncated);
-    EXPECT_FLOAT_EQ(chart.DataMatrix(1, 0), 2.0f);
-    EXPECT_FLOAT_EQ(chart.DataMatrix(0, 1), 3.0f);
-    EXPECT_FLOAT_EQ(chart.DataMatrix(1, 1), 0.0f);
+    const auto at = [this](int code, int pos) { return chart.DataMatrix(pos, chart.FindCh(code)); };
+    EXPECT_FLOAT_EQ(at(48, 1), 2.0f);
+    EXPECT_FLOAT_EQ(at(49, 0), 3.0f);
+    EXPECT_FLOAT_EQ(at(116, 1), 6.0f);
+    EXPECT_NE(chart.Info(chart.FindCh(116), chcalculated).toInt(), 0); // the live table's mark
+    EXPECT_EQ(chart.Info(chart.FindCh(74), chcount).toInt(), 2); // calculated: not in the block
 }
 
 TEST_F(TestFileTest, OldFilesReadTheirAliasesAndIntegerSamples)
@@ -263,7 +280,8 @@ TEST_F(TestFileTest, OldFilesReadTheirAliasesAndIntegerSamples)
     EXPECT_EQ(row[36], "2.1.0.0");
     EXPECT_EQ(row[22], "a=b");
     EXPECT_EQ(row[29], " 4.6"); // the roller inertia of the settings
-    EXPECT_EQ(row[7], "");      // the line the "#" ends
+    EXPECT_EQ(row[7], "0");     // the line the "#" ends is not read
+    EXPECT_EQ(row[30], " 1.07"); // no "dis" line
     EXPECT_EQ(row[13], "0.12");
     EXPECT_NEAR(chart.Test(TD_Ratio).toFloat(), 2 * 3.1415926535 * 0.33 / 60 * 3.6, 1e-6);
     EXPECT_FLOAT_EQ(chart.Test(TD_Version).toFloat(), 2.5f);

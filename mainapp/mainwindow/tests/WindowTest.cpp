@@ -123,7 +123,8 @@ TEST_F(ProgramTest, DroppedFilesGoToTheTestOpener)
 {
     w().Form_Load({});
     QStringList opened;
-    w().hooks.OpenFileList = [&](const QStringList &files) { opened = files; };
+    w().hooks.DragOverFiles = [](const QStringList &) { return true; };
+    w().hooks.DropFiles = [&](const QStringList &files) { opened = files; };
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/a.kv1"), QUrl::fromLocalFile("/tmp/b c.kv1")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

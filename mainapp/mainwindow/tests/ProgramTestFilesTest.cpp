@@ -1,0 +1,178 @@
+// Test files through the program's own commands: the command line, the open
+// dialog from the menu and the toolbar, drops on the window, Save as, the
+// save after a run and the question at the end.
+#include "ProgramFixture.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+using kv::mainwindow::test::ProgramTest;
+using namespace kv::chart;
+
+namespace
+{
+
+class ProgramFilesTest : public ProgramTest
+{
+protected:
+    ProgramFilesTest()
+    {
+        folder = QString::fromStdString(home.root()) + "/runs/";
+        QDir().mkpath(folder);
+        store("main", "path", folder);
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            requests << r;
+            kv::common::Dialogs::Reply reply;
+            reply.button = answer;
+            reply.accepted = !paths.isEmpty();
+            reply.paths = paths;
+            return reply;
+        });
+    }
+    // A recorded test of 100 samples on the roller, saved through the
+    // program's hook, then removed from the chart and the grid.
+    QString savedRun(const QString &name)
+    {
+        kv::analysis::AddTest(w().testContext, name);
+        KVView38 &chart = *w().oGraphs;
+        const std::int16_t roller = chart.AddCh(CH_ROLLER, 100);
+        for (int i = 0; i < 100; ++i)
+            chart.setDataMatrix(i, roller, float(i * 10));
+        EXPECT_TRUE(w().hooks.SaveTestFile(0));
+        chart.RemoveTest(0);
+        w().tests.removeTestRow(1);
+        requests.clear();
+        return folder + name.toUpper() + ".kv1";
+    }
+    void drop(const QStringList &files, bool expectAccepted)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &f : files)
+            urls << QUrl::fromLocalFile(f);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&w(), &enter);
+        EXPECT_EQ(enter.isAccepted(), expectAccepted);
+        if (!expectAccepted)
+            return;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(&w(), &dropped);
+    }
+    float rollerAt(int test, int pos)
+    {
+        KVView38 &chart = *w().oGraphs;
+        chart.setTestsel(static_cast<std::int16_t>(test));
+        return chart.DataMatrix(pos, chart.FindCh(CH_ROLLER));
+    }
+
+    QString folder;
+    QList<kv::common::Dialogs::Request> requests;
+    QStringList paths;
+};
+
+TEST_F(ProgramFilesTest, TheCommandLineOpensItsFilesAndTheFolderShowsInTheCaption)
+{
+    {
+        kv::mainwindow::Program first;
+        first.app.store.write(kv::common::kAppSettings, "main", "path", folder);
+        first.dialogs.setHandler([](const kv::common::Dialogs::Request &) {
+            return kv::common::Dialogs::Reply{};
+        });
+        first.window->Form_Load({});
+        kv::analysis::AddTest(first.window->testContext, "cmd1");
+        first.window->oGraphs->AddCh(CH_ROLLER, 50);
+        first.window->oGraphs->setDataMatrix(7, 0, 70.0f);
+        ASSERT_TRUE(first.window->hooks.SaveTestFile(0));
+    }
+    w().Form_Load({folder + "CMD1.kv1"});
+    ASSERT_EQ(w().oGraphs->testcount(), 1);
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "CMD1");
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "");
+    EXPECT_FLOAT_EQ(rollerAt(0, 7), 70.0f);
+    EXPECT_EQ(app().cfg.test_folder, folder);
+    EXPECT_TRUE(w().windowTitle().endsWith("  " + folder)) << w().windowTitle().toStdString();
+}
+
+TEST_F(ProgramFilesTest, TheOpenCommandFromTheMenuAndTheToolbar)
+{
+    w().Form_Load({});
+    const QString a = savedRun("a"), b = savedRun("b");
+    ASSERT_TRUE(w().menus.mnAbrir->isEnabled());
+    ASSERT_TRUE(w().toolButtons.value("abrir")->isEnabled());
+    paths = {a, b};
+    w().menus.mnAbrir->trigger();
+    ASSERT_EQ(w().oGraphs->testcount(), 2);
+    EXPECT_EQ(requests.first().kind, kv::common::Dialogs::Kind::OpenFiles);
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "B");
+    EXPECT_EQ(w().tests.Row(), 2);
+    EXPECT_FLOAT_EQ(rollerAt(1, 99), 990.0f);
+
+    paths = {a};
+    w().toolButtons.value("abrir")->trigger();
+    EXPECT_EQ(w().oGraphs->testcount(), 3);
+    EXPECT_EQ(w().estado->text("tests"), "3 " + app().lang_text(123));
+}
+
+TEST_F(ProgramFilesTest, ADropOnTheWindowOpensTheFirstFileUnlessATestRuns)
+{
+    w().Form_Load({});
+    const QString a = savedRun("a"), b = savedRun("b");
+    drop({"/elsewhere/x.KV1"}, false);
+    drop({a, b}, true);
+    ASSERT_EQ(w().oGraphs->testcount(), 1);
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "A");
+
+    program.link.state.run.test_running = true;
+    drop({b}, true);
+    EXPECT_EQ(w().oGraphs->testcount(), 1);
+    EXPECT_TRUE(w().estado->text("comment").contains("running"));
+    program.link.state.run.test_running = false;
+
+    // A damaged file: nothing created, and the operator is told afterwards.
+    QFile damaged(folder + "BAD.kv1");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("channel_info=0 30|R|rpm| 1| 1| 50| 99|| 0|\r\n#");
+    damaged.close();
+    drop({folder + "BAD.kv1"}, true);
+    EXPECT_EQ(w().oGraphs->testcount(), 1);
+    EXPECT_TRUE(requests.isEmpty()); // not inside the drop
+    QCoreApplication::processEvents();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0].text.contains("BAD.kv1 is damaged"));
+}
+
+TEST_F(ProgramFilesTest, SaveAsFromTheToolbarAndTheQuestionWhenTheProgramCloses)
+{
+    w().Form_Load({});
+    kv::analysis::AddTest(w().testContext, "fresh");
+    w().oGraphs->AddCh(CH_ROLLER, 20);
+    ASSERT_TRUE(w().toolButtons.value("guardar")->isEnabled());
+    paths = {folder + "Named.kv1"};
+    w().toolButtons.value("guardar")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(folder + "Named.kv1"));
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "Named");
+    EXPECT_EQ(w().estado->text("comment"), app().lang_text(232));
+
+    // A modified test is offered for saving when the program closes.
+    w().tests.setTextMatrix(1, 43, "*");
+    requests.clear();
+    answer = QMessageBox::Cancel;
+    w().QueryUnload();
+    EXPECT_FALSE(w().Unload());
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().text, app().lang_text(234).replace('%', "Named"));
+}
+
+} // namespace

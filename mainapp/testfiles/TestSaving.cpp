@@ -1,0 +1,195 @@
+// Saving tests: where each goes, the state mark of its grid row, renames,
+// the question before modified tests are dropped, and deleting a file.
+#include "TestFiles.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestFile.h"
+#include "mainapp/analysis/TestFileName.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/common/ShellServices.h"
+#include "mainapp/common/TextHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kv::testfiles
+{
+
+namespace
+{
+
+const QString kWritingFile = QStringLiteral("Writing file");
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// A path the program may delete: a test file named by its whole path.
+bool isTestFilePath(const QString &path)
+{
+    return QFileInfo(path).isAbsolute() &&
+           kv::common::FileExtension(path) == QStringLiteral(".kv1");
+}
+
+bool isNewOrRenamed(const QString &mark)
+{
+    return mark == QStringLiteral("n") || mark == QStringLiteral("r");
+}
+
+} // namespace
+
+bool TestFiles::clearReadOnly(const QString &path)
+{
+    const QFile::Permissions permissions = QFile::permissions(path);
+    if (permissions & QFileDevice::WriteOwner)
+        return true;
+    if (!dialogs.question(app.lang_text(178), {}, owner))
+        return false;
+    if (QFile::setPermissions(path, permissions | QFileDevice::WriteOwner))
+        return true;
+    dialogs.warning(app.lang_text(179), {}, owner);
+    return false;
+}
+
+std::optional<TestFiles::SavePath> TestFiles::PrepareSavePath(int test, const QString &confirmed)
+{
+    const int r = test + 1;
+    const QString old = grid.TextMatrix(r, kColPath);
+    const QString mark = grid.TextMatrix(r, kColMark);
+    const QString name = grid.TextMatrix(r, kColName);
+    const std::optional<QString> path = kv::analysis::TestFilePath(app.cfg.test_folder, name);
+    if (!path) {
+        dialogs.warning(QStringLiteral("\"%1\" cannot be the name of a file in the test folder.")
+                            .arg(name),
+                        kWritingFile, owner);
+        return std::nullopt;
+    }
+    SavePath out{*path, {}, false};
+    if (QFileInfo::exists(*path)) {
+        // Only the test's own file is replaced without the question.
+        if (isNewOrRenamed(mark) || !sameFile(old, *path)) {
+            if (!sameFile(confirmed, *path) && !dialogs.question(app.lang_text(397), {}, owner))
+                return std::nullopt;
+            out.overwritten = true;
+        }
+        if (!clearReadOnly(*path))
+            return std::nullopt;
+    }
+    if (mark == QStringLiteral("r") && isTestFilePath(old) && QFileInfo::exists(old) &&
+        !sameFile(old, *path)) {
+        if (!clearReadOnly(old))
+            return std::nullopt;
+        out.oldFile = old;
+    }
+    return out;
+}
+
+bool TestFiles::SaveTestFile(int test)
+{
+    return save(test, {});
+}
+
+bool TestFiles::save(int test, const QString &confirmed)
+{
+    if (test < 0 || test >= app.chart->testcount())
+        return false;
+    const std::optional<SavePath> target = PrepareSavePath(test, confirmed);
+    if (!target)
+        return false;
+    const int r = test + 1;
+    QString error;
+    if (!kv::analysis::WriteTestFile(app, table, grid.rowCells(r), static_cast<std::int16_t>(test),
+                                     target->path, &error)) {
+        dialogs.warning(error, kWritingFile, owner);
+        return false;
+    }
+    grid.setTextMatrix(r, kColPath, target->path);
+    grid.setTextMatrix(r, kColMark, QString());
+    // The new file is in place: only now the old one goes.
+    if (!target->oldFile.isEmpty() && !QFile::remove(target->oldFile))
+        dialogs.warning(QStringLiteral("The test was saved as %1, but its old file %2 could "
+                                       "not be deleted.")
+                            .arg(target->path, target->oldFile),
+                        kWritingFile, owner);
+    status(QStringLiteral("comment"), app.lang_text(target->overwritten ? 399 : 232));
+    return true;
+}
+
+bool TestFiles::AskSaveTests(int start)
+{
+    const int last = grid.Rows() - 1;
+    const int first = start > 0 ? start : 1;
+    const int end = start > 0 ? std::min(start, last) : last;
+    for (int r = first; r <= end; ++r) {
+        if (grid.TextMatrix(r, kColMark).isEmpty())
+            continue;
+        QString text = app.lang_text(234);
+        text.replace(QLatin1Char('%'), grid.TextMatrix(r, kColName));
+        const QMessageBox::StandardButton answer = dialogs.questionYesNoCancel(text, {}, owner);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer != QMessageBox::Yes)
+            continue;
+        app.chart->setTestSelCUR(static_cast<std::int16_t>(r - 1));
+        // A test whose save failed is not thrown away.
+        if (!SaveTestFile(r - 1))
+            return false;
+    }
+    return true;
+}
+
+void TestFiles::mnGuardar_Click()
+{
+    if (app.chart->testcount() == 0)
+        return;
+    const int test = currentTest();
+    app.chart->setTestsel(static_cast<std::int16_t>(test));
+    if (grid.TextMatrix(test + 1, kColMark).isEmpty())
+        mnGuardarComo_Click(); // an unchanged test is saved under a new name
+    else
+        SaveTestFile(test);
+}
+
+void TestFiles::mnGuardarComo_Click()
+{
+    if (app.chart->testcount() == 0)
+        return;
+    const int test = currentTest();
+    const int r = test + 1;
+    grid.setRow(r);
+    grid.setCol(kColName);
+    const QString suggested =
+        kv::analysis::TestFilePath(app.cfg.test_folder, grid.TextMatrix(r, kColName))
+            .value_or(app.cfg.test_folder);
+    const QString chosen = dialogs.getSaveFileName(owner, app.lang_text(149), suggested,
+                                                   dialogFilter(app.lang_text(116)));
+    QString title = QFileInfo(chosen).fileName();
+    if (chosen.isEmpty() || title.isEmpty())
+        return;
+    if (title.endsWith(QStringLiteral(".kv1"), Qt::CaseInsensitive))
+        title.chop(4);
+    grid.setTextMatrix(r, kColName, title);
+    grid.setTextMatrix(r, kColPath, QString()); // no previous file any more
+    SetTestFolder(QFileInfo(chosen).absolutePath());
+    save(test, chosen);
+}
+
+void TestFiles::mnBorrar_Click()
+{
+    if (app.chart->testcount() == 0 || refusedWhileRunning(QStringLiteral("deleted")))
+        return;
+    if (!dialogs.question(app.lang_text(144), {}, owner))
+        return;
+    const int test = currentTest();
+    app.chart->setTestsel(static_cast<std::int16_t>(test));
+    // Failures are ignored: the test is removed all the same.
+    const QString file = grid.TextMatrix(test + 1, kColPath);
+    if (isTestFilePath(file))
+        kv::common::MoveToTrash(file);
+    kv::common::runHook(hooks.mnQuitar);
+}
+
+} // namespace kv::testfiles

@@ -1,0 +1,252 @@
+// Saving, renaming and deleting tests in a temporary test folder.
+#include "TestFilesFixture.h"
+
+#include "FileSizeLimit.h"
+
+#include <QFileInfo>
+
+namespace kv::testfiles::test
+{
+namespace
+{
+
+TEST_F(TestFilesTest, ANewTestIsSavedUnderItsNameAndMarkedSaved)
+{
+    addTest(QStringLiteral("RUN5"), QStringLiteral("n"), QStringLiteral("RUN5"));
+    ASSERT_TRUE(files.SaveTestFile(0));
+    EXPECT_TRUE(bytesOf(inFolder("RUN5.kv1")).contains("channel_info="));
+    EXPECT_EQ(grid.TextMatrix(1, kColPath), inFolder("RUN5.kv1"));
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "");
+    EXPECT_EQ(comment, app.lang_text(232));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(TestFilesTest, AnExistingFileIsReplacedOnlyAfterTheQuestion)
+{
+    const struct {
+        const char *what, *mark, *ownFile;
+    } cases[] = {
+        {"new test", "n", ""},
+        {"renamed test", "r", ""},
+        // A modified test whose own file lies elsewhere: the file of its
+        // name in the test folder belongs to another test.
+        {"modified test of another folder", "*", "/elsewhere/RUN5.kv1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(inFolder("RUN5.kv1"), "another test");
+        addTest(QStringLiteral("RUN5"), QString::fromLatin1(c.mark), QString::fromLatin1(c.ownFile));
+        asked.clear();
+        answers = {QMessageBox::No};
+        EXPECT_FALSE(files.SaveTestFile(0));
+        EXPECT_EQ(asked, QStringList{app.lang_text(397)});
+        EXPECT_EQ(bytesOf(inFolder("RUN5.kv1")), "another test");
+        EXPECT_EQ(grid.TextMatrix(1, kColMark), c.mark);
+
+        answers = {QMessageBox::Yes};
+        ASSERT_TRUE(files.SaveTestFile(0));
+        EXPECT_NE(bytesOf(inFolder("RUN5.kv1")), "another test");
+        EXPECT_EQ(comment, app.lang_text(399));
+        EXPECT_EQ(grid.TextMatrix(1, kColMark), "");
+    }
+}
+
+TEST_F(TestFilesTest, ATestsOwnFileIsRewrittenWithoutTheQuestionUnlessReadOnly)
+{
+    const QString own = inFolder("RUN5.kv1");
+    write(own, "old samples");
+    addTest(QStringLiteral("RUN5"), QStringLiteral("*"), own);
+    ASSERT_TRUE(files.SaveTestFile(0));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(comment, app.lang_text(232));
+
+    const QByteArray saved = bytesOf(own);
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::ReadGroup);
+    grid.setTextMatrix(1, kColMark, QStringLiteral("*"));
+    answers = {QMessageBox::No};
+    EXPECT_FALSE(files.SaveTestFile(0));
+    EXPECT_EQ(asked, QStringList{app.lang_text(178)});
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "*");
+
+    answers = {QMessageBox::Yes};
+    ASSERT_TRUE(files.SaveTestFile(0));
+    EXPECT_TRUE(QFile::permissions(own) & QFile::WriteOwner);
+    EXPECT_EQ(bytesOf(own), saved);
+}
+
+TEST_F(TestFilesTest, ARenameWritesTheNewFileBeforeDeletingTheOld)
+{
+    const QString a = inFolder("A.kv1");
+    write(a, "test A");
+    addTest(QStringLiteral("B"), QStringLiteral("r"), a, 20000);
+    {
+        // The new file cannot be written: the old one stays, so does the rename.
+        kv::test::FileSizeLimit limit(4096);
+        EXPECT_FALSE(files.SaveTestFile(0));
+    }
+    EXPECT_EQ(bytesOf(a), "test A");
+    EXPECT_FALSE(QFileInfo::exists(inFolder("B.kv1")));
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "r");
+    EXPECT_EQ(grid.TextMatrix(1, kColPath), a);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].title, "Writing file");
+
+    ASSERT_TRUE(files.SaveTestFile(0));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(inFolder("B.kv1")));
+    EXPECT_EQ(grid.TextMatrix(1, kColPath), inFolder("B.kv1"));
+}
+
+TEST_F(TestFilesTest, TestNamesNeverLeaveTheTestFolder)
+{
+    for (const char *name : {"../escape", "a/b", "..", ""}) {
+        SCOPED_TRACE(name);
+        addTest(QString::fromLatin1(name), QStringLiteral("n"));
+        requests.clear();
+        EXPECT_FALSE(files.SaveTestFile(0));
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].kind, Dialogs::Kind::Warning);
+        EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home.root()) + "/escape.kv1"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(TestFilesTest, AskSaveTestsAsksForEveryModifiedRowAndSavesTheOneAnswered)
+{
+    addTest(QStringLiteral("THIRD"), QStringLiteral("*"), inFolder("THIRD.kv1"));
+    addTest(QStringLiteral("SECOND"), QString());
+    addTest(QStringLiteral("FIRST"), QStringLiteral("n"));
+    answers = {QMessageBox::No, QMessageBox::Yes};
+    EXPECT_TRUE(files.AskSaveTests(0));
+    QString first = app.lang_text(234), third = app.lang_text(234);
+    EXPECT_EQ(asked, QStringList({first.replace('%', "FIRST"), third.replace('%', "THIRD")}));
+    EXPECT_TRUE(QFileInfo::exists(inFolder("THIRD.kv1")));
+    EXPECT_FALSE(QFileInfo::exists(inFolder("FIRST.kv1")));
+    EXPECT_EQ(chart.TestSelCUR(), 2);
+
+    asked.clear();
+    answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(files.AskSaveTests(0));
+    EXPECT_EQ(asked.size(), 1);
+    // Only the row asked for.
+    asked.clear();
+    answers = {QMessageBox::No};
+    EXPECT_TRUE(files.AskSaveTests(2));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(TestFilesTest, AFailedSaveKeepsTheTestFromBeingThrownAway)
+{
+    addTest(QStringLiteral("LOST"), QStringLiteral("n"), {}, 20000);
+    answers = {QMessageBox::Yes};
+    kv::test::FileSizeLimit limit(4096);
+    EXPECT_FALSE(files.AskSaveTests(0));
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
+}
+
+TEST_F(TestFilesTest, DeleteMovesTheTestsOwnFileToTheTrashThenRemovesTheTest)
+{
+    int removed = 0;
+    files.hooks.mnQuitar = [&] { ++removed; };
+    const QString own = inFolder("GONE.kv1");
+    write(own, "samples");
+    write(QDir::current().filePath("NEW1"), "not a test file");
+    addTest(QStringLiteral("NEW1"), QStringLiteral("n"), QStringLiteral("NEW1"));
+    addTest(QStringLiteral("GONE"), QString(), own);
+
+    answers = {QMessageBox::No};
+    files.mnBorrar_Click();
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(asked, QStringList{app.lang_text(144)});
+
+    answers = {QMessageBox::Yes};
+    files.mnBorrar_Click();
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_EQ(removed, 1);
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/GONE.kv1";
+    EXPECT_EQ(bytesOf(trash), "samples");
+
+    // A test that was never saved names no file: nothing is deleted.
+    grid.setRow(2);
+    answers = {QMessageBox::Yes};
+    files.mnBorrar_Click();
+    EXPECT_TRUE(QFileInfo::exists(QDir::current().filePath("NEW1")));
+    EXPECT_EQ(removed, 2);
+    QFile::remove(QDir::current().filePath("NEW1"));
+}
+
+TEST_F(TestFilesTest, NothingIsDeletedWhileATestRuns)
+{
+    int removed = 0;
+    files.hooks.mnQuitar = [&] { ++removed; };
+    files.hooks.test_running = [] { return true; };
+    const QString own = inFolder("KEEP.kv1");
+    write(own, "samples");
+    addTest(QStringLiteral("KEEP"), QString(), own);
+    answers = {QMessageBox::Yes};
+    files.mnBorrar_Click();
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(comment.contains("running"));
+}
+
+TEST_F(TestFilesTest, SaveAsNamesTheTestAfterTheChosenFileInTheChosenFolder)
+{
+    const QString other = QString::fromStdString(home.root()) + "/other";
+    QDir().mkpath(other);
+    write(other + "/Run7.kv1", "old");
+    addTest(QStringLiteral("RUN1"), QString(), inFolder("RUN1.kv1"));
+    paths = {other + "/Run7.KV1"};
+    files.mnGuardar_Click(); // an unchanged test: Save as
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].kind, Dialogs::Kind::SaveFile);
+    EXPECT_EQ(requests[0].path, inFolder("RUN1.kv1"));
+    EXPECT_EQ(requests[0].filter, "Test files (*.kv1)");
+    // The dialog confirmed Run7.KV1, not the existing Run7.kv1.
+    EXPECT_EQ(requests[1].text, app.lang_text(397));
+    EXPECT_EQ(grid.TextMatrix(1, kColName), "Run7");
+    EXPECT_EQ(app.cfg.test_folder, other + "/");
+    EXPECT_EQ(bytesOf(other + "/Run7.kv1"), "old"); // No was answered
+
+    requests.clear();
+    paths = {other + "/Run7.kv1"};
+    ASSERT_TRUE((files.mnGuardarComo_Click(), grid.TextMatrix(1, kColMark).isEmpty()));
+    EXPECT_EQ(requests.size(), 1); // the dialog's own question was enough
+    EXPECT_NE(bytesOf(other + "/Run7.kv1"), "old");
+    EXPECT_EQ(grid.TextMatrix(1, kColPath), other + "/Run7.kv1");
+}
+
+TEST_F(TestFilesTest, TheTestFolderIsAFolderEndingInASlashShownInTheCaption)
+{
+    const QString root = QString::fromStdString(home.root());
+    const struct {
+        QString given, folder;
+    } cases[] = {
+        {folder + "x.kv1", folder},
+        {root + "/runs", root + "/runs/"},
+        {root + "/runs/", root + "/runs/"},
+        {"", QDir::homePath() + "/korvalint38-tests/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        files.SetTestFolder(c.given);
+        EXPECT_EQ(app.cfg.test_folder, c.folder);
+        EXPECT_TRUE(caption.endsWith("  " + c.folder));
+        EXPECT_TRUE(caption.startsWith("KORVALINT KV1/KV3/KV4/KV5. Ver date: "));
+    }
+    requests.clear();
+    files.SetTestFolder(root + "/missing");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0].text.contains("missing"));
+    EXPECT_EQ(app.cfg.test_folder, QDir::homePath() + "/korvalint38-tests/");
+
+    paths = {root + "/runs"};
+    files.mnDir_Click();
+    EXPECT_EQ(app.cfg.test_folder, root + "/runs/");
+}
+
+} // namespace
+} // namespace kv::testfiles::test
