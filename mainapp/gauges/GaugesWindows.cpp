@@ -61,6 +61,9 @@ GaugesWindows::~GaugesWindows()
 
 MDIgauge *GaugesWindows::ShowGaugesWindow(const QString &mode)
 {
+    // A frame closed a moment ago is released later; a new one opens.
+    if (frame_ && frame_->isClosing())
+        frame_ = nullptr;
     if (!frame_) {
         frame_ = new MDIgauge(env, mode);
         frame_->gaugePanel->showBoxProperties = [this](kv::gauges::GaugeBase *box) {

@@ -44,6 +44,7 @@ struct MainHooks {
     std::function<void()> SaveChannels;
     // False when the operator cancels.
     std::function<bool(int test)> AskSaveTests;
+    std::function<bool(int test)> SaveTestFile;
     // Keys and commands
     std::function<bool()> test_running;
     std::function<bool()> seq_running;
@@ -59,6 +60,7 @@ struct MainHooks {
     // After the configuration dialog: the loaded tests' colours and the test
     // properties panel.
     std::function<void()> ActualizaColoresEnsayos;
+    std::function<void()> ActualizaGrid;
     std::function<void()> grdProp_Load;
 };
 

@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "mainapp/automation/Automation.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/Language.h"
 #include "mainapp/common/Translate.h"
@@ -7,6 +8,7 @@
 #include "mainapp/common/frmLanguage.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/run/RunControl.h"
 
 #include "platform/Paths.h"
 
@@ -30,6 +32,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindGauges();
     bindConfiguration();
     bindLink();
+    bindRun();
 }
 
 void Program::bindChannelTable()
@@ -52,6 +55,7 @@ void Program::bindChannelTable()
 
 Program::~Program()
 {
+    run.reset();
     gauges.reset();
     window.reset();
 }

@@ -19,6 +19,14 @@ namespace kv::gaugewin
 {
 class GaugesWindows;
 }
+namespace kv::automation
+{
+class Automation;
+}
+namespace kv::run
+{
+class RunControl;
+}
 
 namespace kv::mainwindow
 {
@@ -42,6 +50,8 @@ public:
     std::unique_ptr<kv::gaugewin::GaugesWindows> gauges;
     kv::devicelink::LinkMachine linkMachine{app, link};
     kv::devicelink::Relays relays{app, link};
+    std::unique_ptr<kv::automation::Automation> automation;
+    std::unique_ptr<kv::run::RunControl> run;
 
 private:
     void bindChannelTable();
@@ -49,6 +59,7 @@ private:
     void bindGauges();
     void bindConfiguration();
     void bindLink();
+    void bindRun();
 };
 
 } // namespace kv::mainwindow
