@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "mainapp/analysis/TestCreation.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/Language.h"
@@ -55,8 +56,8 @@ void Program::bindChannelTable()
 
 Program::~Program()
 {
-    run.reset();
     gauges.reset();
+    run.reset();
     window.reset();
 }
 

@@ -19,6 +19,10 @@ namespace kv::gaugewin
 {
 class GaugesWindows;
 }
+namespace kv::analysis
+{
+struct TestContext;
+}
 namespace kv::automation
 {
 class Automation;
@@ -50,6 +54,8 @@ public:
     std::unique_ptr<kv::gaugewin::GaugesWindows> gauges;
     kv::devicelink::LinkMachine linkMachine{app, link};
     kv::devicelink::Relays relays{app, link};
+    // What creating and recalculating tests reach in this program.
+    std::unique_ptr<kv::analysis::TestContext> testContext;
     std::unique_ptr<kv::automation::Automation> automation;
     std::unique_ptr<kv::run::RunControl> run;
 
@@ -59,6 +65,7 @@ private:
     void bindGauges();
     void bindConfiguration();
     void bindLink();
+    void bindTestContext();
     void bindRun();
 };
 

@@ -6,6 +6,7 @@
 
 #include "StatusPanels.h"
 
+#include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/run/RunControl.h"
@@ -83,8 +84,26 @@ private:
 
 } // namespace
 
+void Program::bindTestContext()
+{
+    frmMain &w = *window;
+    testContext = std::make_unique<kv::analysis::TestContext>(
+        app, channels, w.tests, link.state.rows.sample_pos, link.state.identity.fw_version_text,
+        w.service_mode);
+    kv::analysis::TestContext &c = *testContext;
+    c.setTestsPanel = [&w](const QString &text) {
+        w.estado->setText(QStringLiteral("tests"), text);
+    };
+    c.ActualizaColoresEnsayos = [&w] { runHook(w.hooks.ActualizaColoresEnsayos); };
+    c.ActualizaGrid = [&w] { runHook(w.hooks.ActualizaGrid); };
+    c.focusMain = [&w] { w.activateWindow(); };
+    c.enableRoadSimul = [&w](bool enabled) { w.menus.mnRoadSimul->setEnabled(enabled); };
+    w.hooks.ActualizaTodo = [&c](bool recalculate) { kv::analysis::ActualizaTodo(c, recalculate); };
+}
+
 void Program::bindRun()
 {
+    bindTestContext();
     frmMain &w = *window;
     automation = std::make_unique<kv::automation::Automation>(app, link);
     run = std::make_unique<kv::run::RunControl>(app, dialogs, channels, link, *automation, *gauges,
@@ -93,6 +112,9 @@ void Program::bindRun()
     auto lock = std::make_shared<CommandLock>(w);
 
     kv::run::RunHooks &h = r.hooks;
+    kv::analysis::TestContext &c = *testContext;
+    h.AddTest = [&c](const QString &name) { kv::analysis::AddTest(c, name); };
+    h.ActCoeficientesEnsayo = [&c] { kv::analysis::ActCoeficientesEnsayo(c); };
     h.ActualizaTodo = [&w](bool recalculate) {
         if (w.hooks.ActualizaTodo)
             w.hooks.ActualizaTodo(recalculate);

@@ -152,13 +152,8 @@ void RunControl::StartOfTest()
     TrimTests();
 
     const QString name = cfg.test_name;
-    if (hooks.AddTest) {
+    if (hooks.AddTest)
         hooks.AddTest(name);
-    } else {
-        chart.AddTest(cfg.max_test_samples);
-        tests_.insertTestRow();
-        tests_.setTextMatrix(1, 1, name);
-    }
     chart.setTestsel(0);
     s.run.running_test = chart.model().loadedTest(0);
     if (cfg.test_type_mode == 6)

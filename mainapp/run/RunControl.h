@@ -51,7 +51,8 @@ struct RunHooks {
     std::function<void(bool recalculate)> ActualizaTodo;
     std::function<void()> ActualizaColoresEnsayos;
     std::function<void()> ActualizaGrid;
-    std::function<void(int test)> ActCoeficientesEnsayo;
+    // The selected test's coefficients into the chart.
+    std::function<void()> ActCoeficientesEnsayo;
     // False when the file was not written.
     std::function<bool(int test)> SaveTestFile;
     std::function<void(int test)> SelectTest;

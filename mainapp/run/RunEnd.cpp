@@ -151,8 +151,7 @@ void RunControl::fillResults(int test)
                                  .arg(s.rows.count_dminus));
     runHook(hooks.ActualizaColoresEnsayos);
     chart.HPcalculate();
-    if (hooks.ActCoeficientesEnsayo)
-        hooks.ActCoeficientesEnsayo(test);
+    runHook(hooks.ActCoeficientesEnsayo);
     if (cfg.autosave != 0 && hooks.SaveTestFile)
         hooks.SaveTestFile(test);
     runHook(hooks.ActualizaGrid);

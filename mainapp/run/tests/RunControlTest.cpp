@@ -105,12 +105,15 @@ TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
 
 TEST_F(RunTest, ChannelsErrorIsReportedAfterTheStartNotInsideIt)
 {
-    app().cfg.enabled_channels = QString(QChar(0xC8)); // no live channel of that code
+    int missing = 255; // a code without a live channel
+    while (chart().FindGch(std::int16_t(missing)) >= 0)
+        --missing;
+    app().cfg.enabled_channels = QString(QChar(missing));
     startTest();
     EXPECT_TRUE(state().run.test_running);
     EXPECT_TRUE(asked.isEmpty()) << "no box inside the start";
     chart().setTestsel(0);
-    EXPECT_NE(chart().FindCh(0xC8), -1) << "recorded with the test's own length";
+    EXPECT_NE(chart().FindCh(std::int16_t(missing)), -1) << "recorded with the test's own length";
     QCoreApplication::processEvents();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].endsWith("|Channels Error"));
@@ -147,8 +150,9 @@ TEST_F(RunTest, StartAndEndClearTheStopTimerAndTheirClosingGaugesWindowIsNoPress
     EXPECT_FALSE(run().tmrStop->isActive());
     EXPECT_EQ(state().run.post_count_left, 0);
     ASSERT_TRUE(state().windows.gauges_open) << "running layout";
+    ASSERT_EQ(program.gauges->frame()->mode, "running");
     run().EndOfTest(); // closes the running gauges window
-    EXPECT_FALSE(state().windows.gauges_open);
+    EXPECT_FALSE(state().windows.gauges_open) << program.gauges->frame()->isVisible();
     EXPECT_FALSE(run().tmrStop->isActive()) << "closing was not a stop request";
     EXPECT_EQ(state().run.post_count_left, 0);
     clock.advance(100);

@@ -37,7 +37,10 @@ class RunEndToEnd : public kv::mainwindow::test::ProgramTest
 protected:
     RunEndToEnd()
     {
-        sim = kv::test::BenchSimHarness::onPty(kCom);
+        kv::benchsim::Config config;
+        config.model = 4; // its prescaler is the one of a fresh settings store
+        kv::benchsim::normalize(config);
+        sim = kv::test::BenchSimHarness::onPty(kCom, config);
         store("COMMS", "Main_COMM", QString::number(kCom));
         w().Form_Load({});
         kv::common::SettingsState &cfg = app().cfg;
@@ -143,15 +146,17 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     run(500);
     chart.setTestsel(1); // the old test, shown
     w().tests.setRow(2);
-    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; })) << "automatic stop";
+    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }))
+        << "automatic stop; auto_value " << s.live.auto_value << " roller " << s.live.roller_rpm
+        << " rows " << s.rows.sample_pos << " link " << s.link.link_state << " armed "
+        << s.run.stop_armed << " ratio " << app().cfg.rpm_ratio;
 
-    const std::int32_t length = s.rows.sample_pos;
-    EXPECT_GT(length, 250);
     const kv::analysis::TestGrid &g = w().tests;
     ASSERT_EQ(g.Rows(), 3);
+    const int length = g.TextMatrix(1, 31).toInt(); // the live ring goes on meanwhile
+    EXPECT_GT(length, 250);
     EXPECT_EQ(g.TextMatrix(1, 1), "TEST_001");
     EXPECT_EQ(g.TextMatrix(2, 1), "OLD");
-    EXPECT_EQ(g.TextMatrix(1, 31), QString::number(length));
     EXPECT_EQ(g.TextMatrix(1, 32), kv::common::FormatNum((length - 50) / 50.0, 1));
     EXPECT_NEAR(kv::common::readNumber(g.TextMatrix(1, 13)), 3.0, 0.05) << "ratio";
     EXPECT_TRUE(g.TextMatrix(1, 38).startsWith("K:0 D+:")) << g.TextMatrix(1, 38).toStdString();
@@ -170,8 +175,25 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
         top = std::max(top, chart.DataMatrix(i, 0));
     EXPECT_NEAR(top, 8500 / 3.0, 8500 / 3.0 * 0.05) << "roller rpm at the top of the run";
 
-    EXPECT_EQ(paramWrites(key::kThrottle).size(), 1u) << "throttle closed at the end";
+    // The computed power against the bench's own curve while the throttle
+    // is wide open (engine 3000 to 8000 rpm): within 10 %, which covers the
+    // program's 1 % slip allowance and its smoothing of the acceleration.
+    const std::int16_t powerCh = chart.FindCh(kv::chart::CH_POWER);
+    ASSERT_GE(powerCh, 0);
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    int compared = 0;
+    for (int i = 50; i < length; ++i) {
+        const double engine = chart.DataMatrix(i, 0) * 3.0;
+        if (engine < 3000 || engine > 8000 || chart.DataMatrix(i + 1, 0) <= chart.DataMatrix(i, 0))
+            continue;
+        const double expected = bench.expectedPowerW(engine);
+        EXPECT_NEAR(chart.DataMatrix(i, powerCh), expected, expected * 0.10) << "at " << engine;
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
+
     run(1500);
+    EXPECT_EQ(paramWrites(key::kThrottle).size(), 1u) << "throttle closed at the end";
     EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
 }
 

@@ -22,7 +22,6 @@ protected:
         app().cfg.firmware_ver = 5;
         app().cfg.device_model = 5;
     }
-    ~RunTest() override { program.gauges->CloseGaugesWindow(); }
 
     RunControl &run() { return *program.run; }
     kv::chart::KVView38 &chart() { return *app().chart; }
@@ -35,6 +34,7 @@ protected:
     // Arms and starts a test; the press times are 1 s apart.
     void startTest()
     {
+        clock.advance(1000);
         connected();
         run().ButtonPressed();
         clock.advance(1000);
