@@ -156,13 +156,17 @@ void Program::bindRun()
     g.UpdateMessage = [&r] { r.actualizarMensaje(); };
     g.CloseMessage = [&r] { r.CloseMessage(); };
 
+    // Every start button of the window goes through the main window's hook.
+    const auto mnRun_Click = [&w] { w.hooks.ButtonPressed(0); };
     w.menus.mnRun->setEnabled(true);
-    QObject::connect(w.menus.mnRun, &QAction::triggered, &w, [&r] { r.ButtonPressed(0); });
+    // F5 reaches the window's key handler; the entry only shows it.
+    w.menus.mnRun->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(w.menus.mnRun, &QAction::triggered, &w, mnRun_Click);
     if (QAction *button = w.toolButtons.value(QStringLiteral("run"))) {
         button->setEnabled(true);
-        QObject::connect(button, &QAction::triggered, &w, [&r] { r.ButtonPressed(0); });
+        QObject::connect(button, &QAction::triggered, &w, mnRun_Click);
     }
-    new EventHook(w.picREC, QEvent::MouseButtonPress, [&r] { r.ButtonPressed(0); });
+    new EventHook(w.picREC, QEvent::MouseButtonPress, mnRun_Click);
     new EventHook(&w, QEvent::WindowActivate, [this, lock] {
         if (link.state.run.test_running)
             lock->EnableMenus(true);
