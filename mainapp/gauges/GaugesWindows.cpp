@@ -57,10 +57,17 @@ GaugesWindows::~GaugesWindows()
         frame_->close();
         delete frame_;
     }
+    for (const QPointer<MDIgauge> &f : std::as_const(released_))
+        delete f;
 }
 
 MDIgauge *GaugesWindows::ShowGaugesWindow(const QString &mode)
 {
+    // A frame closed a moment ago is released later; a new one opens.
+    if (frame_ && frame_->isClosing()) {
+        released_ << frame_;
+        frame_ = nullptr;
+    }
     if (!frame_) {
         frame_ = new MDIgauge(env, mode);
         frame_->gaugePanel->showBoxProperties = [this](kv::gauges::GaugeBase *box) {

@@ -5,6 +5,7 @@
 
 #include "GaugesEnv.h"
 
+#include <QList>
 #include <QPointer>
 
 namespace kv::gauges
@@ -54,6 +55,8 @@ public:
 
 private:
     QPointer<MDIgauge> frame_;
+    // Closed frames whose release is still pending.
+    QList<QPointer<MDIgauge>> released_;
     QPointer<frmAlarms> alarms_;
     QPointer<frmAlarmWarning> warning_;
     QPointer<frmBoxProperties> boxProperties_;

@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "mainapp/analysis/TestCreation.h"
+#include "mainapp/automation/Automation.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/Language.h"
 #include "mainapp/common/Translate.h"
@@ -9,6 +11,7 @@
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/testdata/TestDataEnv.h"
 #include "mainapp/testfiles/TestFiles.h"
+#include "mainapp/run/RunControl.h"
 
 #include "platform/Paths.h"
 
@@ -38,6 +41,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindControllerWindows();
     bindPidMonitor();
     bindTestFiles();
+    bindRun();
 }
 
 void Program::bindChannelTable()
@@ -61,6 +65,7 @@ void Program::bindChannelTable()
 Program::~Program()
 {
     gauges.reset();
+    run.reset();
     window.reset();
 }
 

@@ -28,6 +28,17 @@ class frmTestData;
 namespace kv::testfiles
 {
 class TestFiles;
+namespace kv::analysis
+{
+struct TestContext;
+}
+namespace kv::automation
+{
+class Automation;
+}
+namespace kv::run
+{
+class RunControl;
 }
 
 namespace kv::mainwindow
@@ -56,6 +67,10 @@ public:
     // The test set-up panel while the gauges window shows it.
     kv::testdata::frmTestData *testDataPanel() const;
     std::unique_ptr<kv::testfiles::TestFiles> testFiles;
+    // What creating and recalculating tests reach in this program.
+    std::unique_ptr<kv::analysis::TestContext> testContext;
+    std::unique_ptr<kv::automation::Automation> automation;
+    std::unique_ptr<kv::run::RunControl> run;
 
 private:
     void bindChannelTable();
@@ -69,6 +84,8 @@ private:
     void bindControllerWindows();
     void bindPidMonitor();
     void bindTestFiles();
+    void bindTestContext();
+    void bindRun();
 };
 
 } // namespace kv::mainwindow

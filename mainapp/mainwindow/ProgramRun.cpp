@@ -1,0 +1,176 @@
+// The test run in the program: the start button from the controller, the
+// menu, the toolbar, F5, the REC box and the gauges window; the stop
+// request; the automatic-start panel; the commands switched off while a
+// test records.
+#include "Program.h"
+
+#include "StatusPanels.h"
+
+#include "mainapp/analysis/TestRecalc.h"
+#include "mainapp/automation/Automation.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/run/RunControl.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+
+#include <memory>
+
+namespace kv::mainwindow
+{
+
+namespace
+{
+
+// Runs `fn` when `watched` receives an event of `type`.
+class EventHook : public QObject
+{
+public:
+    EventHook(QObject *watched, QEvent::Type type, std::function<void()> fn)
+        : QObject(watched), type_(type), fn_(std::move(fn))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            fn_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> fn_;
+};
+
+// While a test records every command but the start button is off; the end
+// of the test gives back exactly those that were on (commands not in this
+// program stay off).
+class CommandLock
+{
+public:
+    explicit CommandLock(frmMain &w) : w_(w) {}
+    void EnableMenus(bool running)
+    {
+        if (running) {
+            QList<QAction *> all = w_.menus.entries();
+            for (auto it = w_.toolButtons.cbegin(); it != w_.toolButtons.cend(); ++it)
+                if (it.key() != QLatin1String("run"))
+                    all << it.value();
+            for (QAction *a : all)
+                if (a->isEnabled() && a != w_.menus.mnRun) {
+                    a->setEnabled(false);
+                    locked_ << a;
+                }
+            return;
+        }
+        for (const QPointer<QAction> &a : std::as_const(locked_))
+            if (a)
+                a->setEnabled(true);
+        locked_.clear();
+    }
+
+private:
+    frmMain &w_;
+    QList<QPointer<QAction>> locked_;
+};
+
+} // namespace
+
+void Program::bindTestContext()
+{
+    frmMain &w = *window;
+    testContext = std::make_unique<kv::analysis::TestContext>(
+        app, channels, w.tests, link.state.rows.sample_pos, link.state.identity.fw_version_text,
+        w.service_mode);
+    kv::analysis::TestContext &c = *testContext;
+    c.setTestsPanel = [&w](const QString &text) {
+        w.estado->setText(QStringLiteral("tests"), text);
+    };
+    c.ActualizaColoresEnsayos = [&w] { runHook(w.hooks.ActualizaColoresEnsayos); };
+    c.ActualizaGrid = [&w] { runHook(w.hooks.ActualizaGrid); };
+    c.focusMain = [&w] { w.activateWindow(); };
+    c.enableRoadSimul = [&w](bool enabled) { w.menus.mnRoadSimul->setEnabled(enabled); };
+    w.hooks.ActualizaTodo = [&c](bool recalculate) { kv::analysis::ActualizaTodo(c, recalculate); };
+}
+
+void Program::bindRun()
+{
+    bindTestContext();
+    frmMain &w = *window;
+    automation = std::make_unique<kv::automation::Automation>(app, link);
+    run = std::make_unique<kv::run::RunControl>(app, dialogs, channels, link, *automation, *gauges,
+                                                w.tests);
+    kv::run::RunControl &r = *run;
+    auto lock = std::make_shared<CommandLock>(w);
+
+    kv::run::RunHooks &h = r.hooks;
+    kv::analysis::TestContext &c = *testContext;
+    h.AddTest = [&c](const QString &name) { kv::analysis::AddTest(c, name); };
+    h.ActCoeficientesEnsayo = [&c] { kv::analysis::ActCoeficientesEnsayo(c); };
+    h.ActualizaTodo = [&w](bool recalculate) {
+        if (w.hooks.ActualizaTodo)
+            w.hooks.ActualizaTodo(recalculate);
+    };
+    h.ActualizaColoresEnsayos = [&w] { runHook(w.hooks.ActualizaColoresEnsayos); };
+    h.ActualizaGrid = [&w] { runHook(w.hooks.ActualizaGrid); };
+    h.SaveTestFile = [&w](int test) { return w.hooks.SaveTestFile && w.hooks.SaveTestFile(test); };
+    h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
+    h.EnableRunTimer = [&w] {
+        if (!w.tmrRun->isActive())
+            w.tmrRun->start();
+    };
+    h.ShowRecording = [&w](bool visible) {
+        w.picREC->setVisible(visible);
+        w.tool->setVisible(!visible);
+    };
+    h.EnableMenus = [this, lock] { lock->EnableMenus(link.state.run.test_running); };
+    h.StatusComment = [&w](const QString &text) {
+        w.estado->setText(QStringLiteral("comment"), text);
+    };
+    h.HidePopup = [&w] { w.lblPopup->hide(); };
+    h.ShowPopup = [&w](const QString &text) { w.ShowPopup(text); };
+    h.ReportLater = [this](const QString &text) {
+        QTimer::singleShot(0, window.get(), [this, text] { dialogs.warning(text); });
+    };
+
+    w.hooks.ButtonPressed = [&r](int) { r.ButtonPressed(0); };
+    w.hooks.EndOfTest = [&r] { r.EndOfTest(); };
+    w.hooks.seq_running = [this] { return automation->seq_running(); };
+    link.hooks.ButtonPressed = [&r](std::int16_t) { r.ButtonPressed(0); };
+    link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
+    link.hooks.SeqRequestStop = [this] { automation->SeqRequestStop(); };
+    link.hooks.RecordingStatus = [&w](const QString &comment, bool recVisible) {
+        w.estado->setText(QStringLiteral("comment"), comment);
+        w.lblREC->setVisible(recVisible);
+    };
+    kv::gaugewin::GaugeHooks &g = gauges->env.hooks;
+    g.ShowMessage = [&r](int message) { r.vermensaje(message); };
+    g.UpdateMessage = [&r] { r.actualizarMensaje(); };
+    g.CloseMessage = [&r] { r.CloseMessage(); };
+
+    // Every start button of the window goes through the main window's hook.
+    const auto mnRun_Click = [&w] { w.hooks.ButtonPressed(0); };
+    w.menus.mnRun->setEnabled(true);
+    // F5 reaches the window's key handler; the entry only shows it.
+    w.menus.mnRun->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(w.menus.mnRun, &QAction::triggered, &w, mnRun_Click);
+    if (QAction *button = w.toolButtons.value(QStringLiteral("run"))) {
+        button->setEnabled(true);
+        QObject::connect(button, &QAction::triggered, &w, mnRun_Click);
+    }
+    new EventHook(w.picREC, QEvent::MouseButtonPress, mnRun_Click);
+    new EventHook(&w, QEvent::WindowActivate, [this, lock] {
+        if (link.state.run.test_running)
+            lock->EnableMenus(true);
+    });
+}
+
+} // namespace kv::mainwindow

@@ -1,0 +1,224 @@
+// The start button and the start of a test.
+#include "RunControl.h"
+
+#include "frmMessage.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/automation/Automation.h"
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/TextHelpers.h"
+#include "mainapp/common/UsageLog.h"
+#include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
+
+#include <cmath>
+
+namespace kv::run
+{
+
+using kv::common::runHook;
+
+RunControl::RunControl(kv::common::App &app, kv::common::Dialogs &dialogs,
+                       kv::channels::ChannelTable &channels, kv::devicelink::DeviceLink &link,
+                       kv::automation::Automation &automation, kv::gaugewin::GaugesWindows &gauges,
+                       kv::analysis::TestGrid &tests)
+    : app_(app), dialogs_(dialogs), channels_(channels), link_(link), automation_(automation),
+      gauges_(gauges), tests_(tests)
+{
+    tmrStop = new QTimer(this);
+    tmrStop->setObjectName(QStringLiteral("tmrStop"));
+    tmrStop->setInterval(int(kStopTimerMs));
+    connect(tmrStop, &QTimer::timeout, this, &RunControl::tmrStop_Timer);
+    tmrEndOfTest = new QTimer(this);
+    tmrEndOfTest->setObjectName(QStringLiteral("tmrEndOfTest"));
+    tmrEndOfTest->setInterval(kEndOfTestMs);
+    connect(tmrEndOfTest, &QTimer::timeout, this, &RunControl::tmrEndOfTest_Timer);
+    automation_.hooks.EnableStopTimer = [this] { StartStopTimer(); };
+}
+
+RunControl::~RunControl()
+{
+    delete message_;
+}
+
+bool RunControl::askNotConnected()
+{
+    if (link_.state.link.connected != 0 || notConnectedShown_)
+        return true;
+    notConnectedShown_ = true;
+    return dialogs_.question(app_.lang_text(153));
+}
+
+void RunControl::ButtonPressed(float)
+{
+    if (ending_)
+        return;
+    runHook(hooks.HidePopup);
+    const std::int64_t now = kv::platform::nowMs();
+    if (pressedBefore_ && now - last_press_time_ < kDebounceMs)
+        return;
+    pressedBefore_ = true;
+    last_press_time_ = now;
+    if (!askNotConnected())
+        return;
+    const kv::devicelink::DeviceLinkState &s = link_.state;
+    if (!s.windows.gauges_open && !s.run.test_running) {
+        arm();
+        return;
+    }
+    if (s.link.link_state != 4 || s.run.test_running) {
+        automation_.SeqRequestStop();
+        return;
+    }
+    if (s.run.test_sequencer != 0) {
+        if (hooks.StartSequencer)
+            hooks.StartSequencer(1);
+        return;
+    }
+    const kv::common::SettingsState &cfg = app_.cfg;
+    if (cfg.test_type_mode == 0 && cfg.automatic_start != 0 && !autostart_shown) {
+        autostart_shown = true;
+        vermensaje(2);
+        return;
+    }
+    startRequest();
+}
+
+void RunControl::arm()
+{
+    if (hooks.StatusComment)
+        hooks.StatusComment(app_.lang_text(154));
+    gauges_.env.shared.gauges_only = false;
+    link_.state.rows.sample_pos = -1;
+    link_.state.rows.frame_pos = 0;
+    gauges_.ShowGaugesWindow();
+}
+
+void RunControl::startRequest()
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    if (cfg.automatic_start != 0)
+        CloseMessage();
+    gauges_.env.shared.gauges_only = false;
+    if (cfg.test_type_mode == 1 && cfg.steady_inertia_on != 0) {
+        link_.SendParamValue(kv::chart::CTRL_MODE, 0);
+        link_.SetParamLocal(kv::chart::CTRL_MODE, 1);
+    } else if (cfg.test_type_mode == 2) {
+        link_.SendParamValue(kv::chart::CTRL_MODE, 2);
+    }
+    StartOfTest();
+}
+
+void RunControl::stopTheStopTimer()
+{
+    tmrStop->stop();
+    link_.state.run.post_count_left = 0;
+}
+
+void RunControl::StartOfTest()
+{
+    kv::common::SettingsState &cfg = app_.cfg;
+    kv::chart::KVView38 &chart = *app_.chart;
+    kv::devicelink::DeviceLinkState &s = link_.state;
+    startErrors_.clear();
+    link_.FillMissingSample();
+    link_.ResetAutoStop();
+    stopTheStopTimer();
+    gauges_.env.shared.gauges_only = false;
+    s.run.stop_armed = false;
+    s.run.test_running = true;
+    chart.setRunning(-1);
+    if (hooks.ShowRecording)
+        hooks.ShowRecording(true);
+    s.rows.count_dplus = 0;
+    s.rows.count_dminus = 0;
+    link_.decoder.shared.count_k = 0;
+    if (s.windows.gauges_open) {
+        if (cfg.keep_gauges > 0) {
+            if (hooks.TestDataEnable)
+                hooks.TestDataEnable(false);
+        } else {
+            gauges_.CloseGaugesWindow();
+        }
+    }
+    TrimTests();
+
+    const QString name = cfg.test_name;
+    if (hooks.AddTest)
+        hooks.AddTest(name);
+    chart.setTestsel(0);
+    s.run.running_test = chart.model().loadedTest(0);
+    if (cfg.test_type_mode == 6)
+        automation_.StartStepTest();
+    kv::common::LogLine(app_, 1,
+                        QLatin1Char('#') + QString::number(app_.usage.number_of_tests) +
+                            QStringLiteral(" Start_test: ") + name);
+    kv::common::NextTestName(cfg.test_name);
+    if (cfg.keep_gauges > 0 && hooks.TestDataName)
+        hooks.TestDataName(cfg.test_name);
+    app_.settings.SaveSettingEx(kv::common::kAppSettings, QStringLiteral("main"),
+                                QStringLiteral("test_name"), cfg.test_name);
+    kv::common::CountTest(app_);
+
+    chart.setTest(kv::chart::TD_Name, name);
+    chart.setTest(kv::chart::TD_Ratio, cfg.rpm_ratio);
+    chart.setTest(kv::chart::TD_PreCount, kPreTrigger);
+    chart.setTest(kv::chart::TD_PostCount, cfg.post_count);
+    tests_.setTextMatrix(1, 21, kv::common::plainVariant(chart.Test(kv::chart::TD_TimeOffset)));
+    chart.setZoom(1);
+    chart.setScroll(0);
+    chart.setScrollY(0);
+    addRecordedChannels();
+    channels_.AddCalculatedChannels();
+    runHook(hooks.AddAuxChannels);
+    chart.Process(-1, 0);
+    s.rows.sample_pos = kPreTrigger;
+    s.rows.frame_pos = kPreTrigger;
+    if (hooks.ActualizaTodo)
+        hooks.ActualizaTodo(false);
+    autostart_shown = false;
+    pressedBefore_ = true;
+    last_press_time_ = kv::platform::nowMs();
+    if (hooks.StatusComment)
+        hooks.StatusComment(app_.lang_text(176));
+    if (s.link.port_open) {
+        chart.PortOutput(QStringLiteral("R"), 1);
+        runHook(hooks.EnableRunTimer);
+    }
+    if (kv::gaugewin::MDIgauge *frame = gauges_.ShowGaugesWindow(QStringLiteral("running")))
+        frame->mode = QStringLiteral("running");
+    if (hooks.ReportLater)
+        for (const QString &text : std::as_const(startErrors_))
+            hooks.ReportLater(text);
+    startErrors_.clear();
+}
+
+void RunControl::addRecordedChannels()
+{
+    kv::chart::KVView38 &chart = *app_.chart;
+    const std::int32_t samples = app_.cfg.max_test_samples;
+    for (const QChar c : app_.cfg.enabled_channels) {
+        const auto code = std::int16_t(c.unicode() & 0xFF);
+        const std::int16_t live = chart.FindGch(code);
+        if (live < 0)
+            startErrors_ << QStringLiteral("Channels Error");
+        if (chart.Test(kv::chart::TD_Freq0).toFloat() == 0)
+            chart.setTest(kv::chart::TD_Freq0, 50);
+        std::int32_t count = 0;
+        if (live >= 0)
+            count = std::int32_t(std::lround(chart.gch(live, kv::chart::chfreq).toDouble() *
+                                             samples / chart.Test(kv::chart::TD_Freq0).toDouble()));
+        chart.AddCh(code, count);
+        channels_.CopiarCanalTest(code);
+    }
+}
+
+} // namespace kv::run

@@ -1,0 +1,150 @@
+// The course of one run on the main window: the start button with its
+// debounce and its choice between arming, starting and stopping, the start
+// of a test, its end, the stop timer, the trimming of the test list and the
+// automatic-start panel. Parts that plug in from outside are hooks (an empty
+// hook skips its step).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace kv::analysis
+{
+class TestGrid;
+}
+namespace kv::automation
+{
+class Automation;
+}
+namespace kv::channels
+{
+class ChannelTable;
+}
+namespace kv::common
+{
+class App;
+class Dialogs;
+} // namespace kv::common
+namespace kv::devicelink
+{
+class DeviceLink;
+}
+namespace kv::gaugewin
+{
+class GaugesWindows;
+}
+
+namespace kv::run
+{
+
+class frmMessage;
+
+struct RunHooks {
+    // Tests: creation, recalculation, colours, grid cells, saving.
+    std::function<void(const QString &name)> AddTest;
+    std::function<void(bool recalculate)> ActualizaTodo;
+    std::function<void()> ActualizaColoresEnsayos;
+    std::function<void()> ActualizaGrid;
+    // The selected test's coefficients into the chart.
+    std::function<void()> ActCoeficientesEnsayo;
+    // False when the file was not written.
+    std::function<bool(int test)> SaveTestFile;
+    std::function<void(int test)> SelectTest;
+    std::function<void()> AddAuxChannels;
+    // The sequencer, `mode` 1: script.
+    std::function<void(int mode)> StartSequencer;
+    // The link state machine decides again whether the controller streams.
+    std::function<void()> SetLinkState;
+    std::function<void()> EnableRunTimer;
+    // The main window: REC box and toolbar, commands, status and popup.
+    std::function<void(bool visible)> ShowRecording;
+    std::function<void()> EnableMenus;
+    std::function<void(const QString &text)> StatusComment;
+    std::function<void()> HidePopup;
+    std::function<void(const QString &text)> ShowPopup;
+    // The test set-up panel in the gauges window.
+    std::function<void(bool enabled)> TestDataEnable;
+    std::function<void()> TestDataInertial;
+    std::function<void(const QString &name)> TestDataName;
+    // A message shown once the start is over (never inside it).
+    std::function<void(const QString &text)> ReportLater;
+};
+
+class RunControl : public QObject
+{
+public:
+    RunControl(kv::common::App &app, kv::common::Dialogs &dialogs,
+               kv::channels::ChannelTable &channels, kv::devicelink::DeviceLink &link,
+               kv::automation::Automation &automation, kv::gaugewin::GaugesWindows &gauges,
+               kv::analysis::TestGrid &tests);
+    ~RunControl() override;
+
+    RunHooks hooks;
+
+    // The start button (every caller passes 0).
+    void ButtonPressed(float pulsacion = 0);
+    void StartOfTest();
+    void EndOfTest();
+    void TrimTests();
+
+    // The stop timer: started by the stop request; its tick ends the test
+    // once 1000 ms have passed on the clock since the start.
+    void StartStopTimer();
+    void tmrStop_Timer();
+    // 5 s after a test ended with the gauges window kept.
+    void tmrEndOfTest_Timer();
+
+    // The automatic-start panel: shows panel `mensaje` (0, 1 or 2).
+    void vermensaje(int mensaje);
+    // One update of the automatic-start panel.
+    void actualizarMensaje();
+    void CloseMessage();
+    frmMessage *messageWindow() const;
+
+    QTimer *tmrStop = nullptr;
+    QTimer *tmrEndOfTest = nullptr;
+    // The automatic-start panel was opened for the coming test.
+    bool autostart_shown = false;
+
+    static constexpr std::int32_t kPreTrigger = 50;
+    static constexpr std::int64_t kDebounceMs = 500;
+    static constexpr std::int64_t kStopTimerMs = 1000;
+    static constexpr int kEndOfTestMs = 5000;
+
+private:
+    bool askNotConnected();
+    void arm();
+    void startRequest();
+    void addRecordedChannels();
+    void stopTheStopTimer();
+    int runningTestIndex() const;
+    bool dropOldestTest();
+    void brakeTakeover();
+    void fillResults(int test);
+    void resultPopup(int test);
+
+    kv::common::App &app_;
+    kv::common::Dialogs &dialogs_;
+    kv::channels::ChannelTable &channels_;
+    kv::devicelink::DeviceLink &link_;
+    kv::automation::Automation &automation_;
+    kv::gaugewin::GaugesWindows &gauges_;
+    kv::analysis::TestGrid &tests_;
+    QPointer<frmMessage> message_;
+    bool pressedBefore_ = false;
+    std::int64_t last_press_time_ = 0; // monotonic ms
+    bool notConnectedShown_ = false;
+    std::int64_t stopStarted_ = 0;
+    // While EndOfTest runs: the gauges window it closes does not press.
+    bool ending_ = false;
+    // Messages of a start, shown after it.
+    QStringList startErrors_;
+};
+
+} // namespace kv::run

@@ -1,0 +1,179 @@
+// The end of a test: its results in the grid row, the brake takeover, the
+// computation, the save, the result popup; and the timers around it.
+#include "RunControl.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/automation/Automation.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/gauges/GaugesWindows.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
+
+#include <cmath>
+
+namespace kv::run
+{
+
+using kv::common::runHook;
+
+namespace
+{
+constexpr std::int16_t kEngineCode = 49;
+}
+
+void RunControl::StartStopTimer()
+{
+    stopStarted_ = kv::platform::nowMs();
+    tmrStop->start();
+}
+
+void RunControl::tmrStop_Timer()
+{
+    if (kv::platform::nowMs() - stopStarted_ < kStopTimerMs)
+        return;
+    stopTheStopTimer();
+    link_.state.run.stop_armed = false;
+    EndOfTest();
+}
+
+void RunControl::tmrEndOfTest_Timer()
+{
+    tmrEndOfTest->stop();
+    if (app_.cfg.keep_gauges <= 0)
+        return;
+    if (hooks.TestDataEnable)
+        hooks.TestDataEnable(true);
+    runHook(hooks.TestDataInertial);
+}
+
+int RunControl::runningTestIndex() const
+{
+    kv::chart::KVView38 &chart = *app_.chart;
+    for (std::int16_t i = 0; i < chart.testcount(); ++i)
+        if (chart.model().loadedTest(i) == link_.state.run.running_test)
+            return i;
+    return -1;
+}
+
+void RunControl::brakeTakeover()
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    if (link_.ReadParam(kv::chart::CTRL_MODE) == 0) {
+        // The reference is an engine speed in rpm.
+        const kv::devicelink::LiveValues &live = link_.state.live;
+        float rpm = cfg.automode != 0 ? float(live.auto_value)
+                                      : std::round(cfg.rpm_ratio * live.roller_rpm);
+        if (rpm == 0)
+            rpm = std::round(live.ch_value[kEngineCode]);
+        if (rpm == 0) {
+            if (hooks.StatusComment)
+                hooks.StatusComment(QStringLiteral("Brake takeover skipped: no engine speed"));
+            return;
+        }
+        link_.SendParamValue(kv::chart::CTRL_PID_REF, rpm);
+    }
+    link_.SendParamValue(kv::chart::CTRL_MODE, 2);
+}
+
+void RunControl::EndOfTest()
+{
+    kv::devicelink::DeviceLinkState &s = link_.state;
+    if (!s.run.test_running || ending_)
+        return;
+    ending_ = true;
+    kv::chart::KVView38 &chart = *app_.chart;
+    const kv::common::SettingsState &cfg = app_.cfg;
+    stopTheStopTimer();
+    s.run.test_sequencer = 0;
+    if (cfg.keep_gauges < 1)
+        gauges_.CloseGaugesWindow();
+    else if (s.windows.gauges_open)
+        tmrEndOfTest->start();
+    automation_.EndStepTest();
+    chart.setTestsel(-1);
+    if (cfg.close_throttle != 0)
+        link_.SendParamValue(kv::chart::CTRL_THR1, 0);
+    if (cfg.brake_end_of_test != 0)
+        brakeTakeover();
+    s.run.test_running = false;
+    chart.setRunning(0);
+    runHook(hooks.EnableMenus);
+    runHook(hooks.SetLinkState);
+    if (hooks.ShowRecording)
+        hooks.ShowRecording(false);
+    if (hooks.StatusComment)
+        hooks.StatusComment(app_.lang_text(283));
+
+    const std::int16_t remembered = chart.testsel();
+    const int test = runningTestIndex();
+    s.run.running_test = nullptr;
+    if (test >= 0) {
+        chart.setTestsel(std::int16_t(test));
+        if (hooks.SelectTest)
+            hooks.SelectTest(test);
+        if (tests_.Rows() > 1)
+            tests_.setRow(test + 1);
+        fillResults(test);
+        resultPopup(test);
+    }
+    chart.setTestsel(remembered);
+    ending_ = false;
+}
+
+void RunControl::fillResults(int test)
+{
+    kv::chart::KVView38 &chart = *app_.chart;
+    kv::common::SettingsState &cfg = app_.cfg;
+    const kv::devicelink::DeviceLinkState &s = link_.state;
+    const int row = test + 1;
+    const std::int32_t length = s.rows.sample_pos;
+    tests_.setTextMatrix(row, 31, kv::common::plainInt(length));
+    chart.setCount(length);
+    if ((cfg.rpm_ratio == 0 || cfg.recalculate_ratio != 0) && cfg.useclamp != 0) {
+        const float r = kv::common::toSingle(kv::common::roundHalfEvenTo(chart.Histo(), 2));
+        if (r != 0) {
+            tests_.setTextMatrix(row, 13, kv::common::paddedSingle(r));
+            if (cfg.rpm_ratio == 0)
+                cfg.rpm_ratio = r;
+        }
+    }
+    tests_.setTextMatrix(row, 32,
+                         kv::common::FormatNum((length - kPreTrigger) / cfg.sample_rate, 1));
+    if (cfg.firmware_ver > 3)
+        tests_.setTextMatrix(row, 38,
+                             QStringLiteral("K:%1 D+:%2 D-:%3")
+                                 .arg(link_.decoder.shared.count_k)
+                                 .arg(s.rows.count_dplus)
+                                 .arg(s.rows.count_dminus));
+    runHook(hooks.ActualizaColoresEnsayos);
+    chart.HPcalculate();
+    runHook(hooks.ActCoeficientesEnsayo);
+    if (cfg.autosave != 0 && hooks.SaveTestFile)
+        hooks.SaveTestFile(test);
+    runHook(hooks.ActualizaGrid);
+    chart.Refresh();
+    runHook(hooks.ActualizaColoresEnsayos);
+}
+
+void RunControl::resultPopup(int test)
+{
+    if (app_.cfg.popup_message == 0 || !hooks.ShowPopup)
+        return;
+    QString x = app_.chart->Xname().toLower();
+    if (x.startsWith(QLatin1Char('t')))
+        x = QStringLiteral("s");
+    const int row = test + 1;
+    const kv::common::UnitsState &u = app_.units;
+    QString power = tests_.TextMatrix(row, 3);
+    power.replace(QLatin1Char('/'), u.power_label + QStringLiteral(" @"));
+    QString torque = tests_.TextMatrix(row, 4);
+    torque.replace(QLatin1Char('/'), u.torque_label + QStringLiteral(" @"));
+    hooks.ShowPopup(tests_.TextMatrix(row, 1) + QStringLiteral("\n ") + power + QLatin1Char(' ') +
+                    x + QStringLiteral("\n ") + torque + QLatin1Char(' ') + x);
+}
+
+} // namespace kv::run

@@ -1,0 +1,287 @@
+// The start button, the start and end of a test, the stop timer and the
+// trimming of the test list, in the whole program without a controller.
+#include "RunFixture.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/automation/Automation.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QTest>
+
+namespace kv::run::test
+{
+namespace
+{
+
+using kv::chart::CTRL_MODE;
+using kv::chart::CTRL_PID_REF;
+
+TEST_F(RunTest, PressesWithinHalfASecondCountAsOne)
+{
+    connected(3);
+    run().ButtonPressed(); // arms
+    ASSERT_TRUE(state().windows.gauges_open);
+    EXPECT_EQ(state().rows.sample_pos, -1);
+    EXPECT_EQ(w().estado->text("comment"), app().lang_text(154));
+    state().run.test_running = true;
+    clock.advance(300);
+    run().ButtonPressed();
+    EXPECT_EQ(state().run.post_count_left, 0) << "ignored";
+    clock.advance(300);
+    run().ButtonPressed();
+    EXPECT_EQ(state().run.post_count_left, app().cfg.post_count) << "0.6 s after the first";
+    state().run.test_running = false;
+}
+
+TEST_F(RunTest, NotConnectedAsksOnceAndNoStillTakesThePressTime)
+{
+    state().link.connected = 0;
+    answer = QMessageBox::No;
+    run().ButtonPressed();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(state().windows.gauges_open) << "No drops the press";
+    clock.advance(400);
+    run().ButtonPressed();
+    EXPECT_EQ(asked.size(), 1) << "within 0.5 s: ignored";
+    clock.advance(400);
+    run().ButtonPressed();
+    EXPECT_EQ(asked.size(), 1) << "asked once per program run";
+    EXPECT_TRUE(state().windows.gauges_open) << "later presses go on";
+}
+
+TEST_F(RunTest, SecondPressWhileNotStreamingDoesNothing)
+{
+    connected(3);
+    run().ButtonPressed();
+    connected(3);
+    clock.advance(1000);
+    run().ButtonPressed();
+    EXPECT_FALSE(state().run.test_running);
+    EXPECT_EQ(state().run.post_count_left, 0);
+    EXPECT_FALSE(run().tmrStop->isActive());
+}
+
+TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
+{
+    app().cfg.test_name = "TEST_005";
+    app().usage.number_of_tests = 12;
+    app().cfg.enabled_channels = "01";
+    startTest();
+    ASSERT_TRUE(state().run.test_running);
+    EXPECT_EQ(chart().testcount(), 1);
+    EXPECT_EQ(state().run.running_test, chart().model().loadedTest(0));
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "TEST_005");
+    EXPECT_EQ(app().cfg.test_name, "TEST_006");
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "main", "test_name", ""), "TEST_006");
+    EXPECT_EQ(app().usage.number_of_tests, 13);
+    EXPECT_EQ(state().rows.sample_pos, RunControl::kPreTrigger);
+    EXPECT_EQ(state().rows.frame_pos, RunControl::kPreTrigger);
+    EXPECT_TRUE(w().picREC->isVisibleTo(&w()));
+    EXPECT_EQ(w().estado->text("comment"), app().lang_text(176));
+    ASSERT_NE(program.gauges->frame(), nullptr);
+    EXPECT_EQ(program.gauges->frame()->mode, "running");
+    chart().setTestsel(0);
+    EXPECT_EQ(chart().Test(kv::chart::TD_Name).toString(), "TEST_005");
+    EXPECT_EQ(chart().Test(kv::chart::TD_PreCount).toInt(), 50);
+    EXPECT_NE(chart().FindCh(49), -1) << "engine channel added";
+    const QString log = [&] {
+        QFile f(app().usage_log.path());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll());
+    }();
+    EXPECT_TRUE(log.contains("#12 Start_test: TEST_005")) << log.toStdString();
+    EXPECT_FALSE(w().menus.mnAbrir->isEnabled() && w().menus.mnSalir->isEnabled())
+        << "commands off while recording";
+    EXPECT_TRUE(w().menus.mnRun->isEnabled());
+    run().EndOfTest();
+}
+
+TEST_F(RunTest, ChannelsErrorIsReportedAfterTheStartNotInsideIt)
+{
+    int missing = 255; // a code without a live channel
+    while (chart().FindGch(std::int16_t(missing)) >= 0)
+        --missing;
+    app().cfg.enabled_channels = QString(QChar(missing));
+    startTest();
+    EXPECT_TRUE(state().run.test_running);
+    EXPECT_TRUE(asked.isEmpty()) << "no box inside the start";
+    chart().setTestsel(0);
+    EXPECT_NE(chart().FindCh(std::int16_t(missing)), -1) << "recorded with the test's own length";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith("|Channels Error"));
+    run().EndOfTest();
+}
+
+TEST_F(RunTest, StopTimerEndsTheTestOneSecondAfterTheRequest)
+{
+    startTest();
+    run().ButtonPressed(); // stop request
+    EXPECT_EQ(state().run.post_count_left, 10);
+    EXPECT_TRUE(run().tmrStop->isActive());
+    clock.advance(500);
+    run().tmrStop_Timer();
+    EXPECT_TRUE(state().run.test_running) << "before 1 s";
+    clock.advance(500);
+    run().tmrStop_Timer();
+    EXPECT_FALSE(state().run.test_running);
+    EXPECT_FALSE(run().tmrStop->isActive());
+    EXPECT_EQ(state().run.post_count_left, 0);
+}
+
+TEST_F(RunTest, StartAndEndClearTheStopTimerAndTheirClosingGaugesWindowIsNoPress)
+{
+    // A stop timer left over from a run ended by the sample path.
+    startTest();
+    run().ButtonPressed();
+    ASSERT_TRUE(run().tmrStop->isActive());
+    run().EndOfTest();
+    EXPECT_FALSE(run().tmrStop->isActive());
+    EXPECT_EQ(state().run.post_count_left, 0);
+
+    startTest();
+    EXPECT_FALSE(run().tmrStop->isActive());
+    EXPECT_EQ(state().run.post_count_left, 0);
+    ASSERT_TRUE(state().windows.gauges_open) << "running layout";
+    ASSERT_EQ(program.gauges->frame()->mode, "running");
+    run().EndOfTest(); // closes the running gauges window
+    EXPECT_FALSE(state().windows.gauges_open) << program.gauges->frame()->isVisible();
+    EXPECT_FALSE(run().tmrStop->isActive()) << "closing was not a stop request";
+    EXPECT_EQ(state().run.post_count_left, 0);
+    clock.advance(100);
+    connected(3);
+    run().ButtonPressed();
+    EXPECT_TRUE(state().windows.gauges_open) << "the next press is not swallowed by a debounce";
+}
+
+TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
+{
+    for (const int fw : {4, 3}) {
+        app().cfg.firmware_ver = std::int16_t(fw);
+        startTest();
+        state().rows.sample_pos = 550;
+        state().rows.count_dplus = 2;
+        run().EndOfTest();
+        EXPECT_EQ(w().tests.TextMatrix(1, 31), "550");
+        EXPECT_EQ(w().tests.TextMatrix(1, 32), "10.0");
+        EXPECT_EQ(w().tests.TextMatrix(1, 38), fw > 3 ? "K:0 D+:2 D-:0" : "");
+        EXPECT_EQ(chart().testsel(), -1) << "the live test again";
+        EXPECT_EQ(state().run.running_test, nullptr);
+        EXPECT_EQ(w().estado->text("comment"), app().lang_text(283));
+        EXPECT_FALSE(w().picREC->isVisibleTo(&w()));
+        EXPECT_TRUE(w().menus.mnSalir->isEnabled()) << "commands back";
+        EXPECT_FALSE(w().menus.mnAbrir->isEnabled()) << "a command not in the program stays off";
+    }
+}
+
+struct BrakeCase {
+    const char *name;
+    bool automode;
+    float ratio;
+    float roller;
+    float engine;
+    float ref; // 0: no takeover
+};
+
+class BrakeReference : public RunTest, public ::testing::WithParamInterface<BrakeCase>
+{
+};
+
+TEST_P(BrakeReference, IsAnEngineSpeed)
+{
+    const BrakeCase c = GetParam();
+    app().cfg.brake_end_of_test = 1;
+    app().cfg.close_throttle = 0;
+    app().cfg.automode = c.automode ? 1 : 0;
+    startTest();
+    program.link.SetParamLocal(CTRL_MODE, 0);
+    program.link.SetParamLocal(CTRL_PID_REF, 0);
+    app().cfg.rpm_ratio = c.ratio;
+    state().live.auto_value = c.automode ? 7500 : 120; // rpm, or a road speed
+    state().live.roller_rpm = c.roller;
+    state().live.ch_value[49] = c.engine;
+    run().EndOfTest();
+    EXPECT_FLOAT_EQ(program.link.ReadParam(CTRL_PID_REF), c.ref);
+    EXPECT_FLOAT_EQ(program.link.ReadParam(CTRL_MODE), c.ref != 0 ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrakeReference,
+                         ::testing::Values(BrakeCase{"automode", true, 3, 2000, 0, 7500},
+                                           BrakeCase{"ratioTimesRoller", false, 3, 2000.4f, 0,
+                                                     6001},
+                                           BrakeCase{"liveEngine", false, 0, 2000, 5400, 5400},
+                                           BrakeCase{"skipped", false, 0, 2000, 0, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class Trim : public RunTest
+{
+protected:
+    // `n` tests with their state marks.
+    void load(const QStringList &marks)
+    {
+        for (const QString &m : marks) {
+            chart().AddTest(100);
+            w().tests.insertTestRow();
+            w().tests.setTextMatrix(1, 1, "OLD" + QString::number(chart().testcount()));
+            w().tests.setTextMatrix(1, 43, m);
+        }
+    }
+    QStringList saved;
+};
+
+TEST_F(Trim, DropsTheOldestSavedTestsToMakeRoom)
+{
+    app().cfg.max_tests = 3;
+    load({"", "", ""});
+    run().TrimTests();
+    EXPECT_EQ(chart().testcount(), 2);
+    EXPECT_EQ(w().tests.Rows(), 3);
+    EXPECT_EQ(w().tests.TextMatrix(2, 1), "OLD2") << "OLD1 was the oldest";
+    app().cfg.max_tests = 0;
+    run().TrimTests();
+    EXPECT_EQ(chart().testcount(), 2);
+}
+
+TEST_F(Trim, UnsavedTestIsSavedFirstAndKeptWhenTheSaveFails)
+{
+    app().cfg.max_tests = 2;
+    load({"n", "*"});
+    bool saves = true;
+    w().hooks.SaveTestFile = [&](int test) {
+        saved << w().tests.TextMatrix(test + 1, 1);
+        return saves;
+    };
+    run().TrimTests();
+    EXPECT_EQ(saved, QStringList{"OLD1"});
+    EXPECT_EQ(chart().testcount(), 1);
+    EXPECT_EQ(w().estado->text("comment"), "OLD1 saved");
+
+    app().cfg.max_tests = 1;
+    saves = false;
+    startTest();
+    EXPECT_EQ(saved, (QStringList{"OLD1", "OLD2"}));
+    EXPECT_EQ(chart().testcount(), 2) << "kept, and the new run still created";
+    EXPECT_TRUE(asked.isEmpty()) << "nothing modal inside the start";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("OLD2")) << asked[0].toStdString();
+    run().EndOfTest();
+}
+
+TEST_F(RunTest, StartRequestOfARampRunPutsTheBrakeInRampMode)
+{
+    app().cfg.test_type_mode = 2;
+    startTest();
+    EXPECT_FLOAT_EQ(program.link.ReadParam(CTRL_MODE), 2);
+    run().EndOfTest();
+}
+
+} // namespace
+} // namespace kv::run::test

@@ -1,0 +1,222 @@
+// Whole runs against the bench simulator over a pseudo-terminal, on the
+// test clock: the program connects, the Start entry arms and starts, the
+// controller streams, and the run ends by itself or by a stop press.
+#include "mainapp/mainwindow/tests/ProgramFixture.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/run/RunControl.h"
+
+#include "BenchSimHarness.h"
+
+#include "chartcontrol/KVView38.h"
+#include "platform/MonoClock.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <chrono>
+#include <thread>
+
+namespace kv::run::test
+{
+namespace
+{
+
+using kv::benchsim::Command;
+namespace key = kv::benchsim::key;
+
+constexpr int kCom = 23;
+constexpr int kTickMs = 20;
+constexpr int kRunTimerMs = 1100;
+
+class RunEndToEnd : public kv::mainwindow::test::ProgramTest
+{
+protected:
+    RunEndToEnd()
+    {
+        kv::benchsim::Config config;
+        config.model = 4; // its prescaler is the one of a fresh settings store
+        kv::benchsim::normalize(config);
+        sim = kv::test::BenchSimHarness::onPty(kCom, config);
+        store("COMMS", "Main_COMM", QString::number(kCom));
+        w().Form_Load({});
+        kv::common::SettingsState &cfg = app().cfg;
+        cfg.rpm_ratio = 3; // the bench's engine turns per roller turn
+        cfg.automode = 1;
+        cfg.automatic_stop = 1;
+        cfg.stopmode = 0;
+        cfg.auto_rpm_stop = 7500;
+        cfg.keep_gauges = 0;
+        cfg.popup_message = 0;
+    }
+    ~RunEndToEnd() override { app().chart->PortClose(); }
+
+    // Moves the controller's bytes into the decoder until it has every byte
+    // the simulator sent (bytes cross the pty in real time).
+    void drain()
+    {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + seconds(10);
+        while (decoded_ < sim->sentBytes() && steady_clock::now() < deadline) {
+            const int b = app().chart->PortInput();
+            if (b < 0) {
+                std::this_thread::sleep_for(microseconds(200));
+                continue;
+            }
+            program.link.decoder.feed(std::uint8_t(b), kv::platform::nowMs());
+            ++decoded_;
+        }
+    }
+    // Lets `ms` of controller time pass in 20 ms steps; false when `until`
+    // did not become true.
+    bool run(int ms, const std::function<bool()> &until = {})
+    {
+        for (int t = 0; t < ms; t += kTickMs) {
+            if (until && until())
+                return true;
+            clock.advance(kTickMs);
+            sim->step(kTickMs);
+            drain();
+            program.linkMachine.poll();
+            if (clock.nowMs() >= nextRunTick_) {
+                nextRunTick_ = clock.nowMs() + kRunTimerMs;
+                program.linkMachine.tmrRun_Timer();
+            }
+            QCoreApplication::processEvents();
+        }
+        return !until || until();
+    }
+    void press()
+    {
+        clock.advance(600);
+        w().menus.mnRun->trigger();
+    }
+    // Connected, armed and streaming, the pre-trigger ring full.
+    void arm()
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+        press();
+        ASSERT_TRUE(s.windows.gauges_open);
+        ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+        run(1500);
+    }
+    std::vector<Command> paramWrites(int k) const
+    {
+        std::vector<Command> out;
+        for (const auto &c : sim->sim().commands())
+            if (c.command.kind == Command::Kind::ParamWrite && c.command.bytes[0] == k)
+                out.push_back(c.command);
+        return out;
+    }
+    QString usageLog() const
+    {
+        QFile f(program.app.usage_log.path());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll());
+    }
+
+    kv::platform::TestClock clock;
+    std::unique_ptr<kv::test::BenchSimHarness> sim;
+
+private:
+    std::uint64_t decoded_ = 0;
+    std::int64_t nextRunTick_ = 0;
+};
+
+TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    // A test loaded before the run, which the operator selects meanwhile.
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.AddTest(1000);
+    w().tests.insertTestRow();
+    w().tests.setTextMatrix(1, 1, "OLD");
+    w().tests.setTextMatrix(1, 43, "");
+    const int logNumber = app().usage.number_of_tests;
+
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(200);
+    sim->sim().startInertialRun(8500);
+    run(500);
+    chart.setTestsel(1); // the old test, shown
+    w().tests.setRow(2);
+    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }))
+        << "automatic stop; auto_value " << s.live.auto_value << " roller " << s.live.roller_rpm
+        << " rows " << s.rows.sample_pos << " link " << s.link.link_state << " armed "
+        << s.run.stop_armed << " ratio " << app().cfg.rpm_ratio;
+
+    const kv::analysis::TestGrid &g = w().tests;
+    ASSERT_EQ(g.Rows(), 3);
+    const int length = g.TextMatrix(1, 31).toInt(); // the live ring goes on meanwhile
+    EXPECT_GT(length, 250);
+    EXPECT_EQ(g.TextMatrix(1, 1), "TEST_001");
+    EXPECT_EQ(g.TextMatrix(2, 1), "OLD");
+    EXPECT_EQ(g.TextMatrix(1, 32), kv::common::FormatNum((length - 50) / 50.0, 1));
+    EXPECT_NEAR(kv::common::readNumber(g.TextMatrix(1, 13)), 3.0, 0.05) << "ratio";
+    EXPECT_TRUE(g.TextMatrix(1, 38).startsWith("K:0 D+:")) << g.TextMatrix(1, 38).toStdString();
+    EXPECT_TRUE(usageLog().contains(QStringLiteral("#%1 Start_test: TEST_001").arg(logNumber)))
+        << usageLog().toStdString();
+
+    // Every sample went into the test the run created.
+    chart.setTestsel(1);
+    float oldTop = 0;
+    for (int i = 0; i < 1000; ++i)
+        oldTop = std::max(oldTop, chart.DataMatrix(i, 0));
+    EXPECT_EQ(oldTop, 0) << "the selected old test got no samples";
+    chart.setTestsel(0);
+    float top = 0;
+    for (int i = 50; i < length; ++i)
+        top = std::max(top, chart.DataMatrix(i, 0));
+    EXPECT_NEAR(top, 8500 / 3.0, 8500 / 3.0 * 0.05) << "roller rpm at the top of the run";
+
+    // The computed power against the bench's own curve while the throttle
+    // is wide open (engine 3000 to 8000 rpm): within 10 %, which covers the
+    // program's 1 % slip allowance and its smoothing of the acceleration.
+    const std::int16_t powerCh = chart.FindCh(kv::chart::CH_POWER);
+    ASSERT_GE(powerCh, 0);
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    int compared = 0;
+    for (int i = 50; i < length; ++i) {
+        const double engine = chart.DataMatrix(i, 0) * 3.0;
+        if (engine < 3000 || engine > 8000 || chart.DataMatrix(i + 1, 0) <= chart.DataMatrix(i, 0))
+            continue;
+        const double expected = bench.expectedPowerW(engine);
+        EXPECT_NEAR(chart.DataMatrix(i, powerCh), expected, expected * 0.10) << "at " << engine;
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
+
+    run(1500);
+    EXPECT_EQ(paramWrites(key::kThrottle).size(), 1u) << "throttle closed at the end";
+    EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
+}
+
+TEST_F(RunEndToEnd, RampRunPutsTheBrakeInRampModeAndStopsOnAPress)
+{
+    app().cfg.test_type_mode = 2;
+    app().cfg.automatic_stop = 0;
+    app().cfg.auto_rpm_stop = 100000; // the automatic stop never fires
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(100);
+    const std::vector<Command> modes = paramWrites(key::kMode);
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.back().bytes[1] + 256 * modes.back().bytes[2], 2);
+    EXPECT_EQ(sim->sim().params().value(key::kMode), 2);
+    run(1000);
+    EXPECT_TRUE(s.run.test_running);
+    press();
+    ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
+    EXPECT_FALSE(w().tests.TextMatrix(1, 31).isEmpty());
+}
+
+} // namespace
+} // namespace kv::run::test
