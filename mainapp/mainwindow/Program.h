@@ -28,9 +28,6 @@ class frmTestData;
 namespace kv::testfiles
 {
 class TestFiles;
-namespace kv::analysis
-{
-struct TestContext;
 }
 namespace kv::automation
 {
@@ -67,8 +64,6 @@ public:
     // The test set-up panel while the gauges window shows it.
     kv::testdata::frmTestData *testDataPanel() const;
     std::unique_ptr<kv::testfiles::TestFiles> testFiles;
-    // What creating and recalculating tests reach in this program.
-    std::unique_ptr<kv::analysis::TestContext> testContext;
     std::unique_ptr<kv::automation::Automation> automation;
     std::unique_ptr<kv::run::RunControl> run;
 
@@ -84,7 +79,6 @@ private:
     void bindControllerWindows();
     void bindPidMonitor();
     void bindTestFiles();
-    void bindTestContext();
     void bindRun();
 };
 

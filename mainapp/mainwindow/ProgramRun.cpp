@@ -10,6 +10,7 @@
 #include "mainapp/automation/Automation.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/run/RunControl.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include <QAction>
 #include <QEvent>
@@ -84,26 +85,8 @@ private:
 
 } // namespace
 
-void Program::bindTestContext()
-{
-    frmMain &w = *window;
-    testContext = std::make_unique<kv::analysis::TestContext>(
-        app, channels, w.tests, link.state.rows.sample_pos, link.state.identity.fw_version_text,
-        w.service_mode);
-    kv::analysis::TestContext &c = *testContext;
-    c.setTestsPanel = [&w](const QString &text) {
-        w.estado->setText(QStringLiteral("tests"), text);
-    };
-    c.ActualizaColoresEnsayos = [&w] { runHook(w.hooks.ActualizaColoresEnsayos); };
-    c.ActualizaGrid = [&w] { runHook(w.hooks.ActualizaGrid); };
-    c.focusMain = [&w] { w.activateWindow(); };
-    c.enableRoadSimul = [&w](bool enabled) { w.menus.mnRoadSimul->setEnabled(enabled); };
-    w.hooks.ActualizaTodo = [&c](bool recalculate) { kv::analysis::ActualizaTodo(c, recalculate); };
-}
-
 void Program::bindRun()
 {
-    bindTestContext();
     frmMain &w = *window;
     automation = std::make_unique<kv::automation::Automation>(app, link);
     run = std::make_unique<kv::run::RunControl>(app, dialogs, channels, link, *automation, *gauges,
@@ -112,7 +95,7 @@ void Program::bindRun()
     auto lock = std::make_shared<CommandLock>(w);
 
     kv::run::RunHooks &h = r.hooks;
-    kv::analysis::TestContext &c = *testContext;
+    kv::analysis::TestContext &c = w.testContext;
     h.AddTest = [&c](const QString &name) { kv::analysis::AddTest(c, name); };
     h.ActCoeficientesEnsayo = [&c] { kv::analysis::ActCoeficientesEnsayo(c); };
     h.ActualizaTodo = [&w](bool recalculate) {
@@ -137,6 +120,18 @@ void Program::bindRun()
     };
     h.HidePopup = [&w] { w.lblPopup->hide(); };
     h.ShowPopup = [&w](const QString &text) { w.ShowPopup(text); };
+    h.TestDataEnable = [this](bool enabled) {
+        if (kv::testdata::frmTestData *panel = testDataPanel())
+            panel->SetEnable(enabled);
+    };
+    h.TestDataInertial = [this] {
+        if (kv::testdata::frmTestData *panel = testDataPanel())
+            panel->SelectInertialAfterTest();
+    };
+    h.TestDataName = [this](const QString &name) {
+        if (kv::testdata::frmTestData *panel = testDataPanel())
+            panel->ShowNextTestName(name);
+    };
     h.ReportLater = [this](const QString &text) {
         QTimer::singleShot(0, window.get(), [this, text] { dialogs.warning(text); });
     };
