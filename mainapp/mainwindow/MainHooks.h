@@ -44,6 +44,7 @@ struct MainHooks {
     std::function<void()> SaveChannels;
     // False when the operator cancels.
     std::function<bool(int test)> AskSaveTests;
+    std::function<bool(int test)> SaveTestFile;
     // Keys and commands
     std::function<bool()> test_running;
     std::function<bool()> seq_running;
@@ -60,6 +61,11 @@ struct MainHooks {
     // properties panel.
     std::function<void()> ActualizaColoresEnsayos;
     std::function<void()> grdProp_Load;
+    // The computed columns of the test grid.
+    std::function<void()> ActualizaGrid;
+    // The comments window over a comment with real line breaks; false when
+    // the operator cancels.
+    std::function<bool(QString &txtRetorno)> frmComment;
 };
 
 using kv::common::runHook;

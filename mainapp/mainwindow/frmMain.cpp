@@ -58,7 +58,10 @@ frmMain::frmMain(kv::common::App &app_, kv::common::Dialogs &dialogs_,
     setAcceptDrops(true);
     buildControls();
     wireCommands();
-    keyPreview_ = new KeyPreview(this, [this](int &code, int shift) { Form_KeyDown(code, shift); });
+    keyPreview_ = new KeyPreview(this, [this](int &code, int shift) {
+        if (keyPreviewOn)
+            Form_KeyDown(code, shift);
+    });
 }
 
 frmMain::~frmMain()
@@ -197,7 +200,8 @@ void frmMain::buildToolbar()
         it.value()->setEnabled(
             wiredButtons.contains(it.key()) ||
             (it.key() == QLatin1String("alarms") && hooks.ShowAlarms) ||
-            (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()));
+            (it.key() == QLatin1String("tools") && menus.mnConfiguracion->isEnabled()) ||
+            (it.key() == QLatin1String("nuevo") && menus.mnNuevo->isEnabled()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }
@@ -220,6 +224,8 @@ void frmMain::tool_ButtonClick(const QString &key)
         runHook(hooks.ShowAlarms);
     } else if (key == QLatin1String("tools")) {
         menus.mnConfiguracion->trigger();
+    } else if (key == QLatin1String("nuevo")) {
+        menus.mnNuevo->trigger();
     }
 }
 

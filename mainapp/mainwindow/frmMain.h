@@ -105,6 +105,8 @@ public:
     MainHooks hooks;
     QStringList startupTrace;
     int service_mode = 0;
+    // Off while a cell of the test grid is typed: the window's keys wait.
+    bool keyPreviewOn = true;
     int lblpopup_count = 0; // run-timer ticks until the popup hides
     bool chlist_received = false, chlist_notice = false;
     // While the bench simulator stands in for the controller.
