@@ -1,5 +1,6 @@
 // Writing and reading whole test files.
 #include "TestFile.h"
+#include "TestCreation.h"
 #include "TestHeaderRead.h"
 
 #include "chartcontrol/KVView38.h"
@@ -95,7 +96,7 @@ void setAbsentDefaults(kv::common::App &app, const QString &path, TestRow &row)
     row[8] = QStringLiteral("0");
     row[20] = app.cfg.correction_norm.startsWith(QStringLiteral("ISO")) ? app.cfg.correction_norm
                                                                         : QString();
-    row[23] = QFileInfo(path).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    row[23] = testDateText(QFileInfo(path).lastModified());
 }
 
 // Channels of the key string that no channel line created, each with the

@@ -60,9 +60,9 @@ struct MainHooks {
     // After the configuration dialog: the loaded tests' colours and the test
     // properties panel.
     std::function<void()> ActualizaColoresEnsayos;
-    std::function<void()> grdProp_Load;
-    // The computed columns of the test grid.
+    // The computed cells of every test row, from the chart.
     std::function<void()> ActualizaGrid;
+    std::function<void()> grdProp_Load;
     // The comments window over a comment with real line breaks; false when
     // the operator cancels.
     std::function<bool(QString &txtRetorno)> frmComment;

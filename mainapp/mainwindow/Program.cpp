@@ -30,6 +30,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindGauges();
     bindConfiguration();
     bindLink();
+    bindTests();
     bindTestGrid();
 }
 

@@ -49,6 +49,7 @@ private:
     void bindGauges();
     void bindConfiguration();
     void bindLink();
+    void bindTests();
     void bindTestGrid();
 };
 

@@ -51,7 +51,9 @@ constexpr int kToolbarHeight = 400;
 frmMain::frmMain(kv::common::App &app_, kv::common::Dialogs &dialogs_,
                  kv::channels::ChannelTable &channels_, kv::devicelink::DeviceLink &link_,
                  QWidget *parent)
-    : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_), link(link_)
+    : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_), link(link_),
+      testContext{app_, channels_, tests, link_.state.rows.sample_pos,
+                  link_.state.identity.fw_version_text, service_mode}
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Korvalint"));

@@ -9,7 +9,7 @@
 #include "MainToolbar.h"
 #include "SimulatedBench.h"
 
-#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/analysis/TestCreation.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -123,6 +123,8 @@ public:
     QTableWidget *grd = nullptr;
     // The test grid's rows, which `grd` shows.
     kv::analysis::TestGrid tests;
+    // What creating and recalculating tests reach; Program::bindTests plugs it.
+    kv::analysis::TestContext testContext;
     QTabBar *optX = nullptr;
     kv::chart::KVView38 *oGraphs = nullptr;
     SplitterBar *fraSplitterH = nullptr, *fraSplitterV = nullptr;

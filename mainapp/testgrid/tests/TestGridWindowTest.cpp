@@ -9,6 +9,7 @@
 #include "mainapp/mainwindow/StatusPanels.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 
 namespace kv::testgrid::test
