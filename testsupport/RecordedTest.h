@@ -36,6 +36,7 @@ inline void AddRecordedTest(kv::chart::KVView38 &chart, kv::analysis::TestGrid &
     row[1] = name;
     row[13] = QStringLiteral("2.5");
     row[14] = QStringLiteral("25");
+    row[16] = QStringLiteral("60");
     row[17] = QStringLiteral("1000");
     row[19] = QStringLiteral("1");
     row[20] = QStringLiteral("ISO 1585");

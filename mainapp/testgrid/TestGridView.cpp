@@ -60,7 +60,7 @@ private:
 
 TestGridView::TestGridView(kv::analysis::TestGrid &store, QTableWidget *grd, bool &cargando,
                            std::array<int, 44> &widthsTwips)
-    : QObject(grd), store_(store), grd_(grd), cargando_(cargando), widths_(widthsTwips)
+    : store_(store), grd_(grd), cargando_(cargando), widths_(widthsTwips)
 {
     using kv::analysis::TestGrid;
     grd_->setSelectionMode(QAbstractItemView::SingleSelection);

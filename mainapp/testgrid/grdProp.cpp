@@ -42,6 +42,8 @@ void grdProp::inicializar(QWidget *form, bool &cargando, QTableWidget *grd, QLin
     cmbCorrection_ = cmbCorrection;
     cmdComments_ = cmdComments;
     picCalcular_ = picCalcular;
+    // Hiding the focused text box must not step the grid's current cell on.
+    grd_->setTabKeyNavigation(false);
     // Seen after the cell editor's own handling of the text box.
     txtGrd_->installEventFilter(this);
     grid_.inicializar(form, cargando, grd, txtGrd, *this, main_.app.store, testGrid() ? 0 : 1);
@@ -81,10 +83,15 @@ void grdProp::EditarCelda(kv::grid::GRID &, int row, int col, const QString &)
         return; // column 0 shows or hides the test on a click of its own
     const std::int16_t remembered = chart.testsel();
     if (testGrid() && row != chart.TestSelCUR())
-        chart.setTestSelCUR(std::int16_t(row));
+        main_.SelectTest(row);
     chart.setTestsel(chart.TestSelCUR());
     columna = propertyAt(row, col);
-    AbrirEditor();
+    // A hidden test's row gave the selection to the next visible test: no
+    // editor over a row whose values would go to another test.
+    if (testGrid() && row != chart.TestSelCUR())
+        OcultarCajasGrid();
+    else
+        AbrirEditor();
     if (chart.testsel() != remembered)
         chart.setTestsel(remembered);
 }
@@ -146,6 +153,8 @@ void grdProp::OcultarCajasGrid()
 void grdProp::OcultarCajas(kv::grid::GRID &)
 {
     cmbCorrection_->hide();
+    if (main_.app.chart == nullptr)
+        return; // the main window is going away
     if (main_.hooks.setKeyPreview)
         main_.hooks.setKeyPreview(true);
     columna = 0;
@@ -153,6 +162,8 @@ void grdProp::OcultarCajas(kv::grid::GRID &)
 
 void grdProp::ValidarCelda(kv::grid::GRID &grid, int col, QString &valor, bool &)
 {
+    if (main_.app.chart == nullptr)
+        return; // the main window is going away
     const int property = propertyAt(grid.editRow(), col);
     AplicarCambio(property, valor);
     valor = main_.tests.TextMatrix(main_.app.chart->TestSelCUR() + 1, property);

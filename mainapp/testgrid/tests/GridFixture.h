@@ -45,6 +45,16 @@ protected:
         addTest(QStringLiteral("C"), 90);
         grid().ActualizaGrid();
     }
+    // Shows the window, active, with every column of the grid.
+    void showAll()
+    {
+        for (int c = 0; c < grd()->columnCount(); ++c)
+            if (grd()->columnWidth(c) == 0)
+                grd()->setColumnWidth(c, 50);
+        w().show();
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    }
     QPoint cellCentre(int row, int col)
     {
         grd()->scrollTo(grd()->model()->index(row - 1, col));

@@ -25,7 +25,7 @@ protected:
             saved << test;
             return true;
         };
-        w().show();
+        showAll();
     }
     QLineEdit *txtGrd() { return w().findChild<QLineEdit *>("txtGrd"); }
     // Types into the cell of the current test's row and commits with Enter.
@@ -128,11 +128,14 @@ TEST_F(EditorTest, CommentsKeepTheirLinesOnOneLine)
 
 TEST_F(EditorTest, ThePropertiesWindowEditsTheCurrentTest)
 {
-    QTest::mouseDClick(grd()->viewport(), Qt::LeftButton, {}, cellCentre(2, 1));
+    click(2, 1);
+    emit grd()->cellDoubleClicked(1, 1);
     frmTestProperties *p = grid().properties();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->isVisible());
     EXPECT_EQ(p->windowTitle(), "B");
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p));
     // Rows of columns without a title are not shown.
     for (int col : {2, 14, 17, 30, 38, 42})
         EXPECT_TRUE(p->grd->isRowHidden(col - 1)) << col;
@@ -148,7 +151,7 @@ TEST_F(EditorTest, ThePropertiesWindowEditsTheCurrentTest)
     clickRow(24);
     ASSERT_TRUE(p->txtGrd->isVisible());
     QTest::keyClicks(p->txtGrd, "1500");
-    QTest::keyClick(p->txtGrd, Qt::Key_Return);
+    QTest::keyClick(p->txtGrd, Qt::Key_Tab);
     EXPECT_EQ(cell(2, 24), "1500.0");
     EXPECT_EQ(recalcs, QList<bool>{true});
 
@@ -172,6 +175,42 @@ TEST_F(EditorTest, ThePropertiesWindowFollowsTheCurrentTest)
     click(3, 1);
     EXPECT_EQ(p->windowTitle(), "A");
     EXPECT_EQ(p->grd->item(0, 1)->text(), "A");
+}
+
+} // namespace
+} // namespace kv::testgrid::test
+
+namespace kv::testgrid::test
+{
+namespace
+{
+
+// The program's own recalculation behind the editor.
+TEST_F(GridTest, EditsRecalculateThePowerAndTheCorrection)
+{
+    loadThree();
+    showAll();
+    app().cfg.autosave = 0;
+    w().hooks.ActualizaTodo(true);
+    const QString before = cell(1, 3);
+    click(1, 29);
+    QLineEdit *box = w().findChild<QLineEdit *>("txtGrd");
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClicks(box, "9.5");
+    QTest::keyClick(box, Qt::Key_Return);
+    chart().setTestsel(0);
+    EXPECT_FLOAT_EQ(chart().Test(TD_Inertia).toFloat(), 9.5f);
+    EXPECT_NE(cell(1, 3), before);
+
+    // A temperature empties the factor; the recalculation computes it again.
+    click(1, 19);
+    click(1, 15);
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClicks(box, "35");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(cell(1, 14), "35.0");
+    EXPECT_FALSE(cell(1, 19).isEmpty());
+    EXPECT_NE(cell(1, 19), "1");
 }
 
 } // namespace

@@ -102,13 +102,14 @@ TEST_F(GridTest, RowsAndCurvesTakeTheirTestsColours)
         EXPECT_EQ(grd()->item(t, 4)->background().color(),
                   bgr(kv::common::TestChannelColor(app(), t, 3)));
     }
+    // Test 0 and its row are current afterwards.
+    EXPECT_EQ(chart().testsel(), 0);
+    EXPECT_EQ(tests().Row(), 1);
     chart().setTestsel(1);
     EXPECT_EQ(chart().Info(power, chcolor).toInt(), 0x505050);
     const std::int16_t roller = chart().FindCh(48);
     EXPECT_EQ(chart().Info(roller, chcolor).toInt(),
               kv::common::TestChannelColor(app(), 1, chart().FindGch(48)));
-    EXPECT_EQ(chart().testsel(), 0);
-    EXPECT_EQ(tests().Row(), 1);
 }
 
 TEST_F(GridTest, ClickingARowMakesItsTestCurrent)
@@ -137,6 +138,7 @@ TEST_F(GridTest, TheMarkColumnHidesAndShowsATest)
 
     click(2, 1); // a hidden test's row moves on to the next visible test
     EXPECT_EQ(chart().TestSelCUR(), 2);
+    EXPECT_FALSE(w().findChild<QWidget *>("txtGrd")->isVisible());
 
     click(2, 0);
     chart().setTestsel(1);
@@ -157,12 +159,13 @@ TEST_F(GridTest, TheCornerTitleHidesAllThenShowsAll)
     }
     EXPECT_EQ(chart().TestSelCUR(), 0);
     clickHeader(0);
+    EXPECT_EQ(chart().testsel(), 0);
+    EXPECT_EQ(chart().TestSelCUR(), 0);
     for (std::int16_t t = 0; t < 3; ++t) {
         chart().setTestsel(t);
         EXPECT_NE(chart().Test(TD_Visible).toInt(), 0);
         EXPECT_FALSE(grd()->item(t, 0)->icon().isNull());
     }
-    EXPECT_EQ(chart().testsel(), 0);
 }
 
 TEST_F(GridTest, ColumnChooserListsTitledColumns)
