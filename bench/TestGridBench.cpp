@@ -7,8 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <memory>
 
@@ -34,7 +38,11 @@ struct LoadedProgram {
         grid().ActualizaColoresEnsayos();
         grid().ActualizaGrid();
         w.show();
-        w.oGraphs->repaint();
+        QElapsedTimer limit;
+        limit.start();
+        while (!(w.windowHandle() && w.windowHandle()->isExposed()) && limit.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     kv::testgrid::MainTestGrid &grid()
     {
@@ -53,10 +61,27 @@ void BM_ActualizaGrid(benchmark::State &state)
 }
 BENCHMARK(BM_ActualizaGrid)->Unit(benchmark::kMillisecond);
 
+// Counts the chart's paints.
+class Paints : public QObject
+{
+public:
+    std::int64_t count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 void BM_SelectTestRepaint(benchmark::State &state)
 {
     LoadedProgram loaded;
     kv::mainwindow::frmMain &w = *loaded.program->window;
+    Paints paints;
+    w.oGraphs->installEventFilter(&paints);
     int row = 0;
     for (auto _ : state) {
         row = (row + 7) % kTests;
@@ -65,6 +90,8 @@ void BM_SelectTestRepaint(benchmark::State &state)
     }
     if (w.oGraphs->TestSelCUR() != row)
         state.SkipWithError("the grid did not select the test");
+    if (paints.count < state.iterations())
+        state.SkipWithError("the chart was not painted every time");
 }
 BENCHMARK(BM_SelectTestRepaint)->Unit(benchmark::kMillisecond);
 

@@ -103,10 +103,10 @@ void frmTestProperties::actualizar()
             grd->setItem(i - 1, 1, value);
         }
         value->setText(loaded ? main_.tests.TextMatrix(row, i) : QString());
-        const QColor back = loaded ? main_.view.back(row, i) : QColor();
-        value->setBackground(back.isValid() ? QBrush(back) : QBrush());
-        // Read-only rows carry a text colour of their own, as the cell editor asks.
-        value->setForeground(back.isValid() ? QBrush(QColor(0x30, 0x30, 0x30)) : QBrush());
+        // The test grid's cell colours: grey and test-coloured cells stay read-only.
+        const QTableWidgetItem *shown = loaded ? main_.controls.grd->item(row - 1, i) : nullptr;
+        value->setBackground(shown != nullptr ? shown->background() : QBrush());
+        value->setForeground(shown != nullptr ? shown->foreground() : QBrush());
     }
     grd->setUpdatesEnabled(true);
     app.frmMain.cargando = false;
