@@ -80,6 +80,9 @@ struct MainHooks {
     // The computed cells of every test row, from the chart.
     std::function<void()> ActualizaGrid;
     std::function<void()> grdProp_Load;
+    // The comments window over a comment with real line breaks; false when
+    // the operator cancels.
+    std::function<bool(QString &txtRetorno)> frmComment;
 };
 
 using kv::common::runHook;

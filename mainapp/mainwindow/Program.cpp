@@ -42,6 +42,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindPidMonitor();
     bindTestFiles();
     bindRun();
+    bindTestGrid();
 }
 
 void Program::bindChannelTable()

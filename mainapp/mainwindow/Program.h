@@ -80,6 +80,7 @@ private:
     void bindPidMonitor();
     void bindTestFiles();
     void bindRun();
+    void bindTestGrid();
 };
 
 } // namespace kv::mainwindow

@@ -60,7 +60,10 @@ frmMain::frmMain(kv::common::App &app_, kv::common::Dialogs &dialogs_,
     setAcceptDrops(true);
     buildControls();
     wireCommands();
-    keyPreview_ = new KeyPreview(this, [this](int &code, int shift) { Form_KeyDown(code, shift); });
+    keyPreview_ = new KeyPreview(this, [this](int &code, int shift) {
+        if (keyPreviewOn)
+            Form_KeyDown(code, shift);
+    });
 }
 
 frmMain::~frmMain()
@@ -236,6 +239,7 @@ QAction *frmMain::toolEntry(const QString &key) const
         {QStringLiteral("guardar"), menus.mnGuardarComo},
         {QStringLiteral("cambiar"), menus.mnDir},
         {QStringLiteral("about"), menus.mnAcerca},
+        {QStringLiteral("nuevo"), menus.mnNuevo},
     };
     return entries.value(key);
 }

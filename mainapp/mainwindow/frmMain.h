@@ -109,6 +109,8 @@ public:
     MainHooks hooks;
     QStringList startupTrace;
     int service_mode = 0;
+    // Off while a cell of the test grid is typed: the window's keys wait.
+    bool keyPreviewOn = true;
     int lblpopup_count = 0; // run-timer ticks until the popup hides
     // The next left press on the chart cuts the current test.
     bool cut_mode = false;

@@ -82,8 +82,8 @@ void frmMain::ServiceModeKey()
     menus.mnRoadSimul->setVisible(app.cfg.enable_road_simulation == 1);
     service_mode = 1;
     if (grd->columnCount() > 42) {
-        grd->setHorizontalHeaderItem(38, new QTableWidgetItem(QStringLiteral("Errors")));
-        grd->setHorizontalHeaderItem(42, new QTableWidgetItem(QStringLiteral("PIC clk")));
+        tests.setTextMatrix(0, 38, QStringLiteral("Errors"));
+        tests.setTextMatrix(0, 42, QStringLiteral("PIC clk"));
         grd->setColumnWidth(38, kv::common::toPixels(950));
         grd->setColumnWidth(42, kv::common::toPixels(950));
     }

@@ -1,0 +1,50 @@
+// The test grid's columns: their titles, which cells the operator may not
+// edit, and the controller-snapshot tool tip.
+#pragma once
+
+#include "mainapp/analysis/TestFile.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kv::common
+{
+class App;
+}
+namespace kv::analysis
+{
+class TestGrid;
+}
+
+namespace kv::testgrid
+{
+
+using kv::analysis::kTestColumns;
+
+// Grey of the cells the operator does not edit (0xA0A0A0).
+inline constexpr int kGreyRgb = 0xA0A0A0;
+// Width a column shown again from the column chooser gets, twips.
+inline constexpr int kChooserWidth = 600;
+// Columns of the maximum power and torque: coloured like the test's curves.
+inline constexpr int kPowerCol = 3, kTorqueCol = 4;
+
+// The titles SetGridHeaders writes, by column; none for the columns it
+// leaves alone (2, 3, 4, 14, 17 and 30).
+std::array<std::optional<QString>, kTestColumns> HeaderTexts(const kv::common::App &app);
+
+// A cell that opens no editor: grey, or one of the test-coloured columns.
+bool ReadOnlyCell(const kv::analysis::TestGrid &grid, int row, int col);
+
+// From the first occurrence of `field` in the snapshot up to the next "|"
+// (or the end), followed by two blanks; "" when the field is absent.
+QString GetConfigField(const QString &snapshot, const QString &field);
+// "Ver=" version, then the PID fields of the snapshot, every ":" as "=".
+QString SnapshotToolTip(const QString &version, const QString &snapshot);
+
+// Comment text as the grid keeps it: every line break (CR LF, CR or LF)
+// as "|" and "#" as "[]".
+QString EncodeComment(QString text);
+
+} // namespace kv::testgrid

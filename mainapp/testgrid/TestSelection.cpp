@@ -1,0 +1,158 @@
+// The current test, showing and hiding tests, and removing them.
+#include "MainTestGrid.h"
+#include "frmTestProperties.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/common/App.h"
+
+#include <QTableWidget>
+
+namespace kv::testgrid
+{
+
+namespace
+{
+
+using namespace kv::chart;
+
+constexpr int kTest2WidthTwips = 3000;
+
+} // namespace
+
+void MainTestGrid::SelectTest(int test)
+{
+    KVView38 &chart = this->chart();
+    if (chart.TestSelCUR() != test) {
+        chart.setTestSelCUR2(chart.TestSelCUR());
+        chart.setTestSelCUR(std::int16_t(test));
+    }
+    chart.setTestsel(chart.TestSelCUR());
+    if (chart.Test(TD_Visible).toInt() == 0)
+        channels.SelectNextTest();
+}
+
+void MainTestGrid::RowColChange()
+{
+    const int row = tests.Row();
+    if (app.chart == nullptr || app.frmMain.cargando || row <= 0 || row == chart().TestSelCUR() + 1)
+        return;
+    SelectTest(row - 1);
+    chart().Refresh();
+    ActualizaVentanas();
+}
+
+void MainTestGrid::markVisible(int row, bool shown)
+{
+    KVView38 &chart = this->chart();
+    if (row < 1 || row >= tests.Rows())
+        return;
+    const std::int16_t remembered = chart.testsel();
+    if (row != chart.TestSelCUR() + 1)
+        chart.setTestSelCUR(std::int16_t(row - 1));
+    chart.setTestsel(chart.TestSelCUR());
+    view.setMark(row, shown);
+    chart.setTest(TD_Visible, shown ? -1 : 0);
+    if (!shown)
+        channels.SelectNextTest();
+    ActualizaVentanas();
+    chart.ScaleAdjust();
+    if (chart.testsel() != remembered)
+        chart.setTestsel(remembered);
+}
+
+void MainTestGrid::ShowHideAll()
+{
+    KVView38 &chart = this->chart();
+    app.frmMain.cargando = true;
+    controls.grd->setUpdatesEnabled(false);
+    for (std::int16_t i = 0; i < chart.testcount(); ++i) {
+        chart.setTestsel(i);
+        chart.setTest(TD_Visible, showAll_ ? -1 : 0);
+        view.setMark(i + 1, showAll_);
+    }
+    if (tests.Rows() > 1) {
+        tests.setRow(1);
+        chart.setTestsel(0);
+        chart.setTestSelCUR(0);
+    }
+    showAll_ = !showAll_;
+    controls.grd->setUpdatesEnabled(true);
+    app.frmMain.cargando = false;
+    chart.Refresh();
+}
+
+void MainTestGrid::mnQuitar_Click()
+{
+    KVView38 &chart = this->chart();
+    // The running test records into its own test: none is removed meanwhile.
+    if (hooks.test_running && hooks.test_running())
+        return;
+    if (hooks.HidePopup)
+        hooks.HidePopup();
+    if (chart.testcount() == 0)
+        return;
+    if (chart.testcount() == 1) {
+        mnNuevo_Click();
+        return;
+    }
+    const int t = chart.TestSelCUR();
+    if (hooks.AskSaveTests && !hooks.AskSaveTests(t + 1))
+        return;
+    editor.OcultarCajasGrid();
+    tests.removeTestRow(t + 1);
+    chart.RemoveTest(std::int16_t(t));
+    if (chart.testsel() >= chart.testcount())
+        chart.setTestsel(std::int16_t(chart.testcount() - 1));
+    ActualizaColoresEnsayos();
+    chart.Refresh();
+}
+
+void MainTestGrid::mnNuevo_Click()
+{
+    KVView38 &chart = this->chart();
+    if (hooks.test_running && hooks.test_running())
+        return;
+    if (hooks.HidePopup)
+        hooks.HidePopup();
+    if (hooks.AskSaveTests && !hooks.AskSaveTests(0))
+        return;
+    editor.OcultarCajasGrid();
+    while (chart.testcount() > 0)
+        chart.RemoveTest(0);
+    tests.clearTests();
+    chart.setZoom(1);
+    chart.setScroll(0);
+    chart.setScrollY(0);
+    chart.Refresh();
+    ActualizaVentanas();
+    if (hooks.LoadChannelListCtrl)
+        hooks.LoadChannelListCtrl();
+}
+
+void MainTestGrid::ActualizaVentanas()
+{
+    if (hooks.EndCutMode)
+        hooks.EndCutMode();
+    if (hooks.setPanel)
+        hooks.setPanel(QStringLiteral("tests"),
+                       QString::number(chart().testcount()) + QLatin1Char(' ') +
+                           kv::channels::langText(app, 123, QStringLiteral("Dyno runs")));
+    if (app.frmMain.cargando)
+        return;
+    if (tests.Rows() > 1 && hooks.setPanel)
+        hooks.setPanel(QStringLiteral("name"), tests.TextMatrix(tests.Row(), 1));
+    if (properties_ && properties_->isVisible())
+        properties_->actualizar();
+}
+
+void MainTestGrid::UpdatePanels()
+{
+    const bool on = app.cfg.secondary_test != 0;
+    chart().setSecondaryTest(app.cfg.secondary_test);
+    if (hooks.showPanel)
+        hooks.showPanel(QStringLiteral("test2"), on, kTest2WidthTwips);
+}
+
+} // namespace kv::testgrid

@@ -1,0 +1,355 @@
+// The test grid in the main window, driven with real clicks offscreen.
+#include "GridFixture.h"
+
+#include "mainapp/testgrid/frmTestProperties.h"
+
+#include "mainapp/common/Colours.h"
+#include "mainapp/common/Twips.h"
+#include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace kv::testgrid::test
+{
+namespace
+{
+
+using namespace kv::chart;
+using kv::common::toPixels;
+
+QColor bgr(std::int32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TEST_F(GridTest, LoadedTestsAreRowsNewestFirst)
+{
+    loadThree();
+    ASSERT_EQ(grd()->rowCount(), 3);
+    ASSERT_EQ(grd()->columnCount(), 44);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(grd()->item(row - 1, 1)->text(), QString(QChar('D' - row))) << row;
+    EXPECT_EQ(grd()->horizontalHeaderItem(1)->text(), app().lang_text(14));
+    EXPECT_EQ(grd()->horizontalHeaderItem(39)->text(), "PID Config");
+    EXPECT_EQ(grd()->item(0, 10)->background().color(), QColor(0xA0, 0xA0, 0xA0));
+    // First start: only the default columns show.
+    for (int c = 0; c < 44; ++c) {
+        const bool shown = QList<int>{0, 1, 3, 4, 7, 10, 12, 13, 22, 23, 40, 41}.contains(c);
+        EXPECT_EQ(grd()->columnWidth(c) > 0, shown) << c;
+    }
+    EXPECT_EQ(grd()->columnWidth(1), toPixels(2500));
+    // After the refresh the chart's selected test is the current row.
+    EXPECT_EQ(tests().Row(), chart().testsel() + 1);
+    EXPECT_EQ(grd()->currentRow(), chart().testsel());
+    EXPECT_EQ(w().estado->text("tests"), "3 " + app().lang_text(123));
+}
+
+TEST_F(GridTest, ComputedColumnsFollowTheCurvesAndUnits)
+{
+    loadThree();
+    chart().setMode(2); // rpm: the roller at the power peak, times the ratio
+    chart().setTestsel(2);
+    chart().setXratio(2);
+    app().cfg.hp_engine = 0;
+    grid().ActualizaGrid();
+    // Test "A" (row 3): power 100 at sample 200 (roller 2000 rpm).
+    EXPECT_EQ(cell(3, 3), "100.0 / 4000");
+    EXPECT_EQ(cell(3, 11), "2990");
+    EXPECT_EQ(cell(3, 12), "7475");
+    EXPECT_EQ(cell(3, 18), "1000.0");
+
+    // With the engine figure: the largest loss added in parentheses.
+    app().cfg.hp_engine = 1;
+    chart().setMode(0);
+    grid().ActualizaGrid();
+    const QString power = cell(1, 3);
+    EXPECT_TRUE(power.startsWith("90.0 (")) << power.toStdString();
+    EXPECT_TRUE(power.endsWith(" / ") == false);
+
+    // A test without an engine channel shows "-".
+    addTest("D", 80, false);
+    grid().ActualizaGrid();
+    EXPECT_EQ(cell(1, 12), "-");
+}
+
+TEST_F(GridTest, LongMaximaWidenTheirColumnOnly)
+{
+    loadThree();
+    grd()->setColumnWidth(3, 10);
+    grid().ActualizaGrid();
+    const int widened = grd()->columnWidth(3);
+    EXPECT_GT(widened, 10);
+    tests().setTextMatrix(1, 3, "1");
+    grid().ActualizaGrid();
+    EXPECT_EQ(grd()->columnWidth(3), widened);
+    // The settings keep the widths in twips.
+    EXPECT_EQ(app().frmMain.grd_colwidth[3], widened * 15);
+}
+
+TEST_F(GridTest, RowsAndCurvesTakeTheirTestsColours)
+{
+    loadThree();
+    chart().setTestsel(1);
+    const std::int16_t power = chart().FindCh(50);
+    chart().setInfo(power, chlinethickness, 2);
+    grid().ActualizaColoresEnsayos();
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(grd()->item(t, 3)->background().color(),
+                  bgr(kv::common::TestChannelColor(app(), t, 2)));
+        EXPECT_EQ(grd()->item(t, 4)->background().color(),
+                  bgr(kv::common::TestChannelColor(app(), t, 3)));
+    }
+    // Test 0 and its row are current afterwards.
+    EXPECT_EQ(chart().testsel(), 0);
+    EXPECT_EQ(tests().Row(), 1);
+    chart().setTestsel(1);
+    EXPECT_EQ(chart().Info(power, chcolor).toInt(), 0x505050);
+    const std::int16_t roller = chart().FindCh(48);
+    EXPECT_EQ(chart().Info(roller, chcolor).toInt(),
+              kv::common::TestChannelColor(app(), 1, chart().FindGch(48)));
+}
+
+TEST_F(GridTest, ClickingARowMakesItsTestCurrent)
+{
+    loadThree();
+    w().show();
+    click(2, 1);
+    EXPECT_EQ(chart().TestSelCUR(), 1);
+    click(3, 1);
+    EXPECT_EQ(chart().TestSelCUR(), 2);
+    EXPECT_EQ(chart().TestSelCUR2(), 1);
+    EXPECT_EQ(chart().testsel(), 2);
+    EXPECT_EQ(w().estado->text("name"), "A");
+}
+
+TEST_F(GridTest, TheMarkColumnHidesAndShowsATest)
+{
+    loadThree();
+    w().show();
+    click(2, 1);
+    click(2, 0); // hides "B": the next visible test becomes current
+    chart().setTestsel(1);
+    EXPECT_EQ(chart().Test(TD_Visible).toInt(), 0);
+    EXPECT_TRUE(grd()->item(1, 0)->icon().isNull());
+    EXPECT_EQ(chart().TestSelCUR(), 2);
+
+    click(2, 1); // a hidden test's row moves on to the next visible test
+    EXPECT_EQ(chart().TestSelCUR(), 2);
+    EXPECT_FALSE(w().findChild<QWidget *>("txtGrd")->isVisible());
+
+    click(2, 0);
+    chart().setTestsel(1);
+    EXPECT_NE(chart().Test(TD_Visible).toInt(), 0);
+    EXPECT_FALSE(grd()->item(1, 0)->icon().isNull());
+}
+
+TEST_F(GridTest, TheCornerTitleHidesAllThenShowsAll)
+{
+    loadThree();
+    w().show();
+    click(3, 1);
+    clickHeader(0);
+    for (std::int16_t t = 0; t < 3; ++t) {
+        chart().setTestsel(t);
+        EXPECT_EQ(chart().Test(TD_Visible).toInt(), 0);
+        EXPECT_TRUE(grd()->item(t, 0)->icon().isNull());
+    }
+    EXPECT_EQ(chart().TestSelCUR(), 0);
+    clickHeader(0);
+    EXPECT_EQ(chart().testsel(), 0);
+    EXPECT_EQ(chart().TestSelCUR(), 0);
+    for (std::int16_t t = 0; t < 3; ++t) {
+        chart().setTestsel(t);
+        EXPECT_NE(chart().Test(TD_Visible).toInt(), 0);
+        EXPECT_FALSE(grd()->item(t, 0)->icon().isNull());
+    }
+}
+
+TEST_F(GridTest, ColumnChooserListsTitledColumns)
+{
+    loadThree();
+    w().show();
+    clickHeader(5, Qt::RightButton);
+    QMenu *menu = w().menus.mnColumns;
+    for (int c : {2, 14, 17, 30, 38, 42})
+        EXPECT_EQ(menu->findChild<QAction *>(QStringLiteral("mnColumn%1").arg(c)), nullptr) << c;
+    QAction *date = menu->findChild<QAction *>("mnColumn23");
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->isChecked());
+    menu->close();
+    date->trigger();
+    EXPECT_EQ(grd()->columnWidth(23), 0);
+    date->trigger();
+    EXPECT_EQ(grd()->columnWidth(23), toPixels(600));
+    EXPECT_EQ(app().frmMain.grd_colwidth[23], 600);
+}
+
+TEST_F(GridTest, SnapshotColumnShowsThePidFieldsAsToolTip)
+{
+    loadThree();
+    EXPECT_EQ(grid().ToolTipOf(2, 39), "Ver=3.8.28.5  KP=12  TI=0.5  Ratio=2.5  ");
+    EXPECT_EQ(grid().ToolTipOf(2, 38), "");
+    EXPECT_EQ(grid().ToolTipOf(0, 39), "");
+}
+
+TEST_F(GridTest, MiddleClickNamesTheSecondTestOnlyWhenAsked)
+{
+    loadThree();
+    w().show();
+    w().estado->setText("test2", "");
+    click(2, 1, Qt::MiddleButton);
+    EXPECT_EQ(w().estado->text("test2"), "");
+    app().cfg.secondary_test = 1;
+    grid().UpdatePanels();
+    EXPECT_EQ(chart().SecondaryTest(), 1);
+    EXPECT_FALSE(w().estado->panel("test2")->isHidden());
+    click(2, 1, Qt::MiddleButton);
+    EXPECT_EQ(w().estado->text("test2"), "B");
+}
+
+TEST_F(GridTest, RemoveAsksForTheCurrentTestOnly)
+{
+    loadThree();
+    w().show();
+    QList<int> asked;
+    bool save = false;
+    w().hooks.AskSaveTests = [&](int start) {
+        asked << start;
+        return save;
+    };
+    click(2, 1);
+    w().menus.mnQuitar->trigger();
+    EXPECT_EQ(asked, QList<int>{2});
+    EXPECT_EQ(chart().testcount(), 3); // cancelled
+
+    save = true;
+    w().menus.mnQuitar->trigger();
+    ASSERT_EQ(chart().testcount(), 2);
+    EXPECT_EQ(grd()->rowCount(), 2);
+    EXPECT_EQ(cell(1, 1), "C");
+    EXPECT_EQ(cell(2, 1), "A");
+    EXPECT_EQ(tests().Row(), 1);
+    EXPECT_EQ(grd()->item(1, 3)->background().color(),
+              bgr(kv::common::TestChannelColor(app(), 1, 2)));
+}
+
+TEST_F(GridTest, RemoveAllEmptiesTheGridAndResetsTheZoom)
+{
+    loadThree();
+    chart().setZoom(4);
+    chart().setScroll(10);
+    w().toolButtons.value("nuevo")->trigger();
+    EXPECT_EQ(chart().testcount(), 0);
+    EXPECT_EQ(grd()->rowCount(), 0);
+    EXPECT_EQ(tests().Rows(), 1);
+    EXPECT_FLOAT_EQ(chart().zoom(), 1);
+    EXPECT_FLOAT_EQ(chart().scroll(), 0);
+    EXPECT_EQ(w().estado->text("tests"), "0 " + app().lang_text(123));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(GridTest, RemoveOfTheLastTestIsRemoveAll)
+{
+    addTest("A", 100);
+    QList<int> asked;
+    w().hooks.AskSaveTests = [&](int start) {
+        asked << start;
+        return true;
+    };
+    w().menus.mnQuitar->trigger();
+    EXPECT_EQ(asked, QList<int>{0});
+    EXPECT_EQ(chart().testcount(), 0);
+    EXPECT_EQ(tests().Rows(), 1);
+}
+
+TEST_F(GridTest, NoTestIsRemovedOrDeletedWhileOneRecords)
+{
+    loadThree();
+    w().show();
+    int deletes = 0;
+    w().menus.mnBorrar->setEnabled(true);
+    QObject::connect(w().menus.mnBorrar, &QAction::triggered, [&] { ++deletes; });
+    program.link.state.run.test_running = true;
+    w().menus.mnQuitar->trigger();
+    w().menus.mnNuevo->trigger();
+    grd()->setFocus();
+    QTest::keyClick(grd(), Qt::Key_Delete);
+    EXPECT_EQ(chart().testcount(), 3);
+    EXPECT_EQ(tests().Rows(), 4);
+    EXPECT_EQ(deletes, 0);
+
+    program.link.state.run.test_running = false;
+    grd()->setFocus();
+    QTest::keyClick(grd(), Qt::Key_Delete);
+    EXPECT_EQ(deletes, 1);
+}
+
+TEST_F(GridTest, ClicksDuringARunNeverMoveTheRecordingTarget)
+{
+    loadThree();
+    w().show();
+    kv::devicelink::DeviceLink &link = program.link;
+    link.state.run.test_running = true;
+    link.state.run.running_test = chart().model().loadedTest(0);
+    link.state.rows.frame_pos = 60;
+    click(3, 1);
+    ASSERT_EQ(chart().testsel(), 2);
+    link.ProcessSample(49, 0x10, 0x00);
+    EXPECT_EQ(chart().testsel(), 2); // the screen keeps its test
+    link.state.run.test_running = false;
+    // The engine sample went into the running test, not into test "A".
+    chart().setTestsel(0);
+    EXPECT_FLOAT_EQ(chart().DataMatrix(60, chart().FindCh(49)), link.state.live.ch_value[49]);
+    chart().setTestsel(2);
+    EXPECT_FLOAT_EQ(chart().DataMatrix(60, chart().FindCh(49)), 1500);
+}
+
+TEST_F(GridTest, RightClickOpensTheTestMenuWithoutItsRunEntries)
+{
+    loadThree();
+    w().show();
+    click(2, 1, Qt::RightButton);
+    EXPECT_EQ(tests().Row(), 2);
+    EXPECT_EQ(chart().testsel(), 1);
+    EXPECT_EQ(chart().TestSelCUR(), 1);
+    EXPECT_TRUE(w().menus.mnensayo->isVisible());
+    EXPECT_FALSE(w().menus.mnRun->isVisible());
+    EXPECT_FALSE(w().menus.mnRatio->isVisible());
+    w().menus.mnensayo->close();
+    EXPECT_TRUE(w().menus.mnRun->isVisible());
+    EXPECT_TRUE(w().menus.mnRatio->isVisible());
+}
+
+} // namespace
+} // namespace kv::testgrid::test
+
+namespace kv::testgrid::test
+{
+namespace
+{
+
+// The grid and the properties window as the operator sees them.
+TEST_F(GridTest, RenderedGridShowsTheTestsColours)
+{
+    loadThree();
+    w().show();
+    click(2, 1);
+    grid().ShowProperties();
+    const QImage shot = w().grab().toImage();
+    const QImage props = grid().properties()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_FALSE(props.isNull());
+    if (const QByteArray keep = qgetenv("KV_KEEP_SCREENSHOT"); !keep.isEmpty()) {
+        shot.save(QString::fromLocal8Bit(keep) + "/grid.png");
+        props.save(QString::fromLocal8Bit(keep) + "/properties.png");
+    }
+    const QRect power = grd()->visualRect(grd()->model()->index(0, 3));
+    const QPoint inCell = grd()->viewport()->mapTo(&w(), power.topLeft() + QPoint(2, 2));
+    EXPECT_EQ(QColor(shot.pixel(inCell)), bgr(kv::common::TestChannelColor(app(), 0, 2)));
+}
+
+} // namespace
+} // namespace kv::testgrid::test
