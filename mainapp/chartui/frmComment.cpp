@@ -1,9 +1,8 @@
 #include "frmComment.h"
-
-#include "Comments.h"
 #include "GreenButton.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/Comments.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
@@ -92,7 +91,7 @@ void frmComment::Form_Load()
             move(screen->availableGeometry().center() - rect().center());
     toolWindowOpen_ = true;
     kv::common::TranslateForm(app_, this);
-    txtComments->setPlainText(CommentsToText(BoxText(txtRetorno)));
+    txtComments->setPlainText(kv::common::CommentsToText(BoxText(txtRetorno)));
 }
 
 void frmComment::cmdOK_Click()

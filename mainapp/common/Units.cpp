@@ -202,19 +202,4 @@ QString FilterInfo(int filter, int lowPassX2)
            QStringLiteral(" sec (99%) \r\nCut Freq: ") + FormatNum(fc, 2) + QStringLiteral(" Hz");
 }
 
-QString FormatTemperature(const App &app, float celsius)
-{
-    return FormatNum(celsius * app.units.temp_factor + app.units.temp_offset, 1);
-}
-
-QString FormatPressure(const App &app, float mbar)
-{
-    return FormatNum(mbar * app.units.pressure_factor, 1);
-}
-
-float TemperatureFromDisplay(const App &app, float shown)
-{
-    return (shown - app.units.temp_offset) / app.units.temp_factor;
-}
-
 } // namespace kv::common

@@ -44,10 +44,4 @@ QString FormatPressure(const App &app, float mbar);
 float ScaleStep(double fullScale);
 QString FilterInfo(int filter, int lowPassX2);
 
-// Weather values in the display units, one decimal, and a shown
-// temperature back in degrees Celsius.
-QString FormatTemperature(const App &app, float celsius);
-QString FormatPressure(const App &app, float mbar);
-float TemperatureFromDisplay(const App &app, float shown);
-
 } // namespace kv::common

@@ -120,6 +120,10 @@ void Program::bindRun()
     };
     h.HidePopup = [&w] { w.lblPopup->hide(); };
     h.ShowPopup = [&w](const QString &text) { w.ShowPopup(text); };
+    h.SelectTest = [&w](int test) {
+        if (w.hooks.SelectTest)
+            w.hooks.SelectTest(test);
+    };
     h.TestDataEnable = [this](bool enabled) {
         if (kv::testdata::frmTestData *panel = testDataPanel())
             panel->SetEnable(enabled);

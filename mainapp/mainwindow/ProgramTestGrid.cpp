@@ -3,6 +3,7 @@
 #include "Program.h"
 #include "StatusPanels.h"
 
+#include "mainapp/chartui/frmComment.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 #include "mainapp/testgrid/PropertyRules.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace kv::mainwindow
@@ -93,6 +95,7 @@ void Program::bindTestGrid()
     };
     g.PopupTestMenu = [&w](const QPoint &at) { popupTestMenu(w.menus, at); };
     g.EndCutMode = [&w] {
+        w.cut_mode = false;
         if (QAction *cut = w.toolButtons.value(QStringLiteral("cortar")))
             cut->setChecked(false);
     };
@@ -105,6 +108,17 @@ void Program::bindTestGrid()
     h.ActualizaGrid = [grid] { grid->ActualizaGrid(); };
     h.ActualizaColoresEnsayos = [grid] { grid->ActualizaColoresEnsayos(); };
     h.grdProp_Load = [grid] { grid->grdProp_Load(); };
+    h.SelectTest = [grid](int test) { grid->SelectTest(test); };
+    h.ActualizaVentanas = [grid] { grid->ActualizaVentanas(); };
+    h.frmComment = [this](QString &text) {
+        QPlainTextEdit box(text);
+        kv::chartui::frmComment editor(app, link.state.windows.tool_window_open, window.get());
+        editor.txtRetorno = &box;
+        editor.exec();
+        const bool typed = box.toPlainText() != text;
+        text = box.toPlainText();
+        return typed;
+    };
     app.hooks.UpdatePanels = [grid] { grid->UpdatePanels(); };
 
     kv::channels::ChannelHooks &c = channels.hooks;

@@ -32,9 +32,14 @@ bool TestFiles::refusedWhileRunning(const QString &what)
     return true;
 }
 
-void TestFiles::refresh()
+void TestFiles::refresh(int current)
 {
     runHook(hooks.ActualizaColoresEnsayos);
+    // The colours leave test 0 current; the caller's choice comes back after.
+    if (current >= 0) {
+        grid.setRow(current + 1);
+        app.chart->setTestsel(static_cast<std::int16_t>(current));
+    }
     if (hooks.NextVisibleChannel)
         hooks.NextVisibleChannel(0);
     if (hooks.ActualizaTodo)

@@ -101,7 +101,9 @@ private:
     int currentTest() const;
     // True (and the operator told) while a test runs.
     bool refusedWhileRunning(const QString &what);
-    void refresh();
+    // Colours, a visible channel and the refresh without recalculation;
+    // `current` (when not negative) is the test made current.
+    void refresh(int current = -1);
     void status(const QString &key, const QString &text);
     void showErrors(const QStringList &errors);
 

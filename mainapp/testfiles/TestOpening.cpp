@@ -67,9 +67,7 @@ void TestFiles::OpenFileList(const QStringList &list)
             errors << error;
     }
     // The oldest test becomes the current one; the refresh keeps the selection.
-    grid.setRow(app.chart->testcount());
-    app.chart->setTestsel(static_cast<std::int16_t>(app.chart->testcount() - 1));
-    refresh();
+    refresh(app.chart->testcount() - 1);
     showErrors(errors);
 }
 

@@ -4,7 +4,6 @@
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 
-#include <QRegularExpression>
 
 namespace kv::testgrid
 {
@@ -77,13 +76,6 @@ QString SnapshotToolTip(const QString &version, const QString &snapshot)
     for (const char *field : {"KP:", "KI:", "TI:", "KD:", "TD:", "RATIO:", "Ratio:"})
         tip += GetConfigField(snapshot, QString::fromLatin1(field));
     return tip.replace(QLatin1Char(':'), QLatin1Char('='));
-}
-
-QString EncodeComment(QString text)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    return text.replace(lineBreak, QStringLiteral("|"))
-        .replace(QLatin1Char('#'), QStringLiteral("[]"));
 }
 
 } // namespace kv::testgrid

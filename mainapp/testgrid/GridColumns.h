@@ -43,8 +43,4 @@ QString GetConfigField(const QString &snapshot, const QString &field);
 // "Ver=" version, then the PID fields of the snapshot, every ":" as "=".
 QString SnapshotToolTip(const QString &version, const QString &snapshot);
 
-// Comment text as the grid keeps it: every line break (CR LF, CR or LF)
-// as "|" and "#" as "[]".
-QString EncodeComment(QString text);
-
 } // namespace kv::testgrid

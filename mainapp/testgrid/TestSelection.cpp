@@ -3,6 +3,7 @@
 #include "frmTestProperties.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
@@ -136,9 +137,7 @@ void MainTestGrid::ActualizaVentanas()
     if (hooks.EndCutMode)
         hooks.EndCutMode();
     if (hooks.setPanel)
-        hooks.setPanel(QStringLiteral("tests"),
-                       QString::number(chart().testcount()) + QLatin1Char(' ') +
-                           kv::channels::langText(app, 123, QStringLiteral("Dyno runs")));
+        hooks.setPanel(QStringLiteral("tests"), kv::analysis::testsPanelText(app));
     if (app.frmMain.cargando)
         return;
     if (tests.Rows() > 1 && hooks.setPanel)

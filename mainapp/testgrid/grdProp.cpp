@@ -7,6 +7,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/Comments.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
 
@@ -199,7 +200,7 @@ void grdProp::cmdComments_Click()
     QString text = txtGrd_->text();
     const QString before = text;
     if (main_.hooks.frmComment && main_.hooks.frmComment(text))
-        text = EncodeComment(text);
+        text = kv::common::TextToComments(text);
     OcultarCajasGrid();
     if (text != before)
         AplicarCambio(kCommentCol, text);

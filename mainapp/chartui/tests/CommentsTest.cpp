@@ -3,7 +3,7 @@
 #include "ChartUiFixture.h"
 
 #include "mainapp/analysis/TestFile.h"
-#include "mainapp/chartui/Comments.h"
+#include "mainapp/common/Comments.h"
 #include "mainapp/chartui/frmComment.h"
 
 #include "mainapp/common/tests/ModalAnswer.h"
@@ -21,6 +21,8 @@ namespace kv::chartui::test
 namespace
 {
 
+using kv::common::CommentsToText;
+using kv::common::TextToComments;
 using kv::common::test::answerNextModal;
 
 TEST(Comments, EveryLineBreakAndHashIsKeptOnOneLine)

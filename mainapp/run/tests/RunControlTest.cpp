@@ -97,8 +97,10 @@ TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
         return QString::fromLatin1(f.readAll());
     }();
     EXPECT_TRUE(log.contains("#12 Start_test: TEST_005")) << log.toStdString();
-    EXPECT_FALSE(w().menus.mnAbrir->isEnabled() && w().menus.mnSalir->isEnabled())
-        << "commands off while recording";
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w(), &activate);
+    EXPECT_FALSE(w().menus.mnAbrir->isEnabled() || w().menus.mnSalir->isEnabled())
+        << "commands off while recording, once the window is active";
     EXPECT_TRUE(w().menus.mnRun->isEnabled());
     run().EndOfTest();
 }
@@ -163,6 +165,7 @@ TEST_F(RunTest, StartAndEndClearTheStopTimerAndTheirClosingGaugesWindowIsNoPress
 
 TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
 {
+    app().cfg.autosave = 0;
     for (const int fw : {4, 3}) {
         app().cfg.firmware_ver = std::int16_t(fw);
         startTest();
@@ -177,7 +180,8 @@ TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
         EXPECT_EQ(w().estado->text("comment"), app().lang_text(283));
         EXPECT_FALSE(w().picREC->isVisibleTo(&w()));
         EXPECT_TRUE(w().menus.mnSalir->isEnabled()) << "commands back";
-        EXPECT_FALSE(w().menus.mnAbrir->isEnabled()) << "a command not in the program stays off";
+        EXPECT_FALSE(w().menus.mnImprimir->isEnabled())
+            << "a command not in the program stays off";
     }
 }
 

@@ -44,6 +44,7 @@ protected:
         store("COMMS", "Main_COMM", QString::number(kCom));
         w().Form_Load({});
         kv::common::SettingsState &cfg = app().cfg;
+        cfg.useclamp = 0;  // a fixed ratio, no clamp on the engine
         cfg.rpm_ratio = 3; // the bench's engine turns per roller turn
         cfg.automode = 1;
         cfg.automatic_stop = 1;

@@ -29,20 +29,6 @@ TEST(GridColumns, SnapshotToolTipListsThePidFieldsInOrder)
     EXPECT_EQ(SnapshotToolTip("", ""), "Ver=  ");
 }
 
-TEST(GridColumns, CommentsKeepEveryLineBreakAsBar)
-{
-    const struct {
-        const char *typed, *kept;
-    } cases[] = {
-        {"gear 3\r\ndry", "gear 3|dry"}, {"gear 3\ndry", "gear 3|dry"},
-        {"gear 3\rdry", "gear 3|dry"},   {"a\r\n\r\nb", "a||b"},
-        {"run #2", "run []2"},           {"plain", "plain"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(EncodeComment(QString::fromLatin1(c.typed)), QString::fromLatin1(c.kept))
-            << c.typed;
-}
-
 class HeaderTest : public kv::test::TempHomeTest
 {
 protected:

@@ -248,7 +248,8 @@ TEST_F(GridTest, RemoveAllEmptiesTheGridAndResetsTheZoom)
     EXPECT_FLOAT_EQ(chart().zoom(), 1);
     EXPECT_FLOAT_EQ(chart().scroll(), 0);
     EXPECT_EQ(w().estado->text("tests"), "0 " + app().lang_text(123));
-    EXPECT_TRUE(asked.isEmpty());
+    // Each unsaved test was offered for saving first (the answer here: no).
+    EXPECT_EQ(asked.size(), 3);
 }
 
 TEST_F(GridTest, RemoveOfTheLastTestIsRemoveAll)

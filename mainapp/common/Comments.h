@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace kv::chartui
+namespace kv::common
 {
 
 // The readable form of stored comments: "|" becomes CR LF, "[]" becomes "#".
@@ -14,4 +14,4 @@ QString CommentsToText(const QString &stored);
 // a lone LF) becomes "|", every "#" becomes "[]".
 QString TextToComments(const QString &text);
 
-} // namespace kv::chartui
+} // namespace kv::common

@@ -1,6 +1,6 @@
 #include "Comments.h"
 
-namespace kv::chartui
+namespace kv::common
 {
 
 QString CommentsToText(const QString &stored)
@@ -21,4 +21,4 @@ QString TextToComments(const QString &text)
     return stored;
 }
 
-} // namespace kv::chartui
+} // namespace kv::common
