@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <thread>
@@ -192,6 +193,29 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
         ++compared;
     }
     EXPECT_GT(compared, 50);
+
+    // Saved at the end (automatic saving is on), it opens again with the same curve.
+    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    const QString path = g.TextMatrix(1, 34);
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    std::vector<float> recorded;
+    for (int i = 0; i < length; ++i)
+        recorded.push_back(chart.DataMatrix(i, powerCh));
+    w().hooks.OpenFileList({path});
+    ASSERT_EQ(chart.testcount(), 3);
+    chart.setTestsel(0);
+    EXPECT_EQ(chart.Test(kv::chart::TD_Channels).toInt(), [&] {
+        chart.setTestsel(1);
+        const int n = chart.Test(kv::chart::TD_Channels).toInt();
+        chart.setTestsel(0);
+        return n;
+    }());
+    const std::int16_t reopenedPower = chart.FindCh(kv::chart::CH_POWER);
+    ASSERT_GE(reopenedPower, 0);
+    for (int i = 0; i < length; ++i)
+        ASSERT_NEAR(chart.DataMatrix(i, reopenedPower), recorded[size_t(i)],
+                    std::abs(recorded[size_t(i)]) * 0.001 + 0.01)
+            << "sample " << i;
 
     run(1500);
     EXPECT_EQ(paramWrites(key::kThrottle).size(), 1u) << "throttle closed at the end";
