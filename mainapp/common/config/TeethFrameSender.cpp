@@ -6,7 +6,10 @@ namespace kv::config
 TeethFrameSender::TeethFrameSender(Output output, QObject *parent)
     : QObject(parent), output_(std::move(output))
 {
+    // Each byte waits a whole interval after the one before, however late
+    // that one went out.
     timer_.setInterval(50);
+    timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &TeethFrameSender::tick);
 }
@@ -29,12 +32,14 @@ void TeethFrameSender::tick()
         const char byte = pending_.front();
         pending_.remove(0, 1);
         output_(byte);
+        timer_.start();
         return;
     }
     if (!queue_.empty()) {
         // The next frame starts one interval after this tick.
         pending_ = queue_.front();
         queue_.pop_front();
+        timer_.start();
     } else {
         timer_.stop();
     }
