@@ -1,4 +1,5 @@
 #include "ElmEmulator.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <charconv>
-#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -141,13 +141,7 @@ int ElmEmulator::count(const std::string &request) const
 
 bool ElmEmulator::waitForCount(const std::string &request, int times, int timeoutMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (count(request) < times) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return waitUntil([&] { return count(request) >= times; }, timeoutMs);
 }
 
 void ElmEmulator::run()

@@ -53,7 +53,7 @@ i16 newTestMode(const kv::common::App &app)
 {
     const float mode = readParam(app, CTRL_MODE);
     if (mode <= kNoValue)
-        return app.cfg.device_model == 1 ? 0 : 2;
+        return defaultTestMode(app);
     return kv::common::toInteger(mode);
 }
 
@@ -116,6 +116,11 @@ void greyCells(const TestContext &ctx, const TestRow &row)
 QString testDateText(const QDateTime &when)
 {
     return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+i16 defaultTestMode(const kv::common::App &app)
+{
+    return app.cfg.device_model == 1 ? 0 : 2;
 }
 
 QString testsPanelText(const kv::common::App &app)

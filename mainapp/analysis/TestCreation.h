@@ -58,6 +58,10 @@ QString testDateText(const QDateTime &when);
 // The status bar's "tests" text: the number of loaded tests and its title.
 QString testsPanelText(const kv::common::App &app);
 
+// The test type of a test that names none: 0 on a first-model controller,
+// else 2.
+i16 defaultTestMode(const kv::common::App &app);
+
 // Creates test 0 (selected) and grid row 1 (current) for `filename`, a file
 // path or a test name; the row takes the current settings.
 void AddTest(TestContext &ctx, const QString &filename);

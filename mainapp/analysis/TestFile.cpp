@@ -7,9 +7,9 @@
 #include "chartcontrol/model/SampleBlock.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
-#include "platform/Cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,7 +98,7 @@ QString checkChannels(CheckedFile &f, qint64 &storedSamples)
     // the block holds them only in files without channel lines.
     const i32 length = headerLength(f.lines);
     QList<int> fromKeys;
-    for (const char key : kv::platform::encodeCp1252(keys.toStdU16String())) {
+    for (const char key : kv::common::toFileBytes(keys)) {
         const int code = static_cast<unsigned char>(key);
         if (fromLines.contains(code) || fromKeys.contains(code))
             continue;
@@ -151,7 +151,7 @@ void setAbsentDefaults(kv::common::App &app, const QString &path, TestRow &row)
 {
     KVView38 &chart = *app.chart;
     chart.setTest(TD_Version, 1);
-    const int mode = app.cfg.device_model == 1 ? 0 : 2;
+    const int mode = defaultTestMode(app);
     chart.setTest(TD_Test_Mode, mode);
     chart.setTest(TD_Name, kv::common::TestNameFromFile(QFileInfo(path).fileName()));
     chart.setTest(TD_Freq0, app.cfg.sample_rate);

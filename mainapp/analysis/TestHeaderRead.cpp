@@ -5,9 +5,9 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
-#include "platform/Cp1252.h"
 
 #include <QHash>
 
@@ -26,8 +26,7 @@ QList<HeaderLine> headerLines(const QByteArray &header)
 {
     QList<HeaderLine> lines;
     const auto take = [&lines](const QByteArray &bytes) {
-        const QString line = QString::fromStdU16String(
-            kv::platform::decodeCp1252(std::string_view(bytes.data(), bytes.size())));
+        const QString line = kv::common::fromFileBytes(bytes);
         const qsizetype eq = line.indexOf(u'=');
         HeaderLine l{(eq < 0 ? line : line.left(eq)).toLower(),
                      eq < 0 ? QString() : line.mid(eq + 1)};
@@ -163,8 +162,7 @@ const QHash<QString, Action> &actions()
         both({"datetime"}, asIs(23));
         both({"channels", "canales"}, [](Reader &r, const QString &v) {
             r.cell(25, v);
-            const std::string bytes = kv::platform::encodeCp1252(v.toStdU16String());
-            r.read.channelKeys = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            r.read.channelKeys = kv::common::toFileBytes(v);
         });
         both({"channel_info"}, [](Reader &r, const QString &v) {
             if (r.table.ParseChannelInfo(v, r.maxCount) == kv::channels::ChannelInfoResult::Damaged)

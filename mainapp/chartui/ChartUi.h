@@ -110,6 +110,8 @@ public:
     void mnHideNegative_Click();
     void cmdGroupColors_Click();
     void CutMode();
+    // Leaves cut mode and releases the "cortar" button.
+    void endCutMode();
     void NextVisibleChannel(int step);
 
 private:
@@ -125,7 +127,6 @@ private:
     void makeVisible(int code);
     void selectTab(int tab);
     void pressCortar(bool pressed);
-    void endCutMode();
     void followCurrentTest();
     void setStatus(const QString &key, const QString &text);
 

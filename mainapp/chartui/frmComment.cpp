@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextEdit>
 
 namespace kv::chartui
 {
@@ -28,16 +27,13 @@ constexpr int kDesignWidth = 4620, kDesignHeight = 3945;
 // Below this size (twips, either way) the controls keep their places.
 constexpr int kMinArranged = 2000;
 
-} // namespace
-
+// The text of the caller's box.
 QString BoxText(const QWidget *box)
 {
     if (auto *line = qobject_cast<const QLineEdit *>(box))
         return line->text();
     if (auto *plain = qobject_cast<const QPlainTextEdit *>(box))
         return plain->toPlainText();
-    if (auto *rich = qobject_cast<const QTextEdit *>(box))
-        return rich->toPlainText();
     return {};
 }
 
@@ -47,9 +43,9 @@ void SetBoxText(QWidget *box, const QString &text)
         line->setText(text);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
         plain->setPlainText(text);
-    else if (auto *rich = qobject_cast<QTextEdit *>(box))
-        rich->setPlainText(text);
 }
+
+} // namespace
 
 frmComment::frmComment(kv::common::App &app, bool &tool_window_open, QWidget *parent)
     : QDialog(parent), app_(app), toolWindowOpen_(tool_window_open)

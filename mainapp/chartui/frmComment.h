@@ -24,7 +24,7 @@ public:
     frmComment(kv::common::App &app, bool &tool_window_open, QWidget *parent = nullptr);
     ~frmComment() override;
 
-    // The caller's text box (a QLineEdit, QPlainTextEdit or QTextEdit); set
+    // The caller's text box (a QLineEdit or QPlainTextEdit); set
     // before the editor is shown.
     QWidget *txtRetorno = nullptr;
 
@@ -47,9 +47,5 @@ private:
     bool &toolWindowOpen_;
     bool loaded_ = false;
 };
-
-// The text of a text box of the kinds above; empty for others.
-QString BoxText(const QWidget *box);
-void SetBoxText(QWidget *box, const QString &text);
 
 } // namespace kv::chartui

@@ -11,11 +11,6 @@ namespace
 const QString kMain = QStringLiteral("main");
 const QString kCell = QStringLiteral("cell");
 
-QString dynoSection(int profile)
-{
-    return QStringLiteral("dyno") + QString::number(profile);
-}
-
 int selectedProfile(App &app)
 {
     return readInteger(
@@ -23,6 +18,11 @@ int selectedProfile(App &app)
 }
 
 } // namespace
+
+QString dynoSection(int profile)
+{
+    return QStringLiteral("dyno") + QString::number(profile);
+}
 
 DynoList LoadDynoList(App &app)
 {

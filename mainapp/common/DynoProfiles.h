@@ -19,6 +19,8 @@ struct DynoList {
 
 DynoList LoadDynoList(App &app);
 // Applies a profile (<= 0 becomes 1); `comboText` is the profile list's text.
+// The settings section of dyno profile `profile` (from 1).
+QString dynoSection(int profile);
 void SelectDyno(App &app, int &profile, const QString &comboText);
 // 1 for model 5 and up; else 1 up to 12 teeth, 4 below 50, 16 from 50 (teeth
 // <= 0 become 1).

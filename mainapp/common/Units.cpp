@@ -174,6 +174,12 @@ float TemperatureFromDisplay(const App &app, double value)
     return static_cast<float>((value - app.units.temp_offset) / factor);
 }
 
+float PressureFromDisplay(const App &app, double value)
+{
+    const float factor = app.units.pressure_factor != 0 ? app.units.pressure_factor : 1.0f;
+    return static_cast<float>(value / factor);
+}
+
 QString FormatPressure(const App &app, float mbar)
 {
     return FormatNum(mbar * app.units.pressure_factor, 1);

@@ -36,11 +36,12 @@ float RollerSpeedFactor(const App &app, int speedMode, float diameter);
 float SampleXValue(App &app, std::int32_t sample);
 float AddIfEnabled(float base, float extra, int enabled);
 float RoundToStep(double value, float step);
-// Weather values in the chosen units, one decimal, and a typed temperature
-// back to degrees C.
+// Weather values in the chosen units, one decimal, and typed values back
+// to degrees C and mbar.
 QString FormatTemperature(const App &app, float celsius);
 float TemperatureFromDisplay(const App &app, double value);
 QString FormatPressure(const App &app, float mbar);
+float PressureFromDisplay(const App &app, double value);
 float ScaleStep(double fullScale);
 QString FilterInfo(int filter, int lowPassX2);
 

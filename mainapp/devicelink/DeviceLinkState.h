@@ -14,6 +14,8 @@ namespace kv::devicelink
 {
 
 constexpr float kNoValue = -999999.0f;
+// How long a taken channel list keeps others out (ms).
+constexpr std::int64_t kChannelListLockMs = 60000;
 
 struct LiveValues {
     std::array<float, 256> ch_value{};

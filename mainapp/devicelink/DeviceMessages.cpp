@@ -14,16 +14,9 @@ namespace
 {
 
 using kv::common::readNumber;
-using kv::common::toInteger;
 
-constexpr std::int64_t kChannelListLockMs = 60000;
 constexpr double kOldClockHz = 921600;
 constexpr std::int16_t kAvailHw = 2;
-
-std::int16_t readWhole(const QString &field)
-{
-    return toInteger(readNumber(field));
-}
 
 } // namespace
 
@@ -39,7 +32,7 @@ void DeviceLink::ProcessDeviceMessage(std::string_view bytes)
     };
     switch (classifyMessage(bytes)) {
     case MessageKind::Model: {
-        const std::int16_t m = readWhole(line.mid(4, 1));
+        const std::int16_t m = kv::common::readInteger(line.mid(4, 1));
         std::int16_t level = 0;
         if (cfg.auto_model != 0)
             level = m == 2 ? (id.has_load_cell ? 3 : 1) : m;
@@ -51,7 +44,7 @@ void DeviceLink::ProcessDeviceMessage(std::string_view bytes)
         break;
     }
     case MessageKind::Firmware: {
-        const std::int16_t level = readWhole(line.mid(3, 2));
+        const std::int16_t level = kv::common::readInteger(line.mid(3, 2));
         cfg.firmware_ver = level;
         if (cfg.device_model <= 3) {
             cfg.device_clock = kOldClockHz;
@@ -162,8 +155,8 @@ void DeviceLink::SetChannelFreqVolt(const QString &line)
     const std::int16_t row = chart.FindGch(static_cast<std::int16_t>(code));
     if (row < 0)
         return;
-    const float freq = readWhole(fields.value(2));
-    const float volt = readWhole(fields.value(1)) == 0 ? 5.0f : 2.5f;
+    const float freq = kv::common::readInteger(fields.value(2));
+    const float volt = kv::common::readInteger(fields.value(1)) == 0 ? 5.0f : 2.5f;
     chart.setGch(row, kv::chart::chfreq, freq);
     chart.setGch(row, kv::chart::chvoltage, volt);
     const QString prefix = QString::number(code, 16).toUpper();

@@ -26,7 +26,6 @@ constexpr std::int16_t kLoadCell = 73;
 constexpr std::int32_t kRing = 50;
 constexpr std::int32_t kMaxCount = 1000;
 constexpr double kRowStep = 0.02;
-constexpr std::int64_t kChannelListLockMs = 60000;
 
 bool isThermo(int key)
 {

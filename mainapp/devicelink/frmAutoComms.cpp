@@ -7,6 +7,7 @@
 #include "mainapp/common/Translate.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/view/PainterCanvas.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QCheckBox>
@@ -29,15 +30,10 @@ constexpr int kGrey = 0x808080, kRed = 0x0000FF, kNearBlack = 0x000002, kGreen =
 const QString kSection = QStringLiteral("auto");
 const QString kKey = QStringLiteral("not_network");
 
-QColor fromBgr(int c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 void paint(QLabel *label, int colour, bool bold)
 {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, fromBgr(colour));
+    p.setColor(QPalette::WindowText, kv::chart::toQColor(colour));
     label->setPalette(p);
     QFont f = label->font();
     f.setBold(bold);

@@ -54,18 +54,13 @@ void frmGauge::UpdateGauges(bool todo)
             if (env_.app.cfg.device_model >= 4)
                 g->setValue2(live.ch_value[60]);
         } else {
-            g->setValue(live.ch_value[std::size_t(code)]);
+            // On a full update a shown load-cell dial reads the torque.
+            g->setValue(todo && code == 'I' && !g->isHidden() ? live.load_cell_torque
+                                                               : live.ch_value[std::size_t(code)]);
         }
     }
     if (!todo)
         return;
-    for (kv::gauges::gauge *g : gauge) {
-        const int code = boxCode(g);
-        if (code < 0 || code == '0' || code == '1' || g->isHidden())
-            continue;
-        g->setEnabled(live.ch_raw[std::size_t(code)] >= 0);
-        g->setValue(code == 'I' ? live.load_cell_torque : live.ch_value[std::size_t(code)]);
-    }
     for (kv::gauges::termo *t : termo)
         if (const int code = boxCode(t); code >= 0 && !t->isHidden())
             feed(t, code, live);

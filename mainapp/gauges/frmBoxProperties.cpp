@@ -6,6 +6,8 @@
 
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelKey.h"
+#include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
@@ -119,8 +121,8 @@ frmBoxProperties::frmBoxProperties(GaugesEnv &env, bool only_channel_, QWidget *
             if ((chart->gch(i, kv::chart::chcalculated).toInt() & 32) != 0 ||
                 chart->gch(i, kv::chart::chavailable).toInt() > 1)
                 cmbChannel->addItem(
-                    QString::number(chart->gch(i, kv::chart::chkey).toInt() & 0xFF, 16).toUpper() +
-                    QLatin1Char('-') + chart->gch(i, kv::chart::chname).toString());
+                    kv::channels::channelItem(chart->gch(i, kv::chart::chkey).toInt() & 0xFF,
+                                              chart->gch(i, kv::chart::chname).toString()));
     if (only_channel)
         for (QWidget *w : std::initializer_list<QWidget *>{cmbType, cmbSize, txtLowB, txtUppB,
                                                            txtFactor, cmbSpeed})
@@ -177,7 +179,7 @@ void frmBoxProperties::actualizar(kv::gauges::GaugeBase *ctl_, frmGauge *panel)
         loading_ = false;
         return;
     }
-    const QString hex = QString::number(code, 16).toUpper();
+    const QString hex = kv::channels::hexCode(code);
     for (int i = 0; i < cmbChannel->count(); ++i)
         if (cmbChannel->itemText(i).section(QLatin1Char('-'), 0, 0) == hex)
             cmbChannel->setCurrentIndex(i);
@@ -215,9 +217,8 @@ void frmBoxProperties::channelChosen()
     if (loading_ || !edited_box)
         return;
     const QString entry = cmbChannel->currentText();
-    bool ok = false;
-    const int code = entry.left(2).toInt(&ok, 16);
-    if (!ok || code < 0 || code > 255)
+    const int code = kv::channels::itemCode(entry);
+    if (code < 0 || code > 255)
         return;
     edited_box->setKey(keyOfCode(code));
     if (only_channel) {

@@ -62,6 +62,7 @@ struct MainHooks {
     std::function<void(int keyCode, int shift)> CycleXAxisTab;
     // The chart's cut mode (toolbar button "cortar") and the cut itself.
     std::function<void()> CutMode;
+    std::function<void()> EndCutMode;
     std::function<void()> CortarTest;
     std::function<void()> cmdGroupColors_Click;
     std::function<void()> ResetZoom;

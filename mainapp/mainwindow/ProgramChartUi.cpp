@@ -79,6 +79,7 @@ void Program::bindChartUi()
     m.ResetZoom = [ui] { ui->ResetZoom(); };
     m.CycleXAxisTab = [ui](int keyCode, int shift) { ui->CycleXAxisTab(keyCode, shift); };
     m.CutMode = [ui] { ui->CutMode(); };
+    m.EndCutMode = [ui] { ui->endCutMode(); };
     m.cmdGroupColors_Click = [ui] { ui->cmdGroupColors_Click(); };
 
     w.menus.mnAcerca->setEnabled(true);

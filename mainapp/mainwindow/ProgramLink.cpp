@@ -82,10 +82,7 @@ void Program::bindLink()
     };
     h.reconnectChecked = [&w] { return w.menus.mnReconnect->isChecked(); };
     h.AbrirPuerto = [&w](int port, bool noMessage) { return w.AbrirPuerto(port, noMessage); };
-    h.EnableRunTimer = [&w] {
-        if (!w.tmrRun->isActive())
-            w.tmrRun->start();
-    };
+    h.EnableRunTimer = [&w] { w.EnableRunTimer(); };
     h.RunTimerTick = [&m] { m.tmrRun_Timer(); };
     h.schedule = [&w, &m](int ms) { QTimer::singleShot(ms, &w, [&m] { m.poll(); }); };
     h.CheckAlarms = [&w] { runHook(w.hooks.CheckAlarms); };

@@ -106,10 +106,7 @@ void Program::bindRun()
     h.ActualizaGrid = [&w] { runHook(w.hooks.ActualizaGrid); };
     h.SaveTestFile = [&w](int test) { return w.hooks.SaveTestFile && w.hooks.SaveTestFile(test); };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
-    h.EnableRunTimer = [&w] {
-        if (!w.tmrRun->isActive())
-            w.tmrRun->start();
-    };
+    h.EnableRunTimer = [&w] { w.EnableRunTimer(); };
     h.ShowRecording = [&w](bool visible) {
         w.picREC->setVisible(visible);
         w.tool->setVisible(!visible);

@@ -94,11 +94,7 @@ void Program::bindTestGrid()
             w.menus.mnBorrar->trigger();
     };
     g.PopupTestMenu = [&w](const QPoint &at) { popupTestMenu(w.menus, at); };
-    g.EndCutMode = [&w] {
-        w.cut_mode = false;
-        if (QAction *cut = w.toolButtons.value(QStringLiteral("cortar")))
-            cut->setChecked(false);
-    };
+    g.EndCutMode = [&h] { runHook(h.EndCutMode); };
     g.HidePopup = [&w] { w.lblPopup->hide(); };
     g.setKeyPreview = [&w](bool on) { w.keyPreviewOn = on; };
     g.frmComment = [&h](QString &text) { return h.frmComment && h.frmComment(text); };

@@ -256,6 +256,12 @@ const std::function<void()> *frmMain::toolHook(const QString &key) const
     return bound.value(key);
 }
 
+void frmMain::EnableRunTimer()
+{
+    if (!tmrRun->isActive())
+        tmrRun->start();
+}
+
 void frmMain::CmbConfigs_Click()
 {
     if (app.frmMain.cargando)

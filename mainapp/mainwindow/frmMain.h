@@ -81,6 +81,8 @@ public:
     void SetStartupMenus();
     // The result popup in the chart's bottom-right corner.
     void ShowPopup(const QString &text);
+    // Starts the run timer unless it runs.
+    void EnableRunTimer();
     void SetToolbarTexts();
     void ArrangeMain(float dx, float dy);
     void Form_Resize();

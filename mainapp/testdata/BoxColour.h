@@ -22,9 +22,4 @@ inline void setBoxColour(QWidget *w, const QColor &colour)
     w->setPalette(p);
 }
 
-inline QColor boxColour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Base);
-}
-
 } // namespace kv::testdata

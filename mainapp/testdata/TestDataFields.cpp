@@ -3,6 +3,7 @@
 // test.
 #include "frmTestData.h"
 
+#include "OptionGroup.h"
 #include "SetPointRules.h"
 
 #include "mainapp/common/App.h"
@@ -53,8 +54,7 @@ void frmTestData::connectDataTab()
     onValidate(txtRatio, [this] { txtRatio_Validate(); });
     for (int i = 0; i < 3; ++i)
         connect(optPinza[i], &QRadioButton::clicked, this, [this, i] {
-            for (int k = 0; k < 3; ++k)
-                optPinza[k]->setChecked(k == i);
+            checkOnly(optPinza, i);
             optPinza_Click(i);
         });
     connect(chkSimulate, &QCheckBox::clicked, this, [this] { chkSimulate_Click(); });
@@ -72,14 +72,12 @@ void frmTestData::CollectTestData()
         return;
     kv::common::App &app = env_.app;
     kv::common::SettingsState &c = app.cfg;
-    if (app.units.pressure_factor == 0)
-        app.units.pressure_factor = 1;
     // The boxes hold display units only while the values are typed; the
     // other sources wrote them as they read them.
     if (env_.state.weathermode == 0) {
         c.temperature = kv::common::TemperatureFromDisplay(app, readNumber(txtTemp->text()));
         c.humidity = kv::common::readSingle(txtHumedad->text());
-        c.pressure = static_cast<float>(readNumber(txtPresion->text()) / app.units.pressure_factor);
+        c.pressure = kv::common::PressureFromDisplay(app, readNumber(txtPresion->text()));
     }
     ShowCorrectionFactor();
     c.test_name = txtTestName->text();
@@ -146,8 +144,7 @@ void frmTestData::txtRatio_Validate()
     const float ratio = env_.app.cfg.rpm_ratio;
     txtRatio->setText(kv::common::FormatNum(ratio, 3));
     const int pinza = ratio != 0 ? 1 : 0;
-    for (int k = 0; k < 3; ++k)
-        optPinza[k]->setChecked(k == pinza);
+    checkOnly(optPinza, pinza);
     optPinza_Click(pinza);
     if (ratio != 0)
         send(CTRL_RATIO, ratio);

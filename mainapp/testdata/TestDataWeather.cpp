@@ -4,6 +4,7 @@
 #include "frmTestData.h"
 
 #include "BoxColour.h"
+#include "OptionGroup.h"
 
 #include "mainapp/common/App.h"
 #include "mainapp/common/CorrectionFactor.h"
@@ -39,8 +40,7 @@ void frmTestData::connectWeatherTab()
 {
     for (int i = 0; i < 3; ++i)
         connect(optWeather[i], &QRadioButton::clicked, this, [this, i] {
-            for (int k = 0; k < 3; ++k)
-                optWeather[k]->setChecked(k == i);
+            checkOnly(optWeather, i);
             optWeather_Click(i);
         });
     onValidate(txtTemp, [this] { txtTemp_Validate(); });
@@ -152,10 +152,7 @@ void frmTestData::txtHumedad_Validate()
 void frmTestData::txtPresion_Validate()
 {
     kv::common::App &app = env_.app;
-    if (app.units.pressure_factor == 0)
-        app.units.pressure_factor = 1;
-    app.cfg.pressure =
-        static_cast<float>(readNumber(txtPresion->text()) / app.units.pressure_factor);
+    app.cfg.pressure = kv::common::PressureFromDisplay(app, readNumber(txtPresion->text()));
     ShowCorrectionFactor();
     txtPresion->setText(kv::common::FormatPressure(app, app.cfg.pressure));
 }

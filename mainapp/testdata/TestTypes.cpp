@@ -3,6 +3,7 @@
 #include "frmTestData.h"
 
 #include "BoxColour.h"
+#include "OptionGroup.h"
 #include "SetPointRules.h"
 
 #include "mainapp/common/App.h"
@@ -34,12 +35,6 @@ namespace
 {
 
 enum Type { Inertial, Steady, Ramp, Road, Brake, Sequencer, StepTest };
-
-template <std::size_t N> void checkOnly(std::array<QRadioButton *, N> &options, int index)
-{
-    for (int i = 0; i < int(N); ++i)
-        options[i]->setChecked(i == index);
-}
 
 QString numberText(double v)
 {

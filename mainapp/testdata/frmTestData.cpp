@@ -1,5 +1,6 @@
 #include "frmTestData.h"
 
+#include "OptionGroup.h"
 #include "SetPointRules.h"
 
 #include "mainapp/common/App.h"
@@ -125,8 +126,7 @@ void frmTestData::load()
     if (c.rpm_ratio == 0)
         c.useclamp = -1;
     const int pinza = c.useclamp != 0 ? 0 : 1;
-    for (int i = 0; i < 3; ++i)
-        optPinza[i]->setChecked(i == pinza);
+    checkOnly(optPinza, pinza);
     optPinza_Click(pinza);
 
     if (KVView38 *chart = app.chart) {
@@ -212,8 +212,7 @@ void frmTestData::UpdateKVxEnables()
     LoadAutoStartStop();
     tmrWeather_Timer();
     const int source = std::clamp<int>(env_.state.weathermode, 0, 2);
-    for (int i = 0; i < 3; ++i)
-        optWeather[i]->setChecked(i == source);
+    checkOnly(optWeather, source);
     optWeather_Click(source);
     ShowCorrectionFactor();
     if (env_.state.ega_com > 0) {

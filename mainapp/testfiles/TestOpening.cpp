@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestFile.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -89,8 +90,7 @@ bool TestFiles::LoadTestFile(const QString &filename, QString *error)
     steps.removeTest = [this, &chart] {
         chart.RemoveTest(0);
         grid.removeTestRow(1);
-        status(QStringLiteral("tests"),
-               QString::number(chart.testcount()) + QLatin1Char(' ') + app.lang_text(123));
+        status(QStringLiteral("tests"), kv::analysis::testsPanelText(app));
     };
     kv::analysis::TestRow row = kv::analysis::emptyTestRow();
     const kv::analysis::TestFileRead read =

@@ -3,6 +3,7 @@
 #include "MainTestGrid.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/view/PainterCanvas.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
@@ -24,11 +25,6 @@ using kv::common::plainSingle;
 
 constexpr int kWidenMargin = 200; // twips beside a maximum's text
 constexpr std::int16_t kDarkGrey = 0x50;
-
-QColor fromBgr(std::int32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 // Power and torque: their channel codes, columns and averages.
 struct MaxColumn {
@@ -146,8 +142,8 @@ void MainTestGrid::ActualizaColoresEnsayos()
     grd->setUpdatesEnabled(false);
     for (std::int16_t i = 0; i < chart.testcount(); ++i) {
         chart.setTestsel(i);
-        view.setTestColours(i + 1, fromBgr(kv::common::TestChannelColor(app, i, 2)),
-                            fromBgr(kv::common::TestChannelColor(app, i, 3)));
+        view.setTestColours(i + 1, kv::chart::toQColor(kv::common::TestChannelColor(app, i, 2)),
+                            kv::chart::toQColor(kv::common::TestChannelColor(app, i, 3)));
         view.setMark(i + 1, chart.Test(TD_Visible).toInt() != 0);
         const int channels = chart.Test(TD_Channels).toInt();
         for (std::int16_t j = 0; j < channels; ++j) {

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -42,20 +43,6 @@ QColor textOn(QColor back)
                : QColor(Qt::black);
 }
 
-// Sets a flag for the lifetime of the object and puts back what it held.
-class Hold
-{
-public:
-    explicit Hold(bool &flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~Hold() { flag_ = was_; }
-    Hold(const Hold &) = delete;
-    Hold &operator=(const Hold &) = delete;
-
-private:
-    bool &flag_;
-    bool was_;
-};
-
 } // namespace
 
 TestGridView::TestGridView(kv::analysis::TestGrid &store, QTableWidget *grd, bool &cargando,
@@ -69,7 +56,7 @@ TestGridView::TestGridView(kv::analysis::TestGrid &store, QTableWidget *grd, boo
     connect(&store_, &TestGrid::modelReset, this, &TestGridView::rebuild);
     connect(&store_, &TestGrid::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) {
-                Hold hold(syncing_);
+                QScopedValueRollback<bool> hold(syncing_, true);
                 for (int r = first; r <= last; ++r) {
                     grd_->insertRow(r);
                     looks_.insert(r, Look{});
@@ -79,7 +66,7 @@ TestGridView::TestGridView(kv::analysis::TestGrid &store, QTableWidget *grd, boo
             });
     connect(&store_, &TestGrid::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) {
-                Hold hold(syncing_);
+                QScopedValueRollback<bool> hold(syncing_, true);
                 for (int r = last; r >= first; --r) {
                     grd_->removeRow(r);
                     looks_.removeAt(r);
@@ -104,7 +91,7 @@ TestGridView::TestGridView(kv::analysis::TestGrid &store, QTableWidget *grd, boo
 
 void TestGridView::rebuild()
 {
-    Hold hold(syncing_);
+    QScopedValueRollback<bool> hold(syncing_, true);
     grd_->setRowCount(store_.Rows() - 1);
     looks_ = QList<Look>(store_.Rows() - 1);
     fillHeader(0, kTestColumns - 1);
@@ -201,7 +188,7 @@ void TestGridView::showCurrentRow()
     const int row = store_.Row() - 1;
     if (row == grd_->currentRow())
         return;
-    Hold hold(syncing_), loading(cargando_);
+    QScopedValueRollback<bool> hold(syncing_, true), loading(cargando_, true);
     if (row < 0)
         grd_->setCurrentCell(-1, -1);
     else

@@ -2,6 +2,8 @@
 
 #include "BenchSim.h"
 
+#include "platform/DecimalText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -40,9 +42,9 @@ std::string text(double value)
 
 std::optional<double> parseNumber(std::string_view text)
 {
+    // Out-of-range text reads as an infinity: refused like any other bad number.
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value))
+    if (!kv::platform::parseDecimal(text, value) || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -6,10 +6,15 @@
 namespace kv::vehicle
 {
 
-void debugOut(std::string_view text)
+bool debugEnabled()
 {
     const char *on = std::getenv("KORVALINT_DEBUG");
-    if (!on || !*on)
+    return on && *on;
+}
+
+void debugOut(std::string_view text)
+{
+    if (!debugEnabled())
         return;
     std::fwrite(text.data(), 1, text.size(), stderr);
 }

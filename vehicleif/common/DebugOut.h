@@ -7,6 +7,8 @@
 namespace kv::vehicle
 {
 
+// Whether diagnostics are on: callers skip building their texts otherwise.
+bool debugEnabled();
 void debugOut(std::string_view text);
 
 } // namespace kv::vehicle

@@ -1,6 +1,7 @@
 #include "KLineLink.h"
 
 #include "DebugOut.h"
+#include "HexText.h"
 
 #include <charconv>
 #include <chrono>
@@ -11,7 +12,9 @@ namespace kv::kline
 namespace
 {
 
+using vehicle::debugEnabled;
 using vehicle::debugOut;
+using vehicle::hexByte;
 
 std::int64_t nowNs()
 {
@@ -22,12 +25,6 @@ std::int64_t nowNs()
 std::int64_t nowMs()
 {
     return nowNs() / 1'000'000;
-}
-
-std::string hexByte(std::uint8_t v)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return std::string{digits[v >> 4], digits[v & 0xF]} + " ";
 }
 
 } // namespace
@@ -88,6 +85,7 @@ ftdi::FtStatus KLineLink::Send(std::span<const std::uint8_t> frame)
 {
     debugOut("Snd: ");
     unsigned sum = 0;
+    const bool tracing = debugEnabled();
     std::string trace;
     for (std::size_t i = 0; i < frame.size(); ++i) {
         MarkTime(0);
@@ -95,7 +93,8 @@ ftdi::FtStatus KLineLink::Send(std::span<const std::uint8_t> frame)
         if (const ftdi::FtStatus st = Write(&b, 1); st != ftdi::kFtOk)
             return st;
         sum += frame[i];
-        trace += hexByte(frame[i]);
+        if (tracing)
+            trace += hexByte(frame[i]) + " ";
         WaitSinceMark(1);
     }
     debugOut(trace);
@@ -108,6 +107,7 @@ int KLineLink::Receive(Answer &answer)
 {
     int count = 0;
     std::int64_t deadline = nowMs() + 300;
+    const bool tracing = debugEnabled();
     std::string trace;
     WaitSinceMark(1);
     while (nowMs() < deadline) {
@@ -117,7 +117,8 @@ int KLineLink::Receive(Answer &answer)
         if (static_cast<std::size_t>(count) < answer.size())
             answer[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(b);
         deadline = nowMs() + 30;
-        trace += (trace.empty() ? "\nRec: " : "") + hexByte(static_cast<std::uint8_t>(b));
+        if (tracing)
+            trace += (trace.empty() ? "\nRec: " : "") + hexByte(static_cast<unsigned>(b)) + " ";
     }
     if (!trace.empty())
         debugOut(trace + "\r\n");

@@ -2,7 +2,7 @@
 
 #include "PidTable.h"
 
-#include <charconv>
+#include "platform/DecimalText.h"
 
 namespace kv::obd
 {
@@ -36,9 +36,7 @@ double leadingNumber(std::string_view text)
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
-    double v = 0.0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
-    return r.ec == std::errc() ? v : 0.0;
+    return kv::platform::leadingDecimal(text.substr(i));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ElmSession.h"
 
 #include "DebugOut.h"
+#include "HexText.h"
 #include "ElmAnswer.h"
 #include "PidTable.h"
 #include "platform/PortNames.h"
@@ -12,15 +13,11 @@ namespace kv::obd
 namespace
 {
 
+using vehicle::debugEnabled;
 using vehicle::debugOut;
+using vehicle::hexByte;
 
 constexpr int kTries = 8;
-
-std::string hexByte(int v)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return std::string{digits[(v >> 4) & 0xF], digits[v & 0xF]};
-}
 
 std::string floatText(float v)
 {
@@ -122,13 +119,14 @@ void ElmSession::poll()
     std::int64_t t0 = p_.pacer.nowMs();
     int &pos = p_.pollPosition;
     while (!p_.pacer.stopRequested()) {
-        int pid = pos >= 0 && pos < kSlotCount ? p_.shared.query(pos) : 0;
+        int pid = p_.shared.query(pos);
         if (pid == 0) {
             pos = 0;
             pid = p_.shared.query(0);
             const std::int64_t now = p_.pacer.nowMs();
             p_.shared.setCycleTime(static_cast<std::int32_t>(now - t0));
-            debugOut("time: " + std::to_string(now - t0) + " ms\r\n");
+            if (debugEnabled())
+                debugOut("time: " + std::to_string(now - t0) + " ms\r\n");
             t0 = now;
         }
         if (pid > 0) {
@@ -165,7 +163,8 @@ bool ElmSession::command(std::string_view text, int pid, std::string_view expect
         if (whole) {
             if (beginsWith(answer_, "AT") || (!text.empty() && beginsWith(answer_, "01")))
                 dropFirstLine(answer_);
-            debugOut("R: " + answer_ + "\r\n");
+            if (debugEnabled())
+                debugOut("R: " + answer_ + "\r\n");
             accepted = beginsWith(answer_, expected) || (voltage && isVoltageAnswer(answer_));
             if (beginsWith(answer_, "SEARCHING")) {
                 dropFirstLine(answer_);
@@ -209,7 +208,8 @@ void ElmSession::sendPidRequest(int pid)
 void ElmSession::send(const std::string &text)
 {
     p_.log.write("S: " + text);
-    debugOut("S: " + text + "\r\n");
+    if (debugEnabled())
+        debugOut("S: " + text + "\r\n");
     if (simulation_)
         p_.simulation.answer(text, answer_, p_.pacer);
     else
@@ -248,7 +248,7 @@ void ElmSession::parseAnswer()
     if (p_.shared.state() == kStateClosed)
         return;
     const PidValue v = parsePidAnswer(answer_);
-    if (p_.shared.storeValue(v.pid, v.value))
+    if (p_.shared.storeValue(v.pid, v.value) && debugEnabled())
         debugOut("PID: " + std::to_string(v.pid) + ", VAL: " + floatText(v.value) + "\r\n");
     answer_.clear();
 }

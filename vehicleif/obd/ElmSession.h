@@ -39,7 +39,6 @@ public:
     // One command with its tries; false when the tries are spent or a stop
     // was asked for. An empty command sends the request for `pid`.
     bool command(std::string_view text, int pid, std::string_view expected);
-    const std::string &answer() const { return answer_; }
 
 private:
     void runSession();

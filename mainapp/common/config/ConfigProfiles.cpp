@@ -17,17 +17,13 @@
 namespace kv::config
 {
 
+using kv::common::dynoSection;
 using kv::common::kAppSettings;
 
 namespace
 {
 
 const QString kMain = QStringLiteral("main");
-
-QString dynoSection(int profile)
-{
-    return QStringLiteral("dyno") + QString::number(profile);
-}
 
 } // namespace
 
@@ -44,7 +40,6 @@ void frmConfiguration::readProfile()
         return app_.store.read(kAppSettings, section, QString::fromLatin1(key), def);
     };
     txtDientes->setText(get("teeth", QString::number(c.roller_teeth)));
-    txtPrescaler->setText(get("prescale", QStringLiteral("16")));
     txtDiametro->setText(get("diameter", kv::common::plainSingle(c.roller_diameter)));
     txtInercia->setText(get("inertia", kv::common::plainSingle(c.roller_inertia)));
     optVehiculo[kv::common::readNumber(get("vehicle_dyno", QStringLiteral("1"))) != 0 ? 1 : 0]
