@@ -34,6 +34,9 @@ void Program::bindTestData()
             panel->Interchange_RPM_Controls();
     };
     h.ShowRatioTool = [this] { runHook(link.hooks.ShowRatioTool); };
+    h.EditComments = [this](QString &text) {
+        return window->hooks.frmComment && window->hooks.frmComment(text);
+    };
 
     gauges->env.hooks.CreateTestData = [this](QWidget *parent) -> QWidget * {
         return new frmTestData(*testData, parent);

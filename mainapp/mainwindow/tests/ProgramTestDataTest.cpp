@@ -2,6 +2,9 @@
 // its settings loaded and saved with the others, parameter changes shown.
 #include "ProgramFixture.h"
 
+#include "mainapp/common/tests/ModalAnswer.h"
+
+#include "mainapp/chartui/frmComment.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
@@ -12,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 
@@ -50,4 +55,22 @@ TEST_F(ProgramTest, TestDataPanelDocksInTheGaugesFrame)
     EXPECT_FALSE(program.gauges->env.shared.frmTestData_in_gauges);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(program.testDataPanel(), nullptr);
+}
+
+TEST_F(ProgramTest, ThePanelsCommentsButtonOpensTheCommentsEditor)
+{
+    store("main", "keep_gauges_window", "1");
+    w().Form_Load({});
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->txtComments->setPlainText(QStringLiteral("dry"));
+    kv::common::test::answerNextModal([](QWidget *modal) {
+        auto *editor = qobject_cast<kv::chartui::frmComment *>(modal);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->txtComments->toPlainText(), QStringLiteral("dry"));
+        editor->txtComments->setPlainText(QStringLiteral("dry\nrun #2"));
+        editor->cmdOK_Click();
+    });
+    panel->cmdComments->click();
+    EXPECT_EQ(panel->txtComments->toPlainText(), QStringLiteral("dry\nrun #2"));
 }
