@@ -7,7 +7,7 @@
 #include "ChannelTable.h"
 
 #include "chartcontrol/ChartTypes.h"
-#include "mainapp/mainwindow/GRID.h"
+#include "mainapp/widgets/GRID.h"
 
 #include <QDialog>
 

@@ -7,7 +7,7 @@
 #include "ControllerWinEnv.h"
 
 #include "mainapp/devicelink/ParamWindow.h"
-#include "mainapp/mainwindow/GRID.h"
+#include "mainapp/widgets/GRID.h"
 
 #include <QWidget>
 

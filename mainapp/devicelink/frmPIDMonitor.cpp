@@ -9,7 +9,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
-#include "mainapp/gauges/BoxKey.h"
+#include "mainapp/widgets/BoxKey.h"
 
 #include "chartcontrol/KVView38.h"
 #include "gaugecontrols/number.h"

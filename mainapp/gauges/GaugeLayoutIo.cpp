@@ -1,6 +1,6 @@
 // The panel's layout in the settings and in configuration files, and the
 // box defaults taken from a box's channel.
-#include "BoxKey.h"
+#include "mainapp/widgets/BoxKey.h"
 #include "BoxValue.h"
 #include "frmGauge.h"
 

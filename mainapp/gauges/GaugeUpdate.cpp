@@ -1,6 +1,6 @@
 // The panel's live values, the gauges' option lists and its looks.
 #include "BoxColours.h"
-#include "BoxKey.h"
+#include "mainapp/widgets/BoxKey.h"
 #include "BoxValue.h"
 #include "frmGauge.h"
 

@@ -5,7 +5,7 @@
 
 #include "GaugesEnv.h"
 
-#include "mainapp/mainwindow/GRID.h"
+#include "mainapp/widgets/GRID.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "frmBoxProperties.h"
 
 #include "BoxColours.h"
-#include "BoxKey.h"
+#include "mainapp/widgets/BoxKey.h"
 #include "frmGauge.h"
 
 #include "chartcontrol/ChartTypes.h"

@@ -1,6 +1,6 @@
 #include "frmGauge.h"
 
-#include "BoxKey.h"
+#include "mainapp/widgets/BoxKey.h"
 
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"

@@ -6,7 +6,7 @@
 #include "mainapp/common/Language.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/common/Translate.h"
-#include "mainapp/common/config/frmConfiguration.h"
+#include "mainapp/config/frmConfiguration.h"
 
 #include <QAction>
 #include <QComboBox>

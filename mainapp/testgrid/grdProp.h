@@ -5,7 +5,7 @@
 // rule of its column, then saves and refreshes.
 #pragma once
 
-#include "mainapp/mainwindow/GRID.h"
+#include "mainapp/widgets/GRID.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "ProgramFixture.h"
 
-#include "mainapp/common/config/frmConfiguration.h"
+#include "mainapp/config/frmConfiguration.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 
 #include <QAction>

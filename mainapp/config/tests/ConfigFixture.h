@@ -5,7 +5,7 @@
 
 #include "mainapp/channels/tests/WindowFixture.h"
 #include "mainapp/common/Dialogs.h"
-#include "mainapp/common/config/frmConfiguration.h"
+#include "mainapp/config/frmConfiguration.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include <QFile>

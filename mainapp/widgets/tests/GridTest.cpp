@@ -1,6 +1,6 @@
 // The grid cell editor driven with real keys and clicks on the offscreen
 // platform.
-#include "mainapp/mainwindow/GRID.h"
+#include "mainapp/widgets/GRID.h"
 
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/SettingsStore.h"

@@ -9,7 +9,7 @@
 #include "TeethFrameSender.h"
 
 #include "mainapp/devicelink/ParamWindow.h"
-#include "mainapp/mainwindow/GRID.h"
+#include "mainapp/widgets/GRID.h"
 
 #include <QDialog>
 
