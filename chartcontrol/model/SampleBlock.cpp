@@ -32,26 +32,43 @@ bool holdsTooMany(const ChartTest &test)
     return false;
 }
 
-// Reads the samples of one channel from `data` at `at`; what the data does
-// not hold reads as 0. Returns false when the data ran short.
-bool readChannel(ChannelRecord &ch, const QByteArray &data, qsizetype &at, bool oldForm,
-                 std::int16_t precount)
+// Moves `file` past its first "#", reading it a chunk at a time; false when
+// it holds none.
+bool skipHeader(QFile &file)
 {
-    const qsizetype width = oldForm ? 2 : 4;
+    constexpr qint64 kChunk = 65536;
+    for (qint64 offset = 0;;) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            return false;
+        const qsizetype at = chunk.indexOf(kBlockStart);
+        if (at >= 0)
+            return file.seek(offset + at + 1);
+        offset += chunk.size();
+    }
+}
+
+// Reads the samples of one channel from `file` (none without a block);
+// what the file does not hold reads as 0. Only what the file holds is read
+// into memory. Returns false when the file ran short.
+bool readChannel(ChannelRecord &ch, QFile *file, bool oldForm, std::int16_t precount)
+{
+    const qint64 width = oldForm ? 2 : 4;
+    const qint64 wanted = static_cast<qint64>(ch.count()) * width;
+    const QByteArray data =
+        file ? file->read(std::min(wanted, std::max<qint64>(file->size() - file->pos(), 0)))
+             : QByteArray();
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
-    bool complete = true;
     ch.max = 0.0f;
     ch.min = 0.0f;
     for (std::int32_t i = 0; i < ch.count(); ++i) {
         float v = 0.0f;
+        const qint64 at = static_cast<qint64>(i) * width;
         if (at + width <= data.size()) {
             if (oldForm)
                 v = static_cast<float>(qFromLittleEndian<qint16>(bytes + at)) * ch.loadfactor;
             else
                 v = qFromLittleEndian<float>(bytes + at);
-            at += width;
-        } else {
-            complete = false;
         }
         ch.SetSample(i, v);
         if (i >= precount) {
@@ -64,7 +81,7 @@ bool readChannel(ChannelRecord &ch, const QByteArray &data, qsizetype &at, bool 
         }
     }
     ch.setPos(ch.count());
-    return complete;
+    return data.size() == wanted;
 }
 
 } // namespace
@@ -103,20 +120,19 @@ LoadResult LoadSamples(ChartTest &test, const QString &path,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return LoadResult::OpenFailed;
-    const QByteArray data = file.readAll();
-    const qsizetype hash = data.indexOf(kBlockStart);
-    qsizetype at = hash < 0 ? data.size() : hash + 1;
+    const bool hasBlock = skipHeader(file);
     const bool oldForm = test.header.version < 3.0f;
     bool complete = true;
     for (int c = 0; c < test.channelCount(); ++c) {
         ChannelRecord &ch = *test.channelAt(c);
-        const bool inBlock = stored ? std::find(stored->begin(), stored->end(), ch.key()) !=
-                                          stored->end()
-                                    : isStored(test, ch);
+        const bool inBlock =
+            stored ? std::find(stored->begin(), stored->end(), ch.key()) != stored->end()
+                   : isStored(test, ch);
         if (inBlock)
-            complete = readChannel(ch, data, at, oldForm, test.header.precount) && complete;
+            complete = readChannel(ch, hasBlock ? &file : nullptr, oldForm, test.header.precount) &&
+                       complete;
     }
-    if (hash < 0)
+    if (!hasBlock)
         return LoadResult::NoSampleBlock;
     return complete ? LoadResult::Ok : LoadResult::Truncated;
 }

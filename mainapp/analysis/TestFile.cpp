@@ -50,13 +50,22 @@ i32 headerLength(const QList<HeaderLine> &lines)
     return kv::common::toLong(length);
 }
 
+// A header longer than this without the "#" is no test file.
+constexpr qint64 kMaxHeaderBytes = qint64(1) << 20;
+// All channels of a file together may announce this many samples for each
+// sample its block holds, and this many whatever the block holds: enough
+// for the calculated channels of a recalculable file, which the block lacks.
+constexpr qint64 kSamplesPerBlockSample = 8;
+constexpr qint64 kMinSampleBudget = qint64(1) << 20;
+
 // A file checked before anything is created: its header lines, the most
 // samples a channel of it can hold and the keys of its sample block.
 struct CheckedFile {
     QList<HeaderLine> lines;
     i32 maxCount = 0;
     std::vector<i16> stored;
-    QString damage; // empty: the file can be read
+    qint64 missing = 0; // samples the block lacks: they read as 0
+    QString damage;     // empty: the file can be read
 };
 
 QString tooMany(int code, i32 count, i32 maxCount)
@@ -69,8 +78,9 @@ QString tooMany(int code, i32 count, i32 maxCount)
 }
 
 // The channels the header creates, with the counts they announce, and
-// which of them the sample block holds.
-QString checkChannels(CheckedFile &f, qint64 &storedSamples)
+// which of them the sample block holds. `storedSamples` counts the
+// samples of the block, `allSamples` those of every channel created.
+QString checkChannels(CheckedFile &f, qint64 &storedSamples, qint64 &allSamples)
 {
     const bool recalculable =
         kv::common::toInteger(headerNumber(f.lines, QStringLiteral("recalculable"), 1)) != 0;
@@ -89,6 +99,7 @@ QString checkChannels(CheckedFile &f, qint64 &storedSamples)
         if (fromLines.contains(info->code))
             return QStringLiteral("channel %1 is announced twice").arg(info->code);
         fromLines << info->code;
+        allSamples += info->count;
         if (!recalculable || info->calculated == 0) {
             f.stored.push_back(static_cast<i16>(info->code));
             storedSamples += info->count;
@@ -105,6 +116,7 @@ QString checkChannels(CheckedFile &f, qint64 &storedSamples)
         if (const QString bad = tooMany(code, length, f.maxCount); !bad.isEmpty())
             return bad;
         fromKeys << code;
+        allSamples += length;
         if (fromLines.isEmpty()) {
             f.stored.push_back(static_cast<i16>(code));
             storedSamples += length;
@@ -120,7 +132,7 @@ CheckedFile checkFile(QFile &file)
     constexpr qint64 kChunk = 65536;
     QByteArray header;
     qsizetype hash = -1;
-    while (hash < 0 && !file.atEnd()) {
+    while (hash < 0 && !file.atEnd() && header.size() < kMaxHeaderBytes) {
         const QByteArray chunk = file.read(kChunk);
         if (chunk.isEmpty())
             break;
@@ -138,11 +150,16 @@ CheckedFile checkFile(QFile &file)
     const qint64 block = file.size() - hash - 1;
     f.maxCount = static_cast<i32>(std::min<qint64>(block / sampleSize, kMaxTestSamples));
     qint64 storedSamples = 0;
-    f.damage = checkChannels(f, storedSamples);
-    if (f.damage.isEmpty() && storedSamples * sampleSize > block)
-        f.damage = QStringLiteral("it is truncated: its sample block holds %1 of %2 bytes")
-                       .arg(block)
-                       .arg(storedSamples * sampleSize);
+    qint64 allSamples = 0;
+    f.damage = checkChannels(f, storedSamples, allSamples);
+    const qint64 blockSamples = block / sampleSize;
+    const qint64 budget = std::max(blockSamples * kSamplesPerBlockSample, kMinSampleBudget);
+    if (f.damage.isEmpty() && allSamples > budget)
+        f.damage = QStringLiteral("its channels announce %1 samples, too many for a sample "
+                                  "block of %2")
+                       .arg(allSamples)
+                       .arg(blockSamples);
+    f.missing = std::max<qint64>(storedSamples - blockSamples, 0);
     return f;
 }
 
@@ -229,13 +246,16 @@ TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &tabl
         if (steps.beforeSamples)
             steps.beforeSamples(row);
     }
+    // A short block loads zero-filled.
     if (!applied || !chart.LoadStored(path, checked.stored) ||
-        chart.lastLoadResult() != LoadResult::Ok) {
+        (chart.lastLoadResult() != LoadResult::Ok &&
+         chart.lastLoadResult() != LoadResult::Truncated)) {
         if (steps.removeTest)
             steps.removeTest();
         read.error = QStringLiteral("%1 is damaged: its channels do not fit the file.").arg(path);
         return read;
     }
+    read.missingSamples = checked.missing;
     read.ok = true;
     return read;
 }

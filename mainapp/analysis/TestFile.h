@@ -56,6 +56,8 @@ struct TestFileRead {
     float dis = 1.07f;      // the test's "dis" factor
     QByteArray channelKeys; // the "channels" key string
     int lineThickness = 0;  // 0: no "LineThickness" line
+    // Samples the header announces that the sample block lacks; they read as 0.
+    qint64 missingSamples = 0;
 };
 
 // Where reading a file meets the program. Each step may be empty.
@@ -70,7 +72,8 @@ struct TestFileSteps {
 };
 
 // Reads the test file at `path` into a new chart test and `row`. A damaged
-// or truncated file creates nothing and says why. The sample block holds
+// file creates nothing and says why; a sample block shorter than the header
+// announces loads zero-filled and says how much it lacks. The sample block holds
 // exactly the channels of the channel lines whose own mark is not
 // calculated (all of them when the test is not recalculable), or the key
 // string's channels when no line names one, in channel code order.

@@ -1,6 +1,7 @@
 #include "TestFileName.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kv::analysis
 {
@@ -19,6 +20,18 @@ std::optional<QString> TestFilePath(const QString &folder, const QString &name)
     if (!file)
         return std::nullopt;
     return QDir(folder).filePath(*file);
+}
+
+std::optional<QString> FreeTestName(const QString &folder, const QString &name)
+{
+    if (!testFileName(name))
+        return std::nullopt;
+    for (int n = 2;; ++n) {
+        const QString candidate = name + u'_' + QString::number(n);
+        const std::optional<QString> path = TestFilePath(folder, candidate);
+        if (path && !QFileInfo::exists(*path))
+            return candidate;
+    }
 }
 
 } // namespace kv::analysis

@@ -16,4 +16,8 @@ std::optional<QString> testFileName(const QString &name);
 // The path of test `name` in `folder`; nothing for a name testFileName refuses.
 std::optional<QString> TestFilePath(const QString &folder, const QString &name);
 
+// The first of "name_2", "name_3", ... whose file `folder` lacks; nothing
+// for a name testFileName refuses.
+std::optional<QString> FreeTestName(const QString &folder, const QString &name);
+
 } // namespace kv::analysis

@@ -90,23 +90,18 @@ ChannelInfoResult ChannelTable::ParseChannelInfo(const QString &value, i32 maxCo
     chart.setInfo(idx, chloadfactor, info->loadfactor);
     if (info->freq > 0)
         chart.setInfo(idx, chfreq, info->freq);
+    // The line's own mark decides, as it decided what the sample block holds.
     chart.setInfo(idx, chcalculated, info->calculated);
     if (!info->formula.isEmpty())
         chart.setInfo(idx, chformula, info->formula);
-    const i16 row = chart.FindGch(code);
-    if (chart.Info(idx, chcalculated).toInt() == 0) {
-        if (row >= 0)
-            chart.setInfo(idx, chcalculated, chart.gch(row, chcalculated));
-        else if (!info->formula.isEmpty())
-            chart.setInfo(idx, chcalculated, 1);
-    }
-    if (row < 0)
+    if (chart.FindGch(code) < 0)
         appendTableRow(*info);
     return ChannelInfoResult::Created;
 }
 
 // A code the table lacks gets a row after the last one, which lasts until
-// the program ends (ch_count stays, so it is neither listed nor saved).
+// the program ends (ch_count stays, so it is neither listed nor saved). The
+// row is not calculated: it never decides for the files opened after.
 void ChannelTable::appendTableRow(const ChannelInfo &info)
 {
     KVView38 &chart = *app.chart;
@@ -116,7 +111,7 @@ void ChannelTable::appendTableRow(const ChannelInfo &info)
     chart.setGch(row, chunit, info.unit);
     chart.setGch(row, chmaxv, info.maxv);
     chart.setGch(row, chloadfactor, info.loadfactor);
-    chart.setGch(row, chcalculated, 1);
+    chart.setGch(row, chcalculated, 0);
     chart.setGch(row, chpreset, 12);
 }
 

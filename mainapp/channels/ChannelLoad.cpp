@@ -44,6 +44,20 @@ bool readRecords(const QString &path, bool comments, QStringList &records)
     return true;
 }
 
+// The warning about records left out: the first few of them and how many
+// there were in all.
+QString refusedRecordsText(const QStringList &refused)
+{
+    constexpr qsizetype kShown = 10;
+    QString text = QStringLiteral("CHANNELS.INI: %1 records without a channel code 00..FF, or "
+                                  "beyond 256 rows, were left out:\n")
+                       .arg(refused.size()) +
+                   refused.first(std::min(kShown, refused.size())).join(u'\n');
+    if (refused.size() > kShown)
+        text += QStringLiteral("\n... and %1 more").arg(refused.size() - kShown);
+    return text;
+}
+
 QString scaleVisibleKey(int row)
 {
     return QStringLiteral("scale_visible") + QString::number(row).rightJustified(3, u'0');
@@ -121,9 +135,7 @@ void ChannelTable::LoadChannels()
     }
     app.channels.ch_count = static_cast<i16>(row);
     if (!refused.isEmpty())
-        app.warning(QStringLiteral("CHANNELS.INI: records without a channel code 00..FF, or "
-                                   "beyond 256 rows, were left out:\n") +
-                    refused.join(u'\n'));
+        app.warning(refusedRecordsText(refused));
     loadScaleRanges();
     for (int r = 0; r < row; ++r) {
         const QString stored = app.store.read(kAppSettings, kScale, scaleVisibleKey(r));

@@ -9,16 +9,16 @@ using kv::common::NextToken;
 
 void PresetList::add(const QString &line)
 {
-    if (indexOf(idOf(line)) < 0)
-        lines_ << line;
+    const QString key = indexKey(idOf(line));
+    if (index_.contains(key))
+        return;
+    index_.insert(key, size());
+    lines_ << line;
 }
 
 int PresetList::indexOf(const QString &id) const
 {
-    for (int i = 0; i < size(); ++i)
-        if (idOf(lines_[i]).compare(id, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return index_.value(indexKey(id), -1);
 }
 
 QString PresetList::find(const QString &id) const

@@ -3,6 +3,7 @@
 // to case.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,11 @@ namespace kv::channels
 class PresetList
 {
 public:
-    void clear() { lines_.clear(); }
+    void clear()
+    {
+        lines_.clear();
+        index_.clear();
+    }
     // A second line with an id already held is dropped.
     void add(const QString &line);
     int size() const { return static_cast<int>(lines_.size()); }
@@ -29,7 +34,11 @@ public:
     static QString tail(const QString &line, int n);
 
 private:
+    static QString indexKey(const QString &id) { return id.toCaseFolded(); }
+
     QStringList lines_;
+    // Position of each line by its case-folded id.
+    QHash<QString, int> index_;
 };
 
 } // namespace kv::channels

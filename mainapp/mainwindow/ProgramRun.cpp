@@ -11,6 +11,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/testdata/frmTestData.h"
+#include "mainapp/testfiles/TestFiles.h"
 
 #include <QAction>
 #include <QEvent>
@@ -104,7 +105,9 @@ void Program::bindRun()
     };
     h.ActualizaColoresEnsayos = [&w] { runHook(w.hooks.ActualizaColoresEnsayos); };
     h.ActualizaGrid = [&w] { runHook(w.hooks.ActualizaGrid); };
-    h.SaveTestFile = [&w](int test) { return w.hooks.SaveTestFile && w.hooks.SaveTestFile(test); };
+    h.SaveTestFile = [this](int test, QString &error) {
+        return testFiles && testFiles->SaveTestFileUnasked(test, error);
+    };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
     h.EnableRunTimer = [&w] { w.EnableRunTimer(); };
     h.ShowRecording = [&w](bool visible) {

@@ -53,8 +53,10 @@ struct RunHooks {
     std::function<void()> ActualizaGrid;
     // The selected test's coefficients into the chart.
     std::function<void()> ActCoeficientesEnsayo;
-    // False when the file was not written.
-    std::function<bool(int test)> SaveTestFile;
+    // Saves without any question or message box (a name clash takes the
+    // next free name); false when the file was not written. `error` says
+    // what the operator should be told, also after a save.
+    std::function<bool(int test, QString &error)> SaveTestFile;
     std::function<void(int test)> SelectTest;
     std::function<void()> AddAuxChannels;
     // The sequencer, `mode` 1: script.
@@ -72,7 +74,8 @@ struct RunHooks {
     std::function<void(bool enabled)> TestDataEnable;
     std::function<void()> TestDataInertial;
     std::function<void(const QString &name)> TestDataName;
-    // A message shown once the start is over (never inside it).
+    // A message shown once the start or the end is over (never inside it,
+    // which may run inside the controller's byte decoder).
     std::function<void(const QString &text)> ReportLater;
 };
 

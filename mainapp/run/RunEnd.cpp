@@ -152,9 +152,14 @@ void RunControl::fillResults(int test)
     runHook(hooks.ActualizaColoresEnsayos);
     chart.HPcalculate();
     runHook(hooks.ActCoeficientesEnsayo);
-    if (cfg.autosave != 0 && hooks.SaveTestFile)
-        hooks.SaveTestFile(test);
+    // The header takes the maxima from the refreshed grid.
     runHook(hooks.ActualizaGrid);
+    if (cfg.autosave != 0 && hooks.SaveTestFile) {
+        QString error;
+        hooks.SaveTestFile(test, error);
+        if (!error.isEmpty() && hooks.ReportLater)
+            hooks.ReportLater(error);
+    }
     chart.Refresh();
     runHook(hooks.ActualizaColoresEnsayos);
 }

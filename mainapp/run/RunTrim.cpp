@@ -1,5 +1,6 @@
 // Room for a new test: the oldest tests leave the list, an unsaved one only
-// after it was saved.
+// after it was saved (without any question: a name clash takes the next
+// free name).
 #include "RunControl.h"
 
 #include "mainapp/analysis/TestGrid.h"
@@ -21,14 +22,21 @@ bool RunControl::dropOldestTest()
     kv::chart::KVView38 &chart = *app_.chart;
     const int oldest = chart.testcount() - 1;
     const int row = oldest + 1;
-    const QString name = tests_.TextMatrix(row, kNameColumn);
     if (!tests_.TextMatrix(row, kStateColumn).isEmpty()) {
-        if (!hooks.SaveTestFile || !hooks.SaveTestFile(oldest)) {
-            startErrors_ << QStringLiteral("%1 could not be saved: it stays in the list").arg(name);
+        QString error;
+        if (!hooks.SaveTestFile || !hooks.SaveTestFile(oldest, error)) {
+            if (error.isEmpty())
+                error = QStringLiteral("%1 could not be saved.")
+                            .arg(tests_.TextMatrix(row, kNameColumn));
+            startErrors_ << error + QStringLiteral(" It stays in the list.");
             return false;
         }
+        if (!error.isEmpty())
+            startErrors_ << error;
+        // The save may have given it the next free name.
         if (hooks.StatusComment)
-            hooks.StatusComment(QStringLiteral("%1 saved").arg(name));
+            hooks.StatusComment(
+                QStringLiteral("%1 saved").arg(tests_.TextMatrix(row, kNameColumn)));
     }
     chart.RemoveTest(std::int16_t(oldest));
     if (row < tests_.Rows())

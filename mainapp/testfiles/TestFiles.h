@@ -53,8 +53,8 @@ struct TestFileHooks {
 class TestFiles
 {
 public:
-    TestFiles(kv::common::App &app, kv::common::Dialogs &dialogs,
-              kv::channels::ChannelTable &table, kv::analysis::TestGrid &grid);
+    TestFiles(kv::common::App &app, kv::common::Dialogs &dialogs, kv::channels::ChannelTable &table,
+              kv::analysis::TestGrid &grid);
 
     // Saving
     struct SavePath {
@@ -67,6 +67,12 @@ public:
     std::optional<SavePath> PrepareSavePath(int test, const QString &confirmed = {});
     // Saves chart test `test`; false when nothing was saved.
     bool SaveTestFile(int test);
+    // The same without any question or message box, for the end of a run
+    // and the trimming of the list: only the test's own writable file is
+    // replaced, any other existing file makes the test take the next free
+    // name. False with `error` set when nothing was saved; `error` may also
+    // tell of an old file left in place.
+    bool SaveTestFileUnasked(int test, QString &error);
     // Asks about every modified row (start <= 0) or row `start` only;
     // false when the operator cancelled or a save failed.
     bool AskSaveTests(int start);
@@ -77,7 +83,9 @@ public:
     // Opens the files of a list (the open dialog's or the command line's).
     void OpenFileList(const QStringList &files);
     // Opens one ".kv1" file; false with `error` set when it was not opened
-    // (no error for a name of another kind).
+    // (no error for a name of another kind). A file whose sample block is
+    // short opens zero-filled as an unsaved test, with `error` saying what
+    // it lacks.
     bool LoadTestFile(const QString &filename, QString *error);
     // A drop on the main window: the first file only.
     void DropFiles(const QStringList &files);
@@ -96,6 +104,9 @@ public:
 
 private:
     bool save(int test, const QString &confirmed);
+    // Writes the file and marks the test saved; `error` tells why nothing
+    // was written, or of an old file that could not be deleted.
+    bool write(int test, const SavePath &target, QString &error);
     bool clearReadOnly(const QString &path);
     // The test of the grid's current row (0 when none is current).
     int currentTest() const;

@@ -60,11 +60,11 @@ void TestFiles::OpenFileList(const QStringList &list)
     QStringList errors;
     for (const QString &name : files) {
         // A bare name is looked for in the test folder.
-        const QString path = QFileInfo(name).isAbsolute()
-                                 ? name
-                                 : QDir(app.cfg.test_folder).filePath(name);
+        const QString path =
+            QFileInfo(name).isAbsolute() ? name : QDir(app.cfg.test_folder).filePath(name);
         QString error;
-        if (!LoadTestFile(path, &error) && !error.isEmpty())
+        LoadTestFile(path, &error);
+        if (!error.isEmpty())
             errors << error;
     }
     // The oldest test becomes the current one; the refresh keeps the selection.
@@ -100,6 +100,15 @@ bool TestFiles::LoadTestFile(const QString &filename, QString *error)
             *error = read.error;
         return false;
     }
+    if (read.missingSamples > 0) {
+        // Unsaved: its file is replaced only when the operator says so.
+        grid.setTextMatrix(1, kColMark, QStringLiteral("n"));
+        if (error)
+            *error = QStringLiteral("%1 lacks %2 samples: they read as 0. The file stays as it "
+                                    "is unless you save the test.")
+                         .arg(filename)
+                         .arg(read.missingSamples);
+    }
     chart.setSelKey(kv::chart::CH_POWER);
     runHook(hooks.ResetZoom);
     return true;
@@ -114,7 +123,8 @@ void TestFiles::DropFiles(const QStringList &files)
         const QString &first = files.first();
         SetTestFolder(folderOf(first));
         QString error;
-        if (!LoadTestFile(first, &error) && !error.isEmpty())
+        LoadTestFile(first, &error);
+        if (!error.isEmpty())
             errors << error;
     }
     refresh();

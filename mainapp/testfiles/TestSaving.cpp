@@ -39,13 +39,18 @@ bool isNewOrRenamed(const QString &mark)
     return mark == QStringLiteral("n") || mark == QStringLiteral("r");
 }
 
+bool isWritable(const QString &path)
+{
+    return (QFile::permissions(path) & QFileDevice::WriteOwner) != 0;
+}
+
 } // namespace
 
 bool TestFiles::clearReadOnly(const QString &path)
 {
-    const QFile::Permissions permissions = QFile::permissions(path);
-    if (permissions & QFileDevice::WriteOwner)
+    if (isWritable(path))
         return true;
+    const QFile::Permissions permissions = QFile::permissions(path);
     if (!dialogs.question(app.lang_text(178), {}, owner))
         return false;
     if (QFile::setPermissions(path, permissions | QFileDevice::WriteOwner))
@@ -62,9 +67,9 @@ std::optional<TestFiles::SavePath> TestFiles::PrepareSavePath(int test, const QS
     const QString name = grid.TextMatrix(r, kColName);
     const std::optional<QString> path = kv::analysis::TestFilePath(app.cfg.test_folder, name);
     if (!path) {
-        dialogs.warning(QStringLiteral("\"%1\" cannot be the name of a file in the test folder.")
-                            .arg(name),
-                        kWritingFile, owner);
+        dialogs.warning(
+            QStringLiteral("\"%1\" cannot be the name of a file in the test folder.").arg(name),
+            kWritingFile, owner);
         return std::nullopt;
     }
     SavePath out{*path, {}, false};
@@ -99,22 +104,73 @@ bool TestFiles::save(int test, const QString &confirmed)
     const std::optional<SavePath> target = PrepareSavePath(test, confirmed);
     if (!target)
         return false;
-    const int r = test + 1;
     QString error;
-    if (!kv::analysis::WriteTestFile(app, table, grid.rowCells(r), static_cast<std::int16_t>(test),
-                                     target->path, &error)) {
+    const bool written = write(test, *target, error);
+    if (!error.isEmpty())
         dialogs.warning(error, kWritingFile, owner);
+    if (written)
+        status(QStringLiteral("comment"), app.lang_text(target->overwritten ? 399 : 232));
+    return written;
+}
+
+bool TestFiles::write(int test, const SavePath &target, QString &error)
+{
+    const int r = test + 1;
+    if (!kv::analysis::WriteTestFile(app, table, grid.rowCells(r), static_cast<std::int16_t>(test),
+                                     target.path, &error))
         return false;
-    }
-    grid.setTextMatrix(r, kColPath, target->path);
+    grid.setTextMatrix(r, kColPath, target.path);
     grid.setTextMatrix(r, kColMark, QString());
     // The new file is in place: only now the old one goes.
-    if (!target->oldFile.isEmpty() && !QFile::remove(target->oldFile))
-        dialogs.warning(QStringLiteral("The test was saved as %1, but its old file %2 could "
-                                       "not be deleted.")
-                            .arg(target->path, target->oldFile),
-                        kWritingFile, owner);
-    status(QStringLiteral("comment"), app.lang_text(target->overwritten ? 399 : 232));
+    if (!target.oldFile.isEmpty() && !QFile::remove(target.oldFile))
+        error = QStringLiteral("The test was saved as %1, but its old file %2 could not be "
+                               "deleted.")
+                    .arg(target.path, target.oldFile);
+    return true;
+}
+
+bool TestFiles::SaveTestFileUnasked(int test, QString &error)
+{
+    if (test < 0 || test >= app.chart->testcount())
+        return false;
+    const int r = test + 1;
+    const QString old = grid.TextMatrix(r, kColPath);
+    const QString mark = grid.TextMatrix(r, kColMark);
+    QString name = grid.TextMatrix(r, kColName);
+    const QString &folder = app.cfg.test_folder;
+    std::optional<QString> path = kv::analysis::TestFilePath(folder, name);
+    if (!path) {
+        error = QStringLiteral("%1 was not saved: \"%1\" cannot be the name of a file in the "
+                               "test folder.")
+                    .arg(name);
+        return false;
+    }
+    // Only the test's own writable file is replaced; any other takes the
+    // next free name.
+    const bool ownFile = !isNewOrRenamed(mark) && sameFile(old, *path) && isWritable(*path);
+    if (QFileInfo::exists(*path) && !ownFile) {
+        name = *kv::analysis::FreeTestName(folder, name);
+        path = kv::analysis::TestFilePath(folder, name);
+    }
+    SavePath target{*path, {}, false};
+    // A renamed test's old file goes only when that needs no question.
+    if (mark == QStringLiteral("r") && isTestFilePath(old) && QFileInfo::exists(old) &&
+        !sameFile(old, *path) && isWritable(old))
+        target.oldFile = old;
+    if (!write(test, target, error)) {
+        error = QStringLiteral("%1 was not saved: %2").arg(grid.TextMatrix(r, kColName), error);
+        return false;
+    }
+    if (name == grid.TextMatrix(r, kColName)) {
+        status(QStringLiteral("comment"), app.lang_text(232));
+        return true;
+    }
+    grid.setTextMatrix(r, kColName, name);
+    const std::int16_t previous = app.chart->testsel();
+    app.chart->setTestsel(static_cast<std::int16_t>(test));
+    app.chart->setTest(kv::chart::TD_Name, name);
+    app.chart->setTestsel(previous);
+    status(QStringLiteral("comment"), QStringLiteral("Saved as %1").arg(name));
     return true;
 }
 

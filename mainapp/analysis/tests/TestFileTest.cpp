@@ -220,12 +220,8 @@ TEST_F(TestFileTest, DamagedFilesCreateNothingAndSayWhy)
          "announces 4 samples"},
         {"old file longer than its block", "canales=01\r\nlongitud=1200\r\n#" + QByteArray(10, 0),
          "announces 1200 samples"},
-        {"truncated block", "version=3.8\r\n" + line + QByteArray(line).replace("0 30", "1 31") + "#" +
-             floats({1, 2, 3, 4, 5, 6, 7}),
-         "truncated: its sample block holds 28 of 32 bytes"},
-        {"old truncated block", "canales=01\r\nlongitud=2\r\n#" + QByteArray(6, 0),
-         "holds 6 of 8 bytes"},
-        {"a channel twice", "version=3.8\r\n" + line + line + "#" + floats({1, 2, 3, 4, 5, 6, 7, 8}),
+        {"a channel twice",
+         "version=3.8\r\n" + line + line + "#" + floats({1, 2, 3, 4, 5, 6, 7, 8}),
          "channel 48 is announced twice"},
     };
     for (const auto &c : cases) {
@@ -236,6 +232,138 @@ TEST_F(TestFileTest, DamagedFilesCreateNothingAndSayWhy)
         EXPECT_TRUE(read.error.contains(QString::fromLatin1(c.reason))) << read.error.toStdString();
         EXPECT_EQ(chart.testcount(), 0);
     }
+}
+
+TEST_F(TestFileTest, AShortBlockLoadsZeroFilledAndSaysHowMuchItLacks)
+{
+    const QByteArray line = "channel_info=0 30|Roller|rpm| 100| 1| 50| 4|| 0|\r\n";
+    const std::int16_t oldSamples[] = {10, 20, 30};
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        qint64 missing;
+        float lastPresent; // channel 49's sample before the missing ones
+        int lastIndex;     // of that sample
+    } cases[] = {
+        {"one sample short",
+         "version=3.8\r\n" + line + QByteArray(line).replace("0 30", "1 31") + "#" +
+             floats({1, 2, 3, 4, 5, 6, 7}),
+         1, 7.0f, 2},
+        {"old file, a byte and a half short",
+         "canales=01\r\nlongitud=2\r\n#" +
+             QByteArray(reinterpret_cast<const char *>(oldSamples), sizeof oldSamples) + "\x01",
+         1, 30.0f, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = writeBytes("short.kv1", c.bytes);
+        TestRow row = emptyTestRow();
+        const TestFileRead read = ReadTestFile(app, table, file, row);
+        ASSERT_TRUE(read.ok) << read.error.toStdString();
+        EXPECT_EQ(read.missingSamples, c.missing);
+        EXPECT_EQ(bytesOf(file), c.bytes) << "the file is left as it was";
+        const i16 engine = chart.FindCh(49);
+        ASSERT_GE(engine, 0);
+        EXPECT_FLOAT_EQ(chart.DataMatrix(c.lastIndex, engine), c.lastPresent);
+        EXPECT_FLOAT_EQ(chart.DataMatrix(c.lastIndex + 1, engine), 0.0f) << "zero-filled";
+        chart.RemoveTest(0);
+    }
+}
+
+// Channels whose samples the block does not hold: calculated lines of a
+// recalculable file and key string channels of a file with channel lines.
+QByteArray fileOfChannelsTheBlockLacks(bool keyString, int samples)
+{
+    QByteArray header = "version=3.8\r\nrecalculable=1\r\n";
+    header += "channel_info=0 30|R|rpm| 1| 1| 50| " + QByteArray::number(samples) + "|| 0|\r\n";
+    QByteArray keys = "0";
+    for (int code = 50; code < 256; ++code) {
+        if (code == '|')
+            continue;
+        if (keyString)
+            keys += static_cast<char>(code);
+        else
+            header += "channel_info=" + QByteArray(1, static_cast<char>(code)) +
+                      " C|c|u| 1| 1| 50| " + QByteArray::number(samples) + "|C0| 1|\r\n";
+    }
+    if (keyString)
+        header += "channels=" + keys + "\r\nlenght=" + QByteArray::number(samples) + "\r\n";
+    return header + "#" + QByteArray(samples * 4, '\0');
+}
+
+TEST_F(TestFileTest, ChannelsTheBlockLacksCannotMakeASmallFileTakeMuchMemory)
+{
+    // 205 channels of 5200 samples from a file of about 30 kB.
+    for (const bool keyString : {false, true}) {
+        SCOPED_TRACE(keyString ? "key string" : "calculated lines");
+        const QByteArray bytes = fileOfChannelsTheBlockLacks(keyString, 5200);
+        ASSERT_LT(bytes.size(), 40000);
+        TestRow row = emptyTestRow();
+        const TestFileRead read = ReadTestFile(app, table, writeBytes("many.kv1", bytes), row);
+        EXPECT_FALSE(read.ok);
+        EXPECT_TRUE(read.error.contains("too many for a sample block of 5200"))
+            << read.error.toStdString();
+        EXPECT_EQ(chart.testcount(), 0);
+    }
+    // A few calculated channels beside the stored ones still open.
+    const QByteArray few = "version=3.8\r\nrecalculable=1\r\n"
+                           "channel_info=0 30|R|rpm| 1| 1| 50| 3|| 0|\r\n"
+                           "channel_info=2 32|P|kW| 1| 1| 50| 3|C0| 1|\r\n"
+                           "channel_info=3 33|T|Nm| 1| 1| 50| 3|C0| 1|\r\n#" +
+                           floats({1, 2, 3});
+    TestRow row = emptyTestRow();
+    EXPECT_TRUE(ReadTestFile(app, table, writeBytes("few.kv1", few), row).ok);
+}
+
+// Bytes this process has read from files so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+TEST_F(TestFileTest, AFileWithoutSeparatorIsRefusedWithoutReadingItWhole)
+{
+    const QString file = writeBytes("nohash.kv1", "version=3.8\r\n");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(64) << 20)); // sparse: no disk space taken
+    }
+    const qint64 before = bytesReadSoFar();
+    ASSERT_GE(before, 0);
+    TestRow row = emptyTestRow();
+    const TestFileRead read = ReadTestFile(app, table, file, row);
+    EXPECT_FALSE(read.ok);
+    EXPECT_TRUE(read.error.contains("no sample block"));
+    EXPECT_LT(bytesReadSoFar() - before, qint64(4) << 20);
+}
+
+TEST_F(TestFileTest, AChannelTheTableLacksKeepsItsSamplesAfterASecondOpening)
+{
+    // Code 200 is in no channel table; the file stores its samples, as its
+    // line's mark (0) says.
+    const QByteArray bytes = "version=3.8\r\nrecalculable=1\r\n"
+                             "channel_info=0 30|R|rpm| 1| 1| 50| 2|| 0|\r\n"
+                             "channel_info=\xC8 C8|Aux|u| 1| 1| 50| 2|| 0|\r\n#" +
+                             floats({1, 2, 30, 40});
+    const QString file = writeBytes("aux.kv1", bytes);
+    for (int opening = 0; opening < 2; ++opening) {
+        TestRow row = emptyTestRow();
+        ASSERT_TRUE(ReadTestFile(app, table, file, row).ok);
+    }
+    EXPECT_EQ(chart.gch(chart.FindGch(200), chcalculated).toInt(), 0);
+    chart.setTestsel(0);
+    EXPECT_EQ(chart.Info(chart.FindCh(200), chcalculated).toInt(), 0);
+    ASSERT_TRUE(WriteTestFile(app, table, emptyTestRow(), 0, path("again.kv1"), nullptr));
+    TestRow row = emptyTestRow();
+    ASSERT_TRUE(ReadTestFile(app, table, path("again.kv1"), row).ok);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(1, chart.FindCh(200)), 40.0f);
 }
 
 TEST_F(TestFileTest, BlockChannelsFollowTheFileInCodeOrder)
@@ -259,7 +387,7 @@ TEST_F(TestFileTest, BlockChannelsFollowTheFileInCodeOrder)
     EXPECT_FLOAT_EQ(at(48, 1), 2.0f);
     EXPECT_FLOAT_EQ(at(49, 0), 3.0f);
     EXPECT_FLOAT_EQ(at(116, 1), 6.0f);
-    EXPECT_NE(chart.Info(chart.FindCh(116), chcalculated).toInt(), 0); // the live table's mark
+    EXPECT_EQ(chart.Info(chart.FindCh(116), chcalculated).toInt(), 0); // the file's own mark
     EXPECT_EQ(chart.Info(chart.FindCh(74), chcount).toInt(), 2); // calculated: not in the block
 }
 
@@ -279,8 +407,8 @@ TEST_F(TestFileTest, OldFilesReadTheirAliasesAndIntegerSamples)
     EXPECT_EQ(row[35], "01-JAN-2004");
     EXPECT_EQ(row[36], "2.1.0.0");
     EXPECT_EQ(row[22], "a=b");
-    EXPECT_EQ(row[29], " 4.6"); // the roller inertia of the settings
-    EXPECT_EQ(row[7], "0");     // the line the "#" ends is not read
+    EXPECT_EQ(row[29], " 4.6");  // the roller inertia of the settings
+    EXPECT_EQ(row[7], "0");      // the line the "#" ends is not read
     EXPECT_EQ(row[30], " 1.07"); // no "dis" line
     EXPECT_EQ(row[13], "0.12");
     EXPECT_NEAR(chart.Test(TD_Ratio).toFloat(), 2 * 3.1415926535 * 0.33 / 60 * 3.6, 1e-6);

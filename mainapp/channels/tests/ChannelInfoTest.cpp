@@ -84,9 +84,9 @@ TEST_F(ChannelInfoTest, ReaderRules)
     EXPECT_EQ(table.ParseChannelInfo("0 30|Roller|rpm| 1| 1| 0| 100|| 0|", 100),
               ChannelInfoResult::Created);
     EXPECT_EQ(chart.Info(chart.FindCh(48), chfreq).toInt(), 50);
-    // Calculated 0 takes the row's flag.
+    // The line's own mark decides, whatever the row says.
     table.ParseChannelInfo("t 74|Wheel|HP| 1| 1| 50| 100|| 0|", 100);
-    EXPECT_EQ(chart.Info(chart.FindCh(116), chcalculated).toInt(), 116);
+    EXPECT_EQ(chart.Info(chart.FindCh(116), chcalculated).toInt(), 0);
 }
 
 TEST_F(ChannelInfoTest, UnknownCodesGetATableRowAfterTheLast)
@@ -95,13 +95,13 @@ TEST_F(ChannelInfoTest, UnknownCodesGetATableRowAfterTheLast)
     chart.AddTest(100);
     const int rowsBefore = table.liveRowCount();
     table.ParseChannelInfo("A 41|Exhaust|C| 900| 2| 50| 100|C0*2| 0|", 100);
-    EXPECT_EQ(chart.Info(chart.FindCh(65), chcalculated).toInt(), 1);
+    EXPECT_EQ(chart.Info(chart.FindCh(65), chcalculated).toInt(), 0) << "the line's own mark";
     const std::int16_t row = chart.FindGch(65);
     EXPECT_EQ(row, rowsBefore);
     EXPECT_EQ(app.channels.ch_count, 7);
     EXPECT_EQ(item(row, chname).toString(), "Exhaust");
     EXPECT_EQ(item(row, chpreset).toInt(), 12);
-    EXPECT_EQ(item(row, chcalculated).toInt(), 1);
+    EXPECT_EQ(item(row, chcalculated).toInt(), 0) << "an appended row is not calculated";
     EXPECT_EQ(item(row, chloadfactor).toFloat(), 2.0f);
     for (int r = 0; r < 7; ++r) // the table's own rows did not move
         EXPECT_EQ(item(r, chkey).toInt(), kSmallTable[r].left(2).toInt(nullptr, 16)) << r;

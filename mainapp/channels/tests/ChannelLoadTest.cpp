@@ -81,6 +81,22 @@ TEST_F(ChannelLoadTest, BadCodesAndOutOfRangeNumbersAreRefusedOrClamped)
     EXPECT_TRUE(warnings[0].contains("zz|No code"));
 }
 
+TEST_F(ChannelLoadTest, ManyRefusedRecordsShowTheFirstFewAndHowManyInAll)
+{
+    QStringList records;
+    for (int i = 0; i < 5000; ++i)
+        records << QStringLiteral("zz%1|No code|u|1|1|1|0||0|1|0|").arg(i);
+    load(records);
+    ASSERT_EQ(warnings.size(), 1);
+    const QString &text = warnings[0];
+    EXPECT_TRUE(text.contains("5000 records")) << text.toStdString();
+    EXPECT_TRUE(text.contains("zz0|No code"));
+    EXPECT_TRUE(text.contains("zz9|No code"));
+    EXPECT_FALSE(text.contains("zz10|"));
+    EXPECT_TRUE(text.endsWith("... and 4990 more")) << text.toStdString();
+    EXPECT_LT(text.size(), 1000);
+}
+
 TEST_F(ChannelLoadTest, OverridesReplaceFileValues)
 {
     store("4A_name", "Lambda 1");

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QTest>
 
@@ -180,8 +182,7 @@ TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
         EXPECT_EQ(w().estado->text("comment"), app().lang_text(283));
         EXPECT_FALSE(w().picREC->isVisibleTo(&w()));
         EXPECT_TRUE(w().menus.mnSalir->isEnabled()) << "commands back";
-        EXPECT_FALSE(w().menus.mnImprimir->isEnabled())
-            << "a command not in the program stays off";
+        EXPECT_FALSE(w().menus.mnImprimir->isEnabled()) << "a command not in the program stays off";
     }
 }
 
@@ -257,26 +258,102 @@ TEST_F(Trim, UnsavedTestIsSavedFirstAndKeptWhenTheSaveFails)
 {
     app().cfg.max_tests = 2;
     load({"n", "*"});
-    bool saves = true;
-    w().hooks.SaveTestFile = [&](int test) {
-        saved << w().tests.TextMatrix(test + 1, 1);
-        return saves;
-    };
     run().TrimTests();
-    EXPECT_EQ(saved, QStringList{"OLD1"});
+    EXPECT_TRUE(QFileInfo::exists(folder + "OLD1.kv1"));
     EXPECT_EQ(chart().testcount(), 1);
     EXPECT_EQ(w().estado->text("comment"), "OLD1 saved");
 
     app().cfg.max_tests = 1;
-    saves = false;
+    app().cfg.autosave = 0;
+    w().tests.setTextMatrix(1, 1, "OLD2/x"); // no file can have that name
     startTest();
-    EXPECT_EQ(saved, (QStringList{"OLD1", "OLD2"}));
     EXPECT_EQ(chart().testcount(), 2) << "kept, and the new run still created";
+    EXPECT_EQ(w().tests.TextMatrix(2, 1), "OLD2/x");
     EXPECT_TRUE(asked.isEmpty()) << "nothing modal inside the start";
     QCoreApplication::processEvents();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains("OLD2")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("OLD2/x was not saved")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("It stays in the list")) << asked[0].toStdString();
     run().EndOfTest();
+}
+
+TEST_F(Trim, TheControllersStartButtonAsksNothingAndSavesUnderTheNextFreeName)
+{
+    const struct {
+        const char *what, *mark;
+        bool own, readOnly;
+    } cases[] = {
+        {"the file of another test", "n", false, false},
+        {"its own read-only file", "*", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString original = folder + "OLD1.kv1";
+        QFile file(original);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        if (c.readOnly)
+            QFile::setPermissions(original, QFile::ReadOwner);
+        app().cfg.max_tests = 2;
+        app().cfg.autosave = 0;
+        load({c.mark, ""});
+        w().tests.setTextMatrix(2, 1, "OLD1");
+        if (c.own)
+            w().tests.setTextMatrix(2, 34, original);
+        asked.clear();
+        startTest(true);
+        ASSERT_TRUE(state().run.test_running);
+        EXPECT_TRUE(QFileInfo::exists(folder + "OLD1_2.kv1"));
+        QFile kept(original);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "kept");
+        EXPECT_EQ(chart().testcount(), 2) << "the saved test left the list";
+        EXPECT_NE(w().tests.TextMatrix(2, 1), "OLD1");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        run().EndOfTest();
+        while (chart().testcount() > 0) {
+            chart().RemoveTest(0);
+            w().tests.removeTestRow(1);
+        }
+    }
+}
+
+TEST_F(RunTest, AutosaveAtTheEndOfARunAsksNothingInsideTheSamplePath)
+{
+    app().cfg.autosave = 1;
+    app().cfg.test_name = "RUN";
+    QFile other(folder + "RUN.kv1");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("another test");
+    other.close();
+    QFile::setPermissions(folder + "RUN.kv1", QFile::ReadOwner);
+    startTest();
+    fromDecoder([&] { program.link.hooks.EndOfTest(); });
+    EXPECT_FALSE(state().run.test_running);
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "RUN_2");
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
+    EXPECT_EQ(w().tests.TextMatrix(1, 34), folder + "RUN_2.kv1");
+    EXPECT_EQ(w().estado->text("comment"), "Saved as RUN_2");
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "another test");
+    other.close();
+
+    // A save that fails keeps the test unsaved; the operator hears of it
+    // once the callback returned.
+    app().cfg.test_name = "LOST";
+    app().cfg.test_folder = folder + "missing/";
+    startTest();
+    fromDecoder([&] { program.link.hooks.EndOfTest(); });
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "LOST");
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "n");
+    EXPECT_TRUE(asked.isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("LOST was not saved")) << asked[0].toStdString();
 }
 
 TEST_F(RunTest, StartRequestOfARampRunPutsTheBrakeInRampMode)

@@ -53,6 +53,13 @@ protected:
         cfg.auto_rpm_stop = 7500;
         cfg.keep_gauges = 0;
         cfg.popup_message = 0;
+        // No box may open while the byte decoder runs.
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            if (decoding_)
+                ADD_FAILURE() << "a modal box inside the decoder: " << r.text.toStdString();
+            asked << r.title + "|" + r.text;
+            return kv::common::Dialogs::Reply{};
+        });
     }
     ~RunEndToEnd() override { app().chart->PortClose(); }
 
@@ -68,7 +75,9 @@ protected:
                 std::this_thread::sleep_for(microseconds(200));
                 continue;
             }
+            decoding_ = true;
             program.link.decoder.feed(std::uint8_t(b), kv::platform::nowMs());
+            decoding_ = false;
             ++decoded_;
         }
     }
@@ -126,6 +135,7 @@ protected:
 
 private:
     std::uint64_t decoded_ = 0;
+    bool decoding_ = false;
     std::int64_t nextRunTick_ = 0;
 };
 
@@ -198,6 +208,13 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
     const QString path = g.TextMatrix(1, 34);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // Its header holds the maxima the grid shows.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.readAll().split('#').first();
+    EXPECT_GT(kv::common::readNumber(g.TextMatrix(1, 11)), 0);
+    EXPECT_TRUE(header.contains("\r\nmax_rpm=" + g.TextMatrix(1, 11).toLatin1() + "\r\n"))
+        << header.toStdString();
     std::vector<float> recorded;
     for (int i = 0; i < length; ++i)
         recorded.push_back(chart.DataMatrix(i, powerCh));

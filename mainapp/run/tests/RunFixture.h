@@ -9,6 +9,10 @@
 #include "chartcontrol/KVView38.h"
 #include "platform/MonoClock.h"
 
+#include <QDir>
+
+#include <functional>
+
 namespace kv::run::test
 {
 
@@ -21,6 +25,27 @@ protected:
         asked.clear();
         app().cfg.firmware_ver = 5;
         app().cfg.device_model = 5;
+        folder = QString::fromStdString(home.root()) + QStringLiteral("/runs/");
+        QDir().mkpath(folder);
+        app().cfg.test_folder = folder;
+        // No box may open while the controller's byte decoder calls us.
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            if (insideDecoder)
+                ADD_FAILURE() << "a modal box inside the decoder's callback: "
+                              << r.text.toStdString();
+            asked << r.title + "|" + r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.button = answer;
+            return reply;
+        });
+    }
+    // Calls `callback` as the byte decoder calls the run (a button press
+    // or the end of a test from the sample path).
+    void fromDecoder(const std::function<void()> &callback)
+    {
+        insideDecoder = true;
+        callback();
+        insideDecoder = false;
     }
 
     RunControl &run() { return *program.run; }
@@ -31,18 +56,27 @@ protected:
         state().link.connected = -1;
         state().link.link_state = std::int16_t(linkState);
     }
-    // Arms and starts a test; the press times are 1 s apart.
-    void startTest()
+    // Arms and starts a test; the press times are 1 s apart. `controller`:
+    // the controller's start button pressed, through the byte decoder.
+    void startTest(bool controller = false)
     {
+        const auto press = [&] {
+            if (controller)
+                fromDecoder([&] { program.link.hooks.ButtonPressed(0); });
+            else
+                run().ButtonPressed();
+        };
         clock.advance(1000);
         connected();
-        run().ButtonPressed();
+        press();
         clock.advance(1000);
-        run().ButtonPressed();
+        press();
         clock.advance(1000);
     }
 
     kv::platform::TestClock clock;
+    QString folder; // the test folder
+    bool insideDecoder = false;
 };
 
 } // namespace kv::run::test

@@ -67,20 +67,52 @@ TEST_F(OpeningTest, AListOpensInItsOrderAndTheLastRowBecomesCurrent)
 TEST_F(OpeningTest, ADamagedFileCreatesNothingAndSaysWhatIsWrong)
 {
     const QString good = savedTest("GOOD", 20);
-    QByteArray bytes = bytesOf(good);
-    bytes.chop(10);
-    write(inFolder("CUT.kv1"), bytes);
+    write(inFolder("NEGATIVE.kv1"),
+          "version=3.8\r\nchannel_info=0 30|R|rpm| 1| 1| 50|-4|| 0|\r\n#");
     write(inFolder("NOHASH.kv1"), "version=3.8\r\n");
-    files.OpenFileList({inFolder("CUT.kv1"), good, inFolder("NOHASH.kv1"), inFolder("NONE.kv1")});
+    files.OpenFileList(
+        {inFolder("NEGATIVE.kv1"), good, inFolder("NOHASH.kv1"), inFolder("NONE.kv1")});
     ASSERT_EQ(chart.testcount(), 1);
     EXPECT_EQ(grid.Rows(), 2);
     EXPECT_EQ(grid.TextMatrix(1, kColName), "GOOD");
     const QStringList shown = shownLater();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("Reading file|"));
-    EXPECT_TRUE(shown[0].contains("CUT.kv1 is damaged: it is truncated")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("NEGATIVE.kv1 is damaged: channel 48 announces -4 samples"))
+        << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains("NOHASH.kv1 is damaged: it holds no sample block"));
     EXPECT_TRUE(shown[0].contains("NONE.kv1 cannot be opened"));
+}
+
+TEST_F(OpeningTest, ATruncatedFileOpensZeroFilledAndIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    const QString good = savedTest("CUT", 20);
+    QByteArray bytes = bytesOf(good);
+    bytes.chop(10); // two samples and a half of the engine channel
+    write(good, bytes);
+    files.OpenFileList({good});
+    ASSERT_EQ(chart.testcount(), 1);
+    chart.setTestsel(0);
+    const std::int16_t engine = chart.FindCh(49);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(16, engine), 4916.0f);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(17, engine), 0.0f);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(19, engine), 0.0f);
+    EXPECT_TRUE(asked.isEmpty()) << "told after the command, not inside it";
+    const QStringList shown = shownLater();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(good + " lacks 3 samples")) << shown[0].toStdString();
+
+    // Unsaved: a save asks before it replaces the file, and No keeps it.
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
+    asked.clear();
+    EXPECT_FALSE(files.SaveTestFile(0));
+    EXPECT_EQ(asked, QStringList{app.lang_text(397)});
+    EXPECT_EQ(bytesOf(good), bytes);
+    // Saving without a question takes another name.
+    QString error;
+    ASSERT_TRUE(files.SaveTestFileUnasked(0, error)) << error.toStdString();
+    EXPECT_EQ(bytesOf(good), bytes);
+    EXPECT_TRUE(QFileInfo::exists(inFolder("CUT_2.kv1")));
 }
 
 TEST_F(OpeningTest, TheFirstFilesFolderBecomesTheTestFolderWhenTheSettingSaysSo)

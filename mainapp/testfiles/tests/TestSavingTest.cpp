@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace kv::testfiles::test
 {
 namespace
@@ -35,7 +37,8 @@ TEST_F(TestFilesTest, AnExistingFileIsReplacedOnlyAfterTheQuestion)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         write(inFolder("RUN5.kv1"), "another test");
-        addTest(QStringLiteral("RUN5"), QString::fromLatin1(c.mark), QString::fromLatin1(c.ownFile));
+        addTest(QStringLiteral("RUN5"), QString::fromLatin1(c.mark),
+                QString::fromLatin1(c.ownFile));
         asked.clear();
         answers = {QMessageBox::No};
         EXPECT_FALSE(files.SaveTestFile(0));
@@ -72,6 +75,63 @@ TEST_F(TestFilesTest, ATestsOwnFileIsRewrittenWithoutTheQuestionUnlessReadOnly)
     ASSERT_TRUE(files.SaveTestFile(0));
     EXPECT_TRUE(QFile::permissions(own) & QFile::WriteOwner);
     EXPECT_EQ(bytesOf(own), saved);
+}
+
+TEST_F(TestFilesTest, SavingUnaskedTakesTheNextFreeNameInsteadOfAQuestion)
+{
+    const struct {
+        const char *what, *mark;
+        bool own, readOnly;
+        const char *savedAs;
+    } cases[] = {
+        {"no file yet", "n", false, false, "RUN5"},
+        {"the file of another test", "n", false, false, "RUN5_3"},
+        {"its own file", "*", true, false, "RUN5"},
+        {"its own read-only file", "*", true, true, "RUN5_3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString own = inFolder("RUN5.kv1");
+        if (std::strcmp(c.savedAs, "RUN5") != 0 || c.own) {
+            write(own, "kept");
+            write(inFolder("RUN5_2.kv1"), "kept too");
+        }
+        if (c.readOnly)
+            QFile::setPermissions(own, QFile::ReadOwner);
+        addTest(QStringLiteral("RUN5"), QString::fromLatin1(c.mark), c.own ? own : QString());
+        asked.clear();
+        QString error;
+        ASSERT_TRUE(files.SaveTestFileUnasked(0, error)) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        const QString savedAs = QString::fromLatin1(c.savedAs);
+        EXPECT_EQ(grid.TextMatrix(1, kColName), savedAs);
+        EXPECT_EQ(grid.TextMatrix(1, kColPath), inFolder(savedAs + ".kv1"));
+        EXPECT_EQ(grid.TextMatrix(1, kColMark), "");
+        EXPECT_TRUE(bytesOf(inFolder(savedAs + ".kv1")).contains("channel_info="));
+        if (savedAs != QStringLiteral("RUN5")) {
+            chart.setTestsel(0);
+            EXPECT_EQ(chart.Test(kv::chart::TD_Name).toString(), savedAs);
+            EXPECT_EQ(bytesOf(own), "kept");
+            EXPECT_EQ(comment, "Saved as " + savedAs);
+        }
+    }
+}
+
+TEST_F(TestFilesTest, AFailedUnaskedSaveSaysWhyAndAsksNothing)
+{
+    addTest(QStringLiteral("RUN/5"), QStringLiteral("n"));
+    QString error;
+    EXPECT_FALSE(files.SaveTestFileUnasked(0, error));
+    EXPECT_TRUE(error.contains("RUN/5 was not saved")) << error.toStdString();
+    app.cfg.test_folder = folder + QStringLiteral("missing/");
+    grid.setTextMatrix(1, kColName, QStringLiteral("RUN5"));
+    EXPECT_FALSE(files.SaveTestFileUnasked(0, error));
+    EXPECT_TRUE(error.contains("RUN5 was not saved")) << error.toStdString();
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(TestFilesTest, ARenameWritesTheNewFileBeforeDeletingTheOld)
