@@ -38,6 +38,8 @@ public:
     {
         check(!line.empty() && line.size() <= ByteDecoder::kMaxLine);
         check(line[0] == '$' || line[0] == '%');
+        // During a run "$" and "%" are data keys: no bytes make a message.
+        check(!ctx.test_running);
     }
     void ConfigFrameStart() override { check(decoder->shared.config_frame_state == 3); }
     void ConfigFrameItem(std::int16_t key, std::int32_t raw) override
@@ -71,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     sink.ctx.device_model = (c & 0x20) != 0 ? 5 : 3;
     sink.ctx.frmRatio_open = (c & 0x40) != 0;
     sink.ctx.tool_window_open = (c & 0x80) != 0;
+    // Requests waiting for an answer, in either state of a run.
+    sink.ctx.table_ack_waiting = (c & 0x02) != 0;
+    sink.ctx.network_answer_waiting = (c & 0x04) != 0;
     ByteDecoder decoder(sink);
     sink.decoder = &decoder;
     std::int64_t ms = 0;

@@ -181,11 +181,13 @@ QString Dialogs::getSaveFileName(QWidget *parent, const QString &title, const QS
     return r.accepted && !r.paths.isEmpty() ? r.paths.first() : QString();
 }
 
-QString Dialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
-                          const QString &defaultText)
+std::optional<QString> Dialogs::inputBox(QWidget *parent, const QString &prompt,
+                                        const QString &title, const QString &defaultText)
 {
     const Reply r = ask(request(Kind::Input, parent, title, prompt, defaultText));
-    return r.accepted && !r.paths.isEmpty() ? r.paths.first() : QString();
+    if (!r.accepted)
+        return std::nullopt;
+    return r.paths.isEmpty() ? QString() : r.paths.first();
 }
 
 QString Dialogs::getExistingDirectory(QWidget *parent, const QString &title, const QString &folder)

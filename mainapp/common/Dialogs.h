@@ -87,9 +87,9 @@ public:
     std::optional<QFont> getFont(QWidget *parent, const QString &title, const QFont &initial);
     // The printer set-up dialog over `printer`; true when accepted.
     bool printSetup(QWidget *parent, QPrinter &printer);
-    // An input box; "" when cancelled.
-    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
-                     const QString &defaultText);
+    // An input box: the text given (maybe empty), nothing when cancelled.
+    std::optional<QString> inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                                    const QString &defaultText);
 
 private:
     Reply ask(Request r);

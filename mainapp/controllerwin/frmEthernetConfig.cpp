@@ -159,6 +159,7 @@ void frmEthernetConfig::awaitAnswer(int id)
 {
     if (!waiting_.contains(id))
         waiting_ << id;
+    env_.link.state.link.network_answer_waiting = true;
     lblStatus->setText(QStringLiteral("Waiting for the controller..."));
     tmrAnswer->start();
 }
@@ -169,6 +170,7 @@ void frmEthernetConfig::answered(std::uint8_t id, std::string_view value)
     if (text.isEmpty() || !waiting_.removeOne(id))
         return;
     actualizar(id, text);
+    env_.link.state.link.network_answer_waiting = !waiting_.isEmpty();
     if (waiting_.isEmpty()) {
         tmrAnswer->stop();
         lblStatus->setText(QStringLiteral("Settings read from the controller."));
@@ -180,6 +182,7 @@ void frmEthernetConfig::acknowledged(std::uint8_t id)
     if (!sent_.contains(id) || !waiting_.removeOne(id))
         return;
     known_[id] = sent_.take(id);
+    env_.link.state.link.network_answer_waiting = !waiting_.isEmpty();
     if (waiting_.isEmpty())
         tmrAnswer->stop();
     lblStatus->setText(QStringLiteral("The controller took the new %1.").arg(settingName(id)));
@@ -195,6 +198,7 @@ void frmEthernetConfig::tmrAnswer_Timer()
         sent_.remove(id);
     }
     waiting_.clear();
+    env_.link.state.link.network_answer_waiting = false;
     const QString message =
         QStringLiteral("The controller did not answer for: %1.").arg(names.join(QStringLiteral(", ")));
     lblStatus->setText(message);
@@ -278,6 +282,7 @@ void frmEthernetConfig::leave()
     tmrAnswer->stop();
     kv::common::SaveWindowPos(env_.app, this);
     env_.link.state.windows.frmEthernetConfig_open = false;
+    env_.link.state.link.network_answer_waiting = false;
     env_.link.hooks.NetworkAnswer = nullptr;
     env_.link.hooks.NetworkAck = nullptr;
 }

@@ -1,7 +1,5 @@
 #include "ByteDecoder.h"
 
-#include "ControllerMessages.h"
-
 #include <string_view>
 
 namespace kv::devicelink
@@ -117,9 +115,6 @@ void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     case Pos::Line:
         lineByte(b);
         break;
-    case Pos::Probe:
-        probeByte(b, ms, ctx);
-        break;
     case Pos::NetAnswer:
         netAnswerByte(b);
         break;
@@ -145,18 +140,24 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
         pos_ = Pos::Check;
         return;
     }
-    if (b == '%' && ctx.test_running) {
-        // A message such as "%PANIC" still arrives during a run; a data
-        // frame of key 37 is told from it by the bytes that follow.
-        line_[0] = '%';
-        lineLen_ = 1;
-        pos_ = Pos::Probe;
-        return;
-    }
     if ((b == '$' || b == '%') && !ctx.test_running) {
         line_[0] = static_cast<char>(b);
         lineLen_ = 1;
         pos_ = Pos::Line;
+        return;
+    }
+    // The acknowledgement and answer bytes are data keys unless a request
+    // waits for them.
+    if (b == kTableAck && ctx.table_ack_waiting) {
+        sink_.TableAck();
+        return;
+    }
+    if ((b == kNetAnswer || b == kNetAck) && ctx.network_answer_waiting) {
+        lineLen_ = 0;
+        netNeed_ = 0;
+        netHead_ = b;
+        netXor_ = b;
+        pos_ = Pos::NetAnswer;
         return;
     }
     switch (b) {
@@ -172,17 +173,6 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
         return;
     case ';':
         startKey(-3);
-        return;
-    case kTableAck:
-        sink_.TableAck();
-        return;
-    case kNetAnswer:
-    case kNetAck:
-        lineLen_ = 0;
-        netNeed_ = 0;
-        netHead_ = b;
-        netXor_ = b;
-        pos_ = Pos::NetAnswer;
         return;
     default:
         break;
@@ -262,35 +252,6 @@ void ByteDecoder::lineByte(std::uint8_t b)
         return;
     }
     line_[lineLen_++] = static_cast<char>(b);
-}
-
-void ByteDecoder::probeByte(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
-{
-    line_[lineLen_++] = static_cast<char>(b);
-    const std::string_view text(line_.data(), lineLen_);
-    switch (matchMessagePrefix(text)) {
-    case PrefixMatch::Message:
-        pos_ = Pos::Line;
-        return;
-    case PrefixMatch::Partial:
-        return;
-    case PrefixMatch::None:
-        break;
-    }
-    // A data frame of key 37: its low byte, and its high byte when here;
-    // the bytes after it start frames of their own.
-    rx_key = '%';
-    rx_low = static_cast<std::uint8_t>(line_[1]);
-    if (lineLen_ == 2) {
-        pos_ = Pos::High;
-        return;
-    }
-    const std::size_t n = lineLen_;
-    const std::array<char, kMaxLine> held = line_;
-    pos_ = Pos::High;
-    high(static_cast<std::uint8_t>(held[2]), ctx);
-    for (std::size_t i = 3; i < n; ++i)
-        decode(static_cast<std::uint8_t>(held[i]), ms, ctx);
 }
 
 void ByteDecoder::netAnswerByte(std::uint8_t b)

@@ -54,7 +54,6 @@ private:
         Fourth,   // the check byte of a single item
         Check,    // the check byte after 255
         Line,     // the bytes of a text line
-        Probe,    // "%" during a run: a message or a data frame
         NetAnswer // a network settings answer or acknowledgement
     };
     struct Queued {
@@ -68,7 +67,6 @@ private:
     void high(std::uint8_t b, const RxContext &ctx);
     void frameEnd(std::uint8_t check);
     void lineByte(std::uint8_t b);
-    void probeByte(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
     void netAnswerByte(std::uint8_t b);
     void itemComplete();
     void pressLogic(std::int64_t ms, const RxContext &ctx);

@@ -43,13 +43,4 @@ inline constexpr std::array<MessagePrefix, 10> kMessagePrefixes{{
 // The first prefix (case-sensitive) the line begins with.
 MessageKind classifyMessage(std::string_view line);
 
-enum class PrefixMatch {
-    Message, // the text begins with a "%" message's prefix
-    Partial, // the text could still grow into one
-    None
-};
-
-// Whether text that began with "%" is a message.
-PrefixMatch matchMessagePrefix(std::string_view text);
-
 } // namespace kv::devicelink

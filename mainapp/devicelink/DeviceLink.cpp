@@ -40,6 +40,8 @@ RxContext DeviceLink::rxContext() const
     c.frmRatio_open = state.windows.frmRatio_open;
     c.tool_window_open = state.windows.tool_window_open;
     c.frmPIDMonitor_open = state.windows.frmPIDMonitor_open;
+    c.table_ack_waiting = state.link.table_ack_waiting;
+    c.network_answer_waiting = state.link.network_answer_waiting;
     return c;
 }
 

@@ -10,6 +10,7 @@
 #include "DeviceLinkState.h"
 #include "ParamWindow.h"
 #include "RxSink.h"
+#include "SpacedSteps.h"
 
 #include <QString>
 
@@ -37,6 +38,8 @@ public:
     DeviceLinkHooks hooks;
     ParamWindows windows;
     ByteDecoder decoder{*this};
+    // The resent parameters and the request after them, spaced in time.
+    SpacedSteps resendSteps;
 
     // The chart control's Oncom: drains the link into the decoder while the
     // controller port is open.
@@ -120,8 +123,11 @@ private:
     void logText(const QString &text);
     void logDateTime();
     void connecting(int item, const QString &text = {});
-    void pause(int ms);
     void answerBySending();
+    void askAgainAfterResend();
+    // The program's value of a key as the controller is given it.
+    float controllerValue(std::int16_t key) const;
+    void resendParam(std::int16_t key);
     void adoptControllerValues(bool all);
     bool freshParamCopy() const;
 

@@ -53,10 +53,6 @@ struct DeviceLinkHooks {
     // The controller's answers to network settings enquiries and frames.
     std::function<void(std::uint8_t id, std::string_view value)> NetworkAnswer;
     std::function<void(std::uint8_t id)> NetworkAck;
-
-    // The pauses after and between resent parameters; unset, the thread
-    // sleeps. Tests advance the test clock instead.
-    std::function<void(int ms)> pauseMs;
 };
 
 } // namespace kv::devicelink

@@ -66,6 +66,11 @@ struct LinkFlags {
     std::int64_t chlist_lock = 0; // monotonic ms; 0: no list taken yet
     // Monotonic ms: no handshake and no loss before it; 0 when a port opens.
     std::int64_t link_deadline = 0;
+    // Requests waiting for the controller's one-byte acknowledgement of a
+    // table value, or for its answer to a network settings enquiry or frame:
+    // only then are those bytes not data keys.
+    bool table_ack_waiting = false;
+    bool network_answer_waiting = false;
 };
 
 // Controller identity set by the controller's messages.

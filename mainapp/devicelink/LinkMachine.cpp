@@ -20,6 +20,7 @@ constexpr int kAfterChannelsMs = 100;
 constexpr int kAfterCommandMs = 200;
 constexpr int kTimeoutPauseMs = 1000;
 constexpr int kInquiries = 3;
+constexpr int kResendCheckMs = 10;
 
 } // namespace
 
@@ -205,6 +206,13 @@ void LinkMachine::poll()
             identityWaited(true);
         else if (hooks.schedule)
             hooks.schedule(kRoundMs);
+        return;
+    }
+    if (link_.resendSteps.busy()) {
+        // Parameters being resent and the request after them go out before
+        // the handshake's next command.
+        if (hooks.schedule)
+            hooks.schedule(kResendCheckMs);
         return;
     }
     if (now < due_)

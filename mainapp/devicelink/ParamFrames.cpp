@@ -11,9 +11,7 @@
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace kv::devicelink
 {
@@ -77,15 +75,6 @@ void DeviceLink::connecting(int item, const QString &text)
 {
     if (state.windows.frmConnecting_open && hooks.ConnectingUpdate)
         hooks.ConnectingUpdate(item, text);
-}
-
-void DeviceLink::pause(int ms)
-{
-    // The controller needs the time to store each value; the thread is held.
-    if (hooks.pauseMs)
-        hooks.pauseMs(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void DeviceLink::ConfigFrameStart()
@@ -202,7 +191,14 @@ void DeviceLink::answerBySending()
     connecting(7, QStringLiteral("Resend Frame. New ID=") + plainSingle(ReadParam(CTRL_CONFIG_ID)));
     std::int16_t onlyDiffs = -1;
     ResendConfig(onlyDiffs);
-    pause(kResendPauseMs);
+    // The controller stores the values before it is asked again.
+    resendSteps.pause(kResendPauseMs);
+    resendSteps.then([this] { askAgainAfterResend(); });
+    resendSteps.poll();
+}
+
+void DeviceLink::askAgainAfterResend()
+{
     if (app_.cfg.firmware_ver < 4)
         return;
     std::int16_t &tries = state.params.config_tries;
@@ -267,9 +263,7 @@ std::int16_t DeviceLink::CompareDeviceConfig()
         if (level <= 0 || level > app_.cfg.device_model || reported <= kNoValue)
             continue;
         const float tolerance = 2 * chart.ReadConfig(CFG_GET_ACCURACY, key);
-        float program = ReadParam(key);
-        if (key == CTRL_LC_SCALE)
-            program = std::fabs(program);
+        const float program = controllerValue(key);
         const float diff = std::fabs(program - reported);
         if (diff <= tolerance)
             continue;
@@ -335,16 +329,16 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs)
         if (level <= 0 || level > model)
             continue;
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
-        float program = ReadParam(key);
+        const float program = controllerValue(key);
         // An absent value is never sent.
         if (program <= kNoValue || reported <= kNoValue)
             continue;
-        if (key == CTRL_LC_SCALE)
-            program = std::fabs(program);
         const float accuracy = chart.ReadConfig(CFG_GET_ACCURACY, key);
         if (onlyDiffs != 0 && std::fabs(reported - program) <= accuracy)
             continue;
-        chart.SendCommand(key, program);
+        // Sent in its turn, as the program's copy then holds it; the log
+        // line is written now.
+        resendSteps.then([this, key] { resendParam(key); });
         if (onlyDiffs != 0)
             logLine(toNextZone(QStringLiteral(">Resend: ") + hex(key) + QLatin1Char('\t') +
                                fitted(chart.GetConfigName(key), 25) + QLatin1Char('\t') +
@@ -352,8 +346,23 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs)
                                fitted(paddedSingle(program), 9)) +
                     toNextZone(printedNumber(reported - program)) + paddedSingle(accuracy));
         if (model <= 4)
-            pause(kKeyPauseMs);
+            resendSteps.pause(kKeyPauseMs);
     }
+    resendSteps.poll();
+}
+
+float DeviceLink::controllerValue(std::int16_t key) const
+{
+    // The controller keeps the load cell scale without its sign.
+    const float program = ReadParam(key);
+    return key == CTRL_LC_SCALE && program > kNoValue ? std::fabs(program) : program;
+}
+
+void DeviceLink::resendParam(std::int16_t key)
+{
+    const float program = controllerValue(key);
+    if (app_.chart != nullptr && program > kNoValue)
+        app_.chart->SendCommand(key, program);
 }
 
 } // namespace kv::devicelink

@@ -54,6 +54,10 @@ public:
     std::array<float, 8> relay_time{};         // s; 0: stays on
     std::array<std::int64_t, 8> relay_off_at{}; // monotonic ms; 0: none
     std::array<QString, 8> captions;
+    // The button whose rename menu is open (6: the Start label) and its
+    // caption then.
+    int relay_edit_index = 0;
+    QString relay_edit_caption;
 
 private:
     void sendMask();

@@ -17,6 +17,11 @@ struct RxContext {
     bool frmRatio_open = false;
     bool tool_window_open = false;
     bool frmPIDMonitor_open = false;
+    // A table transfer waits for the controller's acknowledgement (byte 64).
+    bool table_ack_waiting = false;
+    // A network settings enquiry or frame waits for the controller's answer
+    // (opened by ")") or acknowledgement (opened by "(").
+    bool network_answer_waiting = false;
 };
 
 class RxSink
@@ -47,7 +52,8 @@ public:
     // A roller frame while the PID monitor is open.
     virtual void UpdatePIDMonitor() {}
 
-    // The controller acknowledged a table value or start marker (byte 64).
+    // The controller acknowledged a table value or start marker (byte 64),
+    // while one was waited for.
     virtual void TableAck() {}
     // The controller answered a network settings enquiry: the id and its
     // value bytes, check byte verified.

@@ -316,10 +316,11 @@ void frmPIDMonitor::picRPM_MouseDown(int x)
 {
     if (x >= PidTraces::kLabelMargin)
         return;
-    const QString answer = dialogs_.inputBox(this, QStringLiteral("Enter new Max RPM"),
-                                             QStringLiteral("Max Engine RPM"),
-                                             kv::common::plainInt(app_.cfg.max_engine_rpm));
-    std::int32_t rpm = kv::common::readLong(answer);
+    const std::optional<QString> answer =
+        dialogs_.inputBox(this, QStringLiteral("Enter new Max RPM"), QStringLiteral("Max Engine RPM"),
+                          kv::common::plainInt(app_.cfg.max_engine_rpm));
+    // A cancelled box gives no number, as an empty answer does.
+    std::int32_t rpm = kv::common::readLong(answer.value_or(QString()));
     app_.cfg.max_engine_rpm = rpm < kMinMaxRpm ? kDefaultMaxRpm : rpm;
     DrawAxes();
 }

@@ -35,6 +35,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindGauges();
     bindConfiguration();
     bindLink();
+    bindRelays();
     bindTests();
     bindTestData();
     bindChartUi();

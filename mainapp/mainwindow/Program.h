@@ -73,6 +73,7 @@ private:
     void bindGauges();
     void bindConfiguration();
     void bindLink();
+    void bindRelays();
     void bindTests();
     void bindTestData();
     void bindChartUi();

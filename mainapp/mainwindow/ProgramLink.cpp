@@ -1,9 +1,8 @@
 // The controller link in the program: the link state machine and its run
-// timer, the port entries of the Connections menu, the "connect" panel, the
-// connection progress and port detection windows, and the relay panel.
+// timer, the port entries of the Connections menu, the "connect" panel, and
+// the connection progress and port detection windows.
 #include "Program.h"
 
-#include "RelayPanel.h"
 #include "StatusPanels.h"
 
 #include "mainapp/devicelink/frmAutoComms.h"
@@ -132,38 +131,6 @@ void Program::bindLink()
         if (key == kConnect)
             autoDetect();
     });
-
-    // The relay panel.
-    RelayPanel &panel = *w.fraRelay;
-    link.windows.open(ParamWindowSlot::Main, &relays);
-    relays.ShowMask = [&panel](std::int16_t mask) { panel.ShowMask(mask); };
-    link.hooks.RelayTimers = [this] { relays.RelayTimers(); };
-    link.hooks.LimpiarRelays = [&panel] { panel.LimpiarRelays(); };
-    app.hooks.LoadRelaySettings = [this, &panel] {
-        relays.LoadRelaySettings();
-        panel.setCaptions(relays.captions);
-    };
-    app.hooks.SaveRelaySettings = [this] { relays.SaveRelaySettings(); };
-    panel.setCaptions(relays.captions);
-    panel.RelayClicked = [this](int bit, bool on) {
-        if (!app.frmMain.cargando)
-            relays.SetRelay(bit, on);
-    };
-    panel.StartPressed = [this] { relays.StartPressed(); };
-    panel.StartReleased = [this] { relays.StartReleased(); };
-    panel.StartRepeat = [this, &panel] {
-        relays.StartRepeat();
-        if (!relays.startHeld())
-            panel.picStartTimer->stop();
-    };
-    const auto toggleRelays = [&w](bool visible) {
-        w.fraRelay->setVisible(visible);
-        w.ArrangeMain(0, 0);
-    };
-    panel.CloseClicked = [toggleRelays] { toggleRelays(false); };
-    menus.mnRelays->setEnabled(true);
-    QObject::connect(menus.mnRelays, &QAction::triggered, &w,
-                     [&w, toggleRelays] { toggleRelays(w.fraRelay->isHidden()); });
 }
 
 } // namespace kv::mainwindow

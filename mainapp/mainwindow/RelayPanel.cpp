@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv::mainwindow
 {
 
@@ -58,6 +60,7 @@ RelayPanel::RelayPanel(QWidget *parent) : QFrame(parent)
             b->setObjectName(QStringLiteral("chkRelay_") + QString::number(bit));
             b->setCheckable(true);
             b->setContextMenuPolicy(Qt::PreventContextMenu);
+            b->installEventFilter(this);
             connect(b, &QPushButton::clicked, this, [this, bit](bool down) {
                 if (RelayClicked)
                     RelayClicked(bit, down);
@@ -138,19 +141,34 @@ void RelayPanel::release()
         StartReleased();
 }
 
+int RelayPanel::indexOf(const QObject *watched) const
+{
+    if (watched == picStart || watched == lblStart)
+        return kStartBit;
+    const auto it = std::find(chkRelay.begin(), chkRelay.end(), watched);
+    return it == chkRelay.end() ? -1 : static_cast<int>(it - chkRelay.begin());
+}
+
 bool RelayPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != picStart && watched != lblStart)
+    const int index = indexOf(watched);
+    if (index < 0)
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        if (RenameAsked)
+            RenameAsked(index, static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    if (index != kStartBit)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent *>(event)->button() != Qt::RightButton) {
-            picStart->setFocus(Qt::MouseFocusReason);
-            setStartColour(true);
-            if (StartPressed)
-                StartPressed();
-            picStartTimer->start();
-        }
+        picStart->setFocus(Qt::MouseFocusReason);
+        setStartColour(true);
+        if (StartPressed)
+            StartPressed();
+        picStartTimer->start();
         return true;
     case QEvent::MouseButtonRelease:
     case QEvent::FocusOut:

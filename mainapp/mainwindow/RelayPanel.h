@@ -26,6 +26,9 @@ public:
 
     std::function<void(int bit, bool on)> RelayClicked;
     std::function<void()> StartPressed, StartReleased, StartRepeat, CloseClicked;
+    // The right mouse button went down on a relay's button (6: the Start
+    // box or its label), at a global position.
+    std::function<void(int index, const QPoint &at)> RenameAsked;
 
     void ShowMask(int mask);
     // Unchecks the latching buttons; the Start box stays as it is.
@@ -45,6 +48,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The relay a button or the Start box shows, -1 for anything else.
+    int indexOf(const QObject *watched) const;
     void setStartColour(bool on);
     void release();
 };

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QTemporaryDir>
 
 namespace kv::common::test
@@ -62,6 +63,7 @@ TEST_F(DialogsTest, ChoosersReturnNothingWhenCancelled)
     EXPECT_EQ(dialogs.getExistingDirectory(nullptr, "Folder", "/tmp"), "");
     EXPECT_FALSE(dialogs.getColor(nullptr, {}, Qt::blue));
     EXPECT_FALSE(dialogs.getFont(nullptr, {}, QFont()));
+    EXPECT_FALSE(dialogs.inputBox(nullptr, "Name?", "Name", "Fan1"));
 
     reply.accepted = true;
     reply.paths = {"/tmp/a.kv1", "/tmp/b.kv1"};
@@ -73,6 +75,13 @@ TEST_F(DialogsTest, ChoosersReturnNothingWhenCancelled)
     EXPECT_EQ(open.kind, Kind::OpenFiles);
     EXPECT_EQ(open.path, "/tmp");
     EXPECT_EQ(open.filter, "*.kv1");
+
+    reply.paths = {""};
+    EXPECT_EQ(dialogs.inputBox(nullptr, "Name?", "Name", "Fan1"), QString())
+        << "an empty answer is an answer";
+    EXPECT_EQ(asked.back().kind, Kind::Input);
+    EXPECT_EQ(asked.back().text, "Name?");
+    EXPECT_EQ(asked.back().path, "Fan1");
 }
 
 TEST_F(DialogsTest, ServiceMessagesReachTheBoxes)
@@ -103,6 +112,23 @@ TEST(RealDialogs, QuestionBoxAnswersWithTheButtonPressed)
         EXPECT_EQ(dialogs.questionYesNoCancel("Save changes?"), button);
         EXPECT_EQ(shown, "Save changes?");
     }
+}
+
+TEST(RealDialogs, InputBoxReturnsTheTextTyped)
+{
+    Dialogs dialogs;
+    QString shown, offered;
+    answerNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QInputDialog *>(w);
+        ASSERT_TRUE(box);
+        shown = box->labelText();
+        offered = box->textValue();
+        box->setTextValue("Pump");
+        box->accept();
+    });
+    EXPECT_EQ(dialogs.inputBox(nullptr, "New name?", "Function Name", "Fan1"), QString("Pump"));
+    EXPECT_EQ(shown, "New name?");
+    EXPECT_EQ(offered, "Fan1");
 }
 
 TEST(RealDialogs, FileDialogReturnsTheChosenFile)

@@ -81,12 +81,14 @@ TEST_F(EthernetConfigTest, ReadsTheSettingsAndSendsAConfirmedChange)
     auto *w = new frmEthernetConfig(env());
     EXPECT_TRUE(link.state.windows.frmEthernetConfig_open);
     EXPECT_EQ(w->txtPort->text(), "") << "empty until the answers come";
+    EXPECT_TRUE(link.state.link.network_answer_waiting) << "answer bytes are taken as such";
     ASSERT_TRUE(exchange([w] { return !w->txtMAC->text().isEmpty(); }));
     EXPECT_EQ(w->txtPort->text(), QString::number(sim->tcpPort()));
     EXPECT_EQ(w->txtIP->text(), "127.0.0.1");
     EXPECT_EQ(w->txtMAC->text(), "00-1A-2B-3C-4D-5E");
     EXPECT_FALSE(w->tmrAnswer->isActive());
     EXPECT_TRUE(link.state.live.ch_raw[40] < 0) << "no answer byte was taken for a data frame";
+    EXPECT_FALSE(link.state.link.network_answer_waiting) << "from now on they are data keys";
 
     leave(*w, w->txtIP, "127.0.0.1"); // unchanged: nothing goes out
     leave(*w, w->txtIP, "10.0.0.7");

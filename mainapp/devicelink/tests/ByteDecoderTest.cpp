@@ -63,6 +63,18 @@ RxContext running(RxContext c)
     return c;
 }
 
+RxContext awaitingTableAck(RxContext c)
+{
+    c.table_ack_waiting = true;
+    return c;
+}
+
+RxContext awaitingNetwork(RxContext c)
+{
+    c.network_answer_waiting = true;
+    return c;
+}
+
 const int kGood = xorOf({254, 200, 1, 0, 255});
 const int kGoodWithData = xorOf({254, 200, 1, 0, '0', 5, 0, 201, 2, 0, 255});
 
@@ -91,8 +103,17 @@ const std::vector<Case> kCases = {
      {"M %V-05", "S 48 1 2"}},
     {"line ended by 255", model(4), {{0, cat({text("%K-J|0|500"), {255}})}},
      {"M %K-J|0|500"}},
-    {"panic during a run", running(model(4)), {{0, cat({text("%PANIC"), {13}, {'0', 1, 2}})}},
-     {"M %PANIC", "S 48 1 2"}},
+    // During a run "%" is the data key 37 whatever bytes follow it: no
+    // value can start a message, nor swallow the frames after it.
+    {"message bytes are data during a run", running(model(4)),
+     {{0, cat({text("%PANIC"), {13}, {'0', 1, 2}})}}, {"S 37 80 65", "S 78 73 67", "S 48 1 2"}},
+    {"firmware-like value during a run", running(model(4)),
+     {{0, cat({text("%V-05"), {13}, {'0', 1, 2}})}}, {"S 37 86 45", "S 48 53 13", "S 48 1 2"}},
+    {"clock-like value during a run", running(model(4)),
+     {{0, cat({text("%X-"), {'%', 'X', '-'}, {'0', 1, 2}})}},
+     {"S 37 88 45", "S 37 88 45", "S 48 1 2"}},
+    {"percent values that are line ends during a run", running(model(4)),
+     {{0, {'%', 13, 10, '%', 255, 36, '0', 1, 2}}}, {"S 37 13 10", "S 37 255 36", "S 48 1 2"}},
     {"percent data key during a run", running(model(4)), {{0, {'%', '0', 1, '0', 1, 2}}},
      {"S 37 48 1", "S 48 1 2"}},
     {"percent data frame resembling a message", running(model(4)),
@@ -146,16 +167,24 @@ const std::vector<Case> kCases = {
          return c;
      }(),
      {{0, {'0', 1, 2, '1', 3, 4}}}, {"S 48 1 2", "PID", "S 49 3 4"}},
-    {"table acknowledgement is one byte", model(5), {{0, {64, '0', 1, 2}}}, {"ACK", "S 48 1 2"}},
-    {"network answer keeps the frames aligned", model(5),
+    {"table acknowledgement is one byte", awaitingTableAck(model(5)), {{0, {64, '0', 1, 2}}},
+     {"ACK", "S 48 1 2"}},
+    {"network answer keeps the frames aligned", awaitingNetwork(model(5)),
      {{0, {')', 2, 0x39, 0x79, xorOf({')', 2, 0x39, 0x79}), '0', 1, 2}}},
      {"N 2 57 121", "S 48 1 2"}},
-    {"network answer with a bad check", model(5),
+    {"network answer with a bad check", awaitingNetwork(model(5)),
      {{0, {')', 1, 1, 0, '0', 1, 2}}}, {"S 48 1 2"}},
-    {"network setting acknowledgement is not a data frame", model(5),
+    {"network setting acknowledgement is not a data frame", awaitingNetwork(model(5)),
      {{0, {'(', 4, '(' ^ 4, '0', 1, 2}}}, {"NA 4", "S 48 1 2"}},
-    {"network acknowledgement with a bad check", model(5),
+    {"network acknowledgement with a bad check", awaitingNetwork(model(5)),
      {{0, {'(', 6, 0, '0', 1, 2}}}, {"S 48 1 2"}},
+    // With no request waiting they are data keys, idle or during a run.
+    {"acknowledgement and answer bytes are data keys", model(5),
+     {{0, {64, 1, 2, ')', 2, 0x39, '(', 4, 44, '0', 1, 2}}},
+     {"S 64 1 2", "S 41 2 57", "S 40 4 44", "S 48 1 2"}},
+    {"acknowledgement and answer bytes are data keys during a run", running(model(5)),
+     {{0, {64, 1, 2, ')', 2, 0x39, '(', 4, 44, '0', 1, 2}}},
+     {"S 64 1 2", "S 41 2 57", "S 40 4 44", "S 48 1 2"}},
 };
 
 class ByteDecoderTable : public ::testing::TestWithParam<Case>

@@ -71,7 +71,6 @@ protected:
         configureRig(app, chart, link);
         link.hooks.EndOfTest = [this] { ++endOfTest; };
         link.hooks.SeqRequestStop = [this] { ++stopRequests; };
-        link.hooks.pauseMs = [this](int ms) { clock.advance(ms); };
     }
 
     ~DeviceLinkTest() override
@@ -91,6 +90,16 @@ protected:
         ::setenv("KORVALINT_PORTS", ("9=" + pty.slavePath()).c_str(), 1);
         ASSERT_EQ(chart.PortOpen(9), 1);
         link.state.link.port_open = true;
+    }
+
+    // Lets the resent parameters and the request after them go out, in
+    // test time.
+    void finishResend()
+    {
+        while (link.resendSteps.busy()) {
+            clock.advance(1);
+            link.resendSteps.poll();
+        }
     }
 
     // Feeds bytes at the test clock's present time.

@@ -108,6 +108,7 @@ protected:
             if (sim)
                 sim->step(20);
             drain();
+            link.resendSteps.poll();
             machine.poll();
             if (runTimer && clock.nowMs() >= nextTick) {
                 nextTick = clock.nowMs() + 1100;
@@ -180,6 +181,19 @@ INSTANTIATE_TEST_SUITE_P(Models, HandshakeBytes,
                                            ModelBytes{4, {0x53, 0x43, 0x56, 0x26, 0x53}},
                                            ModelBytes{3, {0x53, 0x43, 0x53}}),
                          [](const auto &info) { return "model" + std::to_string(info.param.model); });
+
+TEST_F(LinkMachineTest, HandshakeCommandsWaitForParametersBeingResent)
+{
+    startSim(5);
+    // A resend still going out (here a stand-in byte after 0.8 s): the
+    // handshake's next commands follow it, as when the resend held the
+    // thread.
+    link.resendSteps.pause(800);
+    link.resendSteps.then([this] { chart.PortOutput(QStringLiteral("x"), 1); });
+    run(3000);
+    EXPECT_EQ(sentAfter(1), (std::vector<int>{'S', 'C', 'x', 'V', '&', 'S'}));
+    EXPECT_EQ(link.state.link.link_state, 3);
+}
 
 class NetworkLink : public LinkMachineTest, public ::testing::WithParamInterface<Transport>
 {

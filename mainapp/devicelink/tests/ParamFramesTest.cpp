@@ -107,6 +107,7 @@ TEST_F(ParamFrames, ADifferingFrameIsAnsweredAndAskedAgain)
     EXPECT_TRUE(lines.contains("KVx DOES NOT MATCH PC config!"));
     EXPECT_TRUE(lines.contains("PC sends config"));
     EXPECT_EQ(lines.filter(">Resend: ").size(), 2);
+    finishResend();
     // Resent: every compared key off by more than its accuracy.
     EXPECT_EQ(sent(), (std::vector<std::string>{"206=120", "218=40001", "&"}));
     EXPECT_EQ(link.state.params.config_tries, 1);
@@ -114,18 +115,41 @@ TEST_F(ParamFrames, ADifferingFrameIsAnsweredAndAskedAgain)
     EXPECT_EQ(link.state.params.config_answered, 0);
 }
 
-TEST_F(ParamFrames, ResentKeysAreSpacedOnModelsUpToFour)
+TEST_F(ParamFrames, ResentKeysKeepTheirSpacingWithoutHoldingTheThread)
 {
-    for (const int model : {4, 5}) {
+    // What goes out when the frame is handled, then after each further
+    // step of the test clock: 10 ms between keys on models up to 4, and
+    // the new request 250 ms after the last pause.
+    struct Step {
+        int advanceMs;
+        std::vector<std::string> sent;
+    };
+    const std::vector<std::pair<int, std::vector<Step>>> cases = {
+        {4, {{0, {"206=120"}}, {9, {}}, {1, {"218=40002"}}, {259, {}}, {1, {"&"}}}},
+        {5, {{0, {"206=120", "218=40002"}}, {249, {}}, {1, {"&"}}}},
+    };
+    for (const auto &[model, steps] : cases) {
         app.cfg.device_model = static_cast<std::int16_t>(model);
-        std::vector<int> pauses;
-        link.hooks.pauseMs = [&](int ms) { pauses.push_back(ms); };
         setCopy({{192, 4711}, {206, 120}, {218, 40002}});
         frame(equalFrame);
-        const std::vector<int> expected =
-            model == 4 ? std::vector<int>{10, 10, 250} : std::vector<int>{250};
-        EXPECT_EQ(pauses, expected) << model;
+        for (const Step &step : steps) {
+            clock.advance(step.advanceMs);
+            link.resendSteps.poll();
+            EXPECT_EQ(sent(), step.sent) << "model " << model << ", +" << step.advanceMs;
+        }
+        EXPECT_FALSE(link.resendSteps.busy());
     }
+}
+
+TEST_F(ParamFrames, AResendSendsTheCopyAsItIsWhenItsTurnComes)
+{
+    app.cfg.device_model = 4;
+    setCopy({{192, 4711}, {206, 120}, {218, 40002}});
+    frame(equalFrame);
+    EXPECT_EQ(sent(), std::vector<std::string>{"206=120"});
+    link.SetParamLocal(218, -999999); // gone before its turn: not sent
+    finishResend();
+    EXPECT_EQ(sent(), std::vector<std::string>{"&"});
 }
 
 TEST_F(ParamFrames, ResendLineLayout)
@@ -147,6 +171,7 @@ TEST_F(ParamFrames, FirmwareThreeOnlyResends)
     app.cfg.firmware_ver = 3;
     setCopy({{192, 4711}, {206, 120}, {218, 40000}});
     frame(equalFrame);
+    finishResend();
     EXPECT_EQ(sent(), std::vector<std::string>{"206=120"});
 }
 
@@ -155,6 +180,7 @@ TEST_F(ParamFrames, AtMostThreeRequestsPerConnection)
     setCopy({{192, 4711}, {206, 120}, {218, 40000}});
     for (int i = 0; i < 4; ++i)
         frame(equalFrame);
+    finishResend();
     const std::vector<std::string> out = sent();
     EXPECT_EQ(std::count(out.begin(), out.end(), "&"), 3);
     EXPECT_EQ(progress.back(), "8 MAX TRIES exceeded!");
@@ -172,6 +198,7 @@ TEST_F(ParamFrames, AVoidConfigurationGetsANewId)
     EXPECT_GE(id, 1);
     EXPECT_LE(id, 10000);
     EXPECT_EQ(history(0), "") << "no history entry";
+    finishResend();
     EXPECT_EQ(sent(), (std::vector<std::string>{"192=" + std::to_string(id), "&"}));
 }
 

@@ -17,10 +17,13 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace kv::mainwindow::test
 {
@@ -125,6 +128,64 @@ TEST_F(ProgramTest, RelayPanelTakesItsPlaceAndSwitchesRelays)
     EXPECT_EQ(program.relays.relay_bits, 8);
     EXPECT_FALSE(panel.picStartTimer->isActive());
     EXPECT_TRUE(w().close());
+}
+
+TEST_F(ProgramTest, RightClickRenamesARelayButton)
+{
+    w().Form_Load({});
+    w().resize(1200, 800);
+    w().show();
+    w().menus.mnRelays->trigger();
+    RelayPanel &panel = *w().fraRelay;
+    QList<kv::common::Dialogs::Request> boxes;
+    std::optional<QString> typed;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        boxes << r;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = typed.has_value();
+        if (typed)
+            reply.paths << *typed;
+        return reply;
+    });
+    struct Case {
+        QWidget *button;
+        int index;
+        std::optional<QString> typed;
+        QString caption, prompt, shown;
+    };
+    const auto captionOf = [&panel](int index) {
+        return index == 6 ? panel.lblStart->text() : panel.chkRelay[index]->text();
+    };
+    const std::vector<Case> cases = {
+        {panel.chkRelay[3], 3, "Pump", "Fan1", "Please enter new name for function 3", "Pump"},
+        {panel.lblStart, 6, "Crank", "Start", "Please enter new name for function 6", "Crank"},
+        {panel.picStart, 6, std::nullopt, "Crank", "Please enter new name for function 6", "Crank"},
+        {panel.chkRelay[7], 7, "", "Ignition", "Please enter new name for function 7", ""},
+    };
+    QMenu *menu = w().menus.mnfunc;
+    for (const Case &c : cases) {
+        typed = c.typed;
+        boxes.clear();
+        QTest::mousePress(c.button, Qt::RightButton);
+        ASSERT_TRUE(menu->isVisible()) << c.index;
+        ASSERT_TRUE(menu->actions().contains(w().menus.mnNombre));
+        QTest::keyClick(menu, Qt::Key_Down); // "Change Name"
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_EQ(boxes.size(), 1) << c.index;
+        EXPECT_EQ(boxes[0].kind, kv::common::Dialogs::Kind::Input);
+        EXPECT_EQ(boxes[0].title, "Function Name");
+        EXPECT_EQ(boxes[0].text, c.prompt);
+        EXPECT_EQ(boxes[0].path, c.caption) << "the default answer";
+        EXPECT_EQ(captionOf(c.index), c.shown) << c.index;
+        EXPECT_EQ(program.relays.relay_bits, 0) << "a right click switches nothing";
+    }
+    ASSERT_TRUE(w().close());
+    const auto stored = [this](int n) {
+        return app().store.read(kv::common::kAppSettings, "relays", "func_name_" + QString::number(n));
+    };
+    EXPECT_EQ(stored(3), "Pump");
+    EXPECT_EQ(stored(6), "Crank");
+    EXPECT_EQ(stored(7), "");
 }
 
 } // namespace
