@@ -237,8 +237,12 @@ void BenchSim::handleLetter(char letter)
             sendIdentity();
         return;
     case 'R':
-        if (!streaming_)
+        if (!streaming_) {
             sensor_.restart();
+            rhythmKnown_ = false;
+        } else {
+            driverHearsKeepAlive();
+        }
         streaming_ = true;
         lastKeepAliveMs_ = timeMs_;
         return;
@@ -267,6 +271,16 @@ void BenchSim::handleLetter(char letter)
         return;
     }
     send(out);
+}
+
+void BenchSim::driverHearsKeepAlive()
+{
+    if (!config_.switches.driver)
+        return;
+    const bool early = timeMs_ - lastKeepAliveMs_ < kDriverCueMs;
+    if (rhythmKnown_ && early && !inertialRunActive())
+        startInertialRun(config_.profile.maxRpm);
+    rhythmKnown_ = true;
 }
 
 void BenchSim::handleParamWrite(const Command &cmd)

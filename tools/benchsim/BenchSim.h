@@ -35,6 +35,10 @@ public:
     static constexpr double kFastClockHz = 2500000;
     static constexpr double kBoardTempC = 30;
     static constexpr double kWaterTempC = 80;
+    // The program's keep-alive "R" comes every 1.1 s while the controller
+    // streams; one sooner than this after the one before is the start of a
+    // recorded test.
+    static constexpr std::int64_t kDriverCueMs = 800;
 
     struct Received {
         std::int64_t timeMs;
@@ -120,6 +124,8 @@ public:
 private:
     void handle(const Command &cmd);
     void handleLetter(char letter);
+    // The driver's ear: an "R" while streaming.
+    void driverHearsKeepAlive();
     void handleParamWrite(const Command &cmd);
     void handleTableWrite(int key, std::uint16_t raw);
     void send(const Bytes &bytes);
@@ -144,6 +150,9 @@ private:
     bool streaming_ = false;
     std::int64_t lastIdentityMs_ = 0;
     std::int64_t lastKeepAliveMs_ = 0;
+    // The driver knows the keep-alive rhythm once an "R" followed the one
+    // that started the stream.
+    bool rhythmKnown_ = false;
     double runTarget_ = 0;
     int setupTeeth_;
     int setupPrescaler_;
