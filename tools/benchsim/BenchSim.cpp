@@ -239,7 +239,8 @@ void BenchSim::handleLetter(char letter)
     case 'R':
         if (!streaming_) {
             sensor_.restart();
-            rhythmKnown_ = false;
+            streamStartMs_ = driverHeardMs_ = timeMs_;
+            driverGapMs_ = kDriverLateMs; // nothing heard before it
         } else {
             driverHearsKeepAlive();
         }
@@ -275,12 +276,13 @@ void BenchSim::handleLetter(char letter)
 
 void BenchSim::driverHearsKeepAlive()
 {
-    if (!config_.switches.driver)
+    if (!config_.switches.driver || timeMs_ - streamStartMs_ < kDriverBurstMs)
         return;
-    const bool early = timeMs_ - lastKeepAliveMs_ < kDriverCueMs;
-    if (rhythmKnown_ && early && !inertialRunActive())
+    const std::int64_t gap = timeMs_ - driverHeardMs_;
+    if (gap < kDriverCueMs && driverGapMs_ < kDriverLateMs && !inertialRunActive())
         startInertialRun(config_.profile.maxRpm);
-    rhythmKnown_ = true;
+    driverHeardMs_ = timeMs_;
+    driverGapMs_ = gap;
 }
 
 void BenchSim::handleParamWrite(const Command &cmd)

@@ -68,7 +68,7 @@ TEST_F(ProgramTest, SimulatedBenchDriverRunsTheEngineWhenTheTestStarts)
                                 8000));
     w().menus.mnRun->trigger(); // armed: the controller streams, the engine idles
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 0; }, 5000));
-    QTest::qWait(2500); // the keep-alive has its rhythm; the driver waits for the start
+    QTest::qWait(2500); // armed a while: the driver waits for the start
     EXPECT_LT(s.live.roller_rpm, 600) << "idling";
     w().menus.mnRun->trigger();
     ASSERT_TRUE(s.run.test_running);

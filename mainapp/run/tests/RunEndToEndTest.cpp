@@ -17,6 +17,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
 
 #include <chrono>
 #include <thread>
@@ -272,11 +275,16 @@ TEST_P(FreshStore, RollerSpeedIsTheBenchsOnEveryModel)
     const kv::benchsim::BenchModel &bench = sim->sim().model();
     EXPECT_EQ(app().cfg.device_model, GetParam());
     EXPECT_EQ(app().cfg.prescaler, sim->sim().prescaler());
-    EXPECT_NEAR(live.roller_rpm, bench.rollerRpm(), bench.rollerRpm() * 0.03) << "idling";
-    sim->sim().startInertialRun(6000);
-    run(1500);
-    ASSERT_GT(bench.rollerRpm(), 1000);
-    EXPECT_NEAR(live.roller_rpm, bench.rollerRpm(), bench.rollerRpm() * 0.03) << "accelerating";
+    // The first model's turn period reads from 844 rpm up: idling shows 0.
+    if (GetParam() > 1)
+        EXPECT_NEAR(live.roller_rpm, bench.rollerRpm(), bench.rollerRpm() * 0.03) << "idling";
+    sim->sim().startInertialRun(8000);
+    for (const int ms : {2000, 1000, 1000}) {
+        run(ms);
+        ASSERT_GT(bench.rollerRpm(), 900);
+        EXPECT_NEAR(live.roller_rpm, bench.rollerRpm(), bench.rollerRpm() * 0.03)
+            << "accelerating, " << ms;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, FreshStore, ::testing::Values(1, 3, 4, 5),
@@ -290,6 +298,8 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
     kv::benchsim::Config config;
     config.switches.driver = true;
     begin(config);
+    w().resize(1000, 700);
+    w().show();
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
     const kv::benchsim::BenchModel &bench = sim->sim().model();
@@ -298,13 +308,28 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
     ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }))
         << "the driver opens the throttle";
     double benchTop = 0;
+    bool recShown = false;
     ASSERT_TRUE(run(15000, [&] {
         benchTop = std::max(benchTop, bench.rollerRpm());
+        recShown = recShown || (w().picREC->isVisible() && w().lblREC->isVisible());
         return !sim->sim().inertialRunActive();
     })) << "and shuts it at the limiter";
+    EXPECT_TRUE(recShown) << "\"REC\" in the red band";
     run(500);
     press();
     ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    EXPECT_TRUE(w().lblPopup->isVisible()) << "the result popup";
+    EXPECT_TRUE(w().lblPopup->text().startsWith("TEST_001\n ")) << w().lblPopup->text().toStdString();
+    // It reads over the chart: drawn on a ground of its own.
+    QWidget *client = w().centralWidget();
+    const QRect popup = w().lblPopup->geometry();
+    EXPECT_EQ(client->childAt(popup.center()), w().lblPopup);
+    const QImage drawn = client->grab().toImage();
+    EXPECT_NE(drawn.pixelColor(popup.center().x(), popup.bottom() - 2),
+              drawn.pixelColor(popup.left() - 4, popup.bottom() - 2))
+        << "the popup's ground is not the chart's";
+    run(2000);
+    EXPECT_TRUE(w().lblPopup->isVisible()) << "for 10 run timer ticks";
 
     kv::chart::KVView38 &chart = *app().chart;
     const kv::analysis::TestGrid &g = w().tests;

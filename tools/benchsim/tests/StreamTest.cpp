@@ -88,7 +88,7 @@ TEST(Stream, DriverRunsTheEngineWhenATestStartsRecording)
         config.switches.driver = c.driver;
         BenchSim sim(config);
         sim.step(2000);
-        sim.receive("R");
+        sim.receive("RR"); // arming may send two at once
         double top = 0;
         bool started = false;
         std::int64_t startedAt = -1;
@@ -123,15 +123,22 @@ TEST(Stream, DriverWaitsWhileOnlyTheKeepAliveComes)
     config.switches.driver = true;
     BenchSim sim(config);
     sim.receive("R");
-    for (int t = 100; t < 20000; t += 1100) {
-        sim.step(t == 100 ? 100 : 1100);
+    // Every 1.1 s, once 0.5 s late and the next one on time again (the
+    // program was held up and its timer catches up).
+    std::int64_t now = 0;
+    for (int k = 0; k < 16; ++k) {
+        const std::int64_t due = 100 + 1100 * k + (k == 6 ? 500 : 0);
+        sim.step(due - now);
+        now = due;
         sim.receive("R");
     }
     EXPECT_FALSE(sim.inertialRunActive());
-    // The stream stopped and started again: its first keep-alive, however
-    // soon, is no start.
+    // The stream stopped and started again, twice at once: its first
+    // keep-alive, however soon, is no start.
     sim.receive("S");
     sim.step(300);
+    sim.receive("RR");
+    sim.step(10);
     sim.receive("R");
     sim.step(100);
     sim.receive("R");
