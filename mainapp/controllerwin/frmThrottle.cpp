@@ -286,6 +286,7 @@ void frmThrottle::SetTuneState(int state)
         CmdSelfTune->setText(QStringLiteral("Stop"));
         filtered_ = reference_ = present;
         steady_ = 0;
+        showVolt_ = true;
         select(1);
         showLimit(txtTHR1min, CTRL_THR1_MIN, 30.0);
         detectFrom_ = 25.0;
@@ -306,6 +307,7 @@ void frmThrottle::SetTuneState(int state)
         CmdSelfTune->setAutoFillBackground(false);
         CmdSelfTune->setText(QStringLiteral("Start Self-Tune"));
         lblVolt->setText(QStringLiteral("-"));
+        showVolt_ = false;
         select(0);
         picUP->hide();
         picDN->hide();
@@ -341,7 +343,8 @@ void frmThrottle::tmrTune_Timer()
     const double x =
         env_.link.state.live.ch_value[kFirstInput + std::max(0, cmbInputChannel->currentIndex())];
     filtered_ = (3 * filtered_ + x) / 4;
-    lblVolt->setText(FormatNum(filtered_, 2));
+    if (showVolt_)
+        lblVolt->setText(FormatNum(filtered_, 2));
     if (tuneState_ == 0)
         return;
     if ((tuneState_ == 1 && m > detectFrom_) || (tuneState_ == 2 && m < detectFrom_)) {

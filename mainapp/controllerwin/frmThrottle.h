@@ -68,6 +68,8 @@ private:
     bool updating_ = false;
     int tuneState_ = 0;
     double filtered_ = 0;
+    // Cleared when a tune stops: the label keeps "-" until the next tune.
+    bool showVolt_ = true;
     double reference_ = 0;
     std::int16_t steady_ = 0;
     double detectFrom_ = 0;

@@ -135,10 +135,10 @@ void DeviceLink::SetDeviceModel(std::int16_t model)
         cfg.device_model = model;
         kv::common::runHook(hooks.ActualizaImgConexion);
     }
-    if (state.windows.frmConfiguration_open) {
-        cfg.prescaler = kv::common::CalcPrescaler(app_, cfg.roller_teeth);
+    // The prescaler follows the model, whether or not the dialog shows it.
+    cfg.prescaler = kv::common::CalcPrescaler(app_, cfg.roller_teeth);
+    if (state.windows.frmConfiguration_open)
         kv::common::runHook(hooks.ConfigDialogModel);
-    }
 }
 
 void DeviceLink::ResetControlPanels()

@@ -111,6 +111,9 @@ void Program::bindRun()
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
     h.EnableRunTimer = [&w] { w.EnableRunTimer(); };
     h.ShowRecording = [&w](bool visible) {
+        // The band comes with its text, whatever the last run's blink left.
+        if (visible)
+            w.lblREC->show();
         w.picREC->setVisible(visible);
         w.tool->setVisible(!visible);
     };

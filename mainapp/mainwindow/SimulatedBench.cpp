@@ -42,8 +42,11 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     p.setStandardErrorFile(QProcess::nullDevice());
     // Discovery answers go to a free port of its own: the controllers'
     // discovery port stays free for real controllers and other programs.
+    // Nobody sits at its console, so it plays the driver: the engine runs
+    // when a test starts recording.
     p.start(program, {QStringLiteral("--tcp"), QStringLiteral("0"),
-                      QStringLiteral("--discovery-port"), QStringLiteral("0")});
+                      QStringLiteral("--discovery-port"), QStringLiteral("0"),
+                      QStringLiteral("--driver")});
     if (!p.waitForStarted(kStartMs))
         return nullptr;
     // Its first line is the address it listens on, "127.0.0.1:<port>".
@@ -60,7 +63,7 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
 
 QString SimulatedBench::statusText() const
 {
-    return QStringLiteral("Simulated bench (benchsim on 127.0.0.1:%1)").arg(port_);
+    return QStringLiteral("Simulated bench: the driver runs the engine when the test starts");
 }
 
 void SimulatedBench::pointLinkAt(kv::common::App &app)

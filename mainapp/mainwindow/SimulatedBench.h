@@ -24,8 +24,8 @@ public:
 
     // True when no controller link was ever stored.
     static bool NoControllerConfigured(kv::common::App &app);
-    // Starts `program --tcp 0` (discovery on a free port); null when it does
-    // not start or names no port.
+    // Starts `program --tcp 0 --driver` (discovery on a free port); null when
+    // it does not start or names no port.
     static std::unique_ptr<SimulatedBench> start(const QString &program);
 
     int port() const { return port_; }

@@ -138,6 +138,12 @@ void frmMain::buildControls()
     lblPopup = new QLabel(client_);
     lblPopup->setObjectName(QStringLiteral("lblPopup"));
     lblPopup->setFrameShape(QFrame::Box);
+    // A text box of its own over the chart, whatever the chart's colours.
+    lblPopup->setAutoFillBackground(true);
+    QPalette box = lblPopup->palette();
+    box.setColor(QPalette::Window, box.color(QPalette::Base));
+    box.setColor(QPalette::WindowText, box.color(QPalette::Text));
+    lblPopup->setPalette(box);
     lblPopup->hide();
 
     gauge0 = new kv::gauges::gauge(client_);

@@ -147,6 +147,9 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
     EXPECT_EQ(w->txtTHR1min->text(), "22.8");
     EXPECT_EQ(w->txtTHR1max->text(), "57.2");
     EXPECT_EQ(w->lblVolt->text(), "-");
+    for (int i = 0; i < 5; ++i)
+        w->tmrTune_Timer();
+    EXPECT_EQ(w->lblVolt->text(), "-") << "the timer goes on and leaves it";
     EXPECT_EQ(w->CmdSelfTune->text(), "Start Self-Tune");
     EXPECT_TRUE(w->optThrottle[0]->isChecked());
     EXPECT_FALSE(link.state.windows.throttle_tune);
@@ -158,6 +161,9 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
         << "each limit's tune shuts the throttle, the maximum's opens it, the end shuts it";
     EXPECT_EQ(writes().back(), (Write{CTRL_THR1, 0}));
     EXPECT_EQ(letters(), "RS");
+    w->CmdSelfTune->click();
+    w->tmrTune_Timer();
+    EXPECT_EQ(w->lblVolt->text(), "2.00") << "the next tune shows the voltage again";
     finish(w);
 }
 

@@ -33,6 +33,26 @@ TEST_F(Messages, ModelLineSetsModelAndProvisionalFirmware)
     EXPECT_EQ(app.cfg.device_model, 4);
 }
 
+TEST_F(Messages, ModelLineRecomputesThePrescalerWithNoDialogOpen)
+{
+    // A fresh store: 110 teeth under model 1 give 16.
+    app.cfg.device_model = 1;
+    app.cfg.roller_teeth = 110;
+    app.cfg.prescaler = 16;
+    ASSERT_FALSE(link.state.windows.frmConfiguration_open);
+    const struct {
+        const char *line;
+        int prescaler;
+    } cases[] = {{"%KV-5", 1}, {"%KV-4", 16}, {"%KV-3", 16}, {"%KV-5", 1}, {"%KV-1", 16}};
+    for (const auto &c : cases) {
+        message(c.line);
+        EXPECT_EQ(app.cfg.prescaler, c.prescaler) << c.line;
+    }
+    app.cfg.roller_teeth = 40;
+    message("%KV-4");
+    EXPECT_EQ(app.cfg.prescaler, 4);
+}
+
 TEST_F(Messages, ModelTwoIsTakenByItsLoadCell)
 {
     link.state.identity.has_load_cell = true;

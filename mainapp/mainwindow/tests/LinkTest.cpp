@@ -57,6 +57,31 @@ TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
     EXPECT_TRUE(w().close());
 }
 
+// The simulator the program starts plays the driver: nobody has to reach
+// its console or a throttle for the demo to run.
+TEST_F(ProgramTest, SimulatedBenchDriverRunsTheEngineWhenTheTestStarts)
+{
+    w().simulatedBench =
+        SimulatedBench::start(QString::fromStdString(kv::platform::executableDir()) + "/benchsim");
+    ASSERT_NE(w().simulatedBench, nullptr);
+    w().Form_Load({});
+    w().show();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.link.link_state == 3 && s.link.connected != 0; },
+                                8000));
+    w().menus.mnRun->trigger(); // armed: the controller streams, the engine idles
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 0; }, 5000));
+    QTest::qWait(2500); // armed a while: the driver waits for the start
+    EXPECT_LT(s.live.roller_rpm, 600) << "idling";
+    w().menus.mnRun->trigger();
+    ASSERT_TRUE(s.run.test_running);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 1500; }, 8000))
+        << "the driver opened the throttle: " << s.live.roller_rpm;
+    QTest::mouseClick(w().picREC, Qt::LeftButton); // the red band stops the test
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.run.test_running; }, 3000));
+    EXPECT_TRUE(w().close());
+}
+
 TEST_F(ProgramTest, PortEntriesAreMarkedByPortAndEnabledAgainOnEnumeration)
 {
     kv::test::PtyPair pty;

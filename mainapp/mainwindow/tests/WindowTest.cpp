@@ -89,7 +89,8 @@ TEST_F(ProgramTest, SimulatedBenchStandsInUntilAPortIsChosen)
     EXPECT_TRUE(w().link.state.link.port_open);
     EXPECT_EQ(app().cfg.main_comm, 0);
     EXPECT_EQ(w().oGraphs->RemoteHost(), "127.0.0.1");
-    EXPECT_TRUE(w().estado->text("comment").contains("Simulated bench"));
+    EXPECT_EQ(w().estado->text("comment"),
+              "Simulated bench: the driver runs the engine when the test starts");
     // The controller's answer to "S" reaches the device link once the chart
     // polls its link (from its first paint on).
     w().show();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QTest>
 
 namespace kv::run::test
@@ -75,6 +76,7 @@ TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
     app().cfg.test_name = "TEST_005";
     app().usage.number_of_tests = 12;
     app().cfg.enabled_channels = "01";
+    w().lblREC->hide(); // as the last blink of a run before may leave it
     startTest();
     ASSERT_TRUE(state().run.test_running);
     EXPECT_EQ(chart().testcount(), 1);
@@ -86,6 +88,7 @@ TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
     EXPECT_EQ(state().rows.sample_pos, RunControl::kPreTrigger);
     EXPECT_EQ(state().rows.frame_pos, RunControl::kPreTrigger);
     EXPECT_TRUE(w().picREC->isVisibleTo(&w()));
+    EXPECT_TRUE(w().lblREC->isVisibleTo(&w())) << "\"REC\" in the band";
     EXPECT_EQ(w().estado->text("comment"), app().lang_text(176));
     ASSERT_NE(program.gauges->frame(), nullptr);
     EXPECT_EQ(program.gauges->frame()->mode, "running");

@@ -17,6 +17,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
 
 #include <chrono>
 #include <thread>
@@ -33,26 +36,18 @@ constexpr int kCom = 23;
 constexpr int kTickMs = 20;
 constexpr int kRunTimerMs = 1100;
 
-class RunEndToEnd : public kv::mainwindow::test::ProgramTest
+// The program with the simulator of `config` on a pty as its stored
+// controller, on whatever settings the test leaves.
+class BenchRun : public kv::mainwindow::test::ProgramTest
 {
 protected:
-    RunEndToEnd()
+    void begin(kv::benchsim::Config config)
     {
-        kv::benchsim::Config config;
-        config.model = 4; // its prescaler is the one of a fresh settings store
-        kv::benchsim::normalize(config);
+        ASSERT_EQ(kv::benchsim::normalize(config), "");
         sim = kv::test::BenchSimHarness::onPty(kCom, config);
+        ASSERT_NE(sim, nullptr);
         store("COMMS", "Main_COMM", QString::number(kCom));
         w().Form_Load({});
-        kv::common::SettingsState &cfg = app().cfg;
-        cfg.useclamp = 0;  // a fixed ratio, no clamp on the engine
-        cfg.rpm_ratio = 3; // the bench's engine turns per roller turn
-        cfg.automode = 1;
-        cfg.automatic_stop = 1;
-        cfg.stopmode = 0;
-        cfg.auto_rpm_stop = 7500;
-        cfg.keep_gauges = 0;
-        cfg.popup_message = 0;
         // No box may open while the byte decoder runs.
         program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
             if (decoding_)
@@ -61,7 +56,7 @@ protected:
             return kv::common::Dialogs::Reply{};
         });
     }
-    ~RunEndToEnd() override { app().chart->PortClose(); }
+    ~BenchRun() override { app().chart->PortClose(); }
 
     // Moves the controller's bytes into the decoder until it has every byte
     // the simulator sent (bytes cross the pty in real time).
@@ -137,6 +132,27 @@ private:
     std::uint64_t decoded_ = 0;
     bool decoding_ = false;
     std::int64_t nextRunTick_ = 0;
+};
+
+// Runs on a pinned set-up: model 4, a fixed ratio, the automatic stop.
+class RunEndToEnd : public BenchRun
+{
+protected:
+    RunEndToEnd()
+    {
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        kv::common::SettingsState &cfg = app().cfg;
+        cfg.useclamp = 0;  // a fixed ratio, no clamp on the engine
+        cfg.rpm_ratio = 3; // the bench's engine turns per roller turn
+        cfg.automode = 1;
+        cfg.automatic_stop = 1;
+        cfg.stopmode = 0;
+        cfg.auto_rpm_stop = 7500;
+        cfg.keep_gauges = 0;
+        cfg.popup_message = 0;
+    }
 };
 
 TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
@@ -258,6 +274,103 @@ TEST_F(RunEndToEnd, RampRunPutsTheBrakeInRampModeAndStopsOnAPress)
     press();
     ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
     EXPECT_FALSE(w().tests.TextMatrix(1, 31).isEmpty());
+}
+
+// A new user's settings (none stored) on the simulator of each model: the
+// program's roller speed is the bench's, idling and under full throttle.
+class FreshStore : public BenchRun, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(FreshStore, RollerSpeedIsTheBenchsOnEveryModel)
+{
+    kv::benchsim::Config config;
+    config.model = GetParam();
+    begin(config);
+    arm();
+    const kv::devicelink::LiveValues &live = program.link.state.live;
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    EXPECT_EQ(app().cfg.device_model, GetParam());
+    EXPECT_EQ(app().cfg.prescaler, sim->sim().prescaler());
+    // The first model's turn period reads from 844 rpm up: idling shows 0.
+    if (GetParam() > 1)
+        EXPECT_NEAR(live.roller_rpm, bench.rollerRpm(), bench.rollerRpm() * 0.03) << "idling";
+    sim->sim().startInertialRun(8000);
+    for (const int ms : {2000, 1000, 1000}) {
+        run(ms);
+        ASSERT_GT(bench.rollerRpm(), 900);
+        EXPECT_NEAR(live.roller_rpm, bench.rollerRpm(), bench.rollerRpm() * 0.03)
+            << "accelerating, " << ms;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FreshStore, ::testing::Values(1, 3, 4, 5),
+                         [](const auto &info) { return "KV" + std::to_string(info.param); });
+
+// The program as a new user gets it: no settings, the simulator's default
+// model, the simulator playing the driver as when the program starts it.
+// Start arms, Start records (the driver runs the engine), Start ends.
+TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
+{
+    kv::benchsim::Config config;
+    config.switches.driver = true;
+    begin(config);
+    w().resize(1000, 700);
+    w().show();
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }))
+        << "the driver opens the throttle";
+    double benchTop = 0;
+    bool recShown = false;
+    ASSERT_TRUE(run(15000, [&] {
+        benchTop = std::max(benchTop, bench.rollerRpm());
+        recShown = recShown || (w().picREC->isVisible() && w().lblREC->isVisible());
+        return !sim->sim().inertialRunActive();
+    })) << "and shuts it at the limiter";
+    EXPECT_TRUE(recShown) << "\"REC\" in the red band";
+    run(500);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    EXPECT_TRUE(w().lblPopup->isVisible()) << "the result popup";
+    EXPECT_TRUE(w().lblPopup->text().startsWith("TEST_001\n ")) << w().lblPopup->text().toStdString();
+    // It reads over the chart: drawn on a ground of its own.
+    QWidget *client = w().centralWidget();
+    const QRect popup = w().lblPopup->geometry();
+    EXPECT_EQ(client->childAt(popup.center()), w().lblPopup);
+    const QImage drawn = client->grab().toImage();
+    EXPECT_NE(drawn.pixelColor(popup.center().x(), popup.bottom() - 2),
+              drawn.pixelColor(popup.left() - 4, popup.bottom() - 2))
+        << "the popup's ground is not the chart's";
+    run(2000);
+    EXPECT_TRUE(w().lblPopup->isVisible()) << "for 10 run timer ticks";
+
+    kv::chart::KVView38 &chart = *app().chart;
+    const kv::analysis::TestGrid &g = w().tests;
+    const int length = g.TextMatrix(1, 31).toInt();
+    ASSERT_GT(length, 250);
+    chart.setTestsel(0);
+    const std::int16_t powerCh = chart.FindCh(kv::chart::CH_POWER);
+    ASSERT_GE(powerCh, 0);
+    float top = 0, peak = 0;
+    for (int i = 0; i < length; ++i) {
+        top = std::max(top, chart.DataMatrix(i, 0));
+        peak = std::max(peak, chart.DataMatrix(i, powerCh));
+    }
+    chart.setTestsel(-1);
+    EXPECT_NEAR(top, benchTop, benchTop * 0.03) << "roller rpm at the top of the run";
+
+    // The engine's own peak power, on its curve up to the limiter's reach.
+    double benchPeak = 0;
+    for (double rpm = 1000; rpm <= benchTop * 3; rpm += 10)
+        benchPeak = std::max(benchPeak, bench.expectedPowerW(rpm));
+    EXPECT_NEAR(peak, benchPeak, benchPeak * 0.10) << "peak power, W";
+    // The grid shows it in the program's unit, CV on a fresh store.
+    const double shown = kv::common::readNumber(g.TextMatrix(1, 3));
+    EXPECT_NEAR(shown, benchPeak / 736, benchPeak / 736 * 0.10) << g.TextMatrix(1, 3).toStdString();
 }
 
 } // namespace

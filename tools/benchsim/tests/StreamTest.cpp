@@ -2,6 +2,7 @@
 // identity lines while idle, and the faults injected into the stream.
 #include "SimFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kv::benchsim;
@@ -72,6 +73,76 @@ TEST(Stream, KeepAliveSwitchStopsStreamingWithoutR)
     EXPECT_TRUE(sim.streaming());
     sim.step(200);
     EXPECT_FALSE(sim.streaming());
+}
+
+// The program arms (the "R" that starts the stream), keeps the stream alive
+// every 1.1 s and sends one more "R" when the test starts recording.
+TEST(Stream, DriverRunsTheEngineWhenATestStartsRecording)
+{
+    const struct {
+        bool driver;
+        int startAfterArmMs; // the start's "R", after the arming one
+    } cases[] = {{true, 2500}, {true, 3250}, {true, 600}, {true, 200}, {false, 2500}};
+    for (const auto &c : cases) {
+        Config config = configOf(5);
+        config.switches.driver = c.driver;
+        BenchSim sim(config);
+        sim.step(2000);
+        sim.receive("RR"); // arming may send two at once
+        double top = 0;
+        bool started = false;
+        std::int64_t startedAt = -1;
+        for (int t = 0; t < 12000; t += 10) {
+            if (t == c.startAfterArmMs)
+                sim.receive("R");
+            if (t % 1100 == 350) // the keep-alive, in a phase of its own
+                sim.receive("R");
+            if (!started && sim.inertialRunActive()) {
+                started = true;
+                startedAt = t;
+            }
+            sim.step(10);
+            top = std::max(top, sim.model().engineRpm());
+        }
+        if (!c.driver) {
+            EXPECT_FALSE(started);
+            continue;
+        }
+        ASSERT_TRUE(started) << c.startAfterArmMs;
+        EXPECT_LE(startedAt, c.startAfterArmMs + 1100) << "no later than the next keep-alive";
+        EXPECT_GE(startedAt, c.startAfterArmMs) << "never before the start";
+        EXPECT_GT(top, 0.95 * config.profile.maxRpm) << "to the limiter";
+        EXPECT_FALSE(sim.inertialRunActive()) << "the run ends by itself";
+        EXPECT_LT(sim.model().engineRpm(), top - 1000) << "the throttle is shut again";
+    }
+}
+
+TEST(Stream, DriverWaitsWhileOnlyTheKeepAliveComes)
+{
+    Config config = configOf(5);
+    config.switches.driver = true;
+    BenchSim sim(config);
+    sim.receive("R");
+    // Every 1.1 s, once 0.5 s late and the next one on time again (the
+    // program was held up and its timer catches up).
+    std::int64_t now = 0;
+    for (int k = 0; k < 16; ++k) {
+        const std::int64_t due = 100 + 1100 * k + (k == 6 ? 500 : 0);
+        sim.step(due - now);
+        now = due;
+        sim.receive("R");
+    }
+    EXPECT_FALSE(sim.inertialRunActive());
+    // The stream stopped and started again, twice at once: its first
+    // keep-alive, however soon, is no start.
+    sim.receive("S");
+    sim.step(300);
+    sim.receive("RR");
+    sim.step(10);
+    sim.receive("R");
+    sim.step(100);
+    sim.receive("R");
+    EXPECT_FALSE(sim.inertialRunActive());
 }
 
 TEST(Stream, DataRecordOnRequest)
