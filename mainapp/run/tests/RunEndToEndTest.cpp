@@ -7,6 +7,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/run/RunControl.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
 
@@ -17,6 +18,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -220,6 +223,31 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     run(1500);
     EXPECT_EQ(paramWrites(key::kThrottle).size(), 1u) << "throttle closed at the end";
     EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
+}
+
+TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
+{
+    app().cfg.useclamp = 1;
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    // The set-up panel has measured nothing yet: the clamp's ratio is 0
+    // when the run starts and is measured during it.
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->tmrWeather->stop();
+    panel->txtRatio->setText(QStringLiteral("0"));
+    ASSERT_EQ(app().cfg.rpm_ratio, 0);
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(200);
+    const kv::analysis::TestGrid &g = w().tests;
+    ASSERT_EQ(kv::common::readNumber(g.TextMatrix(1, 13)), 0);
+    sim->sim().startInertialRun(8500);
+    ASSERT_TRUE(run(5000, [&] { return !g.TextMatrix(1, 13).trimmed().isEmpty() &&
+                                       kv::common::readNumber(g.TextMatrix(1, 13)) != 0; }))
+        << "no ratio after " << s.rows.sample_pos << " rows";
+    EXPECT_TRUE(s.run.test_running);
+    EXPECT_NEAR(kv::common::readNumber(g.TextMatrix(1, 13)), 3.0, 0.1);
 }
 
 TEST_F(RunEndToEnd, RampRunPutsTheBrakeInRampModeAndStopsOnAPress)
