@@ -7,6 +7,9 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/run/RunControl.h"
+#include "mainapp/common/tests/TextLegibility.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
@@ -18,7 +21,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <chrono>
@@ -248,6 +255,29 @@ TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
         << "no ratio after " << s.rows.sample_pos << " rows";
     EXPECT_TRUE(s.run.test_running);
     EXPECT_NEAR(kv::common::readNumber(g.TextMatrix(1, 13)), 3.0, 0.1);
+}
+
+TEST_F(RunEndToEnd, TheSetUpPanelOfAnArmedBenchIsLegibleOnEveryTab)
+{
+    arm();
+    kv::gaugewin::MDIgauge *frame = program.gauges->frame();
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(panel, nullptr);
+    panel->optWeather[2]->click(); // no station: it says so
+    const QRect screen = frame->screen()->availableGeometry();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    for (int tab = 0; tab < panel->stab->count(); ++tab) {
+        panel->stab->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QStringList illegible = kv::common::test::illegibleTexts(panel);
+        EXPECT_TRUE(illegible.isEmpty()) << "tab " << tab << ":\n"
+                                         << illegible.join(u'\n').toStdString();
+        EXPECT_TRUE(frame->rect().contains(panel->geometry())) << "tab " << tab;
+        EXPECT_TRUE(frame->grab().save(QStringLiteral("setup_panel_%1_tab%2.png").arg(size).arg(tab)));
+    }
+    EXPECT_TRUE(screen.contains(frame->frameGeometry()));
+    EXPECT_EQ(panel->cmbCorrection->placeholderText(), app().cfg.correction_norm);
 }
 
 TEST_F(RunEndToEnd, RampRunPutsTheBrakeInRampModeAndStopsOnAPress)
