@@ -4,6 +4,10 @@
 #include "mainapp/testgrid/frmTestProperties.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -217,6 +221,38 @@ TEST_F(EditorTest, EnterCommitsAndClosesAndNoKeyMovesTheEditor)
             break; // Esc closed the window
         EXPECT_FALSE(h.box->isVisible());
     }
+}
+
+TEST_F(EditorTest, ThePropertiesWindowOpensAsLargeAsItsRowsNeedOverItsOwner)
+{
+    w().setGeometry(w().screen()->availableGeometry());
+    w().menus.mnProperties->trigger();
+    frmTestProperties *p = grid().properties();
+    ASSERT_NE(p, nullptr);
+    QCoreApplication::processEvents();
+    const QRect screen = p->screen()->availableGeometry();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    EXPECT_TRUE(screen.contains(p->frameGeometry()))
+        << size.toStdString() << " " << p->frameGeometry().x() << "," << p->frameGeometry().y() << " "
+        << p->frameGeometry().width() << "x" << p->frameGeometry().height();
+    // Every shown row without scrolling where the screen allows it.
+    QHeaderView *rows = p->grd->verticalHeader();
+    if (rows->length() + p->grd->horizontalHeader()->height() < screen.height() - 60)
+        EXPECT_FALSE(p->grd->verticalScrollBar()->isVisible()) << size.toStdString();
+    // The names and the values fit their columns.
+    for (int r = 0; r < p->grd->rowCount(); ++r) {
+        if (p->grd->isRowHidden(r) || r == 38) // the controller snapshot is wider than any screen
+            continue;
+        for (int c = 0; c < 2; ++c) {
+            const QString text = p->grd->item(r, c)->text();
+            EXPECT_LE(p->grd->fontMetrics().horizontalAdvance(text) + 6, p->grd->columnWidth(c))
+                << "row " << r << " '" << text.toStdString() << "'";
+        }
+    }
+    // Centred over the main window, below its menu bar.
+    EXPECT_LE(std::abs(p->frameGeometry().center().x() - w().frameGeometry().center().x()), 2);
+    EXPECT_GT(p->y(), w().menuBar()->mapToGlobal(QPoint(0, 0)).y() + w().menuBar()->height() - 1);
+    EXPECT_TRUE(p->grab().save(QStringLiteral("test_properties_%1.png").arg(size)));
 }
 
 TEST_F(EditorTest, ThePropertiesWindowFollowsTheCurrentTest)
