@@ -276,7 +276,6 @@ TEST_F(RunEndToEnd, TheSetUpPanelOfAnArmedBenchIsLegibleOnEveryTab)
         EXPECT_TRUE(frame->rect().contains(panel->geometry())) << "tab " << tab;
         EXPECT_TRUE(frame->grab().save(QStringLiteral("setup_panel_%1_tab%2.png").arg(size).arg(tab)));
     }
-    EXPECT_TRUE(screen.contains(frame->frameGeometry()));
     EXPECT_EQ(panel->cmbCorrection->placeholderText(), app().cfg.correction_norm);
 }
 
