@@ -47,13 +47,14 @@ QString parameterSnapshot(const kv::common::App &app)
     return text;
 }
 
-// The test type of a new test. Without a stored mode the test takes the
-// type a test file without one gets, so grid, chart and file agree.
+// The test type of a new test. Without a stored mode a controller below
+// model 4, which runs no ramp, records an inertial test; a later one takes
+// the type a test file without one gets, so grid, chart and file agree.
 i16 newTestMode(const kv::common::App &app)
 {
     const float mode = readParam(app, CTRL_MODE);
     if (mode <= kNoValue)
-        return defaultTestMode(app);
+        return app.cfg.device_model < 4 ? 0 : defaultTestMode(app);
     return kv::common::toInteger(mode);
 }
 

@@ -5,9 +5,11 @@
 #include "TextHelpers.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::common
@@ -44,7 +46,46 @@ void bringOnScreen(QWidget *window)
                  area.top() + std::max(0, (area.height() - window->height()) / 2));
 }
 
+QRect availableArea(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(window->pos(), window->size());
+}
+
+// The owner's menu bar on the screen, or an empty rectangle.
+QRect menuBarOf(const QWidget *owner)
+{
+    const QMenuBar *bar = owner ? owner->findChild<QMenuBar *>() : nullptr;
+    if (!bar || !bar->isVisible())
+        return {};
+    return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+}
+
 } // namespace
+
+void CentreOverOwner(QWidget *window)
+{
+    const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QRect area = availableArea(owner ? owner : window);
+    const QRect bar = menuBarOf(owner);
+    const int top = bar.isEmpty() ? area.top() : std::max(area.top(), bar.bottom() + 1);
+    // The window's frame is not known before it shows: the owner's stands in.
+    const QSize decoration = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+    window->resize(window->size().boundedTo(
+        QSize(area.width(), area.bottom() + 1 - top) - decoration));
+    QRect frame(QPoint(0, 0), window->size() + decoration);
+    frame.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    frame.moveLeft(std::clamp(frame.left(), area.left(),
+                              std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), top, std::max(top, area.bottom() + 1 - frame.height())));
+    window->move(frame.topLeft());
+}
+
+void GrowToContent(QWidget *window, const QSize &need)
+{
+    const QRect area = availableArea(window);
+    window->resize(window->size().expandedTo(need).boundedTo(area.size()));
+}
 
 bool IsResizableWindow(const QString &name)
 {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QSize;
 class QWidget;
 
 namespace kv::common
@@ -21,6 +22,15 @@ bool IsResizableWindow(const QString &name);
 // normal or maximised); a window that would show on no screen is centred on
 // the primary one. False when nothing is stored.
 bool LoadWindowPos(App &app, QWidget *window, const QString &suffix = {});
+
+// A window's first placement: centred over its owner (on the primary
+// screen without one), inside the available area of that screen and below
+// the owner's menu bar (shortened to fit there).
+void CentreOverOwner(QWidget *window);
+
+// Grows the window to the size its content needs, but no larger than the
+// available area of its screen.
+void GrowToContent(QWidget *window, const QSize &need);
 
 // Stores the placement; a minimised window keeps the one stored before.
 void SaveWindowPos(App &app, QWidget *window, const QString &suffix = {});

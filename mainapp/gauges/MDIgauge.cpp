@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace kv::gaugewin
@@ -44,17 +46,22 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
         frmTestData = env_.hooks.CreateTestData(this);
         env_.shared.frmTestData_in_gauges = frmTestData != nullptr;
     }
+    // The set-up panel's controls need their room: the frame is at least as
+    // wide as the panel's content.
+    const int panelWidth = frmTestData ? frmTestData->minimumSizeHint().width() : 0;
     if (!placed) {
         int h = twips(gaugePanel->height()) + 800;
         if (mode == QLatin1String("gauges") && frmTestData)
             h += twips(frmTestData->height());
-        resize(px(twips(gaugePanel->width()) + 200), px(h));
+        resize(std::max(px(twips(gaugePanel->width()) + 200), panelWidth), px(h));
         if (frmTestData)
             frmTestData->move(frmTestData->x(), height() - frmTestData->height());
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect s = screen->geometry();
             move((s.width() - width()) / 2, (s.height() - height()) / 2);
         }
+    } else if (width() < panelWidth) {
+        resize(panelWidth, height());
     }
     setWindowTitle(gaugePanel->windowTitle().isEmpty() ? windowTitle() : gaugePanel->windowTitle());
     loading_ = false;

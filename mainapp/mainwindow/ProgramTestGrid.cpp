@@ -4,6 +4,7 @@
 #include "StatusPanels.h"
 
 #include "mainapp/chartui/frmComment.h"
+#include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 #include "mainapp/testgrid/PropertyRules.h"
@@ -116,6 +117,11 @@ void Program::bindTestGrid()
         return typed;
     };
     app.hooks.UpdatePanels = [grid] { grid->UpdatePanels(); };
+    // The measured ratio shows in the recording test's row (the newest, row
+    // 1), whichever row the operator has clicked meanwhile.
+    link.hooks.HistoRatio = [&w](float ratio) {
+        w.tests.setTextMatrix(1, 13, kv::common::plainSingle(ratio));
+    };
 
     kv::channels::ChannelHooks &c = channels.hooks;
     c.GridText = [&w](int row, int col) { return w.tests.TextMatrix(row, col); };

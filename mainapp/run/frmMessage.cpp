@@ -102,6 +102,7 @@ void frmMessage::buildPanels()
     lblMensaje = new QLabel(
         QStringLiteral("Con el motor por debajo de las RPM indicadas, acelere al máximo."), start);
     lblMensaje->setObjectName(QStringLiteral("lblMensaje"));
+    kv::common::setTag(lblMensaje, QStringLiteral("56"));
     lblMensaje->setFont(arial(32.25));
     lblMensaje->setWordWrap(true);
     lblMensaje->setGeometry(px(120), px(120), px(6300), px(2400));

@@ -27,10 +27,13 @@ struct GaugesShared;
 namespace kv::testdata
 {
 
-// The serial weather station as the panel sees it.
+// The serial weather station as the panel sees it. The readings hold
+// weather only once the connected station has delivered a line.
 struct WeatherReading {
     float ws_temp = 0, ws_humidity = 0, ws_pressure = 0;
     bool ws_connected = false;
+    bool ws_read = false;
+    bool delivering() const { return ws_connected && ws_read; }
 };
 
 struct TestDataHooks {

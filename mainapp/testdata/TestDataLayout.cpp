@@ -8,6 +8,7 @@
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,11 +38,22 @@ template <typename W> W *named(W *w, const QString &name, int tag = -1)
     return w;
 }
 
+// A box at least as wide as its font needs for the widest number it shows
+// (seven characters: "-1000.0", "250.000", "10000"): the layout never cuts it.
+void fitNumbers(QLineEdit *e)
+{
+    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-0000.0")) +
+                       2 * frame + 6);
+}
+
 QLineEdit *box(const char *name, bool numeric = true)
 {
     auto *e = named(new QLineEdit, QString::fromLatin1(name));
-    if (numeric)
+    if (numeric) {
         kv::common::NumericKeyFilter::install(e);
+        fitNumbers(e);
+    }
     return e;
 }
 
@@ -66,6 +79,7 @@ QRadioButton *option(const char *array, int index, const char *text, int tag)
 QLineEdit *greyBox(const char *name)
 {
     QLineEdit *e = box(name, false);
+    fitNumbers(e);
     kv::common::LockControl(e, true, QColor(0xA0, 0xA0, 0xA0));
     return e;
 }
@@ -89,6 +103,15 @@ void frmTestData::buildLayout()
     setObjectName(QStringLiteral("frmTestData"));
     kv::common::setTag(this, QStringLiteral("60"));
     setWindowTitle(QStringLiteral("Test Data"));
+    // The gauges frame behind is black: the panel keeps the ordinary
+    // window colours, every role set so that none comes from the frame.
+    QPalette own;
+    const QPalette ordinary = QApplication::palette();
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            own.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                         ordinary.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+    setPalette(own);
     setAutoFillBackground(true);
     stab = named(new QTabWidget, QStringLiteral("stab"));
     stab->addTab(buildDataTab(), QStringLiteral("Test Data"));
@@ -195,6 +218,10 @@ QWidget *frmTestData::buildWeatherTab()
                              QStringLiteral("SA3 J1349 (302.4 K)"), QStringLiteral("DIN 70020"),
                              QStringLiteral("JIS D1001"), QStringLiteral("FIXED")});
     cmbCorrection->setCurrentIndex(-1);
+    // The norm in use that is none of the entries reads like an entry.
+    QPalette norm = cmbCorrection->palette();
+    norm.setColor(QPalette::PlaceholderText, norm.color(QPalette::Text));
+    cmbCorrection->setPalette(norm);
     txtCorrFact = greyBox("txtCorrFact");
     txtAirDensity = greyBox("txtAirDensity");
 

@@ -70,17 +70,24 @@ void frmTestData::tmrWeather_Timer()
         ShowCorrectionFactor();
     } else if (env_.state.weathermode == 2) {
         kv::common::runHook(env_.hooks.WeatherRead);
-        const WeatherReading ws = env_.hooks.WeatherValues ? env_.hooks.WeatherValues()
-                                                           : WeatherReading{};
-        const float read[] = {ws.ws_temp, ws.ws_humidity, ws.ws_pressure};
-        for (int i = 0; i < 3; ++i) {
-            *values[i] = read[i];
-            boxes[i]->setText(ws.ws_connected ? FormatNum(read[i], 1) : QString());
-            setBoxColour(boxes[i], ws.ws_connected ? kConnected : kRed);
+        const WeatherReading ws = station();
+        // Until the station delivers a line its readings are no weather:
+        // the last good values stay.
+        const bool reading = ws.delivering();
+        if (reading) {
+            const float read[] = {ws.ws_temp, ws.ws_humidity, ws.ws_pressure};
+            for (int i = 0; i < 3; ++i) {
+                *values[i] = read[i];
+                boxes[i]->setText(FormatNum(read[i], 1));
+            }
         }
-        if (ws.ws_connected && env_.hooks.WeatherPortCaption)
+        for (QLineEdit *box : boxes)
+            setBoxColour(box, reading ? kConnected : kRed);
+        if (reading && env_.hooks.WeatherPortCaption)
             lblCOM->setText(env_.hooks.WeatherPortCaption());
-        setBoxColour(lblCOM, ws.ws_connected ? kGreen : kRed);
+        else if (!reading)
+            lblCOM->setText(env_.app.lang_text(382));
+        setBoxColour(lblCOM, reading ? kGreen : kRed);
         ShowCorrectionFactor();
     }
 
@@ -94,6 +101,11 @@ void frmTestData::tmrWeather_Timer()
         if (env_.hooks.EgaStatus)
             lblEGAStatus->setText(env_.hooks.EgaStatus().trimmed());
     }
+}
+
+WeatherReading frmTestData::station() const
+{
+    return env_.hooks.WeatherValues ? env_.hooks.WeatherValues() : WeatherReading{};
 }
 
 void frmTestData::ShowCorrectionFactor()
@@ -110,13 +122,13 @@ void frmTestData::ShowCorrectionFactor()
 void frmTestData::ShowWeatherPort()
 {
     if (env_.state.weathermode == 2) {
-        const bool connected =
-            env_.hooks.WeatherValues && env_.hooks.WeatherValues().ws_connected;
+        const WeatherReading ws = station();
         lblCOM->show();
         if (env_.hooks.ActualizaEstadoWeather)
-            env_.hooks.ActualizaEstadoWeather(connected);
-        lblCOM->setText(connected && env_.hooks.WeatherPortCaption ? env_.hooks.WeatherPortCaption()
-                                                                   : env_.app.lang_text(382));
+            env_.hooks.ActualizaEstadoWeather(ws.ws_connected);
+        lblCOM->setText(ws.delivering() && env_.hooks.WeatherPortCaption
+                            ? env_.hooks.WeatherPortCaption()
+                            : env_.app.lang_text(382));
         setBoxColour(lblCOM, kRed);
     } else {
         kv::common::runHook(env_.hooks.CerrarWeather);

@@ -214,6 +214,7 @@ private:
     void showTypeFrames(int index);
     void setRampRate(double rate);
     bool linkUp() const;
+    WeatherReading station() const;
     void nextTab(int direction);
 
     TestDataEnv &env_;

@@ -16,7 +16,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace kv::testgrid
 {
@@ -27,7 +30,10 @@ namespace
 using kv::analysis::kTestColumns;
 using kv::common::toPixels;
 
-constexpr int kNameWidth = 1500; // twips
+// Twips: the names' column; the window's margins around the grid; beside
+// the values, room for the scroll bar.
+constexpr int kNameWidth = 1500;
+constexpr int kGridMargin = 200, kBottomMargin = 600, kRightMargin = 500;
 
 } // namespace
 
@@ -70,8 +76,6 @@ void frmTestProperties::Form_Load()
         txtGrd->installEventFilter(this);
         grd->installEventFilter(this);
         kv::common::TranslateForm(app, this);
-        kv::common::LoadWindowPos(app, this);
-        placed_ = true;
     }
     grd->setHorizontalHeaderLabels({kv::channels::langText(app, 82, QStringLiteral("Properties")),
                                     kv::channels::langText(app, 212, QStringLiteral("Value"))});
@@ -84,6 +88,33 @@ void frmTestProperties::Form_Load()
         grd->setRowHidden(i - 1, title.isEmpty());
     }
     actualizar();
+    if (!placed_) {
+        const bool stored = kv::common::LoadWindowPos(app, this);
+        kv::common::GrowToContent(this, contentSize());
+        if (!stored)
+            kv::common::CentreOverOwner(this);
+        placed_ = true;
+    }
+}
+
+int frmTestProperties::namesWidth() const
+{
+    const QAbstractItemView *view = grd;
+    return std::max({toPixels(kNameWidth), view->sizeHintForColumn(0),
+                     grd->horizontalHeader()->sectionSizeHint(0)});
+}
+
+QSize frmTestProperties::contentSize() const
+{
+    // A value wider than half the screen (the controller snapshot) is not
+    // worth a window that wide.
+    const int widest = screen() ? screen()->availableGeometry().width() / 2 : 640;
+    const QAbstractItemView *view = grd;
+    const int values = std::min(widest, std::max(view->sizeHintForColumn(1),
+                                                 grd->horizontalHeader()->sectionSizeHint(1)));
+    const int rows = grd->horizontalHeader()->sizeHint().height() + grd->verticalHeader()->length();
+    return {namesWidth() + values + toPixels(kGridMargin + kRightMargin) + 2 * grd->frameWidth(),
+            rows + toPixels(kBottomMargin) + 2 * grd->frameWidth()};
 }
 
 void frmTestProperties::actualizar()
@@ -126,11 +157,14 @@ bool frmTestProperties::eventFilter(QObject *watched, QEvent *event)
 void frmTestProperties::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    grd->setColumnWidth(0, toPixels(kNameWidth));
+    // The names' column grows where the font needs it; the values take the rest.
+    const int names = namesWidth();
+    grd->setColumnWidth(0, names);
     const int w = kv::common::toTwips(width()), h = kv::common::toTwips(height());
     if (h >= 2000 && w >= 3000) {
-        grd->setGeometry(0, 0, toPixels(w - 200), toPixels(h - 600));
-        grd->setColumnWidth(1, toPixels(w - 200 - 2000));
+        grd->setGeometry(0, 0, toPixels(w - kGridMargin), toPixels(h - kBottomMargin));
+        grd->setColumnWidth(1, toPixels(w - kGridMargin - kRightMargin) - names -
+                                   2 * grd->frameWidth());
     }
 }
 

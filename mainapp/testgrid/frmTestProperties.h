@@ -41,6 +41,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The names' column as wide as its longest title needs.
+    int namesWidth() const;
+    // The window's size for every shown row and its texts.
+    QSize contentSize() const;
+
     MainTestGrid &main_;
     bool placed_ = false;
 };

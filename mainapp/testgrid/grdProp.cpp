@@ -48,6 +48,8 @@ void grdProp::inicializar(QWidget *form, bool &cargando, QTableWidget *grd, QLin
     // Seen after the cell editor's own handling of the text box.
     txtGrd_->installEventFilter(this);
     grid_.inicializar(form, cargando, grd, txtGrd, *this, main_.app.store, testGrid() ? 0 : 1);
+    // One cell at a time: Enter commits and closes, the keys move nothing.
+    grid_.setKeyNavigation(false);
     for (QWidget *w : {static_cast<QWidget *>(cmbCorrection_), static_cast<QWidget *>(cmdComments_),
                        static_cast<QWidget *>(picCalcular_)}) {
         w->setParent(grd_->viewport());
@@ -227,6 +229,13 @@ bool grdProp::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text() == QLatin1String(",") && columna != kNameCol && columna != kCommentCol) {
             txtGrd_->insert(QStringLiteral("."));
+            return true;
+        }
+        // Enter commits; Tab leaves the box, which commits too.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            grid_.commit();
+            OcultarCajasGrid();
             return true;
         }
     } else if (event->type() == QEvent::FocusIn && testGrid() && main_.hooks.setKeyPreview) {

@@ -211,14 +211,19 @@ void GRID::SiguienteCelda()
 
 bool GRID::onEditorKey(int key)
 {
+    if (key == Qt::Key_Escape) {
+        cambio_ = false;
+        OcultarCajas();
+        return false;
+    }
+    // Without navigation the rows stay where they are while a cell is typed.
+    if (!navigation_)
+        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+               key == Qt::Key_PageDown;
     const int row = grd_->currentRow(), col = grd_->currentColumn();
     const bool nothingSelected = !txtGrd_->hasSelectedText();
     int toRow = row, toCol = col;
     switch (key) {
-    case Qt::Key_Escape:
-        cambio_ = false;
-        OcultarCajas();
-        return false;
     case Qt::Key_Tab:
         SiguienteCelda();
         return true;
@@ -281,7 +286,7 @@ void GRID::onCurrentCellChanged()
     if (*cargando_)
         return;
     OcultarCajas();
-    if (grd_->currentRow() >= 0 && grd_->currentColumn() >= 0)
+    if (navigation_ && grd_->currentRow() >= 0 && grd_->currentColumn() >= 0)
         raiseEditarCelda();
 }
 
@@ -292,7 +297,7 @@ bool GRID::eventFilter(QObject *watched, QEvent *event)
     if (watched == txtGrd_ && event->type() == QEvent::FocusOut && !hiding_ &&
         txtGrd_->isVisible() && !commit() && host_->isVisible())
         txtGrd_->setFocus(); // a refused text keeps the focus
-    if (watched == grd_ && event->type() == QEvent::KeyPress && activo_) {
+    if (watched == grd_ && event->type() == QEvent::KeyPress && activo_ && navigation_) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             SiguienteCelda();

@@ -56,6 +56,14 @@ public:
     void inicializar(QWidget *host, bool &cargando, QTableWidget *grd, QLineEdit *txtGrd,
                      GridEvents &events, kv::common::SettingsStore &store, int fixedCols = 0);
 
+    // Off: the keys do not move the editor. Esc discards, leaving the text
+    // box commits, the other keys are the host's and the rows stay while a
+    // cell is typed; a change of the current cell only hides the editor.
+    void setKeyNavigation(bool on) { navigation_ = on; }
+    // Writes a changed text into the cell of its edit, through the host's
+    // check; false when the host refused it.
+    bool commit();
+
     // Opens the text box over the current cell, its text selected.
     void EditarCelda();
     // Places `cmb` over the current cell and selects its entry equal to the
@@ -79,7 +87,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool commit();
     void SiguienteCelda();
     void moveTo(int row, int col);
     void raiseEditarCelda();
@@ -99,6 +106,7 @@ private:
     bool cambio_ = false;
     bool activo_ = false;
     bool hiding_ = false;
+    bool navigation_ = true;
     int editRow_ = -1, editCol_ = -1;
 };
 

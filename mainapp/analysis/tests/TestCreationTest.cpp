@@ -135,15 +135,16 @@ TEST_F(TestCreationTest, TheParameterSnapshotNeedsAControllerModel)
     EXPECT_TRUE(grid.grey(1, 39));
 }
 
-TEST_F(TestCreationTest, WithoutAStoredModeTheTestTakesTheFileDefault)
+TEST_F(TestCreationTest, WithoutAStoredModeOnlyModel4AndUpTakeTheFileDefault)
 {
-    // A stored mode is rounded half to even; none gives what a file
-    // without "test_mode" gets: 0 for model 1, else 2.
+    // A stored mode is rounded half to even; none gives an inertial test
+    // below model 4, else what a file without "test_mode" gets (2).
     const struct {
         int model;
         float stored;
         int mode;
-    } cases[] = {{1, -999999, 0}, {4, -999999, 2}, {5, -1e7f, 2}, {4, 2.5f, 2}, {1, 3, 3}};
+    } cases[] = {{1, -999999, 0}, {2, -999999, 0}, {3, -999999, 0}, {4, -999999, 2},
+                 {5, -1e7f, 2},   {4, 2.5f, 2},    {1, 3, 3},       {3, 1, 1}};
     for (const auto &c : cases) {
         app.cfg.device_model = static_cast<i16>(c.model);
         params[CTRL_MODE] = c.stored;

@@ -12,6 +12,7 @@
 #include "mainapp/testdata/frmTestData.h"
 
 #include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -73,4 +74,26 @@ TEST_F(ProgramTest, ThePanelsCommentsButtonOpensTheCommentsEditor)
     });
     panel->cmdComments->click();
     EXPECT_EQ(panel->txtComments->toPlainText(), QStringLiteral("dry\nrun #2"));
+}
+
+TEST_F(ProgramTest, AControllerPressWhileThePanelsCommentsAreEditedStartsNothing)
+{
+    store("main", "keep_gauges_window", "1");
+    w().Form_Load({});
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    app().cfg.device_model = 3; // every press byte is a press
+    int presses = 0;
+    program.link.hooks.ButtonPressed = [&](std::int16_t) { ++presses; };
+    const auto press = [&] { program.link.decoder.feed('#', kv::platform::nowMs()); };
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        EXPECT_TRUE(program.link.state.windows.tool_window_open);
+        press();
+        qobject_cast<kv::chartui::frmComment *>(modal)->cmdOK_Click();
+    });
+    panel->cmdComments->click();
+    EXPECT_EQ(presses, 0) << "the press went to the open editor";
+    EXPECT_FALSE(program.link.state.windows.tool_window_open);
+    press();
+    EXPECT_EQ(presses, 1);
 }

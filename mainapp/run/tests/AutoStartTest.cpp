@@ -116,6 +116,21 @@ TEST_F(AutoStart, DisableBoxSwitchesTheAutomaticStartOff)
     EXPECT_EQ(app().cfg.automatic_start, 0);
 }
 
+TEST_F(RunTest, TheMessagesOfBothPanelsComeFromTheLanguage)
+{
+    app().lang.lang_text[56] = QStringLiteral("Below the RPM shown, accelerate fully.");
+    app().lang.lang_text[57] = QStringLiteral("Warm up the engine.");
+    app().lang.lang_text[195] = QStringLiteral("Accelerate fully now!");
+    app().cfg.automatic_start = 0;
+    run().vermensaje(2);
+    frmMessage &m = *run().messageWindow();
+    EXPECT_EQ(m.Label1->text(), QStringLiteral("Warm up the engine."));
+    EXPECT_EQ(m.lblMensaje->text(), QStringLiteral("Below the RPM shown, accelerate fully."));
+    app().cfg.automatic_start = 1;
+    run().vermensaje(2);
+    EXPECT_EQ(m.lblMensaje->text(), QStringLiteral("Accelerate fully now!"));
+}
+
 TEST_F(RunTest, WarmUpPanelShowsOnlyWhileSwitchedOnAndClosesItself)
 {
     app().cfg.warmup = 0;

@@ -7,6 +7,10 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/run/RunControl.h"
+#include "mainapp/common/tests/TextLegibility.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
 
@@ -17,9 +21,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -253,6 +263,53 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     run(1500);
     EXPECT_EQ(paramWrites(key::kThrottle).size(), 1u) << "throttle closed at the end";
     EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
+}
+
+TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
+{
+    app().cfg.useclamp = 1;
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    // The set-up panel has measured nothing yet: the clamp's ratio is 0
+    // when the run starts and is measured during it.
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->tmrWeather->stop();
+    panel->txtRatio->setText(QStringLiteral("0"));
+    ASSERT_EQ(app().cfg.rpm_ratio, 0);
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(200);
+    const kv::analysis::TestGrid &g = w().tests;
+    ASSERT_EQ(kv::common::readNumber(g.TextMatrix(1, 13)), 0);
+    sim->sim().startInertialRun(8500);
+    ASSERT_TRUE(run(5000, [&] { return !g.TextMatrix(1, 13).trimmed().isEmpty() &&
+                                       kv::common::readNumber(g.TextMatrix(1, 13)) != 0; }))
+        << "no ratio after " << s.rows.sample_pos << " rows";
+    EXPECT_TRUE(s.run.test_running);
+    EXPECT_NEAR(kv::common::readNumber(g.TextMatrix(1, 13)), 3.0, 0.1);
+}
+
+TEST_F(RunEndToEnd, TheSetUpPanelOfAnArmedBenchIsLegibleOnEveryTab)
+{
+    arm();
+    kv::gaugewin::MDIgauge *frame = program.gauges->frame();
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(panel, nullptr);
+    panel->optWeather[2]->click(); // no station: it says so
+    const QRect screen = frame->screen()->availableGeometry();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    for (int tab = 0; tab < panel->stab->count(); ++tab) {
+        panel->stab->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QStringList illegible = kv::common::test::illegibleTexts(panel);
+        EXPECT_TRUE(illegible.isEmpty()) << "tab " << tab << ":\n"
+                                         << illegible.join(u'\n').toStdString();
+        EXPECT_TRUE(frame->rect().contains(panel->geometry())) << "tab " << tab;
+        EXPECT_TRUE(frame->grab().save(QStringLiteral("setup_panel_%1_tab%2.png").arg(size).arg(tab)));
+    }
+    EXPECT_EQ(panel->cmbCorrection->placeholderText(), app().cfg.correction_norm);
 }
 
 TEST_F(RunEndToEnd, RampRunPutsTheBrakeInRampModeAndStopsOnAPress)

@@ -112,7 +112,7 @@ TEST_F(WeatherTest, BoxesAreReadBackInDisplayUnitsOnlyWhenTyped)
 
 TEST_F(WeatherTest, TheWeatherStationFillsTheBoxesAndIsReleasedForOtherSources)
 {
-    WeatherReading station{22.5f, 55, 1005, true};
+    WeatherReading station{22.5f, 55, 1005, true, true};
     int closed = 0, polled = 0;
     env.hooks.WeatherRead = [&] { ++polled; };
     env.hooks.WeatherValues = [&] { return station; };
@@ -130,6 +130,57 @@ TEST_F(WeatherTest, TheWeatherStationFillsTheBoxesAndIsReleasedForOtherSources)
     p.optWeather[0]->click();
     EXPECT_EQ(closed, before + 1);
     EXPECT_FALSE(p.lblCOM->isVisibleTo(&p));
+}
+
+TEST_F(WeatherTest, AStationThatDeliversNothingKeepsTheLastGoodWeather)
+{
+    app.lang.lang_text[382] = QStringLiteral("Not connected");
+    app.cfg.temperature = 25;
+    app.cfg.humidity = 60;
+    app.cfg.pressure = 1000;
+    struct StationCase {
+        const char *what;
+        bool hooked;
+        WeatherReading station;
+    };
+    const StationCase cases[] = {
+        {"no station service", false, {}},
+        {"no station", true, {}},
+        {"port open, no line yet", true, {0, 0, 0, true, false}},
+        {"line lost", true, {0, 0, 0, false, true}},
+    };
+    for (const StationCase &c : cases) {
+        env.hooks = {};
+        if (c.hooked)
+            env.hooks.WeatherValues = [&c] { return c.station; };
+        frmTestData &p = openTyped();
+        p.optWeather[2]->click();
+        for (int tick = 0; tick < 3; ++tick)
+            p.tmrWeather_Timer();
+        EXPECT_FLOAT_EQ(app.cfg.temperature, 25) << c.what;
+        EXPECT_FLOAT_EQ(app.cfg.humidity, 60) << c.what;
+        EXPECT_FLOAT_EQ(app.cfg.pressure, 1000) << c.what;
+        EXPECT_EQ(p.txtTemp->text(), QStringLiteral("25.0")) << c.what;
+        EXPECT_EQ(p.txtPresion->text(), QStringLiteral("1000.0")) << c.what;
+        EXPECT_EQ(p.lblCOM->text(), QStringLiteral("Not connected")) << c.what;
+        EXPECT_TRUE(p.lblCOM->isVisibleTo(&p)) << c.what;
+    }
+
+    // Once it delivers, its values count; losing it keeps them.
+    WeatherReading station{21.5f, 40, 990, true, true};
+    env.hooks.WeatherValues = [&] { return station; };
+    env.hooks.WeatherPortCaption = [] { return QStringLiteral("COM 3"); };
+    frmTestData &p = openTyped();
+    p.optWeather[2]->click();
+    p.tmrWeather_Timer();
+    EXPECT_FLOAT_EQ(app.cfg.temperature, 21.5f);
+    EXPECT_EQ(p.lblCOM->text(), QStringLiteral("COM 3"));
+    station = {};
+    p.tmrWeather_Timer();
+    EXPECT_FLOAT_EQ(app.cfg.temperature, 21.5f);
+    EXPECT_FLOAT_EQ(app.cfg.pressure, 990);
+    EXPECT_EQ(p.txtTemp->text(), QStringLiteral("21.5"));
+    EXPECT_EQ(p.lblCOM->text(), QStringLiteral("Not connected"));
 }
 
 TEST_F(WeatherTest, GasAnalyserButtons)

@@ -4,8 +4,16 @@
 #include "mainapp/testgrid/frmTestProperties.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+
+#include <functional>
+#include <utility>
 
 namespace kv::testgrid::test
 {
@@ -164,6 +172,87 @@ TEST_F(EditorTest, ThePropertiesWindowEditsTheCurrentTest)
     EXPECT_EQ(cell(2, 21), " .5");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(EditorTest, EnterCommitsAndClosesAndNoKeyMovesTheEditor)
+{
+    w().menus.mnProperties->trigger();
+    frmTestProperties *p = grid().properties();
+    ASSERT_NE(p, nullptr);
+    // The test grid (cells by column) and the properties window (by row).
+    struct Host {
+        const char *name;
+        QTableWidget *grd;
+        QLineEdit *box;
+        std::function<QModelIndex(int col)> cellOf;
+    };
+    const Host hosts[] = {
+        {"test grid", grd(), txtGrd(), [this](int col) { return grd()->model()->index(0, col); }},
+        {"properties", p->grd, p->txtGrd,
+         [p](int col) { return p->grd->model()->index(col - 1, 1); }},
+    };
+    const auto cellAt = [](const QModelIndex &i) { return std::pair(i.row(), i.column()); };
+    for (const Host &h : hosts) {
+        h.grd->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(h.grd->window())) << h.name;
+        const auto open = [&](int col) {
+            h.grd->scrollTo(h.cellOf(col));
+            QTest::mouseClick(h.grd->viewport(), Qt::LeftButton, {},
+                              h.grd->visualRect(h.cellOf(col)).center());
+            EXPECT_TRUE(h.box->isVisible()) << h.name << " " << col;
+        };
+        open(24);
+        QTest::keyClicks(h.box, "70");
+        QTest::keyClick(h.box, Qt::Key_Return);
+        EXPECT_EQ(cell(1, 24), "70.0") << h.name;
+        EXPECT_FALSE(h.box->isVisible()) << h.name << ": Enter closes the editor";
+        EXPECT_EQ(cellAt(h.grd->currentIndex()), cellAt(h.cellOf(24))) << h.name;
+
+        open(15);
+        for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageDown}) {
+            QTest::keyClick(h.box, Qt::Key(key));
+            EXPECT_TRUE(h.box->isVisible()) << h.name << " key " << key;
+            EXPECT_EQ(cellAt(h.grd->currentIndex()), cellAt(h.cellOf(15)))
+                << h.name << " key " << key;
+        }
+        EXPECT_EQ(chart().TestSelCUR(), 0) << h.name << ": the current test stays";
+        QTest::keyClick(h.box, Qt::Key_Escape);
+        if (h.grd == p->grd)
+            break; // Esc closed the window
+        EXPECT_FALSE(h.box->isVisible());
+    }
+}
+
+TEST_F(EditorTest, ThePropertiesWindowOpensAsLargeAsItsRowsNeedOverItsOwner)
+{
+    w().setGeometry(w().screen()->availableGeometry());
+    w().menus.mnProperties->trigger();
+    frmTestProperties *p = grid().properties();
+    ASSERT_NE(p, nullptr);
+    QCoreApplication::processEvents();
+    const QRect screen = p->screen()->availableGeometry();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    EXPECT_TRUE(screen.contains(p->frameGeometry()))
+        << size.toStdString() << " " << p->frameGeometry().x() << "," << p->frameGeometry().y() << " "
+        << p->frameGeometry().width() << "x" << p->frameGeometry().height();
+    // Every shown row without scrolling where the screen allows it.
+    QHeaderView *rows = p->grd->verticalHeader();
+    if (rows->length() + p->grd->horizontalHeader()->height() < screen.height() - 60)
+        EXPECT_FALSE(p->grd->verticalScrollBar()->isVisible()) << size.toStdString();
+    // The names and the values fit their columns.
+    for (int r = 0; r < p->grd->rowCount(); ++r) {
+        if (p->grd->isRowHidden(r) || r == 38) // the controller snapshot is wider than any screen
+            continue;
+        for (int c = 0; c < 2; ++c) {
+            const QString text = p->grd->item(r, c)->text();
+            EXPECT_LE(p->grd->fontMetrics().horizontalAdvance(text) + 6, p->grd->columnWidth(c))
+                << "row " << r << " '" << text.toStdString() << "'";
+        }
+    }
+    // Centred over the main window, below its menu bar.
+    EXPECT_LE(std::abs(p->frameGeometry().center().x() - w().frameGeometry().center().x()), 2);
+    EXPECT_GT(p->y(), w().menuBar()->mapToGlobal(QPoint(0, 0)).y() + w().menuBar()->height() - 1);
+    EXPECT_TRUE(p->grab().save(QStringLiteral("test_properties_%1.png").arg(size)));
 }
 
 TEST_F(EditorTest, ThePropertiesWindowFollowsTheCurrentTest)
