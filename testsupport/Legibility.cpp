@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -137,20 +138,39 @@ QRect unclipped(const QWidget *w)
     return r;
 }
 
+// The program's own widgets that paint their face themselves, in colours
+// no palette tells.
+bool paintsItself(const QWidget *w)
+{
+    return !w->autoFillBackground() &&
+           (w->inherits("kv::gauges::GaugeBase") || w->inherits("kv::chart::KVView38"));
+}
+
+// Whether a widget paints the area behind its children: filled windows and
+// widgets, style sheet backgrounds and tab widget panes.
 bool fills(const QWidget *w)
 {
     if (w->backgroundRole() == QPalette::NoRole)
         return false;
     return w->autoFillBackground() || w->isWindow() ||
+           qobject_cast<const QTabWidget *>(w) ||
            (w->testAttribute(Qt::WA_StyledBackground) && !w->styleSheet().isEmpty());
 }
 
-// The colour painted behind a widget that does not fill itself.
+// The colour painted behind a widget that does not fill itself; invalid
+// over a widget that paints itself.
 QColor backgroundBehind(const QWidget *w)
 {
-    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (fills(p))
-            return p->palette().color(QPalette::Active, p->backgroundRole());
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (paintsItself(p))
+            return {};
+        if (!fills(p))
+            continue;
+        // The Fusion style paints a tab widget's pane in a lighter button colour.
+        if (qobject_cast<const QTabWidget *>(p))
+            return p->palette().color(QPalette::Active, QPalette::Button).lighter(104);
+        return p->palette().color(QPalette::Active, p->backgroundRole());
+    }
     return w->palette().color(QPalette::Active, QPalette::Window);
 }
 
@@ -193,7 +213,7 @@ private:
     void contrast(const QWidget *w, const QString &text, const QFont &font, const QColor &front,
                   const QColor &back)
     {
-        if (!w->isEnabled() || text.trimmed().isEmpty())
+        if (!w->isEnabled() || text.trimmed().isEmpty() || !back.isValid())
             return;
         const QColor solidBack = over(back, Qt::white);
         const double ratio = ContrastRatio(over(front, solidBack), solidBack);
@@ -646,6 +666,9 @@ QList<LegibilityFinding> CheckWindow(QWidget *window, const PlacementRule &rule)
                                      std::max(s.left(), s.right() + 1 - frame.width())));
         expected.moveTop(std::clamp(expected.top(), s.top(),
                                     std::max(s.top(), s.bottom() + 1 - frame.height())));
+        if (expected.intersects(rule.menuBar) &&
+            rule.menuBar.bottom() + 1 + frame.height() <= s.bottom() + 1)
+            expected.moveTop(rule.menuBar.bottom() + 1);
         const QPoint off = frame.topLeft() - expected.topLeft();
         if (std::abs(off.x()) > 2 || std::abs(off.y()) > 2)
             windowFinding(out, window,

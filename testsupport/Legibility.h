@@ -39,14 +39,15 @@ double RequiredContrast(const QFont &font);
 // Every text shown under `root`: labels, buttons, check boxes, radio
 // buttons, group box titles, line edits and spin boxes, combo boxes, header
 // sections and the cells of item views. Hidden widgets and widgets scrolled
-// out of view are skipped; disabled ones are not held to a contrast.
+// out of view are skipped; disabled ones, and texts over the program's own
+// widgets that paint their face themselves, are not held to a contrast.
 QList<LegibilityFinding> CheckTexts(QWidget *root);
 
 // Where a shown top-level window stands: at least its layout's minimum size
 // with every child inside it, its frame within `screen`, clear of
 // `menuBar` (a global rectangle, empty for none; pop-up menus may cover it) and centred over
 // `centreOver` (its owner's frame, or the screen; empty: anywhere) as far as
-// the screen allows.
+// the screen allows, moved below the menu bar when it fits there.
 struct PlacementRule
 {
     QRect screen;

@@ -6,6 +6,8 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/TextContrast.h"
+#include "mainapp/common/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -84,11 +86,15 @@ frmAddChannel::frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget 
         b->setObjectName(name);
         return b;
     };
+    const auto signColour = [](QPushButton *b, const QColor &colour) {
+        const QColor shown = kv::common::LegibleOn(colour, b->palette().color(QPalette::Button));
+        b->setStyleSheet(QStringLiteral("color: %1; font-weight: bold").arg(shown.name()));
+    };
     cmdNew = button("cmdNew", "+");
-    cmdNew->setStyleSheet("color: green; font-weight: bold");
+    signColour(cmdNew, QColor(0, 128, 0));
     cmdNew->setToolTip(text(392, "New calculated channel"));
     cmdRemove = button("cmdRemove", "-");
-    cmdRemove->setStyleSheet("color: red; font-weight: bold");
+    signColour(cmdRemove, QColor(255, 0, 0));
     cmdRemove->setToolTip(text(394, "Remove Channel"));
     cmdAceptar = button("cmdAceptar", "&Apply");
     txtName = line("txtName");
@@ -126,7 +132,8 @@ frmAddChannel::frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget 
     g->addWidget(txtOperators, 1, 5, 7, 1);
     g->setColumnMinimumWidth(4, 330);
     g->setColumnMinimumWidth(5, 360);
-    resize(1080, 380);
+    kv::common::SetDesignSize(this, {1080, 380}, false);
+    kv::common::PlaceOnFirstShow(this);
 
     connect(cmbChannel, &QComboBox::activated, this, &frmAddChannel::channelClicked);
     connect(cmdNew, &QPushButton::clicked, this, &frmAddChannel::newChannel);

@@ -103,15 +103,17 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 
-    // A window the command shows without a loop of its own.
-    void opened(const std::function<void()> &command, const std::function<void(QWidget *)> &inspect)
+    // A window the command shows without a loop of its own; `name` picks it
+    // among others that open with it.
+    void opened(const std::function<void()> &command, const std::function<void(QWidget *)> &inspect,
+                const QString &name = {})
     {
         const QSet<QWidget *> before = shownWindows();
         command();
         settle();
         QList<QWidget *> fresh;
         for (QWidget *top : shownWindows())
-            if (!before.contains(top))
+            if (!before.contains(top) && (name.isEmpty() || top->objectName() == name))
                 fresh << top;
         QStringList names;
         for (QWidget *top : fresh)
@@ -213,7 +215,7 @@ const WindowCase kWindows[] = {
      [](WindowLegibility &t, const auto &inspect) { inspect(&t.w()); }},
     {"GaugesWindowWithSetUpPanel", Placement::Screen,
      [](WindowLegibility &t, const auto &inspect) {
-         t.opened([&] { t.w().hooks.ShowGaugesWindow(); }, inspect);
+         t.opened([&] { t.w().hooks.ShowGaugesWindow(); }, inspect, "MDIgauge");
      }},
     {"Configuration", Placement::Screen,
      [](WindowLegibility &t, const auto &inspect) {
@@ -299,6 +301,7 @@ const WindowCase kWindows[] = {
      }},
     {"AutomaticStart", Placement::Screen,
      [](WindowLegibility &t, const auto &inspect) {
+         t.program.app.cfg.automatic_start = 1;
          t.opened([&] { t.program.run->vermensaje(2); }, inspect);
      }},
 };
