@@ -129,9 +129,9 @@ TEST_F(LoadCellTest, FactorOutsideTheRangeWarnsAndIsStillApplied)
         w.cmdCalc_Click();
         EXPECT_EQ(w.lblFactor->text(), c.factor);
         EXPECT_EQ(!w.lblWarning->isHidden(), c.warning) << c.factor;
-        // Red, darkened to stand out from the window.
+        // Red, darkened to stand out from the box.
         const QColor red =
-            kv::common::LegibleOn(QColor(255, 0, 0), w.lblFactor->palette().color(QPalette::Window));
+            kv::common::LegibleOn(QColor(255, 0, 0), w.lblFactor->palette().color(QPalette::Base));
         EXPECT_EQ(textColour(w.lblFactor), c.warning ? red : QColor(0, 0, 255));
         EXPECT_EQ(app.cfg.lcell_scale, QString::fromLatin1(c.factor).toFloat());
     }
