@@ -492,10 +492,10 @@ private:
                 const QString label = QStringLiteral("%1 [row %2, column %3]").arg(text).arg(r).arg(c);
                 const QString how = v->textElideMode() == Qt::ElideNone ? QStringLiteral("width")
                                                                         : QStringLiteral("elided");
+                // Wrapped, a word longer than the column still needs its width.
+                cut(v, label, need.width(), rect.width(), how);
                 if (wrap)
                     cut(v, label, need.height(), rect.height(), QStringLiteral("height"));
-                else
-                    cut(v, label, need.width(), rect.width(), how);
                 const bool selected = v->selectionModel() && v->selectionModel()->isSelected(index);
                 const QPalette &pal = v->palette();
                 QColor front = pal.color(QPalette::Active, selected ? QPalette::HighlightedText

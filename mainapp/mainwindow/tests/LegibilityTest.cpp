@@ -11,6 +11,7 @@
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
+#include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/testfiles/TestFiles.h"
 
@@ -213,6 +214,20 @@ TEST_P(WindowLegibility, TextsFitAndStandOut)
 const WindowCase kWindows[] = {
     {"MainWindow", Placement::Own,
      [](WindowLegibility &t, const auto &inspect) { inspect(&t.w()); }},
+    {"MainWindowWithRelayPanel", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.w().menus.mnRelays->trigger();
+         WindowLegibility::settle();
+         inspect(&t.w());
+     }},
+    {"LanguageChooser", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.modal([&] { t.program.app.hooks.ShowLanguageChooser(); }, inspect);
+     }},
+    {"AlarmWarning", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { emit t.w().estado->PanelClick(QStringLiteral("warning")); }, inspect);
+     }},
     {"GaugesWindowWithSetUpPanel", Placement::Screen,
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { t.w().hooks.ShowGaugesWindow(); }, inspect, "MDIgauge");
