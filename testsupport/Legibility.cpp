@@ -9,8 +9,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
@@ -518,6 +520,16 @@ private:
             }
     }
 
+    // A read-only text box that the operator must scroll sideways.
+    void textBox(QPlainTextEdit *e)
+    {
+        const QScrollBar *bar = e->horizontalScrollBar();
+        if (!e->isReadOnly() || !bar->isVisible() || bar->maximum() <= 0)
+            return;
+        cut(e, e->toPlainText().section(u'\n', 0, 0), e->viewport()->width() + bar->maximum(),
+            e->viewport()->width(), QStringLiteral("width"));
+    }
+
     void inspect(QWidget *w)
     {
         if (auto *l = qobject_cast<QLabel *>(w))
@@ -544,6 +556,8 @@ private:
             header(h);
         else if (auto *v = qobject_cast<QAbstractItemView *>(w))
             cells(v);
+        else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+            textBox(t);
     }
 };
 

@@ -38,7 +38,8 @@ double RequiredContrast(const QFont &font);
 
 // Every text shown under `root`: labels, buttons, check boxes, radio
 // buttons, group box titles, line edits and spin boxes, combo boxes, header
-// sections and the cells of item views. Hidden widgets and widgets scrolled
+// sections, the cells of item views and read-only text boxes that scroll
+// sideways. Hidden widgets and widgets scrolled
 // out of view are skipped; disabled ones, and texts over the program's own
 // widgets that paint their face themselves, are not held to a contrast.
 QList<LegibilityFinding> CheckTexts(QWidget *root);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -168,6 +169,14 @@ TEST(Legibility, FindsCutAndFaintTextsOnly)
              t->setRowHeight(0, 80);
          },
          {}},
+        {"read-only text box scrolled sideways",
+         [](QWidget *p) {
+             auto *box = new QPlainTextEdit(QStringLiteral("Kx\tConstant x (defined elsewhere)"), p);
+             box->setReadOnly(true);
+             box->setLineWrapMode(QPlainTextEdit::NoWrap);
+             box->setGeometry(10, 10, 80, 60);
+         },
+         {LegibilityFinding::Cut}},
         {"pale table cell",
          [](QWidget *p) {
              auto *t = new QTableWidget(1, 1, p);
