@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -235,6 +236,18 @@ const WindowCase kWindows[] = {
     {"Configuration", Placement::Screen,
      [](WindowLegibility &t, const auto &inspect) {
          t.modal([&] { t.w().toolButtons.value("tools")->trigger(); }, inspect);
+     }},
+    {"ConfigurationAdvancedOptions", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.modal([&] { t.w().toolButtons.value("tools")->trigger(); },
+                 [&](QWidget *dialog) {
+                     auto *tabs = dialog->findChild<QTabWidget *>("pestana");
+                     ASSERT_NE(tabs, nullptr);
+                     tabs->setCurrentIndex(2);
+                     dialog->findChild<QPushButton *>("cmdAdvanced")->click();
+                     WindowLegibility::settle();
+                     inspect(dialog);
+                 });
      }},
     {"ChannelConfiguration", Placement::Owner,
      [](WindowLegibility &t, const auto &inspect) {
