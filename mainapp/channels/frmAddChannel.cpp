@@ -6,6 +6,8 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/TextContrast.h"
+#include "mainapp/common/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,6 +17,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace kv::channels
 {
@@ -47,13 +52,34 @@ const char *const kOperators = "+\tAddition\n-\tSubtraction\n*\tMultiplication\n
                                "(   )\tParenthesis to define the order of operations: \n"
                                "? :\tConditional operator, ex: (C0 > 1000) ? 50 : 30";
 
+constexpr int kTabStop = 50;
+
+// Width of a line whose tabs stop every kTabStop pixels.
+int lineWidth(const QFontMetrics &fm, const QString &line)
+{
+    int x = 0;
+    const QStringList parts = line.split(u'\t');
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            x = (x / kTabStop + 1) * kTabStop;
+        x += fm.horizontalAdvance(parts[i]);
+    }
+    return x;
+}
+
 QPlainTextEdit *helpBox(QWidget *parent, const char *name, const char *text)
 {
     auto *box = new QPlainTextEdit(QString::fromUtf8(text), parent);
     box->setObjectName(name);
     box->setReadOnly(true);
-    box->setTabStopDistance(50);
+    box->setTabStopDistance(kTabStop);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As wide as its longest line.
+    int widest = 0;
+    for (const QString &line : box->toPlainText().split(u'\n'))
+        widest = std::max(widest, lineWidth(box->fontMetrics(), line));
+    box->setMinimumWidth(widest + 2 * (box->frameWidth() + int(box->document()->documentMargin())) +
+                         box->verticalScrollBar()->sizeHint().width());
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
     box->setPalette(pal);
@@ -84,11 +110,15 @@ frmAddChannel::frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget 
         b->setObjectName(name);
         return b;
     };
+    const auto signColour = [](QPushButton *b, const QColor &colour) {
+        const QColor shown = kv::common::LegibleOn(colour, b->palette().color(QPalette::Button));
+        b->setStyleSheet(QStringLiteral("color: %1; font-weight: bold").arg(shown.name()));
+    };
     cmdNew = button("cmdNew", "+");
-    cmdNew->setStyleSheet("color: green; font-weight: bold");
+    signColour(cmdNew, QColor(0, 128, 0));
     cmdNew->setToolTip(text(392, "New calculated channel"));
     cmdRemove = button("cmdRemove", "-");
-    cmdRemove->setStyleSheet("color: red; font-weight: bold");
+    signColour(cmdRemove, QColor(255, 0, 0));
     cmdRemove->setToolTip(text(394, "Remove Channel"));
     cmdAceptar = button("cmdAceptar", "&Apply");
     txtName = line("txtName");
@@ -101,7 +131,9 @@ frmAddChannel::frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget 
     txtOperators = helpBox(this, "txtOperators", kOperators);
 
     auto *g = new QGridLayout(this);
-    g->addWidget(new QLabel(text(31, "Test"), this), 0, 0);
+    auto *testCaption = new QLabel(text(31, "Test"), this);
+    testCaption->setBuddy(txtTest);
+    g->addWidget(testCaption, 0, 0);
     g->addWidget(txtTest, 0, 1, 1, 3);
     g->addWidget(new QLabel(text(185, "Channel"), this), 1, 0);
     g->addWidget(cmbChannel, 1, 1);
@@ -124,9 +156,8 @@ frmAddChannel::frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget 
     g->addWidget(txtVariables, 4, 4, 4, 1);
     g->addWidget(new QLabel(text(486, "Operators:"), this), 0, 5);
     g->addWidget(txtOperators, 1, 5, 7, 1);
-    g->setColumnMinimumWidth(4, 330);
-    g->setColumnMinimumWidth(5, 360);
-    resize(1080, 380);
+    kv::common::SetDesignSize(this, {1080, 380}, false);
+    kv::common::PlaceOnFirstShow(this);
 
     connect(cmbChannel, &QComboBox::activated, this, &frmAddChannel::channelClicked);
     connect(cmdNew, &QPushButton::clicked, this, &frmAddChannel::newChannel);

@@ -5,14 +5,13 @@
 #include "mainapp/common/Comments.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace kv::chartui
 {
@@ -83,8 +82,7 @@ void frmComment::Form_Load()
 {
     loaded_ = true;
     if (!kv::common::LoadWindowPos(app_, this))
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        kv::common::CentreWindow(this, kv::common::CentreOver::Screen);
     toolWindowOpen_ = true;
     kv::common::TranslateForm(app_, this);
     txtComments->setPlainText(kv::common::CommentsToText(BoxText(txtRetorno)));

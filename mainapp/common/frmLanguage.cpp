@@ -1,15 +1,14 @@
 #include "frmLanguage.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/WindowPlacement.h"
 
 #include "platform/Paths.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kv::common
@@ -67,8 +66,7 @@ frmLanguage::frmLanguage(App &app, QWidget *parent) : QDialog(parent), app_(app)
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
     fillList();
     adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceOnFirstShow(this, CentreOver::Screen);
 }
 
 void frmLanguage::fillList()

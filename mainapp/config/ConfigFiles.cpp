@@ -46,8 +46,8 @@ void frmConfiguration::LoadConstants()
                                  desc};
         for (int col = 0; col < 3; ++col) {
             auto *item = new QTableWidgetItem(cells[col]);
-            if (col == 0)
-                item->setForeground(Qt::gray);
+            if (col == 0) // the fixed column
+                item->setBackground(grdConstants->palette().button());
             grdConstants->setItem(i, col, item);
         }
     }

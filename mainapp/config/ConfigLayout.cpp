@@ -4,6 +4,7 @@
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,12 +116,15 @@ void frmConfiguration::buildLayout()
     auto *banner = named(new QLabel(QStringLiteral("KORVALINT")), "picBanner");
     banner->setAlignment(Qt::AlignCenter);
     banner->setStyleSheet(QStringLiteral("background:#203050;color:white;font-weight:bold;"
-                                         "padding:6px"));
+                                         "padding:3px"));
     auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->setSpacing(4);
     main->addWidget(banner);
     main->addWidget(pestana);
     main->addLayout(buttons);
-    resize(kv::common::toPixels(8055), kv::common::toPixels(8820));
+    kv::common::SetDesignSize(this, {kv::common::toPixels(8055), kv::common::toPixels(8820)}, false);
+    kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
 }
 
 QWidget *frmConfiguration::buildDynoTab()

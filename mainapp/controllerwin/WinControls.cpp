@@ -1,5 +1,6 @@
 #include "WinControls.h"
 
+#include "mainapp/common/TextContrast.h"
 #include "mainapp/common/Translate.h"
 
 #include <QLabel>
@@ -53,7 +54,10 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int
 void setTextColour(QWidget *w, const QColor &colour)
 {
     QPalette p = w->palette();
-    p.setColor(textRole(w), colour);
+    const QPalette::ColorRole back = qobject_cast<const QLineEdit *>(w)     ? QPalette::Base
+                                     : qobject_cast<const QPushButton *>(w) ? QPalette::Button
+                                                                             : QPalette::Window;
+    p.setColor(textRole(w), kv::common::LegibleOn(colour, p.color(back)));
     w->setPalette(p);
 }
 

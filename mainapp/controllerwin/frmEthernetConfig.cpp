@@ -6,6 +6,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
@@ -106,7 +107,8 @@ frmEthernetConfig::frmEthernetConfig(ControllerWinEnv env, QWidget *parent)
     kv::devicelink::DeviceLinkHooks &h = env_.link.hooks;
     h.NetworkAnswer = [this](std::uint8_t id, std::string_view value) { answered(id, value); };
     h.NetworkAck = [this](std::uint8_t id) { acknowledged(id); };
-    kv::common::LoadWindowPos(env_.app, this);
+    if (!kv::common::LoadWindowPos(env_.app, this))
+        kv::common::PlaceOnFirstShow(this);
     env_.link.state.windows.frmEthernetConfig_open = true;
     cmdChannels_Click();
 }

@@ -9,6 +9,7 @@
 #include "mainapp/common/MainHelpers.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/WindowPlacement.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/link/LinkTypes.h"
@@ -45,6 +46,7 @@ frmLoadCell::frmLoadCell(ControllerWinEnv env, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmLoadCell"));
     setWindowTitle(QStringLiteral("Load Cell Wizard"));
+    kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
     auto *layout = new QVBoxLayout(this);
     stab = new QTabWidget(this);
     stab->setObjectName(QStringLiteral("stab"));

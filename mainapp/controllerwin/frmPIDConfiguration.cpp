@@ -8,6 +8,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
@@ -102,7 +103,8 @@ frmPIDConfiguration::frmPIDConfiguration(ControllerWinEnv env, QWidget *parent)
     cargando = true;
     kv::common::TranslateForm(env_.app, this);
     oGrd.inicializar(this, cargando, grd, txtGrd, *this, env_.app.store, 1);
-    kv::common::LoadWindowPos(env_.app, this);
+    if (!kv::common::LoadWindowPos(env_.app, this))
+        kv::common::PlaceOnFirstShow(this);
     Form_Load();
 }
 

@@ -6,6 +6,7 @@
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
@@ -84,7 +85,8 @@ frmThrottle::frmThrottle(ControllerWinEnv env, QWidget *parent)
     updating_ = true;
     kv::common::App &app = env_.app;
     kv::common::TranslateForm(app, this);
-    kv::common::LoadWindowPos(app, this);
+    if (!kv::common::LoadWindowPos(app, this))
+        kv::common::PlaceOnFirstShow(this);
     for (std::int16_t key = 193; key <= 253; ++key) {
         float v = env_.link.ReadParam(key);
         std::int16_t k = key;

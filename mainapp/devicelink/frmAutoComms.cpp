@@ -4,7 +4,9 @@
 #include "SerialHelpers.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/TextContrast.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/WindowPlacement.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/view/PainterCanvas.h"
@@ -33,7 +35,8 @@ const QString kKey = QStringLiteral("not_network");
 void paint(QLabel *label, int colour, bool bold)
 {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, kv::chart::toQColor(colour));
+    p.setColor(QPalette::WindowText,
+               kv::common::LegibleOn(kv::chart::toQColor(colour), p.color(QPalette::Window)));
     label->setPalette(p);
     QFont f = label->font();
     f.setBold(bold);
@@ -85,6 +88,7 @@ frmAutoComms::frmAutoComms(kv::common::App &app, DeviceLink &link, AutoCommsHook
     });
     link_.state.windows.frmAutoComms_open = true;
     StartDetection();
+    kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
 }
 
 frmAutoComms::~frmAutoComms()

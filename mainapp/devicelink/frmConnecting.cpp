@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/WindowPlacement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,8 +57,9 @@ frmConnecting::frmConnecting(kv::common::App &app, DeviceLink &link, bool detail
     layout->addWidget(stat);
     layout->addWidget(txtConnLog, 1);
     txtConnLog->setVisible(details);
-    setFixedSize(kWidth, details ? kTallHeight : kShortHeight);
     kv::common::TranslateForm(app_, this);
+    kv::common::SetDesignSize(this, {kWidth, details ? kTallHeight : kShortHeight}, true);
+    kv::common::PlaceOnFirstShow(this);
     link_.state.windows.frmConnecting_open = true;
     Update(9, {});
 }

@@ -36,7 +36,8 @@ MainLayout ArrangeMain(const MainLayoutInput &in, float dx, float dy)
     if (in.arrange != 0) {
         out.splitterHHeight = fullH;
         out.splitterVLeft = leftW + 90;
-        out.splitterVWidth = fullW;
+        // Up to the right edge, not beyond it.
+        out.splitterVWidth = atLeast(in.clientWidth - out.splitterVLeft, kMinPane);
         if (in.relayVisible) {
             chartH = atLeast(chartH - in.relayHeight, kMinPane);
             out.fraRelay = {45, chartTop + chartH, leftW, in.relayHeight};

@@ -4,6 +4,7 @@
 #include "mainapp/automation/Automation.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/Language.h"
+#include "mainapp/common/TextContrast.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/common/frmLanguage.h"
@@ -15,6 +16,7 @@
 
 #include "platform/Paths.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -27,6 +29,14 @@ namespace kv::mainwindow
 
 Program::Program(const QString &settingsFolder) : app(settingsFolder)
 {
+    // Selected rows keep their text legible: the selection colour darkened
+    // as far as the selected text needs.
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Highlight,
+                         kv::common::LegibleOn(palette.color(group, QPalette::Highlight),
+                                               palette.color(group, QPalette::HighlightedText)));
+    QApplication::setPalette(palette);
     kv::common::bindMessages(app, dialogs);
     app.hooks.ShowLanguageChooser = [this] { kv::common::ChooseLanguage(app); };
     window = std::make_unique<frmMain>(app, dialogs, channels, link);
@@ -105,6 +115,15 @@ void Program::start(const QStringList &files, bool allowSimulator)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
+    // Nor does it keep the window's frame on the screen.
+    if (const QScreen *screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = window->frameGeometry(), inner = window->geometry();
+        if (!area.contains(frame))
+            window->setGeometry(area.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                              inner.right() - frame.right(),
+                                              inner.bottom() - frame.bottom()));
+    }
     // A gauges window opened by the load stays in front of the main window.
     if (gauges && gauges->frame()) {
         gauges->frame()->raise();

@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/gauges/GaugesEnv.h"
@@ -12,11 +13,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
 
 namespace kv::run
@@ -69,10 +68,7 @@ frmMessage::frmMessage(kv::common::App &app, kv::gaugewin::GaugesShared &shared,
     connect(chkDesactivar, &QCheckBox::clicked, this, [this] { app_.cfg.automatic_start = 0; });
     connect(chkMensaje, &QCheckBox::clicked, this, [this] { app_.cfg.warmup = 0; });
     kv::common::TranslateForm(app_, this);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move((s.width() - width()) / 2, (s.height() - height()) / 2);
-    }
+    kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
 }
 
 frmMessage::~frmMessage() = default;

@@ -8,6 +8,7 @@
 #include "mainapp/controllerwin/frmLoadCell.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/TextContrast.h"
 
 #include "chartcontrol/link/LinkTypes.h"
 
@@ -128,7 +129,10 @@ TEST_F(LoadCellTest, FactorOutsideTheRangeWarnsAndIsStillApplied)
         w.cmdCalc_Click();
         EXPECT_EQ(w.lblFactor->text(), c.factor);
         EXPECT_EQ(!w.lblWarning->isHidden(), c.warning) << c.factor;
-        EXPECT_EQ(textColour(w.lblFactor), c.warning ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        // Red, darkened to stand out from the box.
+        const QColor red =
+            kv::common::LegibleOn(QColor(255, 0, 0), w.lblFactor->palette().color(QPalette::Base));
+        EXPECT_EQ(textColour(w.lblFactor), c.warning ? red : QColor(0, 0, 255));
         EXPECT_EQ(app.cfg.lcell_scale, QString::fromLatin1(c.factor).toFloat());
     }
     frmLoadCell w(env());

@@ -4,6 +4,7 @@
 
 #include "BenchSimHarness.h"
 
+#include "mainapp/common/TextContrast.h"
 #include "mainapp/devicelink/frmAutoComms.h"
 #include "mainapp/devicelink/frmConnecting.h"
 
@@ -148,7 +149,9 @@ TEST_F(AutoCommsTest, SerialPortThatOpensButNeverIdentifiesIsNotTaken)
         tick(w);
     EXPECT_EQ(app.cfg.main_comm, 3);
     EXPECT_EQ(w.lblstatus->text(), app.lang_text(374));
-    EXPECT_EQ(w.lblstatus->palette().color(QPalette::WindowText).rgb(), qRgb(255, 0, 0));
+    EXPECT_EQ(w.lblstatus->palette().color(QPalette::WindowText),
+              kv::common::LegibleOn(QColor(255, 0, 0), w.palette().color(QPalette::Window)))
+        << "red, darkened to stand out";
     EXPECT_FALSE(link.state.link.port_open) << "the link is closed";
     EXPECT_EQ(clearedChecks, 1);
     EXPECT_TRUE(lineOf(w, QString::number(kCom))->text().endsWith(app.lang_text(379)));
