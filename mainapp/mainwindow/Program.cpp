@@ -10,6 +10,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/postrun/Exports.h"
 #include "mainapp/testfiles/TestFiles.h"
 #include "mainapp/run/RunControl.h"
 
@@ -43,6 +44,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindTestFiles();
     bindRun();
     bindTestGrid();
+    bindPostRun();
 }
 
 void Program::bindChannelTable()
