@@ -36,7 +36,8 @@ std::vector<AverageTest> gather(kv::analysis::TestContext &ctx, const QList<int>
         t.row = ctx.tests.rowCells(test + 1);
         t.preCount = chart.Test(TD_PreCount).toInt();
         t.count = chart.count();
-        t.roller = channelSamples(chart, 0, t.count);
+        const int roller = chart.FindCh(48);
+        t.roller = channelSamples(chart, roller >= 0 ? roller : 0, t.count);
         for (int code : codes) {
             const int k = chart.FindCh(std::int16_t(code));
             if (k >= 0)
