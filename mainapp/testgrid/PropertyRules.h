@@ -25,7 +25,6 @@ namespace kv::testgrid
 bool ApplyProperty(kv::common::App &app, kv::analysis::TestGrid &grid, int row, int column,
                    const QString &text, const std::function<void()> &histogramRatio);
 
-// A row's save state after a change: only "" becomes "*".
-void MarcarModificado(kv::analysis::TestGrid &grid, int row);
+using kv::analysis::MarcarModificado;
 
 } // namespace kv::testgrid
