@@ -87,6 +87,7 @@ private:
     void bindRun();
     void bindTestGrid();
     void bindPostRun();
+    void bindLosses();
 };
 
 } // namespace kv::mainwindow

@@ -1,13 +1,17 @@
 // The commands after a run in the program: the File menu's exports, the
-// chart's image (also from its pop-up menu) and the Test menu's average.
+// chart's image (also from its pop-up menu), the Test menu's average and
+// losses mode, and the static losses window.
 #include "Program.h"
 
 #include "mainapp/postrun/Exports.h"
+#include "mainapp/postrun/LossesTable.h"
 #include "mainapp/postrun/frmAverage.h"
+#include "mainapp/postrun/frmLossesConfig.h"
 
 #include "chartcontrol/KVView38.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace kv::mainwindow
 {
@@ -38,6 +42,42 @@ void Program::bindPostRun()
         auto *average = new kv::postrun::frmAverage(w.testContext, dialogs, &w);
         average->setWindowFlag(Qt::Window);
         average->show();
+    });
+
+    bindLosses();
+}
+
+void Program::bindLosses()
+{
+    frmMain &w = *window;
+    // The common state outlives the window.
+    app.hooks.UpdateLossesSetting = [this, entry = QPointer(w.menus.mnLosses)] {
+        if (entry)
+            entry->setChecked(app.frmMain.mnLosses_checked);
+        app.chart->setAddLosses(
+            kv::postrun::LossesMode(app.frmMain.mnLosses_checked, app.cfg.losses_method));
+    };
+    w.menus.mnLosses->setEnabled(true);
+    QObject::connect(w.menus.mnLosses, &QAction::triggered, &w, [this, &w](bool checked) {
+        app.frmMain.mnLosses_checked = checked;
+        runHook(app.hooks.UpdateLossesSetting);
+        if (w.hooks.ActualizaTodo)
+            w.hooks.ActualizaTodo(false);
+        runHook(w.hooks.ActualizaGrid);
+        runHook(w.hooks.ResetZoom);
+    });
+
+    w.menus.mnLossesConfig->setEnabled(true);
+    QObject::connect(w.menus.mnLossesConfig, &QAction::triggered, &w, [this, &w] {
+        if (w.hooks.test_running && w.hooks.test_running())
+            return;
+        kv::postrun::LossesEnv env{app, w.tests, w.hooks.test_running};
+        {
+            kv::postrun::frmLossesConfig window(env, dialogs, &w);
+            window.exec();
+        }
+        if (w.hooks.ActualizaTodo)
+            w.hooks.ActualizaTodo(true);
     });
 }
 
