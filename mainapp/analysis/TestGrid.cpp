@@ -140,4 +140,10 @@ QVariant TestGrid::headerData(int section, Qt::Orientation orientation, int role
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+void MarcarModificado(TestGrid &grid, int row)
+{
+    if (row >= 1 && grid.TextMatrix(row, 43).isEmpty())
+        grid.setTextMatrix(row, 43, QStringLiteral("*"));
+}
+
 } // namespace kv::analysis

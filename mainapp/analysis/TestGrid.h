@@ -65,4 +65,8 @@ private:
     int row_ = 0, rowSel_ = 0, col_ = 0;
 };
 
+// A test row's save state after a change: only "" becomes "*" (new and
+// renamed tests keep their marks); row 0 is left alone.
+void MarcarModificado(TestGrid &grid, int row);
+
 } // namespace kv::analysis

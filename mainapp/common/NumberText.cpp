@@ -7,12 +7,37 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 
 namespace kv::common
 {
+
+int significantChars(double v, int digits, char *buf)
+{
+    if (v == 0.0 || std::isnan(v)) {
+        buf[0] = '0';
+        return 1;
+    }
+    if (std::isinf(v))
+        v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    char *end =
+        std::to_chars(buf, buf + kSignificantChars, v, std::chars_format::general, digits).ptr;
+    char *p = buf;
+    if (p[0] == '-')
+        ++p;
+    if (p[0] == '0' && p[1] == '.') {
+        std::memmove(p, p + 1, size_t(end - p - 1));
+        --end;
+    }
+    for (char *c = buf; c != end; ++c)
+        if (*c == 'e')
+            *c = 'E';
+    return int(end - buf);
+}
+
 namespace
 {
 
@@ -29,23 +54,10 @@ template <typename T> T clampRounded(double v)
     return static_cast<T>(std::nearbyint(v)); // the default mode rounds half to even
 }
 
-// %G-style text (7 or 15 significant digits) with the leading "0" of "0.x" dropped, as stored
-// numbers are.
 QString significantText(double v, int digits)
 {
-    if (v == 0.0 || std::isnan(v))
-        return QStringLiteral("0");
-    if (std::isinf(v))
-        v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
-    char buf[64];
-    const auto end =
-        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits).ptr;
-    QString s = QString::fromLatin1(buf, end - buf).toUpper();
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
+    char buf[kSignificantChars];
+    return QString::fromLatin1(buf, significantChars(v, digits, buf));
 }
 
 QString pad(const QString &plain)

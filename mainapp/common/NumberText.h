@@ -37,6 +37,11 @@ inline float readSingle(const QString &t)
 // Round half to even to `decimals` places.
 double roundHalfEvenTo(double v, int decimals);
 
+// %G-style text of `digits` significant digits with the leading "0" of
+// "0.x" dropped, as stored numbers are, written into `buf`; its length.
+constexpr int kSignificantChars = 40;
+int significantChars(double v, int digits, char *buf);
+
 // Plain: decimal text without a leading blank ("1", "-1", ".9", "4.6").
 // Singles keep at most 7 significant digits, doubles 15.
 QString plainInt(std::int64_t v);

@@ -11,6 +11,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/postrun/Exports.h"
 #include "mainapp/testfiles/TestFiles.h"
 #include "mainapp/run/RunControl.h"
 
@@ -54,6 +55,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindTestFiles();
     bindRun();
     bindTestGrid();
+    bindPostRun();
 }
 
 void Program::bindChannelTable()

@@ -37,6 +37,10 @@ namespace kv::run
 {
 class RunControl;
 }
+namespace kv::postrun
+{
+struct ExportEnv;
+}
 
 namespace kv::mainwindow
 {
@@ -66,6 +70,7 @@ public:
     std::unique_ptr<kv::testfiles::TestFiles> testFiles;
     std::unique_ptr<kv::automation::Automation> automation;
     std::unique_ptr<kv::run::RunControl> run;
+    std::unique_ptr<kv::postrun::ExportEnv> exports;
 
 private:
     void bindChannelTable();
@@ -82,6 +87,8 @@ private:
     void bindTestFiles();
     void bindRun();
     void bindTestGrid();
+    void bindPostRun();
+    void bindLosses();
 };
 
 } // namespace kv::mainwindow

@@ -109,10 +109,4 @@ bool ApplyProperty(kv::common::App &app, kv::analysis::TestGrid &grid, int row, 
     }
 }
 
-void MarcarModificado(kv::analysis::TestGrid &grid, int row)
-{
-    if (grid.TextMatrix(row, 43).isEmpty())
-        grid.setTextMatrix(row, 43, QStringLiteral("*"));
-}
-
 } // namespace kv::testgrid

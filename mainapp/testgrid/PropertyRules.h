@@ -2,14 +2,11 @@
 // row it writes and the chart items of the selected test it sets.
 #pragma once
 
+#include "mainapp/analysis/TestGrid.h"
+
 #include <QString>
 
 #include <functional>
-
-namespace kv::analysis
-{
-class TestGrid;
-}
 namespace kv::common
 {
 class App;
@@ -25,7 +22,6 @@ namespace kv::testgrid
 bool ApplyProperty(kv::common::App &app, kv::analysis::TestGrid &grid, int row, int column,
                    const QString &text, const std::function<void()> &histogramRatio);
 
-// A row's save state after a change: only "" becomes "*".
-void MarcarModificado(kv::analysis::TestGrid &grid, int row);
+using kv::analysis::MarcarModificado;
 
 } // namespace kv::testgrid

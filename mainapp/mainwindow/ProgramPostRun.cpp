@@ -1,0 +1,84 @@
+// The commands after a run in the program: the File menu's exports, the
+// chart's image (also from its pop-up menu), the Test menu's average and
+// losses mode, and the static losses window.
+#include "Program.h"
+
+#include "mainapp/postrun/Exports.h"
+#include "mainapp/postrun/LossesTable.h"
+#include "mainapp/postrun/frmAverage.h"
+#include "mainapp/postrun/frmLossesConfig.h"
+
+#include "chartcontrol/KVView38.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace kv::mainwindow
+{
+
+void Program::bindPostRun()
+{
+    frmMain &w = *window;
+    exports = std::make_unique<kv::postrun::ExportEnv>(
+        kv::postrun::ExportEnv{app, dialogs, channels, w.tests, &w});
+    kv::postrun::ExportEnv &env = *exports;
+    const std::pair<QAction *, void (*)(kv::postrun::ExportEnv &)> commands[] = {
+        {w.menus.mnGuardarDatos, &kv::postrun::mnGuardarDatos},
+        {w.menus.mnGuardarPotencia, &kv::postrun::mnGuardarPotencia},
+        {w.menus.mnSavePic, &kv::postrun::mnSavePic},
+        {w.menus.mnSavePic2, &kv::postrun::mnSavePic},
+    };
+    for (const auto &[entry, command] : commands) {
+        entry->setEnabled(true);
+        QObject::connect(entry, &QAction::triggered, &w, [&env, command = command] { command(env); });
+    }
+
+    w.menus.mnAverage->setEnabled(true);
+    QObject::connect(w.menus.mnAverage, &QAction::triggered, &w, [this, &w] {
+        if (app.chart->testcount() <= 1) {
+            dialogs.warning(app.lang_text(250), app.lang_text(248), &w);
+            return;
+        }
+        auto *average = new kv::postrun::frmAverage(w.testContext, dialogs, &w);
+        average->setWindowFlag(Qt::Window);
+        average->show();
+    });
+
+    bindLosses();
+}
+
+void Program::bindLosses()
+{
+    frmMain &w = *window;
+    // The common state outlives the window.
+    app.hooks.UpdateLossesSetting = [this, entry = QPointer(w.menus.mnLosses)] {
+        if (entry)
+            entry->setChecked(app.frmMain.mnLosses_checked);
+        app.chart->setAddLosses(
+            kv::postrun::LossesMode(app.frmMain.mnLosses_checked, app.cfg.losses_method));
+    };
+    w.menus.mnLosses->setEnabled(true);
+    QObject::connect(w.menus.mnLosses, &QAction::triggered, &w, [this, &w](bool checked) {
+        app.frmMain.mnLosses_checked = checked;
+        runHook(app.hooks.UpdateLossesSetting);
+        if (w.hooks.ActualizaTodo)
+            w.hooks.ActualizaTodo(false);
+        runHook(w.hooks.ActualizaGrid);
+        runHook(w.hooks.ResetZoom);
+    });
+
+    w.menus.mnLossesConfig->setEnabled(true);
+    QObject::connect(w.menus.mnLossesConfig, &QAction::triggered, &w, [this, &w] {
+        if (w.hooks.test_running && w.hooks.test_running())
+            return;
+        kv::postrun::LossesEnv env{app, w.tests, w.hooks.test_running};
+        {
+            kv::postrun::frmLossesConfig window(env, dialogs, &w);
+            window.exec();
+        }
+        if (w.hooks.ActualizaTodo)
+            w.hooks.ActualizaTodo(true);
+    });
+}
+
+} // namespace kv::mainwindow

@@ -1,0 +1,134 @@
+#include "AverageTest.h"
+
+#include "Averaging.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
+#include "mainapp/analysis/TestRecalc.h"
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+
+namespace kv::postrun
+{
+
+using namespace kv::chart;
+
+namespace
+{
+
+std::vector<float> channelSamples(KVView38 &chart, int ch, int count)
+{
+    std::vector<float> out(size_t(std::max(count, 0)));
+    for (int j = 0; j < count; ++j)
+        out[size_t(j)] = chart.DataMatrix(j, std::int16_t(ch));
+    return out;
+}
+
+std::vector<AverageTest> gather(kv::analysis::TestContext &ctx, const QList<int> &tests,
+                                const QList<int> &codes)
+{
+    KVView38 &chart = *ctx.app.chart;
+    std::vector<AverageTest> out;
+    for (int test : tests) {
+        chart.setTestsel(std::int16_t(test));
+        AverageTest t;
+        t.row = ctx.tests.rowCells(test + 1);
+        t.preCount = chart.Test(TD_PreCount).toInt();
+        t.count = chart.count();
+        const int roller = chart.FindCh(48);
+        t.roller = channelSamples(chart, roller >= 0 ? roller : 0, t.count);
+        for (int code : codes) {
+            const int k = chart.FindCh(std::int16_t(code));
+            if (k >= 0)
+                t.channels[code] = channelSamples(chart, k, t.count);
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+// Adds channel `code` to the selected test with the global settings of its
+// row; -1 when the test cannot hold it.
+int addChannel(kv::analysis::TestContext &ctx, int code, int row)
+{
+    KVView38 &chart = *ctx.app.chart;
+    const std::int16_t index = chart.AddCh(std::int16_t(code), 0);
+    if (index < 0)
+        return -1;
+    if (row >= 0) {
+        chart.setInfo(index, chfactor, chart.gch(std::int16_t(row), chfactor));
+        ctx.channels.CopiarCanalTest(std::int16_t(code));
+    }
+    return index;
+}
+
+} // namespace
+
+bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialogs,
+                     const QList<int> &tests, const QList<int> &codes)
+{
+    KVView38 &chart = *ctx.app.chart;
+    const std::vector<AverageTest> data = gather(ctx, tests, codes);
+    QString error;
+    const std::optional<AverageAxis> found = averageAxis(data, &error);
+    if (!found) {
+        dialogs.warning(error, ctx.app.lang_text(248));
+        return false;
+    }
+    const AverageAxis &axis = *found;
+    ctx.app.cfg.rpm_ratio = float(axis.R);
+
+    kv::analysis::AddTest(ctx, QStringLiteral("Average"));
+    kv::analysis::TestRow row = ctx.tests.rowCells(1);
+    writeAverageRow(axis, row);
+    ctx.tests.setRowCells(1, row);
+    chart.setTestsel(0);
+    chart.setTest(TD_Recalculable, 0);
+    chart.setCount(axis.N);
+    chart.setXratio(float(axis.R));
+    const std::int16_t roller = chart.AddCh(48, 0), engine = chart.AddCh(49, 0);
+    const int first = std::max(chart.Test(TD_PreCount).toInt(), 0);
+    for (int j = first; j < axis.N; ++j) {
+        const double v = averageRoller(axis, j);
+        chart.setDataMatrix(j, roller, float(v));
+        chart.setDataMatrix(j, engine, float(v * axis.R));
+    }
+    addChannel(ctx, 50, 2);
+    addChannel(ctx, 51, 3);
+    if (ctx.app.hooks.UpdateVisibleChannels)
+        ctx.app.hooks.UpdateVisibleChannels();
+    kv::analysis::ActCoeficientesEnsayo(ctx);
+    ctx.tests.setTextMatrix(1, 19, QStringLiteral("1"));
+    ctx.tests.setTextMatrix(1, 25, QStringLiteral("0123"));
+    ctx.tests.setTextMatrix(1, 31, QString::number(chart.count()));
+
+    for (int code : codes) {
+        QString keys = ctx.tests.TextMatrix(1, 25);
+        const QChar key(char16_t(code & 0xFF));
+        chart.setTestsel(0);
+        if (!keys.contains(key)) {
+            addChannel(ctx, code, -1);
+            ctx.tests.setTextMatrix(1, 25, keys + key);
+        }
+        const int index = chart.FindCh(std::int16_t(code));
+        if (index < 0)
+            continue;
+        const std::vector<float> mean = averageChannel(data, axis, code, ctx.app.cfg.torque_mode);
+        for (int j = 0; j < axis.N; ++j)
+            chart.setDataMatrix(j, std::int16_t(index), mean[size_t(j)]);
+    }
+
+    if (ctx.ActualizaGrid)
+        ctx.ActualizaGrid();
+    chart.setTestsel(0);
+    chart.setTestSelCUR(0);
+    chart.setSelCh(chart.SelCh());
+    if (ctx.app.hooks.UpdateVisibleChannels)
+        ctx.app.hooks.UpdateVisibleChannels();
+    if (ctx.ActualizaColoresEnsayos)
+        ctx.ActualizaColoresEnsayos();
+    return true;
+}
+
+} // namespace kv::postrun

@@ -1,0 +1,130 @@
+#include "Averaging.h"
+
+#include "mainapp/common/NumberText.h"
+
+#include <cmath>
+
+namespace kv::postrun
+{
+
+using kv::common::readNumber;
+
+namespace
+{
+
+// The set-up columns averaged, and where each mean goes.
+struct MeanColumn {
+    int col;
+    float AverageAxis::*mean;
+};
+const MeanColumn kMeans[] = {
+    {26, &AverageAxis::diameter},  {29, &AverageAxis::inertia},
+    {7, &AverageAxis::displacement}, {8, &AverageAxis::eqInertia},
+    {14, &AverageAxis::temperature}, {16, &AverageAxis::humidity},
+    {17, &AverageAxis::pressure},  {27, &AverageAxis::teeth},
+};
+
+int roundEven(double v)
+{
+    return kv::common::toLong(v);
+}
+
+} // namespace
+
+float testRatio(const kv::analysis::TestRow &row)
+{
+    const float r = kv::common::readSingle(row.value(13));
+    return r == 0 ? 1.0f : r;
+}
+
+std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QString *error)
+{
+    AverageAxis a;
+    double ratioSum = 0;
+    int cap = 50;
+    for (const AverageTest &t : tests) {
+        a.n += 1;
+        const float r = testRatio(t.row);
+        ratioSum += r;
+        for (const MeanColumn &m : kMeans)
+            a.*m.mean += float(readNumber(t.row.value(m.col)));
+        cap = t.count > 50 ? t.count : 50;
+        const int end = std::min<int>(t.count, int(t.roller.size()));
+        for (int j = std::max(t.preCount, 0); j < end; ++j) {
+            const double v = t.roller[size_t(j)] * r;
+            if (v > a.vmax)
+                a.vmax = v;
+            if (a.vmin == 0 || (v > 0 && v < a.vmin))
+                a.vmin = v;
+        }
+    }
+    if (a.n == 0) {
+        if (error)
+            *error = QStringLiteral("No test to average.");
+        return std::nullopt;
+    }
+    a.R = ratioSum / a.n;
+    if (!(a.R > 0)) {
+        if (error)
+            *error = QStringLiteral("The tests' mean ratio is not positive: nothing to average.");
+        return std::nullopt;
+    }
+    for (const MeanColumn &m : kMeans)
+        a.*m.mean /= a.n;
+    a.vmax = std::min(a.vmax, 100000.0);
+    a.N = roundEven((a.vmax - a.vmin) / a.R);
+    if (a.N < 100)
+        a.N = 100;
+    if (cap < a.N) {
+        a.s = float(cap) / float(a.N);
+        a.N = cap;
+    }
+    a.start = roundEven(a.vmin / a.R);
+    return a;
+}
+
+std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const AverageAxis &a,
+                                  int code, int torque_mode)
+{
+    std::vector<double> sum(size_t(a.N) + 3, 0.0);
+    const int bins = int(sum.size());
+    for (const AverageTest &t : tests) {
+        const auto found = t.channels.find(code);
+        if (found == t.channels.end())
+            continue;
+        const std::vector<float> &data = found->second;
+        const float f =
+            code == 50 || code == 51 ? float(readNumber(t.row.value(19))) : 1.0f;
+        const float r = testRatio(t.row);
+        int i = 0;
+        const int end = std::min({t.count, int(t.roller.size()), int(data.size())});
+        for (int j = std::max(t.preCount, 0); j < end && i < bins; ++j) {
+            const double v = t.roller[size_t(j)] * r;
+            if (!(v > 0 && v < a.vmax))
+                continue;
+            const double p = (v / a.R - a.start) * a.s;
+            if (i == 0)
+                i = std::max(roundEven(p), 0);
+            while (p > i && i < bins) {
+                double x = data[size_t(j)] * f;
+                if (code == 51 && torque_mode != 0)
+                    x = x / r * a.R;
+                sum[size_t(i)] += x;
+                ++i;
+            }
+        }
+    }
+    std::vector<float> out(size_t(a.N));
+    for (int j = 0; j < a.N; ++j)
+        out[size_t(j)] = float(sum[size_t(j)] / a.n);
+    return out;
+}
+
+void writeAverageRow(const AverageAxis &a, kv::analysis::TestRow &row)
+{
+    for (const MeanColumn &m : kMeans)
+        row[m.col] = kv::common::paddedSingle(a.*m.mean);
+    row[27] = kv::common::plainInt(std::int64_t(std::trunc(a.teeth)));
+}
+
+} // namespace kv::postrun

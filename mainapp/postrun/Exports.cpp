@@ -1,0 +1,171 @@
+#include "Exports.h"
+
+#include "ExportCsv.h"
+#include "frmExport.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/view/PainterCanvas.h"
+#include "mainapp/analysis/TestFile.h"
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/common/FileText.h"
+#include "mainapp/testfiles/TestFiles.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace kv::postrun
+{
+
+using namespace kv::chart;
+
+namespace
+{
+
+std::vector<float> samplesOf(KVView38 &chart, int ch, int count)
+{
+    std::vector<float> out(size_t(std::max(count, 0)));
+    const int own = std::min(count, chart.Info(ch, chcount).toInt());
+    for (int s = 0; s < own; ++s)
+        out[size_t(s)] = chart.DataMatrix(s, ch);
+    return out;
+}
+
+QString headerOf(ExportEnv &env, int test)
+{
+    return kv::analysis::TestFileHeader(env.app, env.table, env.grid.rowCells(test + 1),
+                                        std::int16_t(test));
+}
+
+void reportWriteError(ExportEnv &env, const QString &path, const QString &error, int title)
+{
+    env.dialogs.warning(path + QStringLiteral("\n") + error, env.app.lang_text(title), env.owner);
+}
+
+// The test's channel of `key`, or the channel at `index` when the test has none.
+int channelOf(KVView38 &chart, int key, int index)
+{
+    const int found = chart.FindCh(std::int16_t(key));
+    return found >= 0 ? found : index;
+}
+
+} // namespace
+
+QChar systemDecimal()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.at(0);
+}
+
+bool writeExportFile(const QString &path, const QString &text, QString *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(kv::common::toFileBytes(text)) >= 0 &&
+        file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+void mnGuardarDatos(ExportEnv &env)
+{
+    KVView38 &chart = *env.app.chart;
+    if (chart.testcount() <= 0)
+        return;
+    frmExport chooser(env.app, chart, env.owner);
+    chooser.exec();
+    if (chooser.abort || chooser.canales.isEmpty())
+        return;
+    const int test = chart.testsel();
+    const QString path = env.dialogs.getSaveFileName(
+        env.owner, env.app.lang_text(26),
+        env.grid.TextMatrix(test + 1, kv::testfiles::kColPath) + QStringLiteral(".csv"),
+        kv::testfiles::dialogFilter(env.app.lang_text(150)));
+    if (path.isEmpty())
+        return;
+
+    RawExport e;
+    e.testName = chart.Test(TD_Name).toString();
+    e.header = headerOf(env, test);
+    e.timeCaption = env.app.lang_text(183);
+    e.freq = chart.Test(TD_Freq0).toDouble();
+    e.count = chart.count();
+    e.compensate = chooser.compensar;
+    for (int ch : chooser.canales)
+        e.columns.push_back({chart.Info(ch, chname).toString(), ch, chart.Info(ch, chkey).toInt(),
+                             chart.Info(ch, chfactor).toFloat(), samplesOf(chart, ch, e.count)});
+    QString error;
+    if (!writeExportFile(path, RawDataCsv(e, systemDecimal()), &error))
+        reportWriteError(env, path, error, 26);
+}
+
+void mnGuardarPotencia(ExportEnv &env)
+{
+    KVView38 &chart = *env.app.chart;
+    if (chart.testcount() <= 0)
+        return;
+    const QString path = env.dialogs.getSaveFileName(
+        env.owner, env.app.lang_text(27), QString(),
+        kv::testfiles::dialogFilter(env.app.lang_text(150)));
+    if (path.isEmpty())
+        return;
+    const auto &cfg = env.app.cfg;
+    const int test = chart.testsel();
+    const int powerRow = env.app.channels.ch_idx_power, torqueRow = env.app.channels.ch_idx_torque;
+    const int roller = channelOf(chart, 48, 0), power = channelOf(chart, 50, 2),
+              torque = channelOf(chart, 51, 3);
+
+    PowerExport e;
+    e.header = headerOf(env, test);
+    const auto rowName = [&chart](int row) { return chart.gch(std::int16_t(row), chname).toString(); };
+    e.titles = QStringList{env.app.lang_text(183), rowName(0), rowName(1),
+                           rowName(powerRow) + u'(' + env.app.units.power_label + u')',
+                           rowName(torqueRow) + u'(' + env.app.units.torque_label + u')'};
+    e.freq = chart.Test(TD_Freq0).toDouble();
+    e.ratio = chart.Test(TD_Ratio).toFloat();
+    e.step = powerStep(cfg.print_rpm_step);
+    const int count = chart.count();
+    e.roller = samplesOf(chart, roller, count);
+    e.power = samplesOf(chart, power, count);
+    e.torque = samplesOf(chart, torque, count);
+    e.powerFactor = chart.Info(power, chfactor).toFloat();
+    e.torqueFactor = chart.Info(torque, chfactor).toFloat();
+    e.rollerDecimals = chart.Info(roller, chdecs).toInt();
+    e.powerDecimals = chart.Info(power, chdecs).toInt();
+    e.torqueDecimals = chart.Info(torque, chdecs).toInt();
+    QString error;
+    if (!writeExportFile(path, PowerCsv(e, systemDecimal()), &error))
+        reportWriteError(env, path, error, 27);
+}
+
+void mnSavePic(ExportEnv &env)
+{
+    KVView38 &chart = *env.app.chart;
+    if (chart.count() <= 0)
+        return;
+    const QString filter = kv::testfiles::dialogFilter(env.app.lang_text(244)) +
+                           QStringLiteral(";;PNG images (*.png)");
+    const QString path = env.dialogs.getSaveFileName(env.owner, env.app.lang_text(243),
+                                                     QStringLiteral("Image"), filter);
+    if (path.isEmpty())
+        return;
+    QImage picture(chart.size(), QImage::Format_RGB32);
+    picture.fill(kv::chart::toQColor(chart.BackColor()));
+    {
+        QPainter painter(&picture);
+        chart.Render(&painter, std::int16_t(picture.width()), std::int16_t(picture.height()), 0, 1,
+                     env.app.cfg.dark_print);
+    }
+    const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && picture.save(&file, png ? "PNG" : "BMP") &&
+        file.commit())
+        return;
+    reportWriteError(env, path, file.errorString(), 243);
+}
+
+} // namespace kv::postrun

@@ -1,0 +1,89 @@
+#include "SampleEdits.h"
+
+#include <algorithm>
+
+namespace kv::postrun
+{
+
+void filterGlitches(std::vector<float> &x, int last)
+{
+    last = std::min(last, int(x.size()));
+    if (last - 1 <= kRunStart)
+        return;
+    float held = x[kRunStart];
+    int run = 0;
+    for (int i = kRunStart; i < last - 1; ++i) {
+        const float v = x[size_t(i)];
+        const float high = v * 1.6f, low = v * 0.6f;
+        if ((high > held && low < held) || run > 2) {
+            held = v;
+            run = 0;
+        } else {
+            ++run;
+        }
+        x[size_t(i)] = held;
+    }
+}
+
+void lowPass(std::vector<float> &x, int n)
+{
+    const float weight = float(n), divisor = float(n + 1);
+    for (size_t i = 3; i < x.size(); ++i)
+        x[i] = (x[i] + weight * x[i - 1]) / divisor;
+}
+
+void engineFromRoller(const std::vector<float> &roller, std::vector<float> &engine, int n,
+                      float ratio, bool miles, float limit)
+{
+    n = std::min({n, int(roller.size()), int(engine.size())});
+    for (int i = 0; i < n; ++i) {
+        float v = roller[size_t(i)] * ratio;
+        if (miles)
+            v *= 1.609f;
+        if (limit > 0 && v > limit)
+            v = limit;
+        engine[size_t(i)] = v;
+    }
+}
+
+std::vector<float> slipCurve(const std::vector<float> &roller, const std::vector<float> &engine,
+                             double k, bool shift)
+{
+    std::vector<float> slip(roller.size(), 0.0f);
+    float m = 0;
+    for (size_t i = 0; i < roller.size(); ++i) {
+        const float r = roller[i];
+        if (r > 1 && i > size_t(kRunStart)) {
+            const float e = i < engine.size() ? engine[i] : 0.0f;
+            const float s = float((double(e / r) / k - 1) * 100);
+            slip[i] = s;
+            if (m == 0 || s < m)
+                m = s;
+        } else if (i > 0) {
+            slip[i - 1] = 0;
+        }
+    }
+    if (shift && m > 0)
+        for (float &s : slip)
+            s -= m;
+    return slip;
+}
+
+void lambdaCurve(const std::vector<float> &input, std::vector<float> &lambda, float target, int f)
+{
+    const size_t first = 49;
+    if (lambda.size() <= first || target == 0)
+        return;
+    const auto in = [&input](size_t i) { return i < input.size() ? input[i] : 0.0f; };
+    const float weight = float(f), divisor = float(f + 1);
+    float avg = in(first);
+    for (size_t i = first; i < lambda.size(); ++i) {
+        avg = (in(i) + weight * avg) / divisor;
+        if (avg > 0)
+            lambda[i] = (avg / target - 1) * 100;
+        else
+            lambda[i - 1] = 0;
+    }
+}
+
+} // namespace kv::postrun

@@ -1,0 +1,273 @@
+#include "TestEdits.h"
+
+#include "SampleEdits.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
+#include "mainapp/analysis/TestRecalc.h"
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingsIo.h"
+
+namespace kv::postrun
+{
+
+using namespace kv::chart;
+using kv::analysis::MarcarModificado;
+using kv::common::readNumber;
+
+namespace
+{
+
+KVView38 &chartOf(EditEnv &env)
+{
+    return *env.ctx.app.chart;
+}
+
+// A loaded test to edit, and no test recording.
+bool editable(EditEnv &env)
+{
+    if (env.test_running && env.test_running())
+        return false;
+    return chartOf(env).testcount() > 0;
+}
+
+std::vector<float> samples(KVView38 &chart, int ch)
+{
+    const int count = std::max(chart.count(), 0);
+    std::vector<float> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out[size_t(i)] = chart.DataMatrix(i, std::int16_t(ch));
+    return out;
+}
+
+void store(KVView38 &chart, int ch, const std::vector<float> &values)
+{
+    for (int i = 0; i < int(values.size()); ++i)
+        chart.setDataMatrix(i, std::int16_t(ch), values[size_t(i)]);
+}
+
+bool ask(EditEnv &env, int text)
+{
+    return env.dialogs.question(env.ctx.app.lang_text(text), QString(), env.owner);
+}
+
+QString input(EditEnv &env, const QString &prompt, int title, const QString &def)
+{
+    return env.dialogs.inputBox(env.owner, prompt, env.ctx.app.lang_text(title), def);
+}
+
+// The selected test's channel of `code`, added with the table's settings
+// when it lacks one; -1 when it cannot hold it.
+int derivedChannel(EditEnv &env, int code)
+{
+    KVView38 &chart = chartOf(env);
+    if (chart.FindCh(std::int16_t(code)) < 0) {
+        chart.AddCh(std::int16_t(code), 0);
+        env.ctx.channels.CopiarCanalTest(std::int16_t(code));
+    }
+    return chart.FindCh(std::int16_t(code));
+}
+
+void run(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+} // namespace
+
+void CortarTest(EditEnv &env)
+{
+    if (!editable(env) || !ask(env, 147))
+        return;
+    KVView38 &chart = chartOf(env);
+    const std::int32_t pos = chart.curPos();
+    const int test = chart.TestSelCUR();
+    chart.setTestsel(std::int16_t(test));
+    if (pos < kRunStart || pos >= chart.count() || chart.testsel() != test)
+        return;
+    chart.setCount(pos);
+    const int row = test + 1;
+    auto &grid = env.ctx.tests;
+    grid.setTextMatrix(row, 31, QString::number(pos));
+    grid.setTextMatrix(row, 32,
+                       kv::common::FormatNum((pos - kRunStart) / env.ctx.app.cfg.sample_rate, 1));
+    MarcarModificado(grid, row);
+    run(env.EndCutMode);
+    if (env.ctx.app.cfg.autosave && env.SaveTestFile)
+        env.SaveTestFile(test);
+    if (env.ActualizaTodo)
+        env.ActualizaTodo(false);
+}
+
+void FiltrarGlitches(EditEnv &env)
+{
+    if (!editable(env))
+        return;
+    KVView38 &chart = chartOf(env);
+    const int engine = chart.FindCh(CH_ENGINE);
+    if (engine < 0)
+        return;
+    const int row = chart.testsel() + 1;
+    std::vector<float> x = samples(chart, engine);
+    filterGlitches(x, int(readNumber(env.ctx.tests.TextMatrix(row, 31))));
+    store(chart, engine, x);
+    MarcarModificado(env.ctx.tests, row);
+    chart.Refresh();
+}
+
+void mnFiltrarAnalog(EditEnv &env)
+{
+    if (!editable(env))
+        return;
+    KVView38 &chart = chartOf(env);
+    chart.setTestsel(std::int16_t(env.ctx.tests.RowSel() - 1));
+    const int key = chart.gch(chart.SelCh(), chkey).toInt();
+    const int c = chart.FindCh(std::int16_t(key));
+    if (c <= 0)
+        return;
+    const QString prompt = QStringLiteral("Channel: '") + QChar(char16_t(key & 0xFF)) + u'-' +
+                           chart.Info(std::int16_t(c), chname).toString() +
+                           QStringLiteral("' is going to be filtered.\r\n\r\n"
+                                          "Enter the size of filter (1-30)");
+    const int n = kv::common::toInteger(
+        readNumber(env.dialogs.inputBox(env.owner, prompt, QStringLiteral("Filter Analog Channel"),
+                                        QStringLiteral("15"))));
+    if (n < 1 || n > 30)
+        return;
+    std::vector<float> x = samples(chart, c);
+    lowPass(x, n);
+    store(chart, c, x);
+    chart.Refresh();
+    env.dialogs.information(QStringLiteral("Filtering done"), QString(), env.owner);
+    MarcarModificado(env.ctx.tests, chart.testsel() + 1);
+}
+
+void mnRecalcular(EditEnv &env)
+{
+    if (!editable(env) || !ask(env, 152))
+        return;
+    KVView38 &chart = chartOf(env);
+    kv::analysis::ActCoeficientesEnsayo(env.ctx);
+    chart.setTestsel(chart.TestSelCUR());
+    const int row = chart.testsel() + 1;
+    auto &grid = env.ctx.tests;
+    const int n = int(readNumber(grid.TextMatrix(row, 31)));
+    const float ratio = float(readNumber(grid.TextMatrix(row, 13)));
+    const int engine = derivedChannel(env, CH_ENGINE);
+    if (engine < 0)
+        return;
+    const float limit = chart.AutoScale() ? chart.ScaleInfo(env.ctx.app.channels.ch_idx_engine) : 0;
+    std::vector<float> values = samples(chart, engine);
+    engineFromRoller(samples(chart, 0), values, n, ratio, env.ctx.app.cfg.unit_speed != 0, limit);
+    store(chart, engine, values);
+    if (!grid.TextMatrix(row, 25).contains(u'1'))
+        grid.setTextMatrix(row, 25, grid.TextMatrix(row, 25) + u'1');
+    MarcarModificado(grid, row);
+    chart.Refresh();
+}
+
+void mnSlip(EditEnv &env)
+{
+    if (!editable(env))
+        return;
+    KVView38 &chart = chartOf(env);
+    const int slip = derivedChannel(env, 122);
+    const int engine = chart.FindCh(CH_ENGINE);
+    if (slip < 0 || engine < 0)
+        return;
+    const double offset = readNumber(input(env, env.ctx.app.lang_text(367), 274, QStringLiteral("0")));
+    const int row = chart.testsel() + 1;
+    double k = readNumber(env.ctx.tests.TextMatrix(row, 13)) - offset / 100;
+    if (k == 0)
+        k = 1;
+    store(chart, slip, slipCurve(samples(chart, 0), samples(chart, engine), k, offset == 0));
+    MarcarModificado(env.ctx.tests, row);
+    chart.Refresh();
+    run(env.LoadChannelListCtrl);
+}
+
+void mnCalcLambda(EditEnv &env)
+{
+    if (!editable(env))
+        return;
+    KVView38 &chart = chartOf(env);
+    const int lambda = derivedChannel(env, 121);
+    if (lambda < 0)
+        return;
+    kv::common::SettingsIo io(env.ctx.app);
+    const QString section = QStringLiteral("lambda");
+    const float target = float(readNumber(input(env, env.ctx.app.lang_text(368), 356,
+                                                io.get(section, QStringLiteral("target"),
+                                                       QStringLiteral("12.4")))));
+    if (target == 0)
+        return;
+    const QString targetText = kv::common::plainSingle(target);
+    const int tableRow = chart.FindGch(121);
+    if (tableRow >= 0)
+        chart.setInfo(std::int16_t(lambda), chname,
+                      chart.gch(std::int16_t(tableRow), chname).toString() +
+                          QStringLiteral(" (Target=") + targetText + u')');
+    io.put(section, QStringLiteral("target"), targetText);
+    const QString channel = input(env, env.ctx.app.lang_text(369), 356,
+                                  io.get(section, QStringLiteral("channel"), QStringLiteral("J")));
+    if (channel.isEmpty())
+        return;
+    io.put(section, QStringLiteral("channel"), channel);
+    const int f = kv::common::toInteger(readNumber(
+        input(env, QStringLiteral("Enter lambda filter"), 356,
+              QString::number(kv::common::readInteger(
+                  io.get(section, QStringLiteral("filter"), QStringLiteral("2")))))));
+    if (f < 0)
+        return;
+    io.put(section, QStringLiteral("filter"), QString::number(f));
+    const int src = chart.FindCh(std::int16_t(channel.at(0).unicode() & 0xFF));
+    std::vector<float> values = samples(chart, lambda);
+    lambdaCurve(src >= 0 ? samples(chart, src) : std::vector<float>(), values, target, f);
+    store(chart, lambda, values);
+    MarcarModificado(env.ctx.tests, chart.testsel() + 1);
+    chart.Refresh();
+    run(env.LoadChannelListCtrl);
+}
+
+void mnAddCalcChannel(EditEnv &env)
+{
+    if (env.test_running && env.test_running())
+        return;
+    if (chartOf(env).testsel() == -1)
+        return;
+    run(env.showAddChannel);
+}
+
+void mnRemoveCh(EditEnv &env)
+{
+    if (!editable(env))
+        return;
+    KVView38 &chart = chartOf(env);
+    if (chart.testsel() == -1)
+        return;
+    const int key = chart.gch(chart.SelCh(), chkey).toInt();
+    const int c = chart.FindCh(std::int16_t(key));
+    if (c <= 0)
+        return;
+    const int row = chart.testsel() + 1;
+    auto &grid = env.ctx.tests;
+    const QString question = QStringLiteral("Are you sure to remove channel:\r\n'") +
+                             chart.Info(std::int16_t(c), chname).toString() +
+                             QStringLiteral("'\r\n\r\nfrom test: \r\n'") + grid.TextMatrix(row, 1) +
+                             u'\'';
+    if (!env.dialogs.question(question, QString(), env.owner))
+        return;
+    chart.RemoveCh(std::int16_t(c));
+    QString keys = grid.TextMatrix(row, 25);
+    keys.remove(QChar(char16_t(key & 0xFF)));
+    grid.setTextMatrix(row, 25, keys);
+    MarcarModificado(grid, row);
+    if (env.ActualizaTodo)
+        env.ActualizaTodo(true);
+}
+
+} // namespace kv::postrun

@@ -1,0 +1,47 @@
+// The edits of a loaded test from the main window: the cut at the cursor,
+// the spike and analog filters, the engine speed recalculated from the
+// roller, slip and lambda correction channels, adding and removing
+// channels. Every edit marks the test modified; none runs while a test
+// records.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace kv::analysis
+{
+struct TestContext;
+}
+namespace kv::common
+{
+class Dialogs;
+}
+
+namespace kv::postrun
+{
+
+struct EditEnv {
+    kv::analysis::TestContext &ctx;
+    kv::common::Dialogs &dialogs;
+    QWidget *owner = nullptr;
+    std::function<bool()> test_running;
+    // Releases the toolbar's cut button.
+    std::function<void()> EndCutMode;
+    std::function<bool(int test)> SaveTestFile;
+    std::function<void(bool recalculate)> ActualizaTodo;
+    std::function<void()> LoadChannelListCtrl;
+    // Shows the calculated-channel editor.
+    std::function<void()> showAddChannel;
+};
+
+void CortarTest(EditEnv &env);
+void FiltrarGlitches(EditEnv &env);
+void mnFiltrarAnalog(EditEnv &env);
+void mnRecalcular(EditEnv &env);
+void mnSlip(EditEnv &env);
+void mnCalcLambda(EditEnv &env);
+void mnAddCalcChannel(EditEnv &env);
+void mnRemoveCh(EditEnv &env);
+
+} // namespace kv::postrun

@@ -1,0 +1,117 @@
+// The averaged test's axis and bins, without windows.
+#include "mainapp/postrun/Averaging.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::postrun;
+
+namespace
+{
+
+// Roller speeds from `from` to `to` over `count` samples; power and torque
+// constant.
+AverageTest ramp(float from, float to, int count, const QString &ratio = "1",
+                 const QString &correction = "1", float power = 10, float torque = 10)
+{
+    AverageTest t;
+    t.row = kv::analysis::emptyTestRow();
+    t.row[13] = ratio;
+    t.row[19] = correction;
+    t.row[14] = "20";
+    t.row[27] = "110";
+    t.count = count;
+    for (int j = 0; j < count; ++j)
+        t.roller.push_back(from + (to - from) * float(j) / float(count - 1));
+    t.channels[50].assign(size_t(count), power);
+    t.channels[51].assign(size_t(count), torque);
+    return t;
+}
+
+TEST(Averaging, OneBinPerUnitOfMeanRollerSpeed)
+{
+    const std::vector<AverageTest> tests{ramp(500, 2500, 5000), ramp(500, 2500, 5000)};
+    const auto axis = averageAxis(tests, nullptr);
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->start, 500);
+    EXPECT_EQ(axis->N, 2000);
+    EXPECT_FLOAT_EQ(axis->s, 1.0f);
+    EXPECT_DOUBLE_EQ(axis->R, 1.0);
+    EXPECT_FLOAT_EQ(axis->temperature, 20.0f);
+    kv::analysis::TestRow row = kv::analysis::emptyTestRow();
+    writeAverageRow(*axis, row);
+    EXPECT_EQ(row[14], " 20");
+    EXPECT_EQ(row[27], "110");
+}
+
+TEST(Averaging, TheLastCheckedTestCapsTheSamples)
+{
+    const std::vector<AverageTest> tests{ramp(500, 2500, 5000), ramp(500, 2500, 1500)};
+    const auto axis = averageAxis(tests, nullptr);
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->N, 1500);
+    EXPECT_FLOAT_EQ(axis->s, 0.75f);
+    // The other order: the longer test decides, no cap.
+    const auto other = averageAxis({tests[1], tests[0]}, nullptr);
+    EXPECT_EQ(other->N, 2000);
+}
+
+TEST(Averaging, ANarrowSpanStillGivesAHundredSamples)
+{
+    const auto axis = averageAxis({ramp(1000, 1040, 500), ramp(1000, 1040, 500)}, nullptr);
+    EXPECT_EQ(axis->N, 100);
+}
+
+TEST(Averaging, PowerTakesEachTestsCorrectionFactor)
+{
+    const std::vector<AverageTest> tests{ramp(500, 2500, 5000, "1", "1.05"),
+                                         ramp(500, 2500, 5000, "1", "1")};
+    const auto axis = averageAxis(tests, nullptr);
+    const std::vector<float> power = averageChannel(tests, *axis, 50, 0);
+    ASSERT_EQ(power.size(), 2000u);
+    EXPECT_FLOAT_EQ(power[1000], 10.25f);
+    // Lambda-like channels are averaged as stored.
+    std::vector<AverageTest> other = tests;
+    for (AverageTest &t : other)
+        t.channels[60] = t.channels[50];
+    EXPECT_FLOAT_EQ(averageChannel(other, *axis, 60, 0)[1000], 10.0f);
+}
+
+TEST(Averaging, TorqueModeScalesByTheMeanRatio)
+{
+    // Engine speeds 1000..3000 in both: ratio 1 on the first, 2 on the second.
+    const std::vector<AverageTest> tests{ramp(1000, 3000, 4000, "1"),
+                                         ramp(500, 1500, 4000, "2")};
+    const auto axis = averageAxis(tests, nullptr);
+    ASSERT_DOUBLE_EQ(axis->R, 1.5);
+    const int mid = axis->N / 2;
+    EXPECT_FLOAT_EQ(averageChannel(tests, *axis, 51, 0)[size_t(mid)], 10.0f);
+    // 10 * 1.5 / 1 and 10 * 1.5 / 2.
+    EXPECT_FLOAT_EQ(averageChannel(tests, *axis, 51, 1)[size_t(mid)], 11.25f);
+}
+
+TEST(Averaging, ATestLackingAChannelAddsNothingButCounts)
+{
+    std::vector<AverageTest> tests{ramp(500, 2500, 5000), ramp(500, 2500, 5000)};
+    tests[1].channels.erase(51);
+    const auto axis = averageAxis(tests, nullptr);
+    EXPECT_FLOAT_EQ(averageChannel(tests, *axis, 51, 0)[1000], 5.0f);
+}
+
+TEST(Averaging, ANonPositiveMeanRatioIsRefused)
+{
+    QString error;
+    EXPECT_FALSE(averageAxis({ramp(500, 2500, 100, "-1"), ramp(500, 2500, 100, "-2")}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(averageAxis({}, &error));
+}
+
+TEST(Averaging, SpeedsBeyondTheLimitStayInsideTheBins)
+{
+    // A wild roller sample cannot push the sample and hold past the bins.
+    std::vector<AverageTest> tests{ramp(500, 2500, 500), ramp(500, 2500, 500)};
+    tests[0].roller[250] = 1e9f;
+    const auto axis = averageAxis(tests, nullptr);
+    EXPECT_EQ(averageChannel(tests, *axis, 50, 0).size(), size_t(axis->N));
+}
+
+} // namespace

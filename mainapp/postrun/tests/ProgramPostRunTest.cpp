@@ -1,0 +1,160 @@
+// The exports and the average from the main window's menus, with the real
+// channel chooser and average window.
+#include "mainapp/mainwindow/tests/ProgramFixture.h"
+
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/postrun/frmAverage.h"
+#include "mainapp/postrun/frmExport.h"
+
+#include "RecordedTest.h"
+#include "chartcontrol/KVView38.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using kv::mainwindow::test::ProgramTest;
+using namespace kv::chart;
+
+namespace
+{
+
+class PostRunTest : public ProgramTest
+{
+protected:
+    PostRunTest()
+    {
+        folder = QString::fromStdString(home.root()) + "/";
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            requests << r;
+            kv::common::Dialogs::Reply reply;
+            reply.accepted = !path.isEmpty();
+            if (!path.isEmpty())
+                reply.paths = {path};
+            return reply;
+        });
+        w().Form_Load({});
+    }
+    void addTest(const QString &name, float power)
+    {
+        kv::test::AddRecordedTest(*w().oGraphs, w().tests, name, power);
+        w().oGraphs->setTest(TD_Name, name);
+        w().tests.setTextMatrix(1, 34, folder + name + ".kv1");
+    }
+    QString read(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll());
+    }
+    bool warned() const
+    {
+        for (const auto &r : requests)
+            if (r.kind == kv::common::Dialogs::Kind::Warning)
+                return true;
+        return false;
+    }
+
+    QString folder, path;
+    QList<kv::common::Dialogs::Request> requests;
+};
+
+TEST_F(PostRunTest, TheRawExportWritesTheChosenChannels)
+{
+    addTest("RUN1", 100);
+    path = folder + "raw.csv";
+    kv::common::test::answerNextModal([](QWidget *modal) {
+        auto *chooser = qobject_cast<kv::postrun::frmExport *>(modal);
+        ASSERT_TRUE(chooser);
+        ASSERT_EQ(chooser->lstCanales->count(), 4);
+        chooser->lstCanales->item(0)->setCheckState(Qt::Unchecked); // no time column
+        chooser->chkCompensate->click();                           // stored at once
+        chooser->cmdAceptar->click();
+    });
+    w().menus.mnGuardarDatos->trigger();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].path, folder + "RUN1.kv1.csv");
+    const QStringList lines = read(path).split("\r\n");
+    EXPECT_EQ(lines[0], "Test Name: RUN1");
+    EXPECT_TRUE(lines.contains(w().oGraphs->Info(1, chname).toString() + ";" +
+                               w().oGraphs->Info(2, chname).toString() + ";" +
+                               w().oGraphs->Info(3, chname).toString() + ";"));
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "main", "compensate_export", "1"), "0");
+}
+
+TEST_F(PostRunTest, AClosedChooserOrAFailedWriteIsNoSilentExport)
+{
+    addTest("RUN1", 100);
+    path = folder + "raw.csv";
+    kv::common::test::answerNextModal([](QWidget *modal) { modal->close(); });
+    w().menus.mnGuardarDatos->trigger();
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+
+    path = folder + "missing/power.csv";
+    w().menus.mnGuardarPotencia->trigger();
+    EXPECT_TRUE(warned());
+}
+
+TEST_F(PostRunTest, TheImageIsTheChartInPrintColours)
+{
+    addTest("RUN1", 100);
+    w().oGraphs->resize(600, 400);
+    for (const char *name : {"image.bmp", "image.png"}) {
+        path = folder + name;
+        w().menus.mnSavePic2->trigger();
+        QImage image(path);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.size(), QSize(600, 400));
+    }
+    EXPECT_TRUE(read(folder + "image.bmp").startsWith("BM"));
+    EXPECT_TRUE(read(folder + "image.png").mid(1, 3) == "PNG");
+}
+
+kv::postrun::frmAverage *averageWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+TEST_F(PostRunTest, AverageNeedsTwoTests)
+{
+    addTest("RUN1", 100);
+    w().menus.mnAverage->trigger();
+    EXPECT_TRUE(warned());
+    EXPECT_EQ(averageWindow(), nullptr);
+}
+
+TEST_F(PostRunTest, TheAverageTestFromTheMenu)
+{
+    addTest("RUN1", 100);
+    addTest("RUN2", 120);
+    w().menus.mnAverage->trigger();
+    kv::postrun::frmAverage *window = averageWindow();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->lst->topLevelItemCount(), 2);
+    QTreeWidgetItem *bold = window->lstChannels->topLevelItem(0);
+    ASSERT_TRUE(bold && bold->font(0).bold());
+    bold->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(bold->checkState(0), Qt::Checked);
+
+    window->cmdAceptar->click();
+    KVView38 &chart = *w().oGraphs;
+    ASSERT_EQ(chart.testcount(), 3);
+    // Named as every new test is.
+    EXPECT_EQ(w().tests.TextMatrix(1, 1), "AVERAGE");
+    EXPECT_EQ(w().tests.TextMatrix(1, 19), "1");
+    chart.setTestsel(0);
+    EXPECT_EQ(chart.Test(TD_Recalculable).toInt(), 0);
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 2.5f);
+    EXPECT_GE(chart.FindCh(50), 0);
+}
+
+} // namespace
