@@ -1,4 +1,5 @@
 #include "WindowPos.h"
+#include "WindowPlacement.h"
 
 #include "App.h"
 #include "NumberText.h"
@@ -73,12 +74,7 @@ void CentreOverOwner(QWidget *window)
     const QSize decoration = owner ? owner->frameGeometry().size() - owner->size() : QSize();
     window->resize(window->size().boundedTo(
         QSize(area.width(), area.bottom() + 1 - top) - decoration));
-    QRect frame(QPoint(0, 0), window->size() + decoration);
-    frame.moveCenter(owner ? owner->frameGeometry().center() : area.center());
-    frame.moveLeft(std::clamp(frame.left(), area.left(),
-                              std::max(area.left(), area.right() + 1 - frame.width())));
-    frame.moveTop(std::clamp(frame.top(), top, std::max(top, area.bottom() + 1 - frame.height())));
-    window->move(frame.topLeft());
+    CentreWindow(window);
 }
 
 void GrowToContent(QWidget *window, const QSize &need)

@@ -288,7 +288,6 @@ TEST_F(LossesWindowTest, TheWindowShowsEveryCellCentredOverTheMainWindow)
         EXPECT_GE(f.chkEnableLosses->width(), f.chkEnableLosses->sizeHint().width());
         EXPECT_LE(std::abs(f.frameGeometry().center().x() - w().frameGeometry().center().x()), 2);
         EXPECT_LE(std::abs(f.frameGeometry().center().y() - w().frameGeometry().center().y()), 2);
-        f.grab().save("/tmp/losses/frmLossesConfig.png");
         f.close();
     });
 }

@@ -7,12 +7,12 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/common/tests/TextLegibility.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
+#include "Legibility.h"
 
 #include "chartcontrol/KVView38.h"
 #include "platform/MonoClock.h"
@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -298,16 +297,15 @@ TEST_F(RunEndToEnd, TheSetUpPanelOfAnArmedBenchIsLegibleOnEveryTab)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(panel, nullptr);
     panel->optWeather[2]->click(); // no station: it says so
-    const QRect screen = frame->screen()->availableGeometry();
-    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     for (int tab = 0; tab < panel->stab->count(); ++tab) {
         panel->stab->setCurrentIndex(tab);
         QCoreApplication::processEvents();
-        const QStringList illegible = kv::common::test::illegibleTexts(panel);
+        QStringList illegible;
+        for (const kv::test::LegibilityFinding &found : kv::test::CheckTexts(panel))
+            illegible << found.describe();
         EXPECT_TRUE(illegible.isEmpty()) << "tab " << tab << ":\n"
                                          << illegible.join(u'\n').toStdString();
         EXPECT_TRUE(frame->rect().contains(panel->geometry())) << "tab " << tab;
-        EXPECT_TRUE(frame->grab().save(QStringLiteral("setup_panel_%1_tab%2.png").arg(size).arg(tab)));
     }
     EXPECT_EQ(panel->cmbCorrection->placeholderText(), app().cfg.correction_norm);
 }

@@ -252,7 +252,6 @@ TEST_F(EditorTest, ThePropertiesWindowOpensAsLargeAsItsRowsNeedOverItsOwner)
     // Centred over the main window, below its menu bar.
     EXPECT_LE(std::abs(p->frameGeometry().center().x() - w().frameGeometry().center().x()), 2);
     EXPECT_GT(p->y(), w().menuBar()->mapToGlobal(QPoint(0, 0)).y() + w().menuBar()->height() - 1);
-    EXPECT_TRUE(p->grab().save(QStringLiteral("test_properties_%1.png").arg(size)));
 }
 
 TEST_F(EditorTest, ThePropertiesWindowFollowsTheCurrentTest)
