@@ -5,6 +5,12 @@
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 
+#include "RecordedTest.h"
+
+#include <QAction>
+#include <QTableWidget>
+#include <QTest>
+
 using kv::mainwindow::test::ProgramTest;
 using namespace kv::chart;
 
@@ -48,4 +54,34 @@ TEST_F(ProgramTest, RecalculationServesTheWindowAndTheChannelWindows)
 
     program.channels.hooks.ActualizaTodo(false);
     EXPECT_EQ(gridRefreshes, 2);
+}
+
+// A removed test's name leaves the status bar: the remaining current test's
+// name, or none, shows instead.
+TEST_F(ProgramTest, RemovedTestsLeaveNoNameInTheStatusBar)
+{
+    w().Form_Load({});
+    w().resize(1200, 800);
+    w().show();
+    answer = QMessageBox::No; // not saved
+    const auto clickRow = [&](int row) {
+        const QRect cell = w().grd->visualRect(w().grd->model()->index(row, 1));
+        QTest::mouseClick(w().grd->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN7", 50);
+    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN8", 50);
+    clickRow(2);
+    ASSERT_EQ(w().estado->text("name"), "RUN7");
+    w().menus.mnQuitar->trigger();
+    EXPECT_EQ(w().estado->text("name"), "RUN8");
+    w().menus.mnQuitar->trigger(); // the last one: as Remove all
+    EXPECT_EQ(w().oGraphs->testcount(), 0);
+    EXPECT_EQ(w().estado->text("name"), "");
+
+    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN9", 50);
+    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN10", 50);
+    clickRow(2);
+    ASSERT_EQ(w().estado->text("name"), "RUN9");
+    w().menus.mnNuevo->trigger();
+    EXPECT_EQ(w().estado->text("name"), "");
 }
