@@ -5,7 +5,6 @@
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 
-#include "RecordedTest.h"
 
 #include <QAction>
 #include <QTableWidget>
@@ -60,16 +59,20 @@ TEST_F(ProgramTest, RecalculationServesTheWindowAndTheChannelWindows)
 // name, or none, shows instead.
 TEST_F(ProgramTest, RemovedTestsLeaveNoNameInTheStatusBar)
 {
+    store("frmMain", "bar", "3000"); // a grid tall enough for a few rows
     w().Form_Load({});
     w().resize(1200, 800);
     w().show();
     answer = QMessageBox::No; // not saved
     const auto clickRow = [&](int row) {
-        const QRect cell = w().grd->visualRect(w().grd->model()->index(row, 1));
+        // Grid row 0 is the widget's header.
+        const QModelIndex index = w().grd->model()->index(row - 1, 1);
+        w().grd->scrollTo(index);
+        const QRect cell = w().grd->visualRect(index);
         QTest::mouseClick(w().grd->viewport(), Qt::LeftButton, {}, cell.center());
     };
-    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN7", 50);
-    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN8", 50);
+    kv::analysis::AddTest(w().testContext, "RUN7");
+    kv::analysis::AddTest(w().testContext, "RUN8");
     clickRow(2);
     ASSERT_EQ(w().estado->text("name"), "RUN7");
     w().menus.mnQuitar->trigger();
@@ -78,8 +81,8 @@ TEST_F(ProgramTest, RemovedTestsLeaveNoNameInTheStatusBar)
     EXPECT_EQ(w().oGraphs->testcount(), 0);
     EXPECT_EQ(w().estado->text("name"), "");
 
-    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN9", 50);
-    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "RUN10", 50);
+    kv::analysis::AddTest(w().testContext, "RUN9");
+    kv::analysis::AddTest(w().testContext, "RUN10");
     clickRow(2);
     ASSERT_EQ(w().estado->text("name"), "RUN9");
     w().menus.mnNuevo->trigger();

@@ -6,6 +6,7 @@
 #include "RecordedTest.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
 #include "mainapp/channels/frmChannelConf.h"
 #include "mainapp/chartui/frmAbout.h"
 #include "mainapp/common/tests/ModalAnswer.h"
@@ -14,10 +15,12 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmAlarms.h"
+#include "mainapp/mainwindow/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 #include <QToolBar>
 
@@ -189,5 +192,38 @@ TEST_F(ToolbarTest, ProfileListShowsTheStoredProfiles)
         EXPECT_EQ(p.app.cfg.dyno_name, c.current);
         EXPECT_TRUE(list->isVisible());
         EXPECT_GE(list->width(), list->fontMetrics().horizontalAdvance(c.current));
+    }
+}
+
+// A loaded window at 1920x1080, also with a larger font: the status panels
+// show their texts whole.
+TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
+{
+    for (const int points : {0, 14}) {
+        SCOPED_TRACE(points);
+        const QFont before = QApplication::font();
+        if (points > 0) {
+            QFont larger = before;
+            larger.setPointSize(points);
+            QApplication::setFont(larger);
+        }
+        kv::mainwindow::Program p(QString::fromStdString(home.configDir()));
+        kv::mainwindow::frmMain &win = *p.window;
+        win.Form_Load({});
+        kv::analysis::AddTest(win.testContext, "RUN7");
+        kv::analysis::AddTest(win.testContext, "RUN8");
+        win.estado->setText("connect", p.app.lang_text(173));
+        win.resize(1920, 1080);
+        win.show();
+        QApplication::processEvents();
+        for (QLabel *panel : win.estado->findChildren<QLabel *>()) {
+            if (!panel->isVisible())
+                continue;
+            SCOPED_TRACE(panel->objectName().toStdString());
+            EXPECT_GE(panel->contentsRect().width(),
+                      panel->fontMetrics().horizontalAdvance(panel->text()));
+            EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height());
+        }
+        QApplication::setFont(before);
     }
 }
