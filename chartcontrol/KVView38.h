@@ -166,7 +166,7 @@ public:
     void setErrorPresenter(std::function<void(const QString &)> presenter);
 
     // Members 1..36: stored properties and those served by the model.
-    std::int16_t testsel() const { return model_->testsel(); }
+    std::int16_t testsel() const override { return model_->testsel(); }
     void setTestsel(std::int16_t v) { model_->setTestsel(v); }
     std::int16_t testcount() const { return model_->testcount(); }
     void setTestcount(std::int16_t v) { model_->setTestcount(v); }

@@ -18,6 +18,8 @@ int VirtualKeyCode(const QKeyEvent &event)
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return keypad ? 96 + (key - Qt::Key_0) : key;
     switch (key) {
+    case Qt::Key_Pause:
+        return 19;
     case Qt::Key_Escape:
         return 27;
     case Qt::Key_Return:
@@ -68,6 +70,8 @@ int VirtualKeyCode(const QKeyEvent &event)
         return 17;
     case Qt::Key_Alt:
         return 18;
+    case Qt::Key_ScrollLock:
+        return 145;
     default:
         return 0;
     }

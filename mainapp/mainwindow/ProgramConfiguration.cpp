@@ -2,14 +2,12 @@
 // button, and the main window's refresh after it closes.
 #include "Program.h"
 
-#include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/Language.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/config/frmConfiguration.h"
 
 #include <QAction>
-#include <QComboBox>
 
 namespace kv::mainwindow
 {
@@ -31,10 +29,7 @@ void Program::bindConfiguration()
         kv::common::LoadLanguage(app);
         kv::common::TranslateForm(app, &w);
         app.frmMain.cargando = true;
-        const kv::common::DynoList list = kv::common::LoadDynoList(app);
-        w.CmbConfigs->clear();
-        w.CmbConfigs->addItems(list.names);
-        w.CmbConfigs->setCurrentIndex(list.selected);
+        w.LoadDynoList();
         app.frmMain.cargando = false;
         runHook(app.hooks.UpdatePanels);
         runHook(app.hooks.UpdateVisibleChannels);

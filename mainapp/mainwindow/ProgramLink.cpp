@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -109,10 +108,6 @@ void Program::bindLink()
         if (app.chart)
             w.comEntries.UpdateCOM0caption(*app.chart);
     };
-    QObject::connect(menus.mnOpciones, &QMenu::aboutToShow, &w, [this, &w] {
-        if (!app.frmMain.cargando && app.cfg.main_comm == 0)
-            w.comEntries.uncheckAll();
-    });
     const auto autoDetect = [this, &w] {
         AutoCommsHooks a;
         a.MainEnumComs = [&w] { w.comEntries.MainEnumComs(); };

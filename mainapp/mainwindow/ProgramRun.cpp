@@ -158,16 +158,13 @@ void Program::bindRun()
     g.UpdateMessage = [&r] { r.actualizarMensaje(); };
     g.CloseMessage = [&r] { r.CloseMessage(); };
 
-    // Every start button of the window goes through the main window's hook.
+    // Every start button of the window goes through the main window's hook;
+    // the toolbar's "run" button clicks this entry.
     const auto mnRun_Click = [&w] { w.hooks.ButtonPressed(0); };
     w.menus.mnRun->setEnabled(true);
     // F5 reaches the window's key handler; the entry only shows it.
     w.menus.mnRun->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(w.menus.mnRun, &QAction::triggered, &w, mnRun_Click);
-    if (QAction *button = w.toolButtons.value(QStringLiteral("run"))) {
-        button->setEnabled(true);
-        QObject::connect(button, &QAction::triggered, &w, mnRun_Click);
-    }
     new EventHook(w.picREC, QEvent::MouseButtonPress, mnRun_Click);
     new EventHook(&w, QEvent::WindowActivate, [this, lock] {
         if (link.state.run.test_running)

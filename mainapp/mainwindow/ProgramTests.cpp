@@ -1,6 +1,6 @@
 // The loaded tests: their creation reaches the status bar and the grid's
 // colours through the main window; the recalculation serves the window and
-// the channel windows.
+// the channel windows; the losses mode follows the losses entry.
 #include "Program.h"
 #include "StatusPanels.h"
 
@@ -24,6 +24,7 @@ void Program::bindTests()
     };
     w.hooks.ActualizaTodo = recalculate;
     channels.hooks.ActualizaTodo = recalculate;
+    app.hooks.UpdateLossesSetting = [&w] { w.UpdateLossesSetting(); };
 }
 
 } // namespace kv::mainwindow

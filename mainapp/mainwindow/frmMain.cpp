@@ -201,14 +201,9 @@ void frmMain::buildToolbar()
                        static_cast<QWidget *>(cmdGroupColors), static_cast<QWidget *>(CmbConfigs)})
         tool->addWidget(w);
 
-    const QStringList wiredButtons = {QStringLiteral("label"), QStringLiteral("arrange"),
-                                      QStringLiteral("canales")};
     for (auto it = toolButtons.cbegin(); it != toolButtons.cend(); ++it) {
-        // The other buttons follow the hook or menu entry the program binds.
-        const std::function<void()> *hook = toolHook(it.key());
-        const QAction *entry = toolEntry(it.key());
-        it.value()->setEnabled(wiredButtons.contains(it.key()) || (hook && *hook) ||
-                               (entry && entry->isEnabled()));
+        // A button whose command is not in this program stays off.
+        it.value()->setEnabled(toolCommandBound(it.key()));
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }
@@ -230,6 +225,9 @@ void frmMain::tool_ButtonClick(const QString &key)
         ArrangeMain(0, 0);
     } else if (key == QLatin1String("canales")) {
         mnConfigurarCanales_Click();
+    } else if (key == QLatin1String("redraw")) {
+        if (hooks.ActualizaTodo)
+            hooks.ActualizaTodo(true);
     } else if (const std::function<void()> *hook = toolHook(key)) {
         runHook(*hook);
     } else if (QAction *entry = toolEntry(key)) {
@@ -237,9 +235,26 @@ void frmMain::tool_ButtonClick(const QString &key)
     }
 }
 
+bool frmMain::toolCommandBound(const QString &key) const
+{
+    if (key == QLatin1String("label") || key == QLatin1String("arrange") ||
+        key == QLatin1String("canales"))
+        return true;
+    if (key == QLatin1String("redraw"))
+        return bool(hooks.ActualizaTodo);
+    if (const std::function<void()> *hook = toolHook(key))
+        return bool(*hook);
+    const QAction *entry = toolEntry(key);
+    return entry && entry->isEnabled();
+}
+
 QAction *frmMain::toolEntry(const QString &key) const
 {
     const QHash<QString, QAction *> entries = {
+        {QStringLiteral("run"), menus.mnRun},
+        {QStringLiteral("ratio"), menus.mnRatio},
+        {QStringLiteral("previo"), menus.mnPreview},
+        {QStringLiteral("imprimir"), menus.mnImprimir},
         {QStringLiteral("tools"), menus.mnConfiguracion},
         {QStringLiteral("abrir"), menus.mnAbrir},
         {QStringLiteral("guardar"), menus.mnGuardarComo},
@@ -275,6 +290,16 @@ void frmMain::CmbConfigs_Click()
     int profile = CmbConfigs->currentIndex() + 1;
     kv::common::SelectDyno(app, profile, CmbConfigs->currentText());
     kv::common::UpdateUnits(app);
+}
+
+void frmMain::LoadDynoList()
+{
+    kv::common::DynoList list = kv::common::LoadDynoList(app);
+    if (list.selected >= 0 && list.names[list.selected].isEmpty())
+        list.names[list.selected] = app.cfg.dyno_name;
+    CmbConfigs->clear();
+    CmbConfigs->addItems(list.names);
+    CmbConfigs->setCurrentIndex(list.selected);
 }
 
 void frmMain::mnGauges_Click()
@@ -414,6 +439,7 @@ bool frmMain::AbrirPuerto(int port, bool /*noMessage*/)
         // A real port chosen: the simulator is no longer needed.
         simulatedBench->restoreLink(app);
         simulatedBench.reset();
+        runHook(app.hooks.UpdateCOM0caption);
     }
     return l.port_open;
 }

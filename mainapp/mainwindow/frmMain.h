@@ -79,6 +79,9 @@ public:
     void Form_KeyDown(int &KeyCode, int Shift);
 
     void SetStartupMenus();
+    // The losses entry's check from the loaded setting, and the chart's
+    // losses mode from the check.
+    void UpdateLossesSetting();
     // The result popup in the chart's bottom-right corner.
     void ShowPopup(const QString &text);
     // Starts the run timer unless it runs.
@@ -94,7 +97,12 @@ public:
     QAction *toolEntry(const QString &key) const;
     // The hook a toolbar button runs; null for the others.
     const std::function<void()> *toolHook(const QString &key) const;
+    // Whether a toolbar button's command is in this program.
+    bool toolCommandBound(const QString &key) const;
     void CmbConfigs_Click();
+    // Fills the profile list from the stored profiles; the selected one
+    // without a stored name shows the dyno name.
+    void LoadDynoList();
     void mnGauges_Click();
     // The channel settings window, modal, then the refresh.
     void mnConfigurarCanales_Click();

@@ -77,6 +77,7 @@ void frmMain::EscapeKey()
 void frmMain::ServiceModeKey()
 {
     runHook(hooks.ShowTools);
+    app.frmMain.mnDataSources_visible = true;
     menus.mnDataSources->setVisible(true);
     app.cfg.enable_road_simulation = app.cfg.enable_road_simulation != 0 ? 0 : 1;
     menus.mnRoadSimul->setVisible(app.cfg.enable_road_simulation == 1);

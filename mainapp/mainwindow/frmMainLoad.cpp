@@ -9,7 +9,6 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Colours.h"
 #include "mainapp/common/Dialogs.h"
-#include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/FileAssociation.h"
 #include "mainapp/common/InertiaTable.h"
 #include "mainapp/common/Language.h"
@@ -84,11 +83,8 @@ void frmMain::Form_Load(const QStringList &files)
     step("LoadInertiaTable", [&] { LoadInertiaTable(app); });
     step("StartConfig", [&] { StartConfig(app); });
     step("LoadDynoList", [&] {
-        const DynoList list = LoadDynoList(app);
-        CmbConfigs->clear();
-        CmbConfigs->addItems(list.names);
-        CmbConfigs->setCurrentIndex(list.selected);
-        if (list.selected >= 0)
+        LoadDynoList();
+        if (CmbConfigs->currentIndex() >= 0)
             CmbConfigs_Click(); // the selection takes effect: cargando is clear here
     });
     step("SetStartupMenus", [&] { SetStartupMenus(); });
@@ -132,6 +128,7 @@ void frmMain::Form_Load(const QStringList &files)
     step("AbrirPuerto", [&] {
         if (simulatedBench) {
             simulatedBench->pointLinkAt(app);
+            runHook(app.hooks.UpdateCOM0caption);
             estado->setText(QStringLiteral("comment"), simulatedBench->statusText());
         }
         AbrirPuerto(c.main_comm, true);
@@ -171,7 +168,16 @@ void frmMain::SetStartupMenus()
 {
     menus.mnConsole->setVisible(false);
     menus.mnRoadSimul->setVisible(app.cfg.enable_road_simulation != 0);
+    menus.mnDataSources->setVisible(app.frmMain.mnDataSources_visible);
+    menus.mnHideNegative->setChecked(app.frmMain.mnHideNegative_checked);
     menus.mnEthernetConfig->setEnabled(false);
+}
+
+void frmMain::UpdateLossesSetting()
+{
+    const bool checked = app.frmMain.mnLosses_checked;
+    menus.mnLosses->setChecked(checked);
+    oGraphs->setAddLosses(checked ? 1 : app.cfg.losses_method != 0 ? 2 : 0);
 }
 
 void frmMain::QueryUnload()

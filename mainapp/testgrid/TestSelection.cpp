@@ -108,6 +108,8 @@ void MainTestGrid::mnQuitar_Click()
         chart.setTestsel(std::int16_t(chart.testcount() - 1));
     ActualizaColoresEnsayos();
     chart.Refresh();
+    // The panels show the test now current, not the removed one.
+    ActualizaVentanas();
 }
 
 void MainTestGrid::mnNuevo_Click()
@@ -140,8 +142,10 @@ void MainTestGrid::ActualizaVentanas()
         hooks.setPanel(QStringLiteral("tests"), kv::analysis::testsPanelText(app));
     if (app.frmMain.cargando)
         return;
-    if (tests.Rows() > 1 && hooks.setPanel)
-        hooks.setPanel(QStringLiteral("name"), tests.TextMatrix(tests.Row(), 1));
+    // With no test left the name of the last one goes too.
+    if (hooks.setPanel)
+        hooks.setPanel(QStringLiteral("name"),
+                       tests.Rows() > 1 ? tests.TextMatrix(tests.Row(), 1) : QString());
     if (properties_ && properties_->isVisible())
         properties_->actualizar();
 }

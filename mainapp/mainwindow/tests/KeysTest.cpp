@@ -1,11 +1,22 @@
 #include "ProgramFixture.h"
 
+#include "chartcontrol/link/LinkTypes.h"
+#include "mainapp/controllerwin/frmThrottle.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmGauge.h"
+#include "mainapp/testdata/frmTestData.h"
+#include "platform/MonoClock.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
 
 using kv::mainwindow::test::ProgramTest;
 
@@ -115,4 +126,56 @@ TEST_F(KeysTest, BrakeKeysSeeEveryKeyAndEscapeAsZero)
     press(VK_RETURN);
     press('A');
     EXPECT_EQ(seen, QList<int>({0, VK_RETURN, 'A'}));
+}
+
+// Pause (the default brake-mode key) and Scroll Lock (the steady toggle),
+// typed into each window that passes its keys on, switch the brake mode.
+TEST_F(ProgramTest, PauseAndScrollLockSwitchTheBrakeModeInEveryWindow)
+{
+    kv::platform::TestClock clock;
+    store("main", "keep_gauges_window", "1");
+    w().Form_Load({});
+    w().show();
+    w().menus.mnThrottleConfig->trigger();
+    QWidget *throttle = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (dynamic_cast<kv::controllerwin::frmThrottle *>(top))
+            throttle = top;
+    ASSERT_NE(throttle, nullptr);
+    kv::testdata::frmTestData *setup = program.testDataPanel();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(program.gauges->panel(), nullptr);
+
+    const struct {
+        const char *window;
+        std::function<QWidget *()> control; // focused, then typed into
+    } windows[] = {
+        {"main window", [&]() -> QWidget * { return w().lstChannels; }},
+        {"gauges window", [&]() -> QWidget * { return program.gauges->panel(); }},
+        {"set-up panel",
+         [&]() -> QWidget * {
+             for (QLineEdit *box : setup->findChildren<QLineEdit *>())
+                 if (box->isVisible())
+                     return box;
+             return setup;
+         }},
+        {"throttle window", [&]() -> QWidget * { return throttle; }},
+    };
+    const auto mode = [&] { return program.link.ReadParam(kv::chart::CTRL_MODE); };
+    // Each key toggles: Pause between 0 and 4, Scroll Lock between 0 and 1.
+    const std::pair<Qt::Key, float> presses[] = {
+        {Qt::Key_Pause, 4}, {Qt::Key_Pause, 0}, {Qt::Key_ScrollLock, 1}, {Qt::Key_ScrollLock, 0}};
+    for (const auto &win : windows) {
+        SCOPED_TRACE(win.window);
+        QWidget *control = win.control();
+        QApplication::setActiveWindow(control->window());
+        control->setFocus();
+        program.link.SendParamValue(kv::chart::CTRL_MODE, 0);
+        for (const auto &[key, after] : presses) {
+            clock.advance(200); // past the spacing of brake keys
+            QTest::keyClick(control, key);
+            EXPECT_EQ(mode(), after) << QKeySequence(key).toString().toStdString();
+        }
+    }
+    throttle->close();
 }

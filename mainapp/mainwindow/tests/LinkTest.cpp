@@ -43,6 +43,15 @@ TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
     EXPECT_EQ(w().estado->panel("connect")->property("picture").toString(), "picConnected");
     EXPECT_TRUE(w().tmrRun->isActive());
     EXPECT_EQ(w().tmrRun->interval(), 1100);
+    // The Connections menu ticks the network entry it is connected through.
+    QAction *net = w().comEntries.mnCom[0];
+    EXPECT_TRUE(net->isVisible());
+    EXPECT_EQ(net->text(), "TCP: 127.0.0.1");
+    EXPECT_TRUE(net->isChecked());
+    for (QMenu *menu : {w().menus.mnOpciones, w().menus.mnConnections}) {
+        emit menu->aboutToShow();
+        EXPECT_TRUE(net->isChecked()) << menu->objectName().toStdString();
+    }
 
     // The gauges window is a live consumer: open, the controller streams.
     program.gauges->ShowGaugesWindow();

@@ -5,6 +5,11 @@
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 
+
+#include <QAction>
+#include <QTableWidget>
+#include <QTest>
+
 using kv::mainwindow::test::ProgramTest;
 using namespace kv::chart;
 
@@ -48,4 +53,38 @@ TEST_F(ProgramTest, RecalculationServesTheWindowAndTheChannelWindows)
 
     program.channels.hooks.ActualizaTodo(false);
     EXPECT_EQ(gridRefreshes, 2);
+}
+
+// A removed test's name leaves the status bar: the remaining current test's
+// name, or none, shows instead.
+TEST_F(ProgramTest, RemovedTestsLeaveNoNameInTheStatusBar)
+{
+    store("frmMain", "bar", "3000"); // a grid tall enough for a few rows
+    w().Form_Load({});
+    w().resize(1200, 800);
+    w().show();
+    answer = QMessageBox::No; // not saved
+    const auto clickRow = [&](int row) {
+        // Grid row 0 is the widget's header.
+        const QModelIndex index = w().grd->model()->index(row - 1, 1);
+        w().grd->scrollTo(index);
+        const QRect cell = w().grd->visualRect(index);
+        QTest::mouseClick(w().grd->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    kv::analysis::AddTest(w().testContext, "RUN7");
+    kv::analysis::AddTest(w().testContext, "RUN8");
+    clickRow(2);
+    ASSERT_EQ(w().estado->text("name"), "RUN7");
+    w().menus.mnQuitar->trigger();
+    EXPECT_EQ(w().estado->text("name"), "RUN8");
+    w().menus.mnQuitar->trigger(); // the last one: as Remove all
+    EXPECT_EQ(w().oGraphs->testcount(), 0);
+    EXPECT_EQ(w().estado->text("name"), "");
+
+    kv::analysis::AddTest(w().testContext, "RUN9");
+    kv::analysis::AddTest(w().testContext, "RUN10");
+    clickRow(2);
+    ASSERT_EQ(w().estado->text("name"), "RUN9");
+    w().menus.mnNuevo->trigger();
+    EXPECT_EQ(w().estado->text("name"), "");
 }

@@ -5,6 +5,7 @@
 #include "mainapp/mainwindow/SplitterBar.h"
 #include "mainapp/mainwindow/Twips.h"
 
+#include "mainapp/common/SettingsLoadSave.h"
 #include "platform/Paths.h"
 
 #include <QComboBox>
@@ -215,4 +216,44 @@ TEST_F(ProgramTest, ChannelListReachesTheWaitingChannelWindow)
     program.link.state.link.chlist_lock = 0;
     program.link.ProcessDeviceMessage("$01A");
     EXPECT_EQ(refreshed, 1);
+}
+
+// The loaded settings reach the menus: "Other External Data Sources" shows
+// only when enabled, the losses entry carries the loaded check and the
+// chart's losses mode follows that check.
+TEST_F(ProgramTest, LoadedSettingsReachTheMenus)
+{
+    const struct {
+        const char *comms, *addlosses, *method;
+        bool sources, losses;
+        int mode;
+    } cases[] = {
+        {"0", "0", "0", false, false, 0},
+        {"1", "1", "0", true, true, 1},
+        {"0", "2", "1", false, false, 2},
+        {"", "1", "1", false, true, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.comms + std::string("/") + c.addlosses + "/" + c.method);
+        Program p(QString::fromStdString(home.configDir()));
+        p.app.store.write(kv::common::kAppSettings, "COMMS", "enable_COMMs", c.comms);
+        p.app.store.write(kv::common::kAppSettings, "menu", "addlosses", c.addlosses);
+        p.app.store.write(kv::common::kAppSettings, "main", "losses_method", c.method);
+        p.window->Form_Load({});
+        EXPECT_EQ(p.window->menus.mnDataSources->isVisible(), c.sources);
+        EXPECT_EQ(p.window->menus.mnLosses->isChecked(), c.losses);
+        EXPECT_EQ(p.window->oGraphs->AddLosses(), c.mode);
+    }
+}
+
+// Shown by Ctrl+F1, the entry is kept for the next start.
+TEST_F(ProgramTest, DataSourcesShownByServiceModeAreSaved)
+{
+    w().Form_Load({});
+    ASSERT_FALSE(w().menus.mnDataSources->isVisible());
+    int key = 112; // F1
+    w().Form_KeyDown(key, 2);
+    EXPECT_TRUE(w().menus.mnDataSources->isVisible());
+    kv::common::SaveSettings(app());
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "COMMS", "enable_COMMs"), "1");
 }
