@@ -11,7 +11,6 @@
 #include "chartcontrol/KVView38.h"
 
 #include <QAction>
-#include <QPointer>
 
 namespace kv::mainwindow
 {
@@ -50,13 +49,6 @@ void Program::bindPostRun()
 void Program::bindLosses()
 {
     frmMain &w = *window;
-    // The common state outlives the window.
-    app.hooks.UpdateLossesSetting = [this, entry = QPointer(w.menus.mnLosses)] {
-        if (entry)
-            entry->setChecked(app.frmMain.mnLosses_checked);
-        app.chart->setAddLosses(
-            kv::postrun::LossesMode(app.frmMain.mnLosses_checked, app.cfg.losses_method));
-    };
     w.menus.mnLosses->setEnabled(true);
     QObject::connect(w.menus.mnLosses, &QAction::triggered, &w, [this, &w](bool checked) {
         app.frmMain.mnLosses_checked = checked;

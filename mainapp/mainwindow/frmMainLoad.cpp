@@ -20,6 +20,7 @@
 #include "mainapp/common/UsageLog.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/postrun/LossesTable.h"
 
 #include "platform/Paths.h"
 
@@ -177,7 +178,7 @@ void frmMain::UpdateLossesSetting()
 {
     const bool checked = app.frmMain.mnLosses_checked;
     menus.mnLosses->setChecked(checked);
-    oGraphs->setAddLosses(checked ? 1 : app.cfg.losses_method != 0 ? 2 : 0);
+    oGraphs->setAddLosses(kv::postrun::LossesMode(checked, app.cfg.losses_method));
 }
 
 void frmMain::QueryUnload()
