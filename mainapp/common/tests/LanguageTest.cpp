@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "mainapp/common/Language.h"
+#include "mainapp/common/frmLanguage.h"
 
 #include <QFile>
 
@@ -153,16 +154,25 @@ TEST_F(LanguageTest, ItemizedLanguageKeepsMultiByteCharacters)
     EXPECT_EQ(row(0, chunit), "u");
 }
 
-TEST_F(LanguageTest, ShippedFilesDecode)
+TEST_F(LanguageTest, TheShippedFileDecodes)
 {
-    for (const char *name : {"English", "Russian"}) {
-        app.cfg.language = name;
-        LoadLanguage(app);
-        EXPECT_TRUE(warnings.isEmpty()) << name;
-        EXPECT_FALSE(app.lang_text(146).isEmpty()) << name;
-    }
-    EXPECT_EQ(app.lang.charset, 204);
-    EXPECT_TRUE(app.lang_text(146).contains(QString::fromUtf16(u"Выйти")));
+    app.cfg.language = QStringLiteral("English");
+    LoadLanguage(app);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(app.lang_text(146), QStringLiteral("Do you want to exit Korvalint?"));
+}
+
+TEST_F(LanguageTest, ALanguageNoLongerShippedFallsBackToEnglish)
+{
+    // Only complete translations ship; a stored choice of one that left
+    // keeps every menu text.
+    EXPECT_EQ(LanguageFileNames(), QStringList{QStringLiteral("English")});
+    app.cfg.language = QStringLiteral("Russian");
+    LoadLanguage(app);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("file: RUSSIAN.LAN not found!")});
+    EXPECT_EQ(app.cfg.language, QStringLiteral("English"));
+    EXPECT_EQ(app.lang_text(146), QStringLiteral("Do you want to exit Korvalint?"));
+    EXPECT_EQ(app.lang_text(14), QStringLiteral("Test"));
 }
 
 } // namespace
