@@ -103,7 +103,10 @@ void applyUnits(TestContext &ctx)
     if (ctx.enableRoadSimul)
         ctx.enableRoadSimul(app.cfg.device_model >= 4);
     const auto &u = app.units;
-    const QString x = tab == 3 ? QStringLiteral("rpm") : u.speed_label;
+    // The unit of the position after "/": seconds, speed or engine rpm.
+    const QString x = tab == 1   ? QStringLiteral("s")
+                      : tab == 3 ? QStringLiteral("rpm")
+                                 : u.speed_label;
     ctx.tests.setTextMatrix(0, 3, u.power_label + u'/' + x);
     ctx.tests.setTextMatrix(0, 4, u.torque_label + u'/' + x);
     chart.setGch(app.channels.ch_idx_power, chunit, u.power_label);

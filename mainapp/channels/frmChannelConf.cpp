@@ -8,6 +8,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/TextHelpers.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +64,7 @@ frmChannelConf::frmChannelConf(kv::common::App &app, ChannelTable &table, QWidge
     buildLayout();
     if (table_.hooks.TranslateForm)
         table_.hooks.TranslateForm(this);
-    if (table_.hooks.LoadWindowPos)
-        table_.hooks.LoadWindowPos(this);
+    const bool placed = table_.hooks.LoadWindowPos && table_.hooks.LoadWindowPos(this);
     for (int i = 0; i < table_.channel_presets.size(); ++i) {
         const QString line = table_.channel_presets.line(i);
         cmbPreset->addItem(PresetList::field(line, 2),
@@ -83,7 +83,23 @@ frmChannelConf::frmChannelConf(kv::common::App &app, ChannelTable &table, QWidge
     table_.RequestChannelConfig();
     table_.ActualizaFreqs = [this] { ActualizaFreqs(); };
     Timer1->start();
+    fitToTable(placed);
     grd1->horizontalScrollBar()->setValue(0);
+}
+
+void frmChannelConf::fitToTable(bool placed)
+{
+    kv::widgets::FitColumnsToText(grd1);
+    // The table without scroll bars (but room for the vertical one a long
+    // table needs on a small screen), beside the side panels.
+    const QSize table = kv::widgets::TableContentSize(grd1);
+    const QSize around = layout()->totalSizeHint() - grd1->sizeHint();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize needed(table.width() + bar + around.width(), table.height() + around.height());
+    if (placed)
+        kv::widgets::KeepOnScreen(this, needed);
+    else
+        kv::widgets::PlaceOverOwner(this, needed);
 }
 
 frmChannelConf::~frmChannelConf()
