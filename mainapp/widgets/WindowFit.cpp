@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
@@ -29,6 +30,19 @@ int longestWord(const QFontMetrics &fm, const QString &text)
                                           Qt::SkipEmptyParts))
         widest = std::max(widest, fm.horizontalAdvance(word));
     return widest;
+}
+
+// The width a control's text needs; 0 for other widgets.
+int textWidthOf(const QWidget *w)
+{
+    if (const auto *p = qobject_cast<const QPushButton *>(w))
+        return p->fontMetrics().horizontalAdvance(p->text().remove(QLatin1Char('&'))) + 8;
+    const auto *label = qobject_cast<const QLabel *>(w);
+    if (label && !label->wordWrap())
+        return label->sizeHint().width();
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w))
+        return w->sizeHint().width();
+    return 0;
 }
 
 QWidget *ownerOf(QWidget *window)
@@ -122,11 +136,9 @@ int GrowControlsToText(QWidget *root)
     for (QWidget *child : root->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
             continue;
-        const auto *label = qobject_cast<QLabel *>(child);
-        if (label || qobject_cast<QAbstractButton *>(child) || qobject_cast<QComboBox *>(child)) {
-            if (!(label && label->wordWrap()))
-                child->resize(std::max(child->width(), child->sizeHint().width()),
-                              child->height());
+        if (qobject_cast<QLabel *>(child) || qobject_cast<QAbstractButton *>(child) ||
+            qobject_cast<QComboBox *>(child)) {
+            child->resize(std::max(child->width(), textWidthOf(child)), child->height());
         } else if (const int grown = GrowControlsToText(child); grown > 0) {
             if (child->layout()) {
                 overflow = std::max(overflow, grown);

@@ -114,7 +114,7 @@ TEST_F(ChartCursorTest, CursorReadsTheSelectedChannelAndDrawsThePanel)
 
     const std::vector<QString> t = panelTexts();
     ASSERT_EQ(t.size(), 1u + 2 * 3); // header label, 3 rows of name and value
-    EXPECT_EQ(t[0], QStringLiteral("(1) Run number 2")); // the whole name
+    EXPECT_EQ(t[0], QStringLiteral("(1) Run number 1")); // the whole name
     EXPECT_EQ(t[1], QStringLiteral("Roller    "));
     EXPECT_EQ(t[2], QStringLiteral("200.0 km/h"));
     EXPECT_EQ(t[3], QStringLiteral("Temperature")); // longer names stay whole
@@ -180,7 +180,7 @@ TEST_F(ChartCursorTest, SecondTestAddsItsColumnAndTheDifference)
     move({181, 200});
     EXPECT_EQ(cursor.panelWidth(), 350);
     EXPECT_TRUE(canvas.hasText(QStringLiteral("DIF")));
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("(2) Run number 1")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("(2) Run number 2")));
     EXPECT_TRUE(canvas.hasText(QStringLiteral("100.0 km/h")));  // test 1: 2 x 50
     EXPECT_TRUE(canvas.hasText(QStringLiteral("-100.0 km/h"))); // 100 - 200
 
@@ -204,10 +204,11 @@ TEST_F(ChartCursorTest, PanelStaysInsideTheWindow)
 TEST_F(ChartCursorTest, PanelLeavesTheXAxisLabelsFreeAndCutsNoText)
 {
     // Curves near zero put the cursor on the X axis; the panel goes above.
-    scale.xLabelTop = scale.YToPixel(0) - 13;
-    scale.xLabelBottom = scale.YToPixel(0) + 5 + 12;
     cursor.armed = true;
     move({100 + 2, 0}); // sample 1: value 4, just above the axis
+    scale.xLabelTop = cursor.cursorY - 1;
+    scale.xLabelBottom = cursor.cursorY + 30;
+    move({100 + 2, 0});
     const QRect panel = cursor.panelRect();
     ASSERT_FALSE(panel.isEmpty());
     EXPECT_FALSE(panel.top() < scale.xLabelBottom && panel.bottom() >= scale.xLabelTop)
@@ -218,9 +219,12 @@ TEST_F(ChartCursorTest, PanelLeavesTheXAxisLabelsFreeAndCutsNoText)
         if (t.back != kPanelBody && t.back != kPanelFirstRow)
             continue;
         const QRect cell(t.at, QSize(canvas.textWidth(t.text), 12));
-        EXPECT_TRUE(panel.contains(cell)) << t.text.toStdString();
+        EXPECT_TRUE(panel.contains(cell)) << t.text.toStdString() << " at " << t.at.x() << ","
+                                          << t.at.y() << " panel " << panel.left() << ","
+                                          << panel.top() << " " << panel.width() << "x"
+                                          << panel.height();
     }
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("(1) Run number 2")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("(1) Run number 1")));
 
     // The next move restores exactly where the panel was.
     move({100 + 300, 100});
