@@ -179,6 +179,10 @@ void ActualizaTodo(TestContext &ctx, bool recalcular)
     }
 
     chart.setTestsel(remembered);
+    // The speed axis shows the speed the current test's dyno measures.
+    if (app.frmMain.optX_selected == 2 && remembered >= 0)
+        chart.setXname(kv::common::RollerSpeedName(
+            app, dynoKind(app, ctx.tests.TextMatrix(remembered + 1, 33))));
     chart.ScaleAdjust();
     chart.Refresh();
     kv::common::runHook(ctx.ActualizaGrid);
