@@ -56,7 +56,7 @@ struct ChannelHooks {
     // Windows: translation, the language debug key, stored placement.
     std::function<void(QWidget *form)> TranslateForm;
     std::function<void(int key)> LanguageDebugKey;
-    std::function<bool(QWidget *form)> LoadWindowPos; // false: nothing stored
+    std::function<void(QWidget *form)> LoadWindowPos;
     std::function<void(QWidget *form)> SaveWindowPos;
 };
 

@@ -64,7 +64,6 @@ frmChannelConf::frmChannelConf(kv::common::App &app, ChannelTable &table, QWidge
     buildLayout();
     if (table_.hooks.TranslateForm)
         table_.hooks.TranslateForm(this);
-    const bool placed = table_.hooks.LoadWindowPos && table_.hooks.LoadWindowPos(this);
     for (int i = 0; i < table_.channel_presets.size(); ++i) {
         const QString line = table_.channel_presets.line(i);
         cmbPreset->addItem(PresetList::field(line, 2),
@@ -83,11 +82,11 @@ frmChannelConf::frmChannelConf(kv::common::App &app, ChannelTable &table, QWidge
     table_.RequestChannelConfig();
     table_.ActualizaFreqs = [this] { ActualizaFreqs(); };
     Timer1->start();
-    fitToTable(placed);
+    fitToTable();
     grd1->horizontalScrollBar()->setValue(0);
 }
 
-void frmChannelConf::fitToTable(bool placed)
+void frmChannelConf::fitToTable()
 {
     kv::widgets::FitColumnsToText(grd1);
     // The table without scroll bars (but room for the vertical one a long
@@ -96,10 +95,11 @@ void frmChannelConf::fitToTable(bool placed)
     const QSize around = layout()->totalSizeHint() - grd1->sizeHint();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QSize needed(table.width() + bar + around.width(), table.height() + around.height());
-    if (placed)
-        kv::widgets::KeepOnScreen(this, needed);
-    else
-        kv::widgets::PlaceOverOwner(this, needed);
+    // Over the owner, unless a stored placement says otherwise.
+    kv::widgets::PlaceOverOwner(this, needed);
+    if (table_.hooks.LoadWindowPos)
+        table_.hooks.LoadWindowPos(this);
+    kv::widgets::KeepOnScreen(this, needed);
 }
 
 frmChannelConf::~frmChannelConf()

@@ -63,7 +63,7 @@ private:
     void buildGrid();
     // Columns as wide as their texts; the window as large as the table,
     // first placed over its owner.
-    void fitToTable(bool placed);
+    void fitToTable();
     void fillRow(int row);
     void setCell(int row, int col, const QString &text, int back, bool grey = false);
     void selectRow();

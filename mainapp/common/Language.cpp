@@ -122,6 +122,9 @@ QString chartKeyName(int code)
     return QString::number(code, 16).toUpper() + QStringLiteral("_name");
 }
 
+// The language whose file always ships.
+const QString kFallbackLanguage = QStringLiteral("English");
+
 bool readLanguageFile(const QString &language, QByteArray &bytes)
 {
     if (language.isEmpty() || language.contains(u'/') || language.contains(QChar(0)))

@@ -46,12 +46,8 @@ LanguageFile ParseLanguageFile(const QByteArray &bytes, bool itemized = false);
 // unknown numbers read as Windows-1252.
 QString DecodeCharset(const QByteArray &bytes, int charset);
 
-// The language whose file always ships.
-inline const QString kFallbackLanguage = QStringLiteral("English");
-
 // Loads the file named by the language setting into the table, renames the
 // channel rows, sets the chart's character set and tells the main window.
-// A missing file is reported and English is loaded instead.
 void LoadLanguage(App &app);
 
 // Text n, or "" outside 0..600.

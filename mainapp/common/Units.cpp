@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "NumberText.h"
+#include "SpeedAxis.h"
 #include "chartcontrol/KVView38.h"
 
 #include <cmath>

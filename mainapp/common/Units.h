@@ -32,9 +32,6 @@ void UpdateRpmConstant(App &app);
 // Speed per roller rpm (km/h, or mph with miles selected).
 float SpeedPerRpm(const App &app, float diameter);
 float RollerSpeedFactor(const App &app, int speedMode, float diameter);
-// Name of the speed the X axis shows for that speed mode: the roller's rpm,
-// or the road speed unit.
-QString RollerSpeedName(const App &app, int speedMode);
 // X value of a sample of the selected test, by the chart's X mode.
 float SampleXValue(App &app, std::int32_t sample);
 float AddIfEnabled(float base, float extra, int enabled);

@@ -219,9 +219,10 @@ int frmPIDMonitor::fitToText()
     stab->resize(stab->width() + std::max(0, kv::widgets::GrowControlsToText(stab)),
                  stab->height());
     const int shift = std::max(0, stab->geometry().right() + 1 + kGap - picControl->x());
+    const int edge = picControl->x();
     if (shift > 0) {
         for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w->x() >= picControl->x() && w != cmdClear && w != cmdSave)
+            if (w->x() >= edge && w != cmdClear && w != cmdSave)
                 w->move(w->x() + shift, w->y());
     }
     return std::max(width(), kWidth + (picControl->x() - kControlAt.x()));

@@ -59,7 +59,7 @@ void Program::bindChannelTable()
     };
     h.LoadLanguage = [this] { kv::common::LoadLanguage(app); };
     h.TranslateForm = [this](QWidget *form) { kv::common::TranslateForm(app, form); };
-    h.LoadWindowPos = [this](QWidget *form) { return kv::common::LoadWindowPos(app, form); };
+    h.LoadWindowPos = [this](QWidget *form) { kv::common::LoadWindowPos(app, form); };
     h.SaveWindowPos = [this](QWidget *form) { kv::common::SaveWindowPos(app, form); };
 }
 
