@@ -1,7 +1,8 @@
 #include "AppFixture.h"
 
 #include "mainapp/common/Language.h"
-#include "mainapp/common/frmLanguage.h"
+
+#include "platform/Paths.h"
 
 #include <QFile>
 
@@ -166,7 +167,7 @@ TEST_F(LanguageTest, ALanguageNoLongerShippedFallsBackToEnglish)
 {
     // Only complete translations ship; a stored choice of one that left
     // keeps every menu text.
-    EXPECT_EQ(LanguageFileNames(), QStringList{QStringLiteral("English")});
+    EXPECT_TRUE(kv::platform::findDataFile("Russian.lan").empty());
     app.cfg.language = QStringLiteral("Russian");
     LoadLanguage(app);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("file: RUSSIAN.LAN not found!")});
