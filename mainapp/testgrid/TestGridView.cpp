@@ -110,7 +110,7 @@ void TestGridView::fillHeader(int first, int last)
             grd_->setHorizontalHeaderItem(c, h);
         }
         h->setText(store_.TextMatrix(0, c));
-        kv::widgets::WidenColumnToCell(grd_, -1, c);
+        widenFor(-1, c);
     }
 }
 
@@ -142,7 +142,7 @@ void TestGridView::fillCell(int row, int col)
     } else if (const QString shown = CellText(col, store_.TextMatrix(row, col));
                it->text() != shown) {
         it->setText(shown);
-        kv::widgets::WidenColumnToCell(grd_, row - 1, col);
+        widenFor(row - 1, col);
     }
     const QColor back = this->back(row, col);
     it->setBackground(back.isValid() ? QBrush(back) : QBrush());
@@ -213,6 +213,13 @@ void TestGridView::applyWidths()
         grd_->setColumnWidth(c, toPixels(widths_[c]));
     // A stored width never cuts a title or a cell.
     kv::widgets::FitColumnsToText(grd_);
+}
+
+void TestGridView::widenFor(int widgetRow, int col)
+{
+    // Only a column the settings show; a hidden one keeps its 0.
+    if (widths_[col] > 0)
+        kv::widgets::WidenColumnToCell(grd_, widgetRow, col);
 }
 
 void TestGridView::widthChanged(int col, int pixels)

@@ -127,9 +127,9 @@ TEST_F(LanguageTest, ChannelPart)
     EXPECT_EQ(app.lang.lang_ch_name[3], "");
 }
 
-TEST_F(LanguageTest, MissingFileKeepsTexts)
+TEST_F(LanguageTest, AMissingFileIsReportedAndEnglishTakesItsPlace)
 {
-    app.lang.lang_text[1] = "old";
+    app.lang.lang_text[14] = "old";
     control.setCharSet(5);
     for (const QString name : {"Nowhere", "../English"}) {
         calls.clear();
@@ -137,9 +137,10 @@ TEST_F(LanguageTest, MissingFileKeepsTexts)
         app.cfg.language = name;
         LoadLanguage(app);
         EXPECT_EQ(warnings, QStringList("file: " + name.toUpper() + ".LAN not found!"));
-        EXPECT_EQ(app.lang_text(1), "old");
-        EXPECT_EQ(control.CharSet(), 5);
-        EXPECT_EQ(calls, QStringList("LoadChannels"));
+        EXPECT_EQ(app.cfg.language, "English");
+        EXPECT_EQ(app.lang_text(14), "Test");
+        EXPECT_EQ(control.CharSet(), 0);
+        EXPECT_EQ(calls, QStringList({"LoadChannels", "UpdateVisibleChannels"}));
     }
 }
 
@@ -161,19 +162,9 @@ TEST_F(LanguageTest, TheShippedFileDecodes)
     LoadLanguage(app);
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_EQ(app.lang_text(146), QStringLiteral("Do you want to exit Korvalint?"));
-}
-
-TEST_F(LanguageTest, ALanguageNoLongerShippedFallsBackToEnglish)
-{
     // Only complete translations ship; a stored choice of one that left
-    // keeps every menu text.
+    // falls back to English (above).
     EXPECT_TRUE(kv::platform::findDataFile("Russian.lan").empty());
-    app.cfg.language = QStringLiteral("Russian");
-    LoadLanguage(app);
-    EXPECT_EQ(warnings, QStringList{QStringLiteral("file: RUSSIAN.LAN not found!")});
-    EXPECT_EQ(app.cfg.language, QStringLiteral("English"));
-    EXPECT_EQ(app.lang_text(146), QStringLiteral("Do you want to exit Korvalint?"));
-    EXPECT_EQ(app.lang_text(14), QStringLiteral("Test"));
 }
 
 } // namespace

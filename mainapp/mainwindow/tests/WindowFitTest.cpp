@@ -6,6 +6,7 @@
 #include "mainapp/channels/frmChannelConf.h"
 #include "mainapp/controllerwin/frmOnLine.h"
 #include "mainapp/devicelink/PidParamTabs.h"
+#include "mainapp/devicelink/TracePicture.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 
 #include "mainapp/common/tests/ModalAnswer.h"
@@ -31,7 +32,7 @@ namespace
 template <typename W> W *shown()
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *w = qobject_cast<W *>(top); w && w->isVisible())
+        if (auto *w = dynamic_cast<W *>(top); w && w->isVisible())
             return w;
     return nullptr;
 }
@@ -116,7 +117,7 @@ TEST_F(WindowFitTest, ChannelConfigurationShowsEveryColumnWhole)
     QStringList cut;
     bool scrolls = true;
     kv::common::test::answerNextModal([&](QWidget *modal) {
-        auto *conf = qobject_cast<kv::channels::frmChannelConf *>(modal);
+        auto *conf = dynamic_cast<kv::channels::frmChannelConf *>(modal);
         ASSERT_NE(conf, nullptr);
         SaveShot(*conf, QStringLiteral("frmChannelConf"));
         geometry = conf->geometry();

@@ -114,11 +114,11 @@ TEST_F(GridTest, MaximaTitlesNameTheUnitOfThePosition)
 {
     const struct {
         int tab;
-        const char *power;
-    } tabs[] = {{0, "CV/s"}, {1, "CV/KMH"}, {2, "CV/rpm"}};
+        QString power;
+    } tabs[] = {{0, "CV/s"}, {1, "CV/" + app().units.speed_label}, {2, "CV/rpm"}};
     for (const auto &t : tabs) {
         w().optX->setCurrentIndex(t.tab);
-        EXPECT_EQ(cell(0, 3), QString::fromLatin1(t.power)) << t.tab;
+        EXPECT_EQ(cell(0, 3), t.power) << t.tab;
     }
 }
 
