@@ -389,6 +389,7 @@ TEST_F(GridTest, RenderedGridShowsTheTestsColours)
     w().show();
     click(2, 1);
     grid().ShowProperties();
+    grd()->scrollTo(grd()->model()->index(0, 3)); // the wider grid may scroll
     const QImage shot = w().grab().toImage();
     const QImage props = grid().properties()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
