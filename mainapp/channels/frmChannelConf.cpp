@@ -94,12 +94,18 @@ void frmChannelConf::fitToTable()
     const QSize table = kv::widgets::TableContentSize(grd1);
     const QSize around = layout()->totalSizeHint() - grd1->sizeHint();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const QSize needed(table.width() + bar + around.width(), table.height() + around.height());
+    needed_ = QSize(table.width() + bar + around.width(), table.height() + around.height());
     // Over the owner, unless a stored placement says otherwise.
-    kv::widgets::PlaceOverOwner(this, needed);
+    kv::widgets::PlaceOverOwner(this, needed_);
     if (table_.hooks.LoadWindowPos)
         table_.hooks.LoadWindowPos(this);
-    kv::widgets::KeepOnScreen(this, needed);
+    kv::widgets::KeepOnScreen(this, needed_);
+}
+
+void frmChannelConf::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    kv::widgets::KeepOnScreen(this, needed_);
 }
 
 frmChannelConf::~frmChannelConf()

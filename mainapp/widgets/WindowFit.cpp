@@ -155,10 +155,13 @@ int GrowControlsToText(QWidget *root)
 void KeepOnScreen(QWidget *window, QSize needed)
 {
     const QRect area = freeArea(window, ownerOf(window));
-    const QSize size = window->size().expandedTo(needed).boundedTo(area.size());
+    // The frame's margins, known once the window shows.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize size = window->size().expandedTo(needed).boundedTo(area.size() - frame);
     window->resize(size);
-    const int x = std::clamp(window->x(), area.left(), area.right() + 1 - size.width());
-    const int y = std::clamp(window->y(), area.top(), area.bottom() + 1 - size.height());
+    const QSize outer = size + frame;
+    const int x = std::clamp(window->x(), area.left(), area.right() + 1 - outer.width());
+    const int y = std::clamp(window->y(), area.top(), area.bottom() + 1 - outer.height());
     window->move(x, y);
 }
 
@@ -166,10 +169,11 @@ void PlaceOverOwner(QWidget *window, QSize needed)
 {
     QWidget *owner = ownerOf(window);
     const QRect area = freeArea(window, owner);
-    const QSize size = window->size().expandedTo(needed).boundedTo(area.size());
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize size = window->size().expandedTo(needed).boundedTo(area.size() - frame);
     window->resize(size);
     const QPoint centre = owner ? owner->frameGeometry().center() : area.center();
-    window->move(centre - QPoint(size.width() / 2, size.height() / 2));
+    window->move(centre - QPoint((size + frame).width() / 2, (size + frame).height() / 2));
     KeepOnScreen(window, needed);
 }
 

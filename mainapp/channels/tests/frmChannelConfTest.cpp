@@ -56,7 +56,7 @@ TEST_F(ChannelConfTest, ShowsTheTableAndFiltersRows)
     // Every title and cell whole, and no scrolling sideways.
     EXPECT_EQ(kv::widgets::test::CutColumns(*w.grd1), QStringList());
     EXPECT_TRUE(!w.grd1->horizontalScrollBar()->isVisible() ||
-                w.width() >= w.screen()->availableGeometry().width())
+                w.frameGeometry().width() >= w.screen()->availableGeometry().width())
         << "scrolls only on a screen narrower than the table";
     EXPECT_EQ(w.grd1->rowCount(), 9);
     EXPECT_EQ(w.grd1->item(4, 0)->text(), "4A");

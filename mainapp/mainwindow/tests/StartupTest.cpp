@@ -110,11 +110,12 @@ TEST_F(ProgramTest, TheStoredXAxisTabShowsAndEveryTabDrawsAgainstItsOwnAxis)
     EXPECT_EQ(w().oGraphs->mode(), 2);
     EXPECT_EQ(w().oGraphs->Xname(), "RPM");
 
+    const QString speed = app().units.speed_label;
     const struct {
         int tab;
         int mode;
-        const char *axis;
-    } tabs[] = {{0, 0, "T  "}, {1, 1, "KMH"}, {2, 2, "RPM"}, {1, 1, "KMH"}};
+        QString axis;
+    } tabs[] = {{0, 0, "T  "}, {1, 1, speed}, {2, 2, "RPM"}, {0, 0, "T  "}};
     for (const auto &t : tabs) {
         QTest::mouseClick(w().optX, Qt::LeftButton, {}, w().optX->tabRect(t.tab).center());
         EXPECT_EQ(w().oGraphs->mode(), t.mode) << t.tab;

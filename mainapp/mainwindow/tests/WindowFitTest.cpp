@@ -50,17 +50,19 @@ protected:
     // On the screen and below the main window's menus.
     void expectClear(const QWidget &window)
     {
-        const QRect r = window.geometry();
-        EXPECT_TRUE(area.contains(r)) << window.objectName().toStdString();
+        const QRect r = window.frameGeometry();
+        EXPECT_TRUE(area.contains(r)) << window.objectName().toStdString() << " " << r.x() << ","
+                                      << r.y() << " " << r.width() << "x" << r.height();
         EXPECT_GE(r.top(), menusEnd) << window.objectName().toStdString();
     }
     // Centred over the main window where the screen leaves room.
     void expectCentred(const QWidget &window)
     {
-        const QPoint off = window.geometry().center() - w().frameGeometry().center();
-        EXPECT_LE(std::abs(off.x()), 1) << window.objectName().toStdString();
+        const QPoint off = window.frameGeometry().center() - w().frameGeometry().center();
+        constexpr int kFrame = 8; // the frame's margins
+        EXPECT_LE(std::abs(off.x()), kFrame) << window.objectName().toStdString();
         if (window.height() + 2 * std::abs(off.y()) < area.height() - (menusEnd - area.top()))
-            EXPECT_LE(std::abs(off.y()), 1) << window.objectName().toStdString();
+            EXPECT_LE(std::abs(off.y()), kFrame) << window.objectName().toStdString();
     }
     QRect area;
     int menusEnd = 0;
@@ -82,6 +84,7 @@ TEST_F(WindowFitTest, PidMonitorOpensWholeWithTheSameCaptionsEveryTime)
     for (const auto *box : m->number)
         first << box->Caption();
     m->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     w().menus.mnPIDmonitor->trigger();
     m = shown<kv::devicelink::frmPIDMonitor>();
@@ -106,7 +109,7 @@ TEST_F(WindowFitTest, OnLineChannelsOpensOverTheMainWindowWithoutScrolling)
     EXPECT_EQ(online->grd->horizontalHeaderItem(3)->text(), QStringLiteral("Raw Value"));
     EXPECT_EQ(CutColumns(*online->grd), QStringList());
     EXPECT_TRUE(!online->grd->horizontalScrollBar()->isVisible() ||
-                online->width() >= area.width());
+                online->frameGeometry().width() >= area.width());
     if (online->height() < area.height() - (menusEnd - area.top()))
         EXPECT_FALSE(online->grd->verticalScrollBar()->isVisible());
     online->close();
@@ -121,15 +124,16 @@ TEST_F(WindowFitTest, ChannelConfigurationShowsEveryColumnWhole)
         auto *conf = dynamic_cast<kv::channels::frmChannelConf *>(modal);
         ASSERT_NE(conf, nullptr);
         SaveShot(*conf, QStringLiteral("frmChannelConf"));
-        geometry = conf->geometry();
+        geometry = conf->frameGeometry();
         cut = CutColumns(*conf->grd1);
         scrolls = conf->grd1->horizontalScrollBar()->isVisible() &&
-                  conf->width() < area.width();
+                  conf->frameGeometry().width() < area.width();
         conf->reject();
     });
     w().menus.mnConfigurarCanales->trigger();
     EXPECT_EQ(cut, QStringList());
     EXPECT_FALSE(scrolls);
-    EXPECT_TRUE(area.contains(geometry));
+    EXPECT_TRUE(area.contains(geometry)) << geometry.x() << "," << geometry.y() << " "
+                                         << geometry.width() << "x" << geometry.height();
     EXPECT_GE(geometry.top(), menusEnd);
 }
