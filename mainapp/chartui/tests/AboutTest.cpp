@@ -5,6 +5,7 @@
 #include "mainapp/common/Settings.h"
 
 #include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/widgets/tests/TextFit.h"
 
 #include <QGroupBox>
 #include <QImage>
@@ -32,6 +33,7 @@ protected:
             distributorShown = box->lblDistributor[0]->isVisibleTo(box);
             distributor = box->lblDistributor[1]->text();
             logo = box->Picture1->pixmap().toImage();
+            kv::widgets::test::SaveShot(*box, QStringLiteral("frmAbout"));
             band = box->Picture1->grab().toImage();
             box->cmdAceptar->click();
         });
