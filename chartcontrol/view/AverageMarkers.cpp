@@ -151,7 +151,7 @@ void ChartScale::drawAverageMarkers(ChartCanvas &canvas, ChartTest &test, float 
                                     const QString &startText, const QString &endText,
                                     bool showStart, bool showEnd)
 {
-    canvas.setTextColour(kMarkerColour);
+    canvas.setTextColour(Readable(kMarkerColour, BackColor, kTextContrast));
     canvas.setTextAlign(TextAlign::Center);
     if (!SelectPen(canvas, kMarkerColour, PenStyle::Dot))
         return;

@@ -49,6 +49,8 @@ void ChartScale::DrawAxesAndGrid(ChartCanvas &canvas)
     canvas.setTextAlign(TextAlign::Center);
     SelectChannelScale(CH_ROLLER);
     const int y0 = YToPixel(0);
+    xLabelTop = y0 - 13;
+    xLabelBottom = y0 + 5 + canvas.textHeight();
     drawVerticalGrid(canvas, y0);
     canvas.drawText(width - 23, y0 - 13, caption.left(3));
     if (SelectPen(canvas, AxisTextColour(axisColour, dark, BackColor), PenStyle::Solid)) {

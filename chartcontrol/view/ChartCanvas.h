@@ -52,6 +52,8 @@ public:
     virtual void setTextBackground(Colour colour) = 0;
     virtual void drawText(int x, int y, const QString &text) = 0;
     virtual int textWidth(const QString &text) = 0;
+    // Line height of the current font in pixels.
+    virtual int textHeight() = 0;
 
     virtual void fillRect(const QRect &r, Colour colour) = 0;
     // Inverts the colours inside r; a second inversion restores them.

@@ -11,7 +11,8 @@ namespace
 {
 
 constexpr int kMaxChannelRows = 5;
-constexpr int kPanelHeight = 102; // six rows, the height a move restores
+constexpr int kPanelHeight = 102; // six design rows
+constexpr int kCellPad = 5;       // blank either side of a value
 
 QString formatValue(float value, int decimals, const QString &unit)
 {
@@ -21,7 +22,7 @@ QString formatValue(float value, int decimals, const QString &unit)
 
 QString testLabel(int index, const ChartTest &t)
 {
-    return QStringLiteral("(%1) %2").arg(index + 1).arg(t.header.testName).left(9);
+    return QStringLiteral("(%1) %2").arg(index + 1).arg(t.header.testName);
 }
 
 bool inSamples(std::int32_t i, const ChartTest &t)
@@ -46,38 +47,84 @@ void ChartCursor::restore(ChartCanvas &canvas, int left, int top, int right, int
     canvas.restoreRect(cornerRect(left - 15, top, right, bottom));
 }
 
-void ChartCursor::LimitPanelPosition(int &x, int &y) const
+void ChartCursor::LimitPanelPosition(int &x, int &y, int width, int height) const
 {
+    if (y > scale_.height - height)
+        y = scale_.height - height;
     if (y < 0)
         y = 0;
-    if (y > scale_.height - 42)
-        y = scale_.height - 42;
+    if (x > scale_.width - width - 10)
+        x = scale_.width - width - 10;
     if (x < 0)
         x = 0;
-    if (x > scale_.width - panelWidth() - 10)
-        x = scale_.width - panelWidth() - 10;
 }
 
-QString ChartCursor::FitText(ChartCanvas &canvas, QString text, int limit)
+ChartCursor::PanelLayout ChartCursor::layoutPanel(ChartCanvas &canvas, const Row *rows, int n,
+                                                  bool second, const QString (&headers)[3]) const
 {
-    while (!text.isEmpty() && canvas.textWidth(text) >= limit)
-        text.chop(1);
-    return text;
+    PanelLayout l;
+    if (second) {
+        l.columns[0] = 70;
+        l.columns[1] = 70;
+        l.columns[2] = 85;
+    }
+    l.rowHeight = std::max(14, canvas.textHeight());
+    const auto fit = [&](int &column, const QString &text) {
+        column = std::max(column, canvas.textWidth(text) + 2 * kCellPad);
+    };
+    for (int i = 0; i < n; ++i) {
+        l.nameWidth = std::max(l.nameWidth, canvas.textWidth(rows[i].name) + 3 * kCellPad);
+        fit(l.columns[0], rows[i].text1);
+        if (second) {
+            fit(l.columns[1], rows[i].text2);
+            fit(l.columns[2], rows[i].text3);
+        }
+    }
+    for (int c = 0; c < (second ? 3 : 1); ++c)
+        fit(l.columns[c], headers[c]);
+    return l;
+}
+
+QPoint ChartCursor::placePanel(int y0, const PanelLayout &layout, int rows) const
+{
+    // Below the cursor, the values starting at its line; where that would
+    // hide the X axis's labels, above the cursor, else below the labels.
+    const int w = layout.width(), h = layout.height(rows);
+    const auto coversLabels = [&](int top) {
+        return top < scale_.xLabelBottom && top + h > scale_.xLabelTop;
+    };
+    int x = cursorX - layout.nameWidth;
+    int y = y0 + 10;
+    LimitPanelPosition(x, y, w, h);
+    if (!coversLabels(y))
+        return {x, y};
+    for (int top : {y0 - 10 - h, scale_.xLabelBottom, scale_.xLabelTop - h}) {
+        int ty = top;
+        LimitPanelPosition(x, ty, w, h);
+        if (!coversLabels(ty))
+            return {x, ty};
+    }
+    return {x, y};
 }
 
 void ChartCursor::UpdateCursor(ChartCanvas &canvas, std::optional<QPoint> pos)
 {
     ChartSources &s = scale_.sources();
     const bool second = secondTestShown();
-    int px = cursorX - 125;
-    int py = (second ? std::max(cursorY, secondY) : cursorY) + 10;
-    LimitPanelPosition(px, py);
+    QRect panel = panelRect_;
+    if (panel.isEmpty()) {
+        int px = cursorX - 125;
+        int py = (second ? std::max(cursorY, secondY) : cursorY) + 10;
+        LimitPanelPosition(px, py, panelWidth(), kPanelHeight);
+        panel = QRect(px, py, panelWidth(), kPanelHeight);
+    }
     restore(canvas, cursorX, 0, cursorX + 1, scale_.height);
     restore(canvas, cursorX - 60, cursorY - 8, cursorX + 10, cursorY + 8);
     if (second)
         restore(canvas, secondX - 60, secondY - 8, secondX + 10, secondY + 8);
     if (s.testCount() > 0)
-        restore(canvas, px, py, px + panelWidth(), py + kPanelHeight);
+        restore(canvas, panel.left(), panel.top(), panel.right() + 1, panel.bottom() + 1);
+    panelRect_ = QRect();
 
     if (pos) {
         cursorX = pos->x();
@@ -211,40 +258,40 @@ void ChartCursor::DrawCursorPanel(ChartCanvas &canvas)
 
     canvas.setTextAlign(TextAlign::Left);
     canvas.setTextColour(kBlack);
-    int px = cursorX - 125;
-    int py = y0 + 10;
-    LimitPanelPosition(px, py);
-    const int w = panelWidth();
-    canvas.fillRect(cornerRect(px, py + 14, px + w, py + 30), kPanelFirstRow);
-    canvas.fillRect(cornerRect(px, py + 30, px + w, py + 14 * n + 18), kPanelBody);
-    canvas.fillRect(cornerRect(px + 125, py, px + w, py + 14), kPanelBody);
+    const QString headers[3] = {label1,
+                                second ? testLabel(props_.TestSelCUR2, *secondTest) : QString(),
+                                second ? QStringLiteral("DIF") : QString()};
+    const PanelLayout l = layoutPanel(canvas, rows, n, second, headers);
+    const QPoint at = placePanel(y0, l, n);
+    const int px = at.x(), py = at.y(), w = l.width(), rh = l.rowHeight;
+    panelRect_ = QRect(px, py, w, l.height(n));
+    int edges[3] = {px + l.nameWidth, 0, 0};
+    edges[1] = edges[0] + l.columns[0];
+    edges[2] = edges[1] + l.columns[1];
+    canvas.fillRect(cornerRect(px, py + rh, px + w, py + 2 * rh + 2), kPanelFirstRow);
+    canvas.fillRect(cornerRect(px, py + 2 * rh + 2, px + w, py + l.height(n)), kPanelBody);
+    canvas.fillRect(cornerRect(edges[0], py, px + w, py + rh), kPanelBody);
     canvas.setTextBackground(kPanelBody);
-    canvas.drawText(px + 130, py, label1);
-    if (second) {
-        canvas.drawText(px + 200, py, testLabel(props_.TestSelCUR2, *secondTest));
-        canvas.drawText(px + 270, py, QStringLiteral("DIF"));
-    }
+    for (int c = 0; c < (second ? 3 : 1); ++c)
+        canvas.drawText(edges[c] + kCellPad, py, headers[c]);
     canvas.setTextBackground(kPanelFirstRow);
-    int y = py + 14;
+    int y = py + rh;
     for (int i = 0; i < n; ++i) {
-        canvas.drawText(px + 10, y, FitText(canvas, rows[i].name, 120));
-        canvas.drawText(px + 130, y, FitText(canvas, rows[i].text1, 75));
+        canvas.drawText(px + 10, y, rows[i].name);
+        canvas.drawText(edges[0] + kCellPad, y, rows[i].text1);
         if (second) {
-            canvas.drawText(px + 200, y, FitText(canvas, rows[i].text2, 65));
-            canvas.drawText(px + 270, y, FitText(canvas, rows[i].text3, 65));
+            canvas.drawText(edges[1] + kCellPad, y, rows[i].text2);
+            canvas.drawText(edges[2] + kCellPad, y, rows[i].text3);
         }
         canvas.invertRect(cornerRect(px, y, px + w, y + 1));
         if (i == 0) {
             canvas.setTextBackground(kPanelBody);
             y += 2;
         }
-        y += 14;
+        y += rh;
     }
-    canvas.invertRect(cornerRect(px + 125, py, px + 126, y));
-    if (second) {
-        canvas.invertRect(cornerRect(px + 195, py, px + 196, y));
-        canvas.invertRect(cornerRect(px + 265, py, px + 266, y));
-    }
+    for (int c = 0; c < (second ? 3 : 1); ++c)
+        canvas.invertRect(cornerRect(edges[c], py, edges[c] + 1, y));
     canvas.restoreFont();
 }
 

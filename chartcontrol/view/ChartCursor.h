@@ -67,11 +67,14 @@ public:
 
     void UpdateCursor(ChartCanvas &canvas, std::optional<QPoint> pos);
     void DrawCursorPanel(ChartCanvas &canvas);
-    void LimitPanelPosition(int &x, int &y) const;
-    static QString FitText(ChartCanvas &canvas, QString text, int limit);
+    // Keeps a panel of the given size inside the window.
+    void LimitPanelPosition(int &x, int &y, int width, int height) const;
 
     bool secondTestShown() const;
+    // The design width; a panel grows where its texts need more.
     int panelWidth() const { return secondTestShown() ? 350 : 220; }
+    // Where the panel was drawn last; empty before the first panel.
+    QRect panelRect() const { return panelRect_; }
 
     int cursorX = 0, cursorY = 0;
     int secondX = 0, secondY = 0;
@@ -84,7 +87,18 @@ private:
     struct Row {
         QString name, text1, text2, text3;
     };
+    // Column edges and row height of a panel, from the font and the texts.
+    struct PanelLayout {
+        int nameWidth = 125;
+        int columns[3] = {95, 0, 0};
+        int rowHeight = 14;
+        int width() const { return nameWidth + columns[0] + columns[1] + columns[2]; }
+        int height(int rows) const { return rowHeight * (rows + 1) + 4; }
+    };
     int collectRows(ChartTest &cursorTest, ChartTest *second, Row *rows);
+    PanelLayout layoutPanel(ChartCanvas &canvas, const Row *rows, int n, bool second,
+                            const QString (&headers)[3]) const;
+    QPoint placePanel(int y0, const PanelLayout &layout, int rows) const;
     void restore(ChartCanvas &canvas, int left, int top, int right, int bottom) const;
     void clampTestSelections();
     void pan(QPoint pos);
@@ -94,6 +108,7 @@ private:
     ChartScale &scale_;
     CursorProperties &props_;
     CursorHost &host_;
+    QRect panelRect_;
 };
 
 } // namespace kv::chart

@@ -84,6 +84,9 @@ public:
     std::int16_t EnableAverageHP = 0;
     float avTimeIni = 0;
     float avTimeEnd = 0;
+    // Rows the X axis's labels and caption took at the last drawing.
+    int xLabelTop = 0;
+    int xLabelBottom = 0;
 
 private:
     ChartTest &axisSource() const;

@@ -119,6 +119,11 @@ int PainterCanvas::textWidth(const QString &text)
     return QFontMetrics(font_).horizontalAdvance(text);
 }
 
+int PainterCanvas::textHeight()
+{
+    return QFontMetrics(font_).height();
+}
+
 void PainterCanvas::fillRect(const QRect &r, Colour colour)
 {
     flush();

@@ -34,6 +34,7 @@ public:
     void setTextBackground(Colour colour) override;
     void drawText(int x, int y, const QString &text) override;
     int textWidth(const QString &text) override;
+    int textHeight() override;
     void fillRect(const QRect &r, Colour colour) override;
     void invertRect(const QRect &r) override;
     void restoreRect(const QRect &r) override;

@@ -1,5 +1,6 @@
 #include "ScaleFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::chart
@@ -79,14 +80,54 @@ int Luma(Colour c)
     return static_cast<int>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3;
 }
 
+double RelativeLuminance(Colour c)
+{
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722}; // red, green, blue
+    for (int i = 0; i < 3; ++i) {
+        const double v = static_cast<double>((c >> (8 * i)) & 0xFF) / 255.0;
+        sum += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double ContrastRatio(Colour a, Colour b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Colour Readable(Colour c, Colour background, double ratio)
+{
+    // Mixes the colour towards white or black, whichever the background
+    // leaves more room for, until the text stands out; the hue stays.
+    const Colour target = ContrastRatio(kWhite, background) >= ContrastRatio(kBlack, background)
+                              ? kWhite
+                              : kBlack;
+    constexpr int kSteps = 32;
+    for (int step = 0; step <= kSteps; ++step) {
+        Colour mixed = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int from = static_cast<int>((c >> shift) & 0xFF);
+            const int to = static_cast<int>((target >> shift) & 0xFF);
+            mixed |= static_cast<Colour>(from + (to - from) * step / kSteps) << shift;
+        }
+        if (ContrastRatio(mixed, background) >= ratio)
+            return mixed;
+    }
+    return target;
+}
+
 Colour AxisTextColour(Colour c, bool dark, Colour background)
 {
+    Colour base = c;
     if (dark)
-        return Darken(c);
-    if (Luma(c) < 80)
-        return Lighten(c);
-    // On a light page a light colour would all but vanish.
-    return Luma(background) >= 128 && Luma(c) >= 150 ? Darken(c) : c;
+        base = Darken(c);
+    else if (Luma(c) < 80)
+        base = Lighten(c);
+    else if (Luma(background) >= 128 && Luma(c) >= 150)
+        base = Darken(c); // on a light page a light colour would all but vanish
+    return Readable(base, background, kTextContrast);
 }
 
 Colour GridColour(Colour c, bool dark)

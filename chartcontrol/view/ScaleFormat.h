@@ -33,8 +33,21 @@ Colour Darken(Colour c);
 Colour Lighten(Colour c);
 int Luma(Colour c);
 
+// Contrast of two colours, 1 to 21 (relative luminances as for the web's
+// legibility rules).
+double RelativeLuminance(Colour c);
+double ContrastRatio(Colour a, Colour b);
+
+// Contrast every chart text keeps against its background.
+inline constexpr double kTextContrast = 4.5;
+
+// `c`, or the nearest mix of it with white or black that reaches `ratio`
+// against `background`.
+Colour Readable(Colour c, Colour background, double ratio);
+
 // Colour of axis texts and lines, and of a Y axis's grid lines. A light
-// colour on a light `background` (a printed page) is darkened.
+// colour on a light `background` (a printed page) is darkened; any text
+// colour is then mixed until it reads against the background.
 Colour AxisTextColour(Colour c, bool dark, Colour background = 0);
 Colour GridColour(Colour c, bool dark);
 

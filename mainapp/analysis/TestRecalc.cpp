@@ -4,6 +4,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/CorrectionFactor.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/SpeedAxis.h"
 #include "mainapp/common/Units.h"
 
 #include <exception>
@@ -103,7 +104,10 @@ void applyUnits(TestContext &ctx)
     if (ctx.enableRoadSimul)
         ctx.enableRoadSimul(app.cfg.device_model >= 4);
     const auto &u = app.units;
-    const QString x = tab == 3 ? QStringLiteral("rpm") : u.speed_label;
+    // The unit of the position after "/": seconds, speed or engine rpm.
+    const QString x = tab == 1   ? QStringLiteral("s")
+                      : tab == 3 ? QStringLiteral("rpm")
+                                 : u.speed_label;
     ctx.tests.setTextMatrix(0, 3, u.power_label + u'/' + x);
     ctx.tests.setTextMatrix(0, 4, u.torque_label + u'/' + x);
     chart.setGch(app.channels.ch_idx_power, chunit, u.power_label);
@@ -176,6 +180,10 @@ void ActualizaTodo(TestContext &ctx, bool recalcular)
     }
 
     chart.setTestsel(remembered);
+    // The speed axis shows the speed the current test's dyno measures.
+    if (app.frmMain.optX_selected == 2 && remembered >= 0)
+        chart.setXname(kv::common::RollerSpeedName(
+            app, dynoKind(app, ctx.tests.TextMatrix(remembered + 1, 33))));
     chart.ScaleAdjust();
     chart.Refresh();
     kv::common::runHook(ctx.ActualizaGrid);

@@ -8,6 +8,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/TextHelpers.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +64,6 @@ frmChannelConf::frmChannelConf(kv::common::App &app, ChannelTable &table, QWidge
     buildLayout();
     if (table_.hooks.TranslateForm)
         table_.hooks.TranslateForm(this);
-    if (table_.hooks.LoadWindowPos)
-        table_.hooks.LoadWindowPos(this);
     for (int i = 0; i < table_.channel_presets.size(); ++i) {
         const QString line = table_.channel_presets.line(i);
         cmbPreset->addItem(PresetList::field(line, 2),
@@ -83,7 +82,30 @@ frmChannelConf::frmChannelConf(kv::common::App &app, ChannelTable &table, QWidge
     table_.RequestChannelConfig();
     table_.ActualizaFreqs = [this] { ActualizaFreqs(); };
     Timer1->start();
+    fitToTable();
     grd1->horizontalScrollBar()->setValue(0);
+}
+
+void frmChannelConf::fitToTable()
+{
+    kv::widgets::FitColumnsToText(grd1);
+    // The table without scroll bars (but room for the vertical one a long
+    // table needs on a small screen), beside the side panels.
+    const QSize table = kv::widgets::TableContentSize(grd1);
+    const QSize around = layout()->totalSizeHint() - grd1->sizeHint();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    needed_ = QSize(table.width() + bar + around.width(), table.height() + around.height());
+    // Over the owner, unless a stored placement says otherwise.
+    kv::widgets::PlaceOverOwner(this, needed_);
+    if (table_.hooks.LoadWindowPos)
+        table_.hooks.LoadWindowPos(this);
+    kv::widgets::KeepOnScreen(this, needed_);
+}
+
+void frmChannelConf::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    kv::widgets::KeepOnScreen(this, needed_);
 }
 
 frmChannelConf::~frmChannelConf()

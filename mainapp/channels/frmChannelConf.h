@@ -52,6 +52,8 @@ protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Shown, the frame is known: the window keeps to the screen with it.
+    void showEvent(QShowEvent *event) override;
 
 private:
     // GridEvents
@@ -61,6 +63,10 @@ private:
 
     void buildLayout();
     void buildGrid();
+    // Columns as wide as their texts; the window as large as the table,
+    // first placed over its owner.
+    void fitToTable();
+    QSize needed_;
     void fillRow(int row);
     void setCell(int row, int col, const QString &text, int back, bool grey = false);
     void selectRow();

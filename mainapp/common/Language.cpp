@@ -122,6 +122,9 @@ QString chartKeyName(int code)
     return QString::number(code, 16).toUpper() + QStringLiteral("_name");
 }
 
+// The language whose file always ships.
+const QString kFallbackLanguage = QStringLiteral("English");
+
 bool readLanguageFile(const QString &language, QByteArray &bytes)
 {
     if (language.isEmpty() || language.contains(u'/') || language.contains(QChar(0)))
@@ -221,13 +224,18 @@ void LoadLanguage(App &app)
     lang.charset = 0;
     runHook(app.hooks.LoadChannels);
 
-    const QString &language = app.cfg.language;
     QByteArray bytes;
-    if (!readLanguageFile(language, bytes)) {
-        app.warning(QStringLiteral("file: ") + language.toUpper() +
+    if (!readLanguageFile(app.cfg.language, bytes)) {
+        app.warning(QStringLiteral("file: ") + app.cfg.language.toUpper() +
                     QStringLiteral(".LAN not found!"));
-        return;
+        // A language no longer shipped falls back to English, so no menu
+        // is left without its text.
+        if (app.cfg.language == kFallbackLanguage ||
+            !readLanguageFile(kFallbackLanguage, bytes))
+            return;
+        app.cfg.language = kFallbackLanguage;
     }
+    const QString &language = app.cfg.language;
     const LanguageFile file =
         ParseLanguageFile(bytes, language.toLower() == QStringLiteral("chinese"));
     lang.charset = file.charset;

@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "NumberText.h"
+#include "SpeedAxis.h"
 #include "chartcontrol/KVView38.h"
 
 #include <cmath>
@@ -15,8 +16,7 @@ void setLabelsAndFactors(App &app)
 {
     const SettingsState &c = app.cfg;
     UnitsState &u = app.units;
-    u.speed_label = c.vehicle_dyno ? (c.unit_speed ? QStringLiteral("MPH") : QStringLiteral("KMH"))
-                                   : QStringLiteral("RPM");
+    u.speed_label = RollerSpeedName(app, c.vehicle_dyno);
     u.pressure_label = c.unit_pressure ? QStringLiteral("inHg") : QStringLiteral("mbar");
     u.pressure_factor = c.unit_pressure ? 1.0 / 33.8638 : 1.0;
     u.temp_label = c.unit_temp ? QStringLiteral("\u00BAF") : QStringLiteral("\u00BAC");
@@ -132,6 +132,13 @@ float SpeedPerRpm(const App &app, float diameter)
 float RollerSpeedFactor(const App &app, int speedMode, float diameter)
 {
     return speedMode ? SpeedPerRpm(app, diameter) : 1.0f;
+}
+
+QString RollerSpeedName(const App &app, int speedMode)
+{
+    if (!speedMode)
+        return QStringLiteral("RPM");
+    return app.cfg.unit_speed ? QStringLiteral("MPH") : QStringLiteral("KMH");
 }
 
 float SampleXValue(App &app, std::int32_t sample)

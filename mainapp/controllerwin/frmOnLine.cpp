@@ -10,6 +10,7 @@
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include "chartcontrol/KVView38.h"
 
@@ -58,8 +59,17 @@ frmOnLine::frmOnLine(ControllerWinEnv env, QWidget *parent)
     connect(cmdAceptar, &QPushButton::clicked, this, &QWidget::close);
     connect(grd, &QTableWidget::cellClicked, this, &frmOnLine::grd_Click);
 
-    kv::common::LoadWindowPos(env_.app, this);
+    const bool placed = kv::common::LoadWindowPos(env_.app, this);
     CargarCanales();
+    // Room for every column and row beside the buttons' margins.
+    const QSize table = kv::widgets::TableContentSize(grd);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize needed(std::max(table.width() + bar, toPixels(kMinWidth)) + toPixels(350),
+                       std::max(table.height(), toPixels(kMinHeight)) + toPixels(1700));
+    if (placed)
+        kv::widgets::KeepOnScreen(this, needed);
+    else
+        kv::widgets::PlaceOverOwner(this, needed);
     env_.link.state.windows.frmOnLine_open = true;
     env_.askLink();
 
@@ -109,6 +119,7 @@ void frmOnLine::CargarCanales()
             grd->setItem(row, 4, new QTableWidgetItem);
         }
     }
+    kv::widgets::FitColumnsToText(grd);
     grd->setUpdatesEnabled(true);
     loading_ = false;
     if (grd->rowCount() > 0)

@@ -103,7 +103,8 @@ QString LinkMachine::connectionText() const
             model += QStringLiteral(" v") + QString::number(cfg.firmware_ver);
         model += QLatin1Char(')');
     }
-    return app_.lang_text(link_.state.link.link_state >= 3 ? 172 : 460) + model;
+    // 469 is the connecting window's "Connecting"; 460 names the raw values.
+    return app_.lang_text(link_.state.link.link_state >= 3 ? 172 : 469) + model;
 }
 
 void LinkMachine::ActualizaImgConexion(bool flag)

@@ -10,6 +10,7 @@
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/widgets/BoxKey.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include "chartcontrol/KVView38.h"
 #include "gaugecontrols/number.h"
@@ -40,6 +41,7 @@ constexpr int kBoxH = 83;
 constexpr int kBoxGap = 2;
 constexpr QPoint kControlAt{208, 92};
 constexpr QPoint kRpmAt{208, 376};
+constexpr int kGap = 208 - 201; // between the tab control and the traces
 constexpr int kSecondRowY = 288;
 constexpr int kRefreshEvery = 5;
 constexpr int kMinInnerW = 200;
@@ -193,7 +195,11 @@ void frmPIDMonitor::Form_Load()
     kv::common::TranslateForm(app_, this);
     stab->setTabVisible(1, false);
     stab->setTabVisible(2, false);
-    kv::common::LoadWindowPos(app_, this);
+    const QSize needed(fitToText(), kHeight);
+    if (kv::common::LoadWindowPos(app_, this))
+        kv::widgets::KeepOnScreen(this, needed);
+    else
+        kv::widgets::PlaceOverOwner(this, needed);
     stab->FillSharedFields();
     lblFW_ver->setText(link_.state.identity.fw_version_text);
     loadBoxes();
@@ -208,12 +214,29 @@ void frmPIDMonitor::Form_Load()
                                               QStringLiteral("0")) == QLatin1String("1"));
 }
 
+int frmPIDMonitor::fitToText()
+{
+    stab->resize(stab->width() + std::max(0, kv::widgets::GrowControlsToText(stab)),
+                 stab->height());
+    const int shift = std::max(0, stab->geometry().right() + 1 + kGap - picControl->x());
+    const int edge = picControl->x();
+    if (shift > 0) {
+        for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->x() >= edge && w != cmdClear && w != cmdSave)
+                w->move(w->x() + shift, w->y());
+    }
+    return std::max(width(), kWidth + (picControl->x() - kControlAt.x()));
+}
+
 void frmPIDMonitor::loadBoxes()
 {
+    // A box never bound keeps its design channel, so its caption is the
+    // channel's name from the first opening on.
     for (int i = 0; i < kBoxes; ++i) {
         kv::gauges::number *box = number[std::size_t(i)];
-        const QString value = app_.store.read(kv::common::kAppSettings, kSection,
-                                              QStringLiteral("number") + QString::number(i));
+        const QString stored = app_.store.read(kv::common::kAppSettings, kSection,
+                                               QStringLiteral("number") + QString::number(i));
+        const QString value = stored.isEmpty() ? box->Key() : stored;
         if (value.isEmpty()) {
             box->setEnabled(false);
             continue;

@@ -93,6 +93,9 @@ protected:
 
 private:
     void buildBoxes();
+    // Widens the tab control to its texts and moves what stands right of
+    // it; the width the window then needs.
+    int fitToText();
     void loadBoxes();
     void saveBoxes();
     void refreshBoxes();

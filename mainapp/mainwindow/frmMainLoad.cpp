@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -102,6 +103,11 @@ void frmMain::Form_Load(const QStringList &files)
     });
     step("TranslateForm", [&] { TranslateForm(app, this); });
     step("UpdateUnits", [&] { UpdateUnits(app); });
+    step("SelectXTab", [&] {
+        // The stored tab shows; the chart takes its mode at the full refresh.
+        const QSignalBlocker quiet(optX);
+        optX->setCurrentIndex(app.frmMain.optX_selected - 1);
+    });
     step("LoadAlarms", [&] { runHook(hooks.LoadAlarms); });
     step("RunTimer", [&] { tmrRun->setInterval(1100); });
     step("OpenAuxiliaries", [&] {

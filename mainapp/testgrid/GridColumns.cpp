@@ -56,6 +56,14 @@ std::array<std::optional<QString>, kTestColumns> HeaderTexts(const kv::common::A
     return h;
 }
 
+QString CellText(int col, const QString &stored)
+{
+    if (col != kCommentCol)
+        return stored;
+    QString shown = stored;
+    return shown.replace(QLatin1Char('|'), QLatin1Char(' '));
+}
+
 bool ReadOnlyCell(const kv::analysis::TestGrid &grid, int row, int col)
 {
     return col == kPowerCol || col == kTorqueCol || grid.grey(row, col);

@@ -29,6 +29,11 @@ inline constexpr int kGreyRgb = 0xA0A0A0;
 inline constexpr int kChooserWidth = 600;
 // Columns of the maximum power and torque: coloured like the test's curves.
 inline constexpr int kPowerCol = 3, kTorqueCol = 4;
+// Column of the comments, whose lines are kept joined by "|".
+inline constexpr int kCommentCol = 22;
+
+// The text a cell shows: the comments' lines joined by blanks.
+QString CellText(int col, const QString &stored);
 
 // The titles SetGridHeaders writes, by column; none for the columns it
 // leaves alone (2, 3, 4, 14, 17 and 30).

@@ -9,6 +9,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/Units.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include <QFontMetrics>
 #include <QTableWidget>
@@ -128,6 +129,7 @@ void MainTestGrid::ActualizaGrid()
     }
     chart.setTestsel(remembered);
     tests.setRow(chart.testsel() + 1);
+    kv::widgets::FitColumnsToText(controls.grd);
     app.frmMain.cargando = false;
     ActualizaVentanas();
     if (hooks.LoadChannelListCtrl)

@@ -5,6 +5,7 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/Colours.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -109,6 +110,7 @@ void TestGridView::fillHeader(int first, int last)
             grd_->setHorizontalHeaderItem(c, h);
         }
         h->setText(store_.TextMatrix(0, c));
+        widenFor(-1, c);
     }
 }
 
@@ -137,8 +139,10 @@ void TestGridView::fillCell(int row, int col)
     const Look &look = looks_[row - 1];
     if (col == 0) {
         it->setIcon(look.mark ? checkMark() : QIcon());
-    } else if (it->text() != store_.TextMatrix(row, col)) {
-        it->setText(store_.TextMatrix(row, col));
+    } else if (const QString shown = CellText(col, store_.TextMatrix(row, col));
+               it->text() != shown) {
+        it->setText(shown);
+        widenFor(row - 1, col);
     }
     const QColor back = this->back(row, col);
     it->setBackground(back.isValid() ? QBrush(back) : QBrush());
@@ -207,6 +211,15 @@ void TestGridView::applyWidths()
 {
     for (int c = 0; c < kTestColumns; ++c)
         grd_->setColumnWidth(c, toPixels(widths_[c]));
+    // A stored width never cuts a title or a cell.
+    kv::widgets::FitColumnsToText(grd_);
+}
+
+void TestGridView::widenFor(int widgetRow, int col)
+{
+    // Only a column the settings show; a hidden one keeps its 0.
+    if (widths_[col] > 0)
+        kv::widgets::WidenColumnToCell(grd_, widgetRow, col);
 }
 
 void TestGridView::widthChanged(int col, int pixels)

@@ -52,6 +52,8 @@ private:
     void fillHeader(int first, int last);
     void showCurrentRow();
     void userMovedTo(int widgetRow, int widgetCol);
+    // Widens a shown column to one cell's text (row -1: the title).
+    void widenFor(int widgetRow, int col);
     void widthChanged(int col, int pixels);
 
     kv::analysis::TestGrid &store_;

@@ -25,7 +25,7 @@ namespace kv::testgrid
 namespace
 {
 
-constexpr int kNameCol = 1, kRatioCol = 13, kNormCol = 20, kCommentCol = 22, kStateCol = 43;
+constexpr int kNameCol = 1, kRatioCol = 13, kNormCol = 20, kStateCol = 43;
 constexpr int kListMinWidth = 1200; // twips
 
 } // namespace

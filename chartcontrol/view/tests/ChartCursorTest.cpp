@@ -114,20 +114,23 @@ TEST_F(ChartCursorTest, CursorReadsTheSelectedChannelAndDrawsThePanel)
 
     const std::vector<QString> t = panelTexts();
     ASSERT_EQ(t.size(), 1u + 2 * 3); // header label, 3 rows of name and value
-    EXPECT_EQ(t[0], QStringLiteral("(1) Run n"));
+    EXPECT_EQ(t[0], QStringLiteral("(1) Run number 1")); // the whole name
     EXPECT_EQ(t[1], QStringLiteral("Roller    "));
     EXPECT_EQ(t[2], QStringLiteral("200.0 km/h"));
     EXPECT_EQ(t[3], QStringLiteral("Temperature")); // longer names stay whole
     EXPECT_EQ(t[5], QStringLiteral("X"));
     EXPECT_EQ(t[6], QStringLiteral("1.000 "));
     // Panel: below the cursor, 125 pixels left of it; first row light yellow.
+    // The value column grows from its 95 pixels to hold the test's name.
     const std::vector<CanvasOp> fills = canvas.opsOf(CanvasOp::Fill);
     ASSERT_EQ(fills.size(), 3u);
     const int px = 181 - 125, py = scale.YToPixel(200) + 10;
-    EXPECT_EQ(fills[0].rect, cornerRect(px, py + 14, px + 220, py + 30));
+    const int w = 125 + 16 * RecordingCanvas::kCharWidth + 10;
+    EXPECT_EQ(fills[0].rect, cornerRect(px, py + 14, px + w, py + 30));
     EXPECT_EQ(fills[0].colour, kPanelFirstRow);
-    EXPECT_EQ(fills[1].rect, cornerRect(px, py + 30, px + 220, py + 14 * 3 + 18));
-    EXPECT_EQ(fills[2].rect, cornerRect(px + 125, py, px + 220, py + 14));
+    EXPECT_EQ(fills[1].rect, cornerRect(px, py + 30, px + w, py + 14 * 3 + 18));
+    EXPECT_EQ(fills[2].rect, cornerRect(px + 125, py, px + w, py + 14));
+    EXPECT_EQ(cursor.panelRect(), cornerRect(px, py, px + w, py + 14 * 3 + 18));
 }
 
 TEST_F(ChartCursorTest, ShowLabelOffErasesAndStillReads)
@@ -147,7 +150,7 @@ TEST_F(ChartCursorTest, PanelRulesForDecimalsAndSamplesOutside)
     ch(*sources.loaded[0], 48).SetItem(chdecs, 12);
     cursor.armed = true;
     move({181, 200});
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("200.000000"))); // 9 decimals, fitted
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("200.000000000 km/h"))); // 9 decimals
     EXPECT_EQ(itemI(ch(*sources.loaded[0], 48), chdecs), 9);
 
     move({990, 200}); // beyond the 100 samples
@@ -177,9 +180,9 @@ TEST_F(ChartCursorTest, SecondTestAddsItsColumnAndTheDifference)
     move({181, 200});
     EXPECT_EQ(cursor.panelWidth(), 350);
     EXPECT_TRUE(canvas.hasText(QStringLiteral("DIF")));
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("(2) Run n")));
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("100.0 km/"))); // test 1: 2 x 50, fitted
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("-100.0 km"))); // 100 - 200
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("(2) Run number 2")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("100.0 km/h")));  // test 1: 2 x 50
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("-100.0 km/h"))); // 100 - 200
 
     sources.loaded[1]->header.visible = 0;
     EXPECT_FALSE(cursor.secondTestShown());
@@ -188,14 +191,46 @@ TEST_F(ChartCursorTest, SecondTestAddsItsColumnAndTheDifference)
 TEST_F(ChartCursorTest, PanelStaysInsideTheWindow)
 {
     int x = 900, y = -5;
-    cursor.LimitPanelPosition(x, y);
+    cursor.LimitPanelPosition(x, y, 220, 102);
     EXPECT_EQ(x, 1000 - 220 - 10);
     EXPECT_EQ(y, 0);
     x = -3;
     y = 500;
-    cursor.LimitPanelPosition(x, y);
+    cursor.LimitPanelPosition(x, y, 220, 102);
     EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 440 - 42);
+    EXPECT_EQ(y, 440 - 102); // the whole panel shows
+}
+
+TEST_F(ChartCursorTest, PanelLeavesTheXAxisLabelsFreeAndCutsNoText)
+{
+    // Curves near zero put the cursor on the X axis; the panel goes above.
+    cursor.armed = true;
+    move({100 + 2, 0}); // sample 1: value 4, just above the axis
+    scale.xLabelTop = cursor.cursorY - 1;
+    scale.xLabelBottom = cursor.cursorY + 30;
+    move({100 + 2, 0});
+    const QRect panel = cursor.panelRect();
+    ASSERT_FALSE(panel.isEmpty());
+    EXPECT_FALSE(panel.top() < scale.xLabelBottom && panel.bottom() >= scale.xLabelTop)
+        << panel.top() << ".." << panel.bottom();
+    EXPECT_LE(panel.bottom(), cursor.cursorY - 10);
+    // Every text of the panel lies inside it, whole.
+    for (const CanvasOp &t : canvas.texts()) {
+        if (t.back != kPanelBody && t.back != kPanelFirstRow)
+            continue;
+        const QRect cell(t.at, QSize(canvas.textWidth(t.text), 12));
+        EXPECT_TRUE(panel.contains(cell)) << t.text.toStdString() << " at " << t.at.x() << ","
+                                          << t.at.y() << " panel " << panel.left() << ","
+                                          << panel.top() << " " << panel.width() << "x"
+                                          << panel.height();
+    }
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("(1) Run number 1")));
+
+    // The next move restores exactly where the panel was.
+    move({100 + 300, 100});
+    const std::vector<CanvasOp> restores = canvas.opsOf(CanvasOp::Restore);
+    ASSERT_EQ(restores.size(), 3u);
+    EXPECT_EQ(restores[2].rect, panel.adjusted(-15, 0, 0, 0));
 }
 
 TEST_F(ChartCursorTest, PanningKeepsTheTimeAxisNearZero)

@@ -67,6 +67,34 @@ TEST_F(ChartScaleTest, AxesStandLeftOfThePlotWithTheSelectedChannelLast)
     EXPECT_EQ(axisColours[2], 0x0000FF); // selected at x 89
 }
 
+TEST_F(ChartScaleTest, EveryAxisTextReadsOnTheChartsBackground)
+{
+    // Dark purple, blue, dark red and a mid grey: channel colours that are
+    // hard to read on black, on white or on a grey page.
+    addChannel(*sources.grd, 48, 0, {{chscale_visible, 1}, {chcolor, 0x800080}});
+    addChannel(*sources.grd, 49, 0, {{chscale_visible, 1}, {chcolor, 0xFF0000}});
+    addChannel(*sources.grd, 65, 0, {{chscale_visible, 1}, {chcolor, 0x000080}});
+    addChannel(*sources.grd, 66, 0, {{chscale_visible, 1}, {chcolor, 0x808080}});
+    for (const Colour back : {kBlack, kWhite, Colour{0x808080}, Colour{0x400000}}) {
+        for (const std::int16_t dark : {0, 1}) {
+            for (int selected = 0; selected < 4; ++selected) {
+                canvas.clear();
+                scale.BackColor = back;
+                scale.dark = dark;
+                scale.width = 1000;
+                sources.grd->selectedChannel = selected;
+                scale.DrawAxesAndGrid(canvas);
+                const std::vector<CanvasOp> texts = canvas.texts();
+                ASSERT_FALSE(texts.empty());
+                for (const CanvasOp &t : texts)
+                    EXPECT_GE(ContrastRatio(t.colour, t.back), kTextContrast)
+                        << t.text.toStdString() << " colour " << std::hex << t.colour
+                        << " on " << t.back << " dark " << dark;
+            }
+        }
+    }
+}
+
 TEST_F(ChartScaleTest, TimeGridLinesFallOnOddSecondsAndLongTicksOnEvenOnes)
 {
     addChannel(*sources.grd, 48, 0, {{chcolor, 0xFFFFFF}});

@@ -89,7 +89,7 @@ TEST(PainterCanvas, TheArialFaceHasArialMetrics)
     QPainter p(&img);
     PainterCanvas c(p);
     c.setFont(ChartFont{QStringLiteral("Arial"), 14});
-    EXPECT_EQ(ChartCursor::FitText(c, QStringLiteral("136.8 km/h"), 75), "136.8 km/h")
+    EXPECT_LT(c.textWidth(QStringLiteral("136.8 km/h")), 75)
         << "install fonts-liberation2 (scripts/install-deps.sh)";
 }
 

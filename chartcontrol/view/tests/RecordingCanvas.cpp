@@ -67,6 +67,11 @@ int RecordingCanvas::textWidth(const QString &text)
     return kCharWidth * static_cast<int>(text.size());
 }
 
+int RecordingCanvas::textHeight()
+{
+    return fonts_.empty() ? ChartFont{}.height : fonts_.back().height;
+}
+
 void RecordingCanvas::fillRect(const QRect &r, Colour colour)
 {
     CanvasOp op{CanvasOp::Fill};

@@ -50,6 +50,8 @@ public:
     void setTextBackground(Colour colour) override { back_ = colour; }
     void drawText(int x, int y, const QString &text) override;
     int textWidth(const QString &text) override;
+    // The current font's character height.
+    int textHeight() override;
     void fillRect(const QRect &r, Colour colour) override;
     void invertRect(const QRect &r) override;
     void restoreRect(const QRect &r) override;

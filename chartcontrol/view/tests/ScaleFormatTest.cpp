@@ -55,14 +55,32 @@ TEST(ScaleFormat, Colours)
     EXPECT_EQ(Darken(0x0000FF), 0x00007Fu);
 
     EXPECT_EQ(Luma(0x0000FF), 85);
-    // Text: dark halves; a colour of luma below 80 is lightened.
-    EXPECT_EQ(AxisTextColour(0xFF0000, false), 0xFF0000u);         // luma 85
+    // Text: dark halves; a colour of luma below 80 is lightened; colours
+    // that read well stay as they are.
     EXPECT_EQ(AxisTextColour(0x0000EE, false), Lighten(0x0000EE)); // luma 79
-    EXPECT_EQ(AxisTextColour(0x0000FF, true), 0x00007Fu);
-    // On a white page a light colour is darkened; on black it stays.
-    EXPECT_EQ(AxisTextColour(0x00FFFF, false, kWhite), 0x007F7Fu); // yellow, luma 170
+    EXPECT_EQ(AxisTextColour(0x0000FF, true, kWhite), 0x00007Fu);
     EXPECT_EQ(AxisTextColour(0x00FFFF, false, kBlack), 0x00FFFFu);
-    EXPECT_EQ(AxisTextColour(0x0000FF, false, kWhite), 0x0000FFu); // red stays
+    // Colours too dim for their background are mixed towards white on a
+    // dark background and towards black on a light one, keeping their hue.
+    const struct {
+        Colour colour;
+        bool dark;
+        Colour background;
+    } dim[] = {
+        {0x800080, false, kBlack}, // dark purple, 2.2:1
+        {0xFF0000, false, kBlack}, // blue, 2.4:1
+        {0x0000FF, true, kBlack},  // dark red of a dark print on black
+        {0x00FFFF, false, kWhite}, // yellow, darkened to 4.3:1
+        {0x0000FF, false, kWhite}, // red, 4:1
+        {0x0080F0, false, kWhite}, // orange
+    };
+    for (const auto &d : dim) {
+        const Colour c = AxisTextColour(d.colour, d.dark, d.background);
+        EXPECT_GE(ContrastRatio(c, d.background), kTextContrast) << std::hex << d.colour;
+        EXPECT_NE(c, d.background == kBlack ? kWhite : kBlack) << std::hex << d.colour;
+    }
+    EXPECT_NEAR(ContrastRatio(kBlack, kWhite), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(0x800080, kBlack), 2.23, 0.01);
     // Grid: darkened when dark or bright.
     EXPECT_EQ(GridColour(0x0000EE, false), 0x0000EEu);
     EXPECT_EQ(GridColour(0x0000FF, false), 0x00007Fu);

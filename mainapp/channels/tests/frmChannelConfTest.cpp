@@ -5,10 +5,14 @@
 
 #include "BenchSimHarness.h"
 
+#include "mainapp/widgets/tests/TextFit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -49,6 +53,11 @@ TEST_F(ChannelConfTest, ShowsTheTableAndFiltersRows)
 {
     frmChannelConf w(app, table);
     render(w, "frmChannelConf");
+    // Every title and cell whole, and no scrolling sideways.
+    EXPECT_EQ(kv::widgets::test::CutColumns(*w.grd1), QStringList());
+    EXPECT_TRUE(!w.grd1->horizontalScrollBar()->isVisible() ||
+                w.frameGeometry().width() >= w.screen()->availableGeometry().width())
+        << "scrolls only on a screen narrower than the table";
     EXPECT_EQ(w.grd1->rowCount(), 9);
     EXPECT_EQ(w.grd1->item(4, 0)->text(), "4A");
     EXPECT_EQ(w.grd1->item(4, 2)->text(), "Lambda");

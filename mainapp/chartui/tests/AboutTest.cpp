@@ -5,8 +5,10 @@
 #include "mainapp/common/Settings.h"
 
 #include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/widgets/tests/TextFit.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -30,11 +32,15 @@ protected:
             version = box->lblVERSION->text();
             distributorShown = box->lblDistributor[0]->isVisibleTo(box);
             distributor = box->lblDistributor[1]->text();
+            logo = box->Picture1->pixmap().toImage();
+            kv::widgets::test::SaveShot(*box, QStringLiteral("frmAbout"));
+            band = box->Picture1->grab().toImage();
             box->cmdAceptar->click();
         });
         open();
     }
     QString frame, version, distributor;
+    QImage logo, band;
     bool distributorShown = true;
 };
 
@@ -53,6 +59,19 @@ TEST_F(AboutTest, ShowsTheVersionFromTheMenuAndTheToolbar)
     readBox([button] { button->trigger(); });
     EXPECT_TRUE(distributorShown);
     EXPECT_EQ(distributor, "Dyno Service Ltd");
+}
+
+TEST_F(AboutTest, TheLogoFillsItsBand)
+{
+    readBox([this] { w().menus.mnAcerca->trigger(); });
+    ASSERT_FALSE(logo.isNull()) << "logo.gif is installed beside the program";
+    EXPECT_EQ(logo.size(), band.size());
+    // Not the black of an empty band: the picture's light title shows.
+    int light = 0;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            light += qGray(band.pixel(x, y)) > 200;
+    EXPECT_GT(light, 200);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "mainapp/common/Language.h"
 
+#include "platform/Paths.h"
+
 #include <QFile>
 
 namespace kv::common::test
@@ -125,9 +127,9 @@ TEST_F(LanguageTest, ChannelPart)
     EXPECT_EQ(app.lang.lang_ch_name[3], "");
 }
 
-TEST_F(LanguageTest, MissingFileKeepsTexts)
+TEST_F(LanguageTest, AMissingFileIsReportedAndEnglishTakesItsPlace)
 {
-    app.lang.lang_text[1] = "old";
+    app.lang.lang_text[14] = "old";
     control.setCharSet(5);
     for (const QString name : {"Nowhere", "../English"}) {
         calls.clear();
@@ -135,9 +137,10 @@ TEST_F(LanguageTest, MissingFileKeepsTexts)
         app.cfg.language = name;
         LoadLanguage(app);
         EXPECT_EQ(warnings, QStringList("file: " + name.toUpper() + ".LAN not found!"));
-        EXPECT_EQ(app.lang_text(1), "old");
-        EXPECT_EQ(control.CharSet(), 5);
-        EXPECT_EQ(calls, QStringList("LoadChannels"));
+        EXPECT_EQ(app.cfg.language, "English");
+        EXPECT_EQ(app.lang_text(14), "Test");
+        EXPECT_EQ(control.CharSet(), 0);
+        EXPECT_EQ(calls, QStringList({"LoadChannels", "UpdateVisibleChannels"}));
     }
 }
 
@@ -153,16 +156,15 @@ TEST_F(LanguageTest, ItemizedLanguageKeepsMultiByteCharacters)
     EXPECT_EQ(row(0, chunit), "u");
 }
 
-TEST_F(LanguageTest, ShippedFilesDecode)
+TEST_F(LanguageTest, TheShippedFileDecodes)
 {
-    for (const char *name : {"English", "Russian"}) {
-        app.cfg.language = name;
-        LoadLanguage(app);
-        EXPECT_TRUE(warnings.isEmpty()) << name;
-        EXPECT_FALSE(app.lang_text(146).isEmpty()) << name;
-    }
-    EXPECT_EQ(app.lang.charset, 204);
-    EXPECT_TRUE(app.lang_text(146).contains(QString::fromUtf16(u"Выйти")));
+    app.cfg.language = QStringLiteral("English");
+    LoadLanguage(app);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(app.lang_text(146), QStringLiteral("Do you want to exit Korvalint?"));
+    // Only complete translations ship; a stored choice of one that left
+    // falls back to English (above).
+    EXPECT_TRUE(kv::platform::findDataFile("Russian.lan").empty());
 }
 
 } // namespace

@@ -220,6 +220,17 @@ INSTANTIATE_TEST_SUITE_P(Transports, NetworkLink, ::testing::Values(Transport::T
                              return info.param == Transport::Tcp ? "tcp" : "udp";
                          });
 
+TEST_F(LinkMachineTest, WhileConnectingTheStatusSaysSo)
+{
+    // Text 460 names the raw values of the on-line channels.
+    app.lang.lang_text[460] = QStringLiteral("Raw Value");
+    app.lang.lang_text[469] = QStringLiteral("Connecting");
+    link.state.link.connected = -1;
+    link.state.link.link_state = 2;
+    app.cfg.device_model = 4;
+    EXPECT_EQ(machine.connectionText(), QStringLiteral("Connecting (KV4)"));
+}
+
 TEST_F(LinkMachineTest, LiveConsumerStreamsThenIdlesAndKeepAliveFlows)
 {
     startSim(5);

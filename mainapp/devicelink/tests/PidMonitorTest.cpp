@@ -143,7 +143,7 @@ TEST_F(PidMonitorTest, AtTheRightEdgeTheTracesScrollThreeColumns)
     open();
     w->resize(600, 656);
     const int width = w->picRPM->width();
-    ASSERT_EQ(width, 600 - 208 - 20);
+    ASSERT_EQ(width, 600 - w->picRPM->x() - 20);
     auto &live = link.state.live;
     live.ch_value[60] = 5000;
     // Column x is drawn while trace_x is x; at width - 1 the pictures scroll.

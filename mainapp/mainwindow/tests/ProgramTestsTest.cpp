@@ -34,9 +34,10 @@ TEST_F(ProgramTest, RecalculationServesTheWindowAndTheChannelWindows)
 {
     store("main", "unit_hp", "1");
     w().Form_Load({});
-    // The start-up's refresh captions the maximum power and torque columns.
-    EXPECT_EQ(w().tests.TextMatrix(0, 3), "KW/" + app().units.speed_label);
-    EXPECT_EQ(w().tests.TextMatrix(0, 4), "N*M/" + app().units.speed_label);
+    // The start-up's refresh captions the maximum power and torque columns;
+    // the time tab places the maxima in seconds.
+    EXPECT_EQ(w().tests.TextMatrix(0, 3), "KW/s");
+    EXPECT_EQ(w().tests.TextMatrix(0, 4), "N*M/s");
 
     int gridRefreshes = 0;
     w().hooks.ActualizaGrid = [&] { ++gridRefreshes; };

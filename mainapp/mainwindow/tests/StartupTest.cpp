@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace kv::mainwindow;
@@ -61,6 +63,7 @@ TEST_F(ProgramTest, StartUpRunsEveryStepInOrder)
                                              "ChannelListFlags",
                                              "TranslateForm",
                                              "UpdateUnits",
+                                             "SelectXTab",
                                              "LoadAlarms",
                                              "RunTimer",
                                              "OpenAuxiliaries",
@@ -98,6 +101,27 @@ TEST_F(ProgramTest, StartUpRunsEveryStepInOrder)
     EXPECT_FALSE(w().menus.mnEthernetConfig->isEnabled());
     EXPECT_TRUE(readLog(home.stateDir()).contains("Korvalint"));
     EXPECT_EQ(w().optX->tabText(0), app().lang_text(17) + app().lang_text(183));
+}
+
+TEST_F(ProgramTest, TheStoredXAxisTabShowsAndEveryTabDrawsAgainstItsOwnAxis)
+{
+    store("main", "option", "3");
+    w().Form_Load({});
+    EXPECT_EQ(w().optX->currentIndex(), 2) << "the tab the chart is drawn against";
+    EXPECT_EQ(w().oGraphs->mode(), 2);
+    EXPECT_EQ(w().oGraphs->Xname(), "RPM");
+
+    const QString speed = app().units.speed_label;
+    const struct {
+        int tab;
+        int mode;
+        QString axis;
+    } tabs[] = {{0, 0, "T  "}, {1, 1, speed}, {2, 2, "RPM"}, {0, 0, "T  "}};
+    for (const auto &t : tabs) {
+        QTest::mouseClick(w().optX, Qt::LeftButton, {}, w().optX->tabRect(t.tab).center());
+        EXPECT_EQ(w().oGraphs->mode(), t.mode) << t.tab;
+        EXPECT_EQ(w().oGraphs->Xname(), t.axis) << t.tab;
+    }
 }
 
 TEST_F(ProgramTest, EmptyCommandLineOpensNothing)

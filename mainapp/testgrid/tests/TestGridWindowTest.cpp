@@ -1,6 +1,9 @@
 // The test grid in the main window, driven with real clicks offscreen.
 #include "GridFixture.h"
 
+#include "mainapp/testgrid/GridColumns.h"
+#include "mainapp/widgets/tests/TextFit.h"
+
 #include "mainapp/testgrid/frmTestProperties.h"
 
 #include "mainapp/common/Colours.h"
@@ -14,6 +17,9 @@
 
 namespace kv::testgrid::test
 {
+
+using kv::widgets::test::CutColumns;
+using kv::widgets::test::SaveShot;
 namespace
 {
 
@@ -87,6 +93,50 @@ TEST_F(GridTest, LongMaximaWidenTheirColumnOnly)
     EXPECT_EQ(grd()->columnWidth(3), widened);
     // The settings keep the widths in twips.
     EXPECT_EQ(app().frmMain.grd_colwidth[3], widened * 15);
+}
+
+TEST_F(GridTest, EveryTitleAndCellShowsWhole)
+{
+    loadThree();
+    tests().setTextMatrix(1, kCommentCol, QStringLiteral("gear 3|dry"));
+    // Stored widths too narrow for their texts, as an older screen left them.
+    for (int c : {11, 40, 41})
+        app().frmMain.grd_colwidth[c] = 150;
+    w().hooks.SetGridHeaders();
+    grid().ActualizaGrid();
+    SaveShot(*grd(), QStringLiteral("testgrid"));
+    EXPECT_EQ(CutColumns(*grd()), QStringList());
+    EXPECT_EQ(grd()->item(0, kCommentCol)->text(), QStringLiteral("gear 3 dry"));
+    EXPECT_EQ(cell(1, kCommentCol), QStringLiteral("gear 3|dry")) << "stored as it was";
+}
+
+TEST_F(GridTest, MaximaTitlesNameTheUnitOfThePosition)
+{
+    const struct {
+        int tab;
+        QString power;
+    } tabs[] = {{0, "CV/s"}, {1, "CV/" + app().units.speed_label}, {2, "CV/rpm"}};
+    for (const auto &t : tabs) {
+        w().optX->setCurrentIndex(t.tab);
+        EXPECT_EQ(cell(0, 3), t.power) << t.tab;
+    }
+}
+
+TEST_F(GridTest, TheSpeedAxisNamesTheSpeedTheCurrentTestsDynoMeasures)
+{
+    loadThree();
+    app().cfg.vehicle_dyno = 0; // this bench measures roller rpm
+    chart().setTestsel(0);
+    const struct {
+        const char *dyno;
+        const char *axis;
+    } kinds[] = {{"Vehicle", "KMH"}, {"Engine", "RPM"}};
+    for (const auto &k : kinds) {
+        tests().setTextMatrix(1, 33, QString::fromLatin1(k.dyno));
+        w().optX->setCurrentIndex(0);
+        w().optX->setCurrentIndex(1);
+        EXPECT_EQ(chart().Xname(), QString::fromLatin1(k.axis)) << k.dyno;
+    }
 }
 
 TEST_F(GridTest, RowsAndCurvesTakeTheirTestsColours)
@@ -339,6 +389,7 @@ TEST_F(GridTest, RenderedGridShowsTheTestsColours)
     w().show();
     click(2, 1);
     grid().ShowProperties();
+    grd()->scrollTo(grd()->model()->index(0, 3)); // the wider grid may scroll
     const QImage shot = w().grab().toImage();
     const QImage props = grid().properties()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
