@@ -56,6 +56,8 @@ public:
     int heightTwips() const { return twips_.height(); }
     // Sets the size in twips; the control's size rule may change it.
     void setSizeTwips(int width, int height);
+    // The size (twips) the control would take for `twips`.
+    QSize sizeFor(QSize twips) const { return sizeRule(twips); }
 
     virtual void ReadProperties(const PropertyBag &bag) = 0;
     virtual void WriteProperties(PropertyBag &bag) const = 0;

@@ -15,8 +15,7 @@ void setLabelsAndFactors(App &app)
 {
     const SettingsState &c = app.cfg;
     UnitsState &u = app.units;
-    u.speed_label = c.vehicle_dyno ? (c.unit_speed ? QStringLiteral("MPH") : QStringLiteral("KMH"))
-                                   : QStringLiteral("RPM");
+    u.speed_label = c.vehicle_dyno ? SpeedUnit(app) : QStringLiteral("RPM");
     u.pressure_label = c.unit_pressure ? QStringLiteral("inHg") : QStringLiteral("mbar");
     u.pressure_factor = c.unit_pressure ? 1.0 / 33.8638 : 1.0;
     u.temp_label = c.unit_temp ? QStringLiteral("\u00BAF") : QStringLiteral("\u00BAC");
@@ -127,6 +126,11 @@ float SpeedPerRpm(const App &app, float diameter)
     if (app.cfg.unit_speed)
         s = static_cast<float>(s / 1.609);
     return s;
+}
+
+QString SpeedUnit(const App &app)
+{
+    return app.cfg.unit_speed ? QStringLiteral("MPH") : QStringLiteral("KMH");
 }
 
 float RollerSpeedFactor(const App &app, int speedMode, float diameter)

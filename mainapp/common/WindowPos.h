@@ -4,6 +4,7 @@
 
 #include "Twips.h"
 
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -21,6 +22,12 @@ bool IsResizableWindow(const QString &name);
 // normal or maximised); a window that would show on no screen is centred on
 // the primary one. False when nothing is stored.
 bool LoadWindowPos(App &app, QWidget *window, const QString &suffix = {});
+
+// For a window whose content needs `needed` pixels: applies the stored
+// placement when it is at least that large and lies whole on one screen;
+// otherwise the window takes `needed` and is centred on the primary screen.
+// True when the stored placement was applied.
+bool LoadWindowPlacement(App &app, QWidget *window, const QString &suffix, QSize needed);
 
 // Stores the placement; a minimised window keeps the one stored before.
 void SaveWindowPos(App &app, QWidget *window, const QString &suffix = {});

@@ -33,7 +33,6 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
     loading_ = true;
     if (mode.isEmpty())
         mode = QStringLiteral("gauges");
-    const bool placed = kv::common::LoadWindowPos(env_.app, this, QLatin1Char('_') + mode);
     gaugePanel = new frmGauge(env_, mode, this);
     gaugePanel->closeFrame = [this] { close(); };
     gaugePanel->focusTestData = [this] {
@@ -43,24 +42,29 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
     if (mode == QLatin1String("gauges") && env_.hooks.CreateTestData) {
         frmTestData = env_.hooks.CreateTestData(this);
         env_.shared.frmTestData_in_gauges = frmTestData != nullptr;
-    }
-    if (!placed) {
-        int h = twips(gaugePanel->height()) + 800;
-        if (mode == QLatin1String("gauges") && frmTestData)
-            h += twips(frmTestData->height());
-        resize(px(twips(gaugePanel->width()) + 200), px(h));
+        // The set-up panel is at least as large as its controls need.
         if (frmTestData)
-            frmTestData->move(frmTestData->x(), height() - frmTestData->height());
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect s = screen->geometry();
-            move((s.width() - width()) / 2, (s.height() - height()) / 2);
-        }
+            frmTestData->resize(frmTestData->size().expandedTo(frmTestData->minimumSizeHint()));
     }
+    // A stored placement too small for the panels or off the screen is not
+    // taken: the frame opens at the size they need, centred.
+    kv::common::LoadWindowPlacement(env_.app, this, QLatin1Char('_') + mode, neededSize());
     setWindowTitle(gaugePanel->windowTitle().isEmpty() ? windowTitle() : gaugePanel->windowTitle());
     loading_ = false;
 }
 
 MDIgauge::~MDIgauge() = default;
+
+QSize MDIgauge::neededSize() const
+{
+    int width = twips(gaugePanel->width());
+    int height = twips(gaugePanel->height()) + 800;
+    if (frmTestData) {
+        width = std::max(width, twips(frmTestData->width()));
+        height += twips(frmTestData->height());
+    }
+    return {px(width + 200), px(height)};
+}
 
 void MDIgauge::Form_Resize()
 {

@@ -6,6 +6,9 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmGauge.h"
 #include "mainapp/run/RunControl.h"
 
 #include "BenchSimHarness.h"
@@ -17,6 +20,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <chrono>
 #include <thread>
@@ -241,6 +246,57 @@ TEST_F(RunEndToEnd, RampRunPutsTheBrakeInRampModeAndStopsOnAPress)
     press();
     ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
     EXPECT_FALSE(w().tests.TextMatrix(1, 31).isEmpty());
+}
+
+// The frame holds both panels whole and lies on the screen.
+void expectWholeGaugesWindow(const kv::gaugewin::MDIgauge *frame)
+{
+    ASSERT_NE(frame, nullptr);
+    const QSize needed = frame->neededSize();
+    EXPECT_GE(frame->width(), needed.width());
+    EXPECT_GE(frame->height(), needed.height());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame->geometry()))
+        << frame->x() << "," << frame->y();
+    const kv::gaugewin::frmGauge *panel = frame->gaugePanel;
+    EXPECT_TRUE(frame->rect().contains(panel->geometry()));
+    EXPECT_TRUE(panel->rect().contains(panel->gauge[0]->geometry())) << "the roller dial shows";
+    if (frame->frmTestData) {
+        EXPECT_TRUE(frame->rect().contains(frame->frmTestData->geometry()));
+        EXPECT_GE(frame->frmTestData->y(), panel->geometry().bottom());
+    }
+}
+
+TEST_F(RunEndToEnd, GaugesWindowKeepsItsSizeOverRunsAndARestart)
+{
+    app().cfg.automatic_stop = 0;
+    app().cfg.auto_rpm_stop = 100000;
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    for (int runs = 0; runs < 2; ++runs) {
+        SCOPED_TRACE(runs);
+        expectWholeGaugesWindow(program.gauges->frame());
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        expectWholeGaugesWindow(program.gauges->frame());
+        run(1000);
+        press();
+        ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
+        press(); // armed again: the gauges window opens from its stored placement
+        ASSERT_TRUE(s.windows.gauges_open);
+    }
+    EXPECT_TRUE(w().close());
+    app().chart->PortClose();
+
+    // A new start reads what the first one stored.
+    kv::mainwindow::Program again;
+    again.dialogs.setHandler([](const kv::common::Dialogs::Request &) {
+        return kv::common::Dialogs::Reply{};
+    });
+    again.window->Form_Load({});
+    again.window->menus.mnRun->trigger();
+    expectWholeGaugesWindow(again.gauges->frame());
+    EXPECT_TRUE(again.window->close());
+    again.app.chart->PortClose();
 }
 
 } // namespace
