@@ -7,6 +7,7 @@
 
 #include "platform/dispatch/EventCodes.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,6 +47,7 @@ void GaugeBase::setCaption(const QString &caption)
 {
     captionLabel_->setText(caption);
     captionLabel_->adjustSize();
+    fitCaption();
     captionChanged();
 }
 
@@ -98,6 +100,33 @@ void GaugeBase::setSizeTwips(int width, int height)
     if (size() != pixels)
         resize(pixels);
     redraw();
+    fitCaption();
+}
+
+void GaugeBase::keepCaptionFitted(double marginTwips, double pointSize)
+{
+    captionMargin_ = marginTwips;
+    captionPoints_ = pointSize;
+    fitCaption();
+}
+
+void GaugeBase::fitCaption()
+{
+    QLabel *label = captionLabel_;
+    if (captionMargin_ < 0 || !label)
+        return;
+    const int margin = toPixels(captionMargin_);
+    const double pointSize = captionPoints_;
+    const int room = std::max(1, width() - 2 * margin);
+    QFont f = label->font();
+    f.setPointSizeF(pointSize);
+    while (f.pointSizeF() > kMinCaptionPoints &&
+           QFontMetrics(f).horizontalAdvance(label->text()) > room)
+        f.setPointSizeF(std::max(kMinCaptionPoints, f.pointSizeF() - 0.25));
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(margin, label->y(), room, QFontMetrics(f).height());
 }
 
 void GaugeBase::routeChildMouse(QWidget *child, ChildPress press, bool doubleClick)

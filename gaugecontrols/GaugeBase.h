@@ -91,6 +91,12 @@ protected:
     void routeChildMouse(QWidget *child, ChildPress press, bool doubleClick);
     void raiseMouseDown(const QMouseEvent *event, QPointF originTwips);
 
+    // The caption spans the control less `marginTwips` a side, centred, its
+    // point size lowered from `pointSize` where the text needs it (not below
+    // kMinCaptionPoints); kept so through caption and size changes.
+    void keepCaptionFitted(double marginTwips, double pointSize);
+    static constexpr double kMinCaptionPoints = 6;
+
     void readFont(const PropertyBag &bag);
     void writeFont(PropertyBag &bag) const;
 
@@ -123,8 +129,11 @@ private:
         ChildPress press;
         bool doubleClick;
     };
+    void fitCaption();
+
     QList<ChildRoute> routes_;
     QSize twips_;
+    double captionMargin_ = -1, captionPoints_ = 0;
 };
 
 // Child helpers shared by the controls.

@@ -57,13 +57,12 @@ MDIgauge::~MDIgauge() = default;
 
 QSize MDIgauge::neededSize() const
 {
-    int width = twips(gaugePanel->width());
-    int height = twips(gaugePanel->height()) + 800;
-    if (frmTestData) {
-        width = std::max(width, twips(frmTestData->width()));
-        height += twips(frmTestData->height());
-    }
-    return {px(width + 200), px(height)};
+    // The window's decorations lie outside its geometry: the panels alone.
+    QSize needed = gaugePanel->size();
+    if (frmTestData)
+        needed = QSize(std::max(needed.width(), frmTestData->width()),
+                       needed.height() + frmTestData->height());
+    return needed;
 }
 
 void MDIgauge::Form_Resize()

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -132,6 +133,13 @@ frmAlarms::frmAlarms(GaugesEnv &env, QWidget *parent)
         }
     CargarAlarmas();
     cargando = false;
+    // Room for every column, the header, ten alarms and the add row.
+    int width = 2 * grd->frameWidth() + grd->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < kCols; ++col)
+        width += grd->columnWidth(col);
+    grd->setMinimumSize(width, 2 * grd->frameWidth() + grd->horizontalHeader()->sizeHint().height() +
+                                   (kAlarmCount + 1) * grd->verticalHeader()->defaultSectionSize());
+    resize(size().expandedTo(minimumSizeHint()));
 
     connect(grd, &QTableWidget::cellClicked, this, &frmAlarms::gridClicked);
     connect(cmbChannel, &QComboBox::activated, this, [this] { channelChosen(); });

@@ -154,6 +154,10 @@ TEST_F(AlarmEditorTest, AddRowKeepsToTenRowsAndEmptyRowsGoWithoutAQuestion)
     for (int i = 0; i < 12; ++i)
         e.gridClicked(e.grd->rowCount() - 1, 3);
     EXPECT_EQ(e.alarmRows(), 10);
+    // The window holds every row and column without scrolling.
+    const QRect view = e.grd->viewport()->rect();
+    EXPECT_TRUE(view.contains(e.grd->visualItemRect(e.grd->item(e.grd->rowCount() - 1, 0))));
+    EXPECT_TRUE(view.contains(e.grd->visualItemRect(e.grd->item(0, frmAlarms::kCols - 1))));
     e.gridClicked(0, frmAlarms::kCols - 1);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(e.alarmRows(), 9);

@@ -59,9 +59,9 @@ TEST_F(LayoutTest, FirstOpeningOfRunningPutsTheDialsSideBySide)
     frmGauge &p = panel();
     EXPECT_EQ(p.gauge[1]->x() * 15, 3000);
     EXPECT_EQ(p.gauge[1]->widthTwips(), p.gauge[0]->widthTwips());
-    // 6400 x 5810 twips, in whole pixels.
-    EXPECT_EQ(frame->width(), 6400 / 15);
-    EXPECT_EQ(frame->height(), 5810 / 15);
+    // The panel's 6200 x 5010 twips; the decorations lie outside.
+    EXPECT_EQ(frame->width(), 6200 / 15);
+    EXPECT_EQ(frame->height(), 5010 / 15);
     snapshot(frame, "running");
 }
 

@@ -255,8 +255,11 @@ void expectWholeGaugesWindow(const kv::gaugewin::MDIgauge *frame)
     const QSize needed = frame->neededSize();
     EXPECT_GE(frame->width(), needed.width());
     EXPECT_GE(frame->height(), needed.height());
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame->geometry()))
-        << frame->x() << "," << frame->y();
+    // On the screen: whole where the screen is large enough.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->geometry().topLeft()));
+    if (needed.width() <= screen.width() && needed.height() <= screen.height())
+        EXPECT_TRUE(screen.contains(frame->geometry())) << frame->x() << "," << frame->y();
     const kv::gaugewin::frmGauge *panel = frame->gaugePanel;
     EXPECT_TRUE(frame->rect().contains(panel->geometry()));
     EXPECT_TRUE(panel->rect().contains(panel->gauge[0]->geometry())) << "the roller dial shows";
