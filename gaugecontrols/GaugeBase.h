@@ -93,7 +93,8 @@ protected:
 
     // The caption spans the control less `marginTwips` a side, centred, its
     // point size lowered from `pointSize` where the text needs it (not below
-    // kMinCaptionPoints); kept so through caption and size changes.
+    // kMinCaptionPoints, where the control grows instead); kept so through
+    // caption and size changes.
     void keepCaptionFitted(double marginTwips, double pointSize);
     static constexpr double kMinCaptionPoints = 6;
 
@@ -130,6 +131,8 @@ private:
         bool doubleClick;
     };
     void fitCaption();
+    // Width (twips) the caption needs at its smallest size; 0 when not kept.
+    int captionMinTwips() const;
 
     QList<ChildRoute> routes_;
     QSize twips_;

@@ -89,16 +89,20 @@ TEST(Widget, CaptionsFitTheirBox)
         ASSERT_NE(caption, nullptr);
         box->setCaption(QStringLiteral("HP"));
         EXPECT_DOUBLE_EQ(caption->font().pointSizeF(), 8.25);
-        for (const char *text : {"Throttle position", "Temperature 1"}) {
+        for (const char *text : {"Throttle position", "Temperature 1", "Engine speed (calc.)"}) {
             SCOPED_TRACE(text);
+            box->setSizeTwips(1200, box->heightTwips());
             box->setCaption(QString::fromLatin1(text));
             EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()),
                       caption->contentsRect().width());
             EXPECT_GE(caption->x(), 0);
             EXPECT_LE(caption->geometry().right(), box->width() - 1);
         }
-        box->setSizeTwips(2400, box->heightTwips());
-        EXPECT_GT(caption->font().pointSizeF(), 6) << "a wider box gives room again";
+        EXPECT_GT(box->widthTwips(), 1200) << "too long even at 6 points: the box grows";
+        box->setCaption(QStringLiteral("HP"));
+        box->setSizeTwips(1200, box->heightTwips());
+        EXPECT_EQ(box->widthTwips(), 1200);
+        EXPECT_DOUBLE_EQ(caption->font().pointSizeF(), 8.25);
     }
 }
 

@@ -7,9 +7,8 @@
 #include "mainapp/common/WindowPos.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::gaugewin

@@ -110,7 +110,10 @@ TEST_F(ProgramTest, GaugesWindowsRenderWhole)
     panel->selected_box = panel->gauge[0];
     panel->ShowProperties();
     ASSERT_NE(program.gauges->boxProperties(), nullptr);
-    render(program.gauges->boxProperties(), "boxproperties");
+    QWidget *properties = program.gauges->boxProperties();
+    EXPECT_LE((properties->geometry().center() - frame->geometry().center()).manhattanLength(), 2)
+        << "centred over the gauges window";
+    render(properties, "boxproperties");
     program.gauges->CloseGaugesWindow();
     EXPECT_TRUE(w().close());
 }

@@ -286,6 +286,7 @@ TEST_F(RunEndToEnd, GaugesWindowKeepsItsSizeOverRunsAndARestart)
         ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
         press(); // armed again: the gauges window opens from its stored placement
         ASSERT_TRUE(s.windows.gauges_open);
+        run(1500);
     }
     EXPECT_TRUE(w().close());
     app().chart->PortClose();
