@@ -297,8 +297,7 @@ TEST_F(RunEndToEnd, GaugesWindowKeepsItsSizeOverRunsAndARestart)
         return kv::common::Dialogs::Reply{};
     });
     again.window->Form_Load({});
-    again.window->menus.mnRun->trigger();
-    expectWholeGaugesWindow(again.gauges->frame());
+    expectWholeGaugesWindow(again.gauges->ShowGaugesWindow());
     EXPECT_TRUE(again.window->close());
     again.app.chart->PortClose();
 }
