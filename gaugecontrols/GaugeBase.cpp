@@ -7,10 +7,12 @@
 
 #include "platform/dispatch/EventCodes.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::gauges
@@ -46,6 +48,10 @@ void GaugeBase::setCaption(const QString &caption)
 {
     captionLabel_->setText(caption);
     captionLabel_->adjustSize();
+    if (twips_.width() < captionMinTwips())
+        setSizeTwips(twips_.width(), twips_.height()); // grows for the caption
+    else
+        fitCaption();
     captionChanged();
 }
 
@@ -93,11 +99,49 @@ void GaugeBase::setStyle(std::int16_t style)
 
 void GaugeBase::setSizeTwips(int width, int height)
 {
-    twips_ = sizeRule(QSize(width, height));
+    // Never narrower than the caption needs at its smallest size.
+    twips_ = sizeRule(QSize(std::max(width, captionMinTwips()), height));
     const QSize pixels = pixelSize(twips_);
     if (size() != pixels)
         resize(pixels);
     redraw();
+    fitCaption();
+}
+
+void GaugeBase::keepCaptionFitted(double marginTwips, double pointSize)
+{
+    captionMargin_ = marginTwips;
+    captionPoints_ = pointSize;
+    fitCaption();
+}
+
+int GaugeBase::captionMinTwips() const
+{
+    if (captionMargin_ < 0 || !captionLabel_)
+        return 0;
+    QFont f = captionLabel_->font();
+    f.setPointSizeF(kMinCaptionPoints);
+    const int pixels = QFontMetrics(f).horizontalAdvance(captionLabel_->text()) + 1 +
+                       2 * toPixels(captionMargin_);
+    return static_cast<int>(pixels * kTwipsPerPixel);
+}
+
+void GaugeBase::fitCaption()
+{
+    QLabel *label = captionLabel_;
+    if (captionMargin_ < 0 || !label)
+        return;
+    const int margin = toPixels(captionMargin_);
+    const int room = std::max(1, width() - 2 * margin);
+    QFont f = label->font();
+    f.setPointSizeF(captionPoints_);
+    while (f.pointSizeF() > kMinCaptionPoints &&
+           QFontMetrics(f).horizontalAdvance(label->text()) > room)
+        f.setPointSizeF(std::max(kMinCaptionPoints, f.pointSizeF() - 0.25));
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(margin, label->y(), room, QFontMetrics(f).height());
 }
 
 void GaugeBase::routeChildMouse(QWidget *child, ChildPress press, bool doubleClick)

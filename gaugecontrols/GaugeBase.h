@@ -56,6 +56,8 @@ public:
     int heightTwips() const { return twips_.height(); }
     // Sets the size in twips; the control's size rule may change it.
     void setSizeTwips(int width, int height);
+    // The size (twips) the control would take for `twips`.
+    QSize sizeFor(QSize twips) const { return sizeRule(twips); }
 
     virtual void ReadProperties(const PropertyBag &bag) = 0;
     virtual void WriteProperties(PropertyBag &bag) const = 0;
@@ -89,6 +91,13 @@ protected:
     void routeChildMouse(QWidget *child, ChildPress press, bool doubleClick);
     void raiseMouseDown(const QMouseEvent *event, QPointF originTwips);
 
+    // The caption spans the control less `marginTwips` a side, centred, its
+    // point size lowered from `pointSize` where the text needs it (not below
+    // kMinCaptionPoints, where the control grows instead); kept so through
+    // caption and size changes.
+    void keepCaptionFitted(double marginTwips, double pointSize);
+    static constexpr double kMinCaptionPoints = 6;
+
     void readFont(const PropertyBag &bag);
     void writeFont(PropertyBag &bag) const;
 
@@ -121,8 +130,13 @@ private:
         ChildPress press;
         bool doubleClick;
     };
+    void fitCaption();
+    // Width (twips) the caption needs at its smallest size; 0 when not kept.
+    int captionMinTwips() const;
+
     QList<ChildRoute> routes_;
     QSize twips_;
+    double captionMargin_ = -1, captionPoints_ = 0;
 };
 
 // Child helpers shared by the controls.

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::gauges
@@ -160,6 +161,11 @@ void gauge::fillOptions(const QStringList &entries)
     cmbOptions_->clear();
     cmbOptions_->addItems(entries);
     cmbOptions_->setCurrentIndex(-1);
+    // Wide enough for its longest entry, still in the top right corner.
+    const QSize hint = cmbOptions_->sizeHint();
+    cmbOptions_->resize(std::max(cmbOptions_->width(), hint.width()),
+                        std::max(cmbOptions_->height(), hint.height()));
+    cmbOptions_->move(width() - cmbOptions_->width(), cmbOptions_->y());
 }
 
 QString gauge::Background() const

@@ -42,6 +42,7 @@ number::number(QWidget *parent)
     moveTwips(lblValue_, 120, 300);
     setTextColor(lblValue_, 0x000000);
     lblCaption_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    keepCaptionFitted(30, 8.25);
     moveTwips(lblCaption_, 225, 30);
     setCaption(QStringLiteral("channel"));
     routeChildMouse(lblValue_, ChildPress::Control, true);

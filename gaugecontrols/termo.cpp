@@ -53,6 +53,7 @@ termo::termo(QWidget *parent)
     lblValue_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     setTextColor(lblValue_, kRed);
     lblCaption_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    keepCaptionFitted(30, 8.25);
     moveTwips(lblCaption_, 240, 60);
     setCaption(QStringLiteral("Exhaust"));
     routeChildMouse(lblValue_, ChildPress::Control, false);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommonStyle>
 #include <QLabel>
 #include <QMouseEvent>
@@ -75,4 +76,43 @@ TYPED_TEST(AsWidget, WidgetStateAndControlPropertiesStayApart)
     EXPECT_EQ(c.style(), &style);
     EXPECT_EQ(c.Style(), 2);
     w.setStyle(nullptr);
+}
+
+// A caption longer than the box has room for takes a smaller point size
+// rather than being cut; a short one keeps the design size.
+TEST(Widget, CaptionsFitTheirBox)
+{
+    number n;
+    termo t;
+    for (GaugeBase *box : {static_cast<GaugeBase *>(&n), static_cast<GaugeBase *>(&t)}) {
+        auto *caption = box->findChild<QLabel *>(QStringLiteral("lblCaption"));
+        ASSERT_NE(caption, nullptr);
+        box->setCaption(QStringLiteral("HP"));
+        EXPECT_DOUBLE_EQ(caption->font().pointSizeF(), 8.25);
+        for (const char *text : {"Throttle position", "Temperature 1", "Engine speed (calc.)"}) {
+            SCOPED_TRACE(text);
+            box->setSizeTwips(1200, box->heightTwips());
+            box->setCaption(QString::fromLatin1(text));
+            EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()),
+                      caption->contentsRect().width());
+            EXPECT_GE(caption->x(), 0);
+            EXPECT_LE(caption->geometry().right(), box->width() - 1);
+        }
+        EXPECT_GT(box->widthTwips(), 1200) << "too long even at 6 points: the box grows";
+        box->setCaption(QStringLiteral("HP"));
+        box->setSizeTwips(1200, box->heightTwips());
+        EXPECT_EQ(box->widthTwips(), 1200);
+        EXPECT_DOUBLE_EQ(caption->font().pointSizeF(), 8.25);
+    }
+}
+
+TEST(Widget, OptionListShowsItsLongestEntry)
+{
+    gauge g;
+    g.setKey(QStringLiteral("0"));
+    g.setOpcion(1);
+    auto *options = g.findChild<QComboBox *>(QStringLiteral("cmbOptions"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_GE(options->width(), options->sizeHint().width()) << "\"Speed\" whole";
+    EXPECT_LE(options->geometry().right(), g.width() - 1);
 }

@@ -15,6 +15,14 @@ int keyCode(QChar ch)
     return kv::platform::unicodeToCp1252(ch.unicode());
 }
 
+QString keyLabel(int code)
+{
+    const QChar ch = keyChar(code);
+    if (ch.isPrint() && !ch.isSpace())
+        return QString(ch);
+    return u'<' + hexCode(code & 0xFF) + u'>';
+}
+
 QString hexCode(int code)
 {
     return QString::number(code, 16).toUpper();

@@ -12,6 +12,10 @@ namespace kv::channels
 QChar keyChar(int code);
 // The byte of a character, or -1 when the codec has none.
 int keyCode(QChar ch);
+// The key as the operator reads it: its character, or for a byte whose
+// character does not show (a control or a blank), its hexadecimal code in
+// angle brackets ("<90>").
+QString keyLabel(int code);
 // "4A", "31": upper-case hexadecimal without leading zeros.
 QString hexCode(int code);
 // Leading hexadecimal digits of the trimmed text read as a number; -1 when

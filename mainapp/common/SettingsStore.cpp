@@ -234,4 +234,18 @@ bool SettingsStore::remove(const QString &application, const QString &section, c
     return changed(application, f);
 }
 
+int SettingsStore::removeKeys(const QString &application, const QString &section,
+                              const std::function<bool(const QString &key)> &which)
+{
+    AppFile &f = file(application);
+    auto s = findByName(f.sections, section, [](const Section &x) { return x.name; });
+    if (s == f.sections.end())
+        return 0;
+    const auto removed =
+        std::erase_if(s->entries, [&which](const Entry &e) { return which(e.key); });
+    if (removed > 0)
+        changed(application, f);
+    return int(removed);
+}
+
 } // namespace kv::common

@@ -38,6 +38,10 @@ public:
     bool remove(const QString &application);
     bool remove(const QString &application, const QString &section);
     bool remove(const QString &application, const QString &section, const QString &key);
+    // Removes, in one pass, every key of the section that `which` picks;
+    // the number removed.
+    int removeKeys(const QString &application, const QString &section,
+                   const std::function<bool(const QString &key)> &which);
 
     // While a Batch lives, writes are kept in memory and saved when the
     // outermost Batch ends.

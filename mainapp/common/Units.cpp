@@ -129,6 +129,11 @@ float SpeedPerRpm(const App &app, float diameter)
     return s;
 }
 
+QString SpeedUnit(const App &app)
+{
+    return app.cfg.unit_speed ? QStringLiteral("MPH") : QStringLiteral("KMH");
+}
+
 float RollerSpeedFactor(const App &app, int speedMode, float diameter)
 {
     return speedMode ? SpeedPerRpm(app, diameter) : 1.0f;
@@ -136,9 +141,7 @@ float RollerSpeedFactor(const App &app, int speedMode, float diameter)
 
 QString RollerSpeedName(const App &app, int speedMode)
 {
-    if (!speedMode)
-        return QStringLiteral("RPM");
-    return app.cfg.unit_speed ? QStringLiteral("MPH") : QStringLiteral("KMH");
+    return speedMode ? SpeedUnit(app) : QStringLiteral("RPM");
 }
 
 float SampleXValue(App &app, std::int32_t sample)

@@ -31,6 +31,8 @@ void UpdateRpmConstant(App &app);
 
 // Speed per roller rpm (km/h, or mph with miles selected).
 float SpeedPerRpm(const App &app, float diameter);
+// The unit of that speed: "KMH" or "MPH".
+QString SpeedUnit(const App &app);
 float RollerSpeedFactor(const App &app, int speedMode, float diameter);
 // X value of a sample of the selected test, by the chart's X mode.
 float SampleXValue(App &app, std::int32_t sample);

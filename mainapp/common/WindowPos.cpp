@@ -37,10 +37,18 @@ bool reachable(const QRect &frame)
     return false;
 }
 
-void bringOnScreen(QWidget *window)
+bool onOneScreen(const QRect &frame)
+{
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(frame))
+            return true;
+    return false;
+}
+
+void centre(QWidget *window)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || reachable(QRect(window->pos(), window->size())))
+    if (!screen)
         return;
     const QRect area = screen->availableGeometry();
     window->move(area.left() + std::max(0, (area.width() - window->width()) / 2),
@@ -60,6 +68,12 @@ QRect menuBarOf(const QWidget *owner)
     if (!bar || !bar->isVisible())
         return {};
     return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+}
+
+void bringOnScreen(QWidget *window)
+{
+    if (!reachable(QRect(window->pos(), window->size())))
+        centre(window);
 }
 
 } // namespace
@@ -113,6 +127,25 @@ bool LoadWindowPos(App &app, QWidget *window, const QString &suffix)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     bringOnScreen(window);
     return true;
+}
+
+bool LoadWindowPlacement(App &app, QWidget *window, const QString &suffix, QSize needed)
+{
+    QString text = app.store.read(kAppSettings, window->objectName() + suffix, kKey);
+    const double left = nextNumber(text), top = nextNumber(text);
+    const double width = nextNumber(text), height = nextNumber(text);
+    const QRect stored(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+    const bool maximised = readNumber(text) == 2;
+    if (stored.width() >= needed.width() && stored.height() >= needed.height() &&
+        onOneScreen(stored)) {
+        window->setGeometry(stored);
+        if (maximised)
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return true;
+    }
+    window->resize(needed);
+    centre(window);
+    return false;
 }
 
 void SaveWindowPos(App &app, QWidget *window, const QString &suffix)

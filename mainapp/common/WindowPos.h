@@ -4,6 +4,7 @@
 
 #include "Twips.h"
 
+#include <QSize>
 #include <QString>
 
 class QSize;
@@ -31,6 +32,12 @@ void CentreOverOwner(QWidget *window);
 // Grows the window to the size its content needs, but no larger than the
 // available area of its screen.
 void GrowToContent(QWidget *window, const QSize &need);
+
+// For a window whose content needs `needed` pixels: applies the stored
+// placement when it is at least that large and lies whole on one screen;
+// otherwise the window takes `needed` and is centred on the primary screen.
+// True when the stored placement was applied.
+bool LoadWindowPlacement(App &app, QWidget *window, const QString &suffix, QSize needed);
 
 // Stores the placement; a minimised window keeps the one stored before.
 void SaveWindowPos(App &app, QWidget *window, const QString &suffix = {});

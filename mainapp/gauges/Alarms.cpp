@@ -1,10 +1,13 @@
 #include "Alarms.h"
 
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/SettingsStore.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace kv::gaugewin
 {
@@ -33,9 +36,9 @@ bool ReadAlarmLine(const QString &line, AlarmEntry &entry)
     const auto field = [&f](int i) { return i < f.size() ? f.at(i) : QString(); };
     if (field(0).isEmpty())
         return false;
-    // Channel codes are bytes; a character beyond them names no channel.
-    const char16_t c = field(0).at(0).unicode();
-    entry.code = c <= 255 ? i16(c) : 0;
+    // Channel codes are bytes; a character the file codec lacks names no
+    // channel.
+    entry.code = i16(std::max(0, kv::channels::keyCode(field(0).at(0))));
     entry.warn_dir = direction(field(2));
     entry.warn_limit = kv::common::readSingle(field(3));
     entry.warn_action = kv::common::readInteger(field(4));

@@ -13,6 +13,8 @@
 #include "mainapp/common/WindowPos.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cmath>
 
@@ -45,6 +47,14 @@ const char *kindName(BoxKind kind)
     return "scroller";
 }
 
+// The primary screen's size in twips; a box is never made larger.
+QSize screenTwips()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen ? screen->geometry().size() : QSize(1920, 1080);
+    return pixels * kv::common::kTwipsPerPixel;
+}
+
 constexpr BoxKind kKinds[] = {BoxKind::gauge, BoxKind::termo, BoxKind::number, BoxKind::scroller};
 
 } // namespace
@@ -52,12 +62,16 @@ constexpr BoxKind kKinds[] = {BoxKind::gauge, BoxKind::termo, BoxKind::number, B
 void frmGauge::CargarGauges()
 {
     kv::common::Settings &s = env_.app.settings;
-    // Read past gaps: a layout written elsewhere may skip an index.
+    // Read past gaps: a layout written elsewhere may skip an index. The
+    // stored boxes of a kind fill its members in order, so a gap makes no
+    // box, and the gauges' options are set once at the end.
+    DefaultsBatch batch(*this);
     for (BoxKind kind : kKinds)
-        for (int i = 0; i < kMaxBoxesPerKind; ++i)
-            CargarBox(s.GetSettingEx(kAppSettings, mode,
-                                     QLatin1String(kindName(kind)) + QString::number(i), {}),
-                      kind, i);
+        for (int i = 0, member = 0; i < kMaxBoxesPerKind; ++i)
+            if (const QString value = s.GetSettingEx(
+                    kAppSettings, mode, QLatin1String(kindName(kind)) + QString::number(i), {});
+                !value.isEmpty())
+                CargarBox(value, kind, member++);
     ApplyStyle(kv::common::toInteger(readLayoutNumber(
         s.GetSettingEx(kAppSettings, mode, QStringLiteral("style"), QStringLiteral("0")))));
     background = s.GetSettingEx(kAppSettings, mode, QStringLiteral("background"), {});
@@ -95,7 +109,8 @@ void frmGauge::CargarBox(const QString &value, BoxKind kind, int index)
     }
     const BoxValue v = ReadBoxValue(value);
     box->move(px(v.left), px(v.top));
-    box->setSizeTwips(v.width, v.height);
+    const QSize size = BoundedBoxSize(*box, QSize(v.width, v.height), screenTwips());
+    box->setSizeTwips(size.width(), size.height());
     box->setForeColor(v.foreColor);
     box->show();
     if (!v.key)
@@ -183,11 +198,44 @@ void frmGauge::datos_defecto_control(GaugeBase *ctl)
         f.setFamily(env_.app.cfg.ui_font);
         ctl->setFont(f);
     }
-    UpdateCombosAndMaxs();
+    if (defaultsBatch_ > 0)
+        combosPending_ = true;
+    else
+        UpdateCombosAndMaxs();
+}
+
+frmGauge::DefaultsBatch::DefaultsBatch(frmGauge &panel) : panel_(panel)
+{
+    ++panel_.defaultsBatch_;
+}
+
+frmGauge::DefaultsBatch::~DefaultsBatch()
+{
+    if (--panel_.defaultsBatch_ == 0 && panel_.combosPending_) {
+        panel_.combosPending_ = false;
+        panel_.UpdateCombosAndMaxs();
+    }
+}
+
+QSize BoundedBoxSize(const GaugeBase &box, QSize stored, QSize screen)
+{
+    QSize wanted = stored.boundedTo(screen).expandedTo(QSize(0, 0));
+    // The control's size rule may grow one side with the other (and round
+    // it): shrink both until what it makes fits.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QSize becomes = box.sizeFor(wanted);
+        if (becomes.width() <= screen.width() && becomes.height() <= screen.height())
+            break;
+        const double f = 0.99 * std::min(double(screen.width()) / becomes.width(),
+                                         double(screen.height()) / becomes.height());
+        wanted = QSize(int(wanted.width() * f), int(wanted.height() * f));
+    }
+    return wanted;
 }
 
 void frmGauge::ResetBoxes()
 {
+    DefaultsBatch batch(*this);
     for (GaugeBase *box : boxes())
         if (!box->Key().isEmpty())
             datos_defecto_control(box);

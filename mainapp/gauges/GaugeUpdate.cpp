@@ -102,11 +102,12 @@ void frmGauge::UpdateCombosAndMaxs()
 {
     roller_mode = kv::common::readLong(env_.app.store.read(
         kAppSettings, QStringLiteral("menu"), QStringLiteral("roller_mode"), QStringLiteral("1")));
+    bool roller = false;
     for (kv::gauges::gauge *g : gauge) {
         const int code = boxCode(g);
         if (code == '0') {
             setOpcion(g, std::int16_t(roller_mode));
-            ApplyRollerMode();
+            roller = true;
         } else if (code == '1' || code == '5') {
             const float factor = chartFactor();
             std::int16_t option = 3;
@@ -119,6 +120,9 @@ void frmGauge::UpdateCombosAndMaxs()
             setOpcion(g, 0);
         }
     }
+    // One pass sets every roller dial.
+    if (roller)
+        ApplyRollerMode();
     selected_box = nullptr;
 }
 
@@ -132,7 +136,7 @@ void frmGauge::ApplyRollerMode()
             g->setUnit(QStringLiteral("RPM"));
             g->setMax(float(env_.app.cfg.max_roller));
         } else if (roller_mode == 1) {
-            g->setUnit(env_.app.units.speed_label);
+            g->setUnit(kv::common::SpeedUnit(env_.app));
             g->setMax(float(env_.app.cfg.max_speed));
         }
     }

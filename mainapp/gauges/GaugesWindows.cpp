@@ -139,11 +139,18 @@ frmBoxProperties *GaugesWindows::ShowBoxProperties(kv::gauges::GaugeBase *box, b
                                                    frmGauge *owner)
 {
     // The restriction is fixed when the dialog loads.
-    if (!boxProperties_) {
+    const bool first = !boxProperties_;
+    if (first) {
         boxProperties_ = new frmBoxProperties(env, onlyChannel);
         boxProperties_->setAttribute(Qt::WA_DeleteOnClose);
     }
     boxProperties_->actualizar(box, owner);
+    if (first && owner) {
+        // First shown centred over the gauges window.
+        boxProperties_->resize(boxProperties_->sizeHint());
+        const QRect over = owner->window()->geometry();
+        boxProperties_->move(over.center() - boxProperties_->rect().center());
+    }
     if (owner && env.link.state.run.test_running)
         boxProperties_->open();
     else

@@ -7,11 +7,8 @@
 #include "mainapp/common/WindowPos.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace kv::gaugewin
@@ -35,7 +32,6 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
     loading_ = true;
     if (mode.isEmpty())
         mode = QStringLiteral("gauges");
-    const bool placed = kv::common::LoadWindowPos(env_.app, this, QLatin1Char('_') + mode);
     gaugePanel = new frmGauge(env_, mode, this);
     gaugePanel->closeFrame = [this] { close(); };
     gaugePanel->focusTestData = [this] {
@@ -45,29 +41,28 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
     if (mode == QLatin1String("gauges") && env_.hooks.CreateTestData) {
         frmTestData = env_.hooks.CreateTestData(this);
         env_.shared.frmTestData_in_gauges = frmTestData != nullptr;
-    }
-    // The set-up panel's controls need their room: the frame is at least as
-    // wide as the panel's content.
-    const int panelWidth = frmTestData ? frmTestData->minimumSizeHint().width() : 0;
-    if (!placed) {
-        int h = twips(gaugePanel->height()) + 800;
-        if (mode == QLatin1String("gauges") && frmTestData)
-            h += twips(frmTestData->height());
-        resize(std::max(px(twips(gaugePanel->width()) + 200), panelWidth), px(h));
+        // The set-up panel is at least as large as its controls need.
         if (frmTestData)
-            frmTestData->move(frmTestData->x(), height() - frmTestData->height());
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect s = screen->geometry();
-            move((s.width() - width()) / 2, (s.height() - height()) / 2);
-        }
-    } else if (width() < panelWidth) {
-        resize(panelWidth, height());
+            frmTestData->resize(frmTestData->size().expandedTo(frmTestData->minimumSizeHint()));
     }
+    // A stored placement too small for the panels or off the screen is not
+    // taken: the frame opens at the size they need, centred.
+    kv::common::LoadWindowPlacement(env_.app, this, QLatin1Char('_') + mode, neededSize());
     setWindowTitle(gaugePanel->windowTitle().isEmpty() ? windowTitle() : gaugePanel->windowTitle());
     loading_ = false;
 }
 
 MDIgauge::~MDIgauge() = default;
+
+QSize MDIgauge::neededSize() const
+{
+    // The window's decorations lie outside its geometry: the panels alone.
+    QSize needed = gaugePanel->size();
+    if (frmTestData)
+        needed = QSize(std::max(needed.width(), frmTestData->width()),
+                       needed.height() + frmTestData->height());
+    return needed;
+}
 
 void MDIgauge::Form_Resize()
 {

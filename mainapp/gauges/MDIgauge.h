@@ -23,6 +23,8 @@ public:
     // The resize rule: the test set-up panel along the bottom, the gauge
     // panel filling the space above it.
     void Form_Resize();
+    // The room the gauge panel and the set-up panel below it take.
+    QSize neededSize() const;
     // Closed and waiting to be released.
     bool isClosing() const { return closing_; }
 

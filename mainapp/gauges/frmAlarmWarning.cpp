@@ -4,6 +4,7 @@
 
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -128,10 +129,12 @@ void frmAlarmWarning::actualizar()
         const int row = grd->rowCount();
         grd->insertRow(row);
         const float v = env_.link.state.live.ch_value[std::size_t(e.code) & 0xFF];
-        grd->setItem(row, 0, new QTableWidgetItem(QString(QChar(char16_t(e.code)))));
+        grd->setItem(row, 0, new QTableWidgetItem(kv::channels::keyLabel(e.code)));
         grd->setItem(row, 1, new QTableWidgetItem(channelName(e.code)));
+        // Black on the cell's colour reads on both.
         auto *value = new QTableWidgetItem(kv::common::paddedSingle(v));
-        value->setForeground(QBrush(bgrColour(e.alarm_state != 0 ? kAlarmColour : kWarnColour)));
+        value->setBackground(QBrush(bgrColour(e.alarm_state != 0 ? kAlarmColour : kWarnColour)));
+        value->setForeground(QBrush(Qt::black));
         grd->setItem(row, 2, value);
         alarmListed = alarmListed || e.alarm_state != 0;
     }

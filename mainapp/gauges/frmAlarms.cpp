@@ -4,6 +4,7 @@
 
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -17,8 +18,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <limits>
 
 namespace kv::gaugewin
 {
@@ -52,6 +57,19 @@ QCheckBox *switchBox(const char *name, const char *caption, const char *tag)
     return box;
 }
 
+// The channel column holds the key character and shows it legibly.
+class KeyColumn : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        const QString key = value.toString();
+        const int code = key.isEmpty() ? -1 : kv::channels::keyCode(key.at(0));
+        return code >= 0 ? kv::channels::keyLabel(code) : key;
+    }
+};
+
 QComboBox *hiddenList(QWidget *parent, const char *name)
 {
     auto *cmb = new QComboBox(parent);
@@ -71,6 +89,7 @@ frmAlarms::frmAlarms(GaugesEnv &env, QWidget *parent)
     grd->setObjectName(QStringLiteral("grd"));
     grd->verticalHeader()->hide();
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grd->setItemDelegateForColumn(1, new KeyColumn(grd));
     txtGrd = new QLineEdit(grd->viewport());
     txtGrd->setObjectName(QStringLiteral("txtGrd"));
     txtGrd->hide();
@@ -106,12 +125,21 @@ frmAlarms::frmAlarms(GaugesEnv &env, QWidget *parent)
     chkAutoClear->setChecked(env_.alarms.auto_clear != 0);
     chkNoWarning->setChecked(env_.alarms.no_warning != 0);
     if (kv::chart::KVView38 *chart = env_.app.chart)
-        for (int i = 0; i < env_.app.channels.ch_count; ++i)
-            cmbChannel->addItem(
-                QString(QChar(char16_t(chart->gch(i, kv::chart::chkey).toInt() & 0xFF))) +
-                QLatin1Char('-') + chart->gch(i, kv::chart::chname).toString());
+        for (int i = 0; i < env_.app.channels.ch_count; ++i) {
+            const int code = chart->gch(i, kv::chart::chkey).toInt() & 0xFF;
+            cmbChannel->addItem(kv::channels::keyLabel(code) + QLatin1Char('-') +
+                                    chart->gch(i, kv::chart::chname).toString(),
+                                code);
+        }
     CargarAlarmas();
     cargando = false;
+    // Room for every column, the header, ten alarms and the add row.
+    int width = 2 * grd->frameWidth() + grd->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < kCols; ++col)
+        width += grd->columnWidth(col);
+    grd->setMinimumSize(width, 2 * grd->frameWidth() + grd->horizontalHeader()->sizeHint().height() +
+                                   (kAlarmCount + 1) * grd->verticalHeader()->defaultSectionSize());
+    resize(size().expandedTo(minimumSizeHint()));
 
     connect(grd, &QTableWidget::cellClicked, this, &frmAlarms::gridClicked);
     connect(cmbChannel, &QComboBox::activated, this, [this] { channelChosen(); });
@@ -187,7 +215,7 @@ void frmAlarms::addAddRow()
         kv::channels::langText(env_.app, 568, QStringLiteral("Click here to add an alarm")));
     item->setTextAlignment(Qt::AlignCenter);
     item->setBackground(QColor(0, 255, 0));
-    item->setForeground(QColor(128, 128, 128)); // not edited
+    item->setForeground(QColor(Qt::black));
     grd->setItem(row, 0, item);
     grd->setSpan(row, 0, 1, kCols);
 }
@@ -250,15 +278,13 @@ void frmAlarms::channelChosen()
 {
     if (cargando)
         return;
-    const QString entry = cmbChannel->currentText();
     const int row = grd->currentRow();
-    if (entry.isEmpty() || row < 0 || row >= alarmRows())
+    if (cmbChannel->currentIndex() < 0 || row < 0 || row >= alarmRows())
         return;
-    const QChar key = entry.at(0);
-    grd->item(row, 1)->setText(QString(key));
+    const int code = cmbChannel->currentData().toInt();
+    grd->item(row, 1)->setText(QString(kv::channels::keyChar(code)));
     if (kv::chart::KVView38 *chart = env_.app.chart) {
-        const std::int16_t ch =
-            key.unicode() <= 255 ? chart->FindGch(std::int16_t(key.unicode())) : -1;
+        const std::int16_t ch = chart->FindGch(std::int16_t(code));
         if (ch >= 0)
             grd->item(row, 2)->setText(
                 chart->gch(ch, kv::chart::chname).toString().remove(QLatin1Char(',')));
@@ -299,10 +325,22 @@ void frmAlarms::GuardarAlarmas()
         store.write(kAppSettings, kAlarmsSection, QStringLiteral("alarm%1").arg(n++), line);
     }
     // Lines left over from a longer list go, however many there were.
-    for (; n <= kAlarmCount ||
-           store.find(kAppSettings, kAlarmsSection, QStringLiteral("alarm%1").arg(n));
-         ++n)
-        store.remove(kAppSettings, kAlarmsSection, QStringLiteral("alarm%1").arg(n));
+    store.removeKeys(kAppSettings, kAlarmsSection,
+                     [n](const QString &key) { return AlarmLineNumber(key) >= n; });
+}
+
+std::int64_t AlarmLineNumber(const QString &key)
+{
+    const QString prefix = QStringLiteral("alarm");
+    if (key.size() <= prefix.size() || !key.startsWith(prefix, Qt::CaseInsensitive))
+        return -1;
+    const QStringView digits = QStringView(key).mid(prefix.size());
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return -1;
+    bool ok = false;
+    const std::int64_t number = digits.toLongLong(&ok);
+    return ok ? number : std::numeric_limits<std::int64_t>::max();
 }
 
 void frmAlarms::accept()

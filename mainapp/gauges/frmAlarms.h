@@ -64,4 +64,8 @@ private:
 // a decimal comma as the point, other cells lose their commas.
 QString CleanAlarmCell(int col, QString text);
 
+// The number of an alarm line's key ("alarm12" gives 12); -1 for any other
+// key.
+std::int64_t AlarmLineNumber(const QString &key);
+
 } // namespace kv::gaugewin

@@ -12,6 +12,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/Units.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -282,7 +283,7 @@ void frmBoxProperties::validateUpper()
         g->setUnit(QStringLiteral("RPM"));
         cfg.max_roller = toLong(g->Max());
     } else if (code == '0' && g->opcion() == 1) {
-        g->setUnit(env_.app.units.speed_label);
+        g->setUnit(kv::common::SpeedUnit(env_.app));
         cfg.max_speed = toInteger(g->Max());
     } else if (code == '1' || code == '5') {
         g->setUnit(QStringLiteral("RPM"));

@@ -112,6 +112,20 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // While one lives, the channel defaults given to boxes set the gauges'
+    // options and full scales once, when the outermost one ends.
+    class DefaultsBatch
+    {
+    public:
+        explicit DefaultsBatch(frmGauge &panel);
+        ~DefaultsBatch();
+        DefaultsBatch(const DefaultsBatch &) = delete;
+        DefaultsBatch &operator=(const DefaultsBatch &) = delete;
+
+    private:
+        frmGauge &panel_;
+    };
+
     void buildBoxes();
     void buildMenu();
     template <typename T> T *newBox(QList<T *> &list);
@@ -127,6 +141,12 @@ private:
     QPixmap picBuffer_;
     QPixmap bitmapPicture_;
     bool settingOption_ = false;
+    int defaultsBatch_ = 0;
+    bool combosPending_ = false;
 };
+
+// The size (twips) a box takes for a stored one: within the screen, also
+// after the box's own size rule.
+QSize BoundedBoxSize(const kv::gauges::GaugeBase &box, QSize stored, QSize screen);
 
 } // namespace kv::gaugewin

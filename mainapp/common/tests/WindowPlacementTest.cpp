@@ -101,6 +101,34 @@ TEST_F(WindowPlacementTest, WindowOffEveryScreenComesBack)
     EXPECT_EQ(owned.front()->size(), QSize(200, 153));
 }
 
+TEST_F(WindowPlacementTest, PlacementSmallerThanTheContentOrOffTheScreenIsNotApplied)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize needed(300, 200);
+    const QPoint centred((screen.width() - 300) / 2, (screen.height() - 200) / 2);
+    const struct {
+        const char *value;
+        QRect expected;
+    } cases[] = {
+        {"1500,1500,6000,4500,0", {100, 100, 400, 300}}, // large enough, on the screen
+        {"1500,1500,4500,3000,0", {100, 100, 300, 200}}, // just large enough
+        {"7245,3525,13590,2355,0", {centred, needed}},   // too low for the content
+        {"1500,1500,4485,4500,0", {centred, needed}},    // too narrow
+        {"-3000,1500,6000,4500,0", {centred, needed}},   // partly off the screen
+        {"", {centred, needed}},                         // nothing stored
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        QWidget *w = window("MDIgauge");
+        if (*c.value)
+            store("MDIgauge_gauges", c.value);
+        EXPECT_EQ(LoadWindowPlacement(app, w, "_gauges", needed), c.expected.size() != needed ||
+                                                                     c.expected.topLeft() != centred);
+        EXPECT_EQ(rect(w), c.expected);
+        app.store.remove("kv1_38", "MDIgauge_gauges");
+    }
+}
+
 TEST_F(WindowPlacementTest, SaveAndLoadRoundTrip)
 {
     QWidget *w = window("frmPIDMonitor");

@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <limits>
 
 namespace kv::gaugewin::test
 {
@@ -48,11 +51,17 @@ TEST_F(AlarmWindowsTest, WarningWindowListsWarningsAndMarksAlarms)
     EXPECT_EQ(w.grd->item(0, 0)->text(), "A");
     EXPECT_EQ(w.grd->item(0, 1)->text(), "Exhaust");
     EXPECT_EQ(w.grd->item(0, 2)->text(), " 850");
-    EXPECT_EQ(w.grd->item(0, 2)->foreground().color(), QColor(255, 0, 0));
+    // The value's cell takes the level's colour; its text reads on it.
+    EXPECT_EQ(w.grd->item(0, 2)->background().color(), QColor(255, 0, 0));
     EXPECT_EQ(w.grd->item(1, 1)->text(), "Water");
-    EXPECT_EQ(w.grd->item(1, 2)->foreground().color(), QColor(255, 176, 96));
+    EXPECT_EQ(w.grd->item(1, 2)->background().color(), QColor(255, 176, 96));
     EXPECT_EQ(w.grd->item(2, 1)->text(), "Load Cell");
-    EXPECT_EQ(w.grd->item(2, 2)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(w.grd->item(2, 2)->background().color(), QColor(255, 0, 0));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GE(contrast(w.grd->item(row, 2)->foreground().color(),
+                           w.grd->item(row, 2)->background().color()),
+                  4.5);
+    EXPECT_TRUE(cutLabels(&w).isEmpty()) << cutLabels(&w).join('|').toStdString();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(beeps, 0) << "audio off";
     snapshot(&w, "warning");
@@ -145,6 +154,10 @@ TEST_F(AlarmEditorTest, AddRowKeepsToTenRowsAndEmptyRowsGoWithoutAQuestion)
     for (int i = 0; i < 12; ++i)
         e.gridClicked(e.grd->rowCount() - 1, 3);
     EXPECT_EQ(e.alarmRows(), 10);
+    // The window holds every row and column without scrolling.
+    const QRect view = e.grd->viewport()->rect();
+    EXPECT_TRUE(view.contains(e.grd->visualItemRect(e.grd->item(e.grd->rowCount() - 1, 0))));
+    EXPECT_TRUE(view.contains(e.grd->visualItemRect(e.grd->item(0, frmAlarms::kCols - 1))));
     e.gridClicked(0, frmAlarms::kCols - 1);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(e.alarmRows(), 9);
@@ -172,6 +185,81 @@ TEST_F(AlarmEditorTest, ChoicesFillTheCellsAndSwitchesAreSavedAtOnce)
     EXPECT_EQ(stored("alarms", "auto_clear"), "1");
     e.close();
     EXPECT_TRUE(line(1).isEmpty()) << "closing drops the grid edits";
+}
+
+TEST_F(AlarmEditorTest, OkRemovesEveryLineLeftFromALongerList)
+{
+    for (int i = 1; i <= 40; ++i)
+        store("alarms", QStringLiteral("alarm%1").arg(i),
+              "A,Exhaust,Higher,1,0-Message Only,,,,,");
+    store("alarms", "alarm500", "B,Water,Higher,1,0-Message Only,,,,,");
+    store("alarms", "alarm_enabled", "1");
+    store("alarms", "alarmx", "kept");
+    frmAlarms &e = editor();
+    e.grd->item(3, 1)->setText({});
+    e.cmdAceptar->click();
+    EXPECT_FALSE(line(9).isEmpty());
+    for (int n : {10, 11, 40, 500})
+        EXPECT_TRUE(line(n).isEmpty()) << n;
+    EXPECT_EQ(stored("alarms", "alarm_enabled"), "1");
+    EXPECT_EQ(stored("alarms", "alarmx"), "kept");
+}
+
+TEST(AlarmLineNumberTest, OnlyAlarmAndDigits)
+{
+    const struct {
+        const char *key;
+        std::int64_t number;
+    } cases[] = {{"alarm1", 1},          {"ALARM12", 12},  {"alarm007", 7},
+                 {"alarm", -1},          {"alarm_enabled", -1}, {"alarm1x", -1},
+                 {"alarm-1", -1},        {"xalarm1", -1},
+                 {"alarm99999999999999999999", std::numeric_limits<std::int64_t>::max()}};
+    for (const auto &c : cases)
+        EXPECT_EQ(AlarmLineNumber(QString::fromLatin1(c.key)), c.number) << c.key;
+}
+
+TEST_F(AlarmEditorTest, ChannelKeysReadAndSurviveTheSettingsFile)
+{
+    // OBD-II channels: 0x90 has no character of its own, 0x91 is a quote.
+    chart.setGch(8, kv::chart::chkey, 0x90);
+    chart.setGch(8, kv::chart::chname, QStringLiteral("OBD Ch 1"));
+    chart.setGch(9, kv::chart::chkey, 0x91);
+    chart.setGch(9, kv::chart::chname, QStringLiteral("OBD Ch 2"));
+    app.channels.ch_count = 10;
+    frmAlarms &e = editor();
+    EXPECT_GE(e.cmbChannel->findText("<90>-OBD Ch 1"), 0);
+    const int obd2 = e.cmbChannel->findText(QString(QChar(0x2018)) + "-OBD Ch 2");
+    ASSERT_GE(obd2, 0);
+    for (int i = 0; i < 2; ++i)
+        e.gridClicked(e.grd->rowCount() - 1, 3);
+    const auto choose = [&](int row, int entry) {
+        e.grd->setCurrentCell(row, 1);
+        e.cmbChannel->setCurrentIndex(entry);
+        emit e.cmbChannel->activated(entry);
+    };
+    choose(0, e.cmbChannel->findText("<90>-OBD Ch 1"));
+    choose(1, obd2);
+    EXPECT_EQ(e.grd->item(0, 2)->text(), "OBD Ch 1");
+    const QAbstractItemDelegate *keys = e.grd->itemDelegateForColumn(1);
+    ASSERT_NE(keys, nullptr);
+    const auto shown = [&](int row) {
+        return static_cast<const QStyledItemDelegate *>(keys)->displayText(
+            e.grd->item(row, 1)->text(), QLocale::c());
+    };
+    EXPECT_EQ(shown(0), "<90>");
+    EXPECT_EQ(shown(1), QString(QChar(0x2018)));
+
+    // The add row reads on its green.
+    const QTableWidgetItem *add = e.grd->item(e.grd->rowCount() - 1, 0);
+    EXPECT_GE(contrast(add->foreground().color(), add->background().color()), 4.5);
+    snapshot(&e, "editor-keys");
+
+    e.cmdAceptar->click();
+    kv::common::SettingsStore fromDisk(app.store.folder());
+    Alarms again;
+    again.LoadAlarms(fromDisk);
+    EXPECT_EQ(again.alarm_table[0].code, 0x90);
+    EXPECT_EQ(again.alarm_table[1].code, 0x91);
 }
 
 TEST(AlarmCellTest, LimitsTakeAPointAndNamesLoseTheirCommas)

@@ -11,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QStringList>
 
+#include <cmath>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -25,6 +27,30 @@ QT_END_NAMESPACE
 
 namespace kv::gaugewin::test
 {
+
+// WCAG contrast ratio of two colours (1 to 21).
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto lin = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Labels of a window whose text is wider than the room they have.
+inline QStringList cutLabels(const QWidget *window)
+{
+    QStringList cut;
+    for (const QLabel *l : window->findChildren<QLabel *>())
+        if (l->isVisibleTo(window) && !l->text().isEmpty() && !l->wordWrap() &&
+            l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+            cut << l->text();
+    return cut;
+}
 
 struct ChannelRow {
     int code;

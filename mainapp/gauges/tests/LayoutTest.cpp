@@ -5,6 +5,8 @@
 #include "mainapp/gauges/BoxValue.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace kv::gaugewin::test
 {
@@ -57,9 +59,9 @@ TEST_F(LayoutTest, FirstOpeningOfRunningPutsTheDialsSideBySide)
     frmGauge &p = panel();
     EXPECT_EQ(p.gauge[1]->x() * 15, 3000);
     EXPECT_EQ(p.gauge[1]->widthTwips(), p.gauge[0]->widthTwips());
-    // 6400 x 5810 twips, in whole pixels.
-    EXPECT_EQ(frame->width(), 6400 / 15);
-    EXPECT_EQ(frame->height(), 5810 / 15);
+    // The panel's 6200 x 5010 twips; the decorations lie outside.
+    EXPECT_EQ(frame->width(), 6200 / 15);
+    EXPECT_EQ(frame->height(), 5010 / 15);
     snapshot(frame, "running");
 }
 
@@ -100,13 +102,40 @@ TEST_F(LayoutTest, ReadingGoesPastGapsAndKeepsUnknownChannels)
     EXPECT_EQ(p.boxes_loaded, 3);
     EXPECT_EQ(p.number[0]->pos(), QPoint(40, 20));
     EXPECT_EQ(p.number[0]->Key(), "2") << "six fields keep the key";
-    EXPECT_TRUE(p.number[3]->isVisible());
-    EXPECT_EQ(p.number[3]->x() * 15, 300) << "moved onto the grid by the channel defaults";
-    EXPECT_EQ(p.number[3]->Caption(), "Exhaust");
-    EXPECT_EQ(p.number[3]->Max(), 900) << "max 0 keeps the channel's";
-    EXPECT_EQ(p.number[5]->Caption(), "Load Cell") << "channel Z unknown: caption kept";
-    EXPECT_NE(p.number[5]->Max(), 77);
-    EXPECT_TRUE(p.number[1]->isHidden());
+    // The stored boxes fill the members in order: number3 and number5 are
+    // the second and third.
+    EXPECT_TRUE(p.number[1]->isVisible());
+    EXPECT_EQ(p.number[1]->x() * 15, 300) << "moved onto the grid by the channel defaults";
+    EXPECT_EQ(p.number[1]->Caption(), "Exhaust");
+    EXPECT_EQ(p.number[1]->Max(), 900) << "max 0 keeps the channel's";
+    EXPECT_EQ(p.number[2]->Caption(), "Load Cell") << "channel Z unknown: caption kept";
+    EXPECT_NE(p.number[2]->Max(), 77);
+    EXPECT_TRUE(p.number[3]->isHidden());
+}
+
+TEST_F(LayoutTest, EachStoredLineMakesOneBoxWithinTheScreen)
+{
+    // A layout written elsewhere: a dial stored at index 255 and a
+    // thermometer at index 9, both 300,000 twips wide.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GAUGES_TEST_DATA "/gauge255.ini"),
+                            QString::fromStdString(home.configDir()) + "/kv1_38.ini"));
+    gw.ShowGaugesWindow();
+    frmGauge &p = panel();
+    EXPECT_EQ(p.boxes_loaded, 2);
+    EXPECT_EQ(p.gauge.size(), 2) << "no copies fill the gap";
+    EXPECT_EQ(p.termo.size(), 2);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    for (kv::gauges::GaugeBase *box : {static_cast<kv::gauges::GaugeBase *>(p.gauge[0]),
+                                       static_cast<kv::gauges::GaugeBase *>(p.termo[0])}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_LE(box->width(), screen.width());
+        EXPECT_LE(box->height(), screen.height());
+        EXPECT_LE(box->surface().width(), screen.width());
+        EXPECT_LE(box->surface().height(), screen.height());
+    }
+    EXPECT_EQ(p.termo[0]->Caption(), "Exhaust");
+    EXPECT_TRUE(p.gauge[1]->isHidden());
 }
 
 TEST_F(LayoutTest, ExportAndImportThroughAConfigurationFile)

@@ -134,6 +134,22 @@ TEST_F(GaugesTest, ProgramSetOptionsAreNotTakenAsTheOperatorsChoice)
     EXPECT_EQ(panel().roller_mode, 0);
 }
 
+TEST_F(GaugesTest, RollerDialInSpeedModeNamesTheSpeedItShows)
+{
+    // An engine dyno labels its speeds "RPM"; the dial still shows km/h.
+    for (int miles : {0, 1}) {
+        app.cfg.vehicle_dyno = 0;
+        app.cfg.unit_speed = std::int16_t(miles);
+        kv::common::UpdateUnits(app);
+        store("menu", "roller_mode", "1");
+        reopen();
+        SCOPED_TRACE(miles);
+        EXPECT_EQ(panel().gauge[0]->unit(), miles ? "MPH" : "KMH");
+        EXPECT_TRUE(panel().gauge[0]->unitText().startsWith(miles ? "MPH" : "KMH"))
+            << panel().gauge[0]->unitText().toStdString();
+    }
+}
+
 TEST_F(GaugesTest, AddingReusesHiddenBoxesAndDroppingSnapsToTheGrid)
 {
     gw.ShowGaugesWindow();

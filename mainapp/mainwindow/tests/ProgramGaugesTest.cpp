@@ -6,11 +6,16 @@
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmAlarmWarning.h"
 #include "mainapp/gauges/frmAlarms.h"
+#include "mainapp/gauges/frmBoxProperties.h"
 #include "mainapp/gauges/frmGauge.h"
 #include "mainapp/mainwindow/StatusPanels.h"
+#include "platform/Paths.h"
 
 #include <QAction>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -60,4 +65,56 @@ TEST_F(ProgramTest, AlarmsEntryButtonAndWarningPanelOpenTheirWindows)
     ASSERT_NE(program.gauges->warningWindow(), nullptr);
     EXPECT_TRUE(program.gauges->warningWindow()->isVisible());
     EXPECT_EQ(program.gauges->warningWindow()->grd->rowCount(), 0) << "header only";
+}
+
+// Fresh start against the simulator: the gauges window with the set-up
+// panel, the alarm editor and the box properties dialog, rendered for a
+// look (gauges-<window>-<screen width>.png in the temporary folder); no
+// caption is cut and the frame holds both panels.
+TEST_F(ProgramTest, GaugesWindowsRenderWhole)
+{
+    w().simulatedBench =
+        kv::mainwindow::SimulatedBench::start(QString::fromStdString(kv::platform::executableDir()) +
+                                              "/benchsim");
+    ASSERT_NE(w().simulatedBench, nullptr);
+    w().Form_Load({});
+    w().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.link.state.link.connected != 0; }, 8000));
+    w().menus.mnRun->trigger();
+    kv::gaugewin::MDIgauge *frame = program.gauges->frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->frmTestData, nullptr);
+    QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; }, 3000);
+    frame->gaugePanel->UpdateGauges(true);
+
+    const QString screen = QString::number(QGuiApplication::primaryScreen()->size().width());
+    const auto render = [&](QWidget *window, const char *name) {
+        window->grab().save(QDir::temp().filePath(
+            QStringLiteral("gauges-%1-%2.png").arg(QLatin1String(name), screen)));
+    };
+    render(frame, "frame");
+    const QSize needed = frame->neededSize();
+    EXPECT_GE(frame->width(), needed.width());
+    EXPECT_GE(frame->height(), needed.height());
+    kv::gaugewin::frmGauge *panel = frame->gaugePanel;
+    for (const QLabel *l : panel->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(panel) || l->text().isEmpty())
+            continue;
+        const QRect inBox = l->parentWidget()->rect();
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+            << l->text().toStdString();
+        EXPECT_GE(l->x(), 0) << l->text().toStdString();
+        EXPECT_LE(l->geometry().right(), inBox.right()) << l->text().toStdString();
+    }
+
+    render(program.gauges->ShowAlarms(), "alarms");
+    panel->selected_box = panel->gauge[0];
+    panel->ShowProperties();
+    ASSERT_NE(program.gauges->boxProperties(), nullptr);
+    QWidget *properties = program.gauges->boxProperties();
+    EXPECT_LE((properties->geometry().center() - frame->geometry().center()).manhattanLength(), 16)
+        << "centred over the gauges window";
+    render(properties, "boxproperties");
+    program.gauges->CloseGaugesWindow();
+    EXPECT_TRUE(w().close());
 }

@@ -6,9 +6,10 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/LinkMachine.h"
-#include "mainapp/run/RunControl.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmGauge.h"
+#include "mainapp/run/RunControl.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
@@ -18,15 +19,17 @@
 #include "platform/MonoClock.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -282,8 +285,11 @@ TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
     const kv::analysis::TestGrid &g = w().tests;
     ASSERT_EQ(kv::common::readNumber(g.TextMatrix(1, 13)), 0);
     sim->sim().startInertialRun(8500);
-    ASSERT_TRUE(run(5000, [&] { return !g.TextMatrix(1, 13).trimmed().isEmpty() &&
-                                       kv::common::readNumber(g.TextMatrix(1, 13)) != 0; }))
+    ASSERT_TRUE(run(5000,
+                    [&] {
+                        return !g.TextMatrix(1, 13).trimmed().isEmpty() &&
+                               kv::common::readNumber(g.TextMatrix(1, 13)) != 0;
+                    }))
         << "no ratio after " << s.rows.sample_pos << " rows";
     EXPECT_TRUE(s.run.test_running);
     EXPECT_NEAR(kv::common::readNumber(g.TextMatrix(1, 13)), 3.0, 0.1);
@@ -391,7 +397,8 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
     press();
     ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
     EXPECT_TRUE(w().lblPopup->isVisible()) << "the result popup";
-    EXPECT_TRUE(w().lblPopup->text().startsWith("TEST_001\n ")) << w().lblPopup->text().toStdString();
+    EXPECT_TRUE(w().lblPopup->text().startsWith("TEST_001\n "))
+        << w().lblPopup->text().toStdString();
     // It reads over the chart: drawn on a ground of its own.
     QWidget *client = w().centralWidget();
     const QRect popup = w().lblPopup->geometry();
@@ -426,6 +433,59 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
     // The grid shows it in the program's unit, CV on a fresh store.
     const double shown = kv::common::readNumber(g.TextMatrix(1, 3));
     EXPECT_NEAR(shown, benchPeak / 736, benchPeak / 736 * 0.10) << g.TextMatrix(1, 3).toStdString();
+}
+
+// The frame holds both panels whole and lies on the screen.
+void expectWholeGaugesWindow(const kv::gaugewin::MDIgauge *frame)
+{
+    ASSERT_NE(frame, nullptr);
+    const QSize needed = frame->neededSize();
+    EXPECT_GE(frame->width(), needed.width());
+    EXPECT_GE(frame->height(), needed.height());
+    // On the screen: whole where the screen is large enough.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->geometry().topLeft()));
+    if (needed.width() <= screen.width() && needed.height() <= screen.height())
+        EXPECT_TRUE(screen.contains(frame->geometry())) << frame->x() << "," << frame->y();
+    const kv::gaugewin::frmGauge *panel = frame->gaugePanel;
+    EXPECT_TRUE(frame->rect().contains(panel->geometry()));
+    EXPECT_TRUE(panel->rect().contains(panel->gauge[0]->geometry())) << "the roller dial shows";
+    if (frame->frmTestData) {
+        EXPECT_TRUE(frame->rect().contains(frame->frmTestData->geometry()));
+        EXPECT_GE(frame->frmTestData->y(), panel->geometry().bottom());
+    }
+}
+
+TEST_F(RunEndToEnd, GaugesWindowKeepsItsSizeOverRunsAndARestart)
+{
+    app().cfg.automatic_stop = 0;
+    app().cfg.auto_rpm_stop = 100000;
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    for (int runs = 0; runs < 2; ++runs) {
+        SCOPED_TRACE(runs);
+        expectWholeGaugesWindow(program.gauges->frame());
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        expectWholeGaugesWindow(program.gauges->frame());
+        run(1000);
+        press();
+        ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
+        press(); // armed again: the gauges window opens from its stored placement
+        ASSERT_TRUE(s.windows.gauges_open);
+        run(1500);
+    }
+    EXPECT_TRUE(w().close());
+    app().chart->PortClose();
+
+    // A new start reads what the first one stored.
+    kv::mainwindow::Program again;
+    again.dialogs.setHandler(
+        [](const kv::common::Dialogs::Request &) { return kv::common::Dialogs::Reply{}; });
+    again.window->Form_Load({});
+    expectWholeGaugesWindow(again.gauges->ShowGaugesWindow());
+    EXPECT_TRUE(again.window->close());
+    again.app.chart->PortClose();
 }
 
 } // namespace
