@@ -1,5 +1,7 @@
 #include "WindowFit.h"
 
+#include "mainapp/common/WindowPlacement.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -172,9 +174,7 @@ void PlaceOverOwner(QWidget *window, QSize needed)
     const QSize frame = window->frameGeometry().size() - window->size();
     const QSize size = window->size().expandedTo(needed).boundedTo(area.size() - frame);
     window->resize(size);
-    const QPoint centre = owner ? owner->frameGeometry().center() : area.center();
-    window->move(centre - QPoint((size + frame).width() / 2, (size + frame).height() / 2));
-    KeepOnScreen(window, needed);
+    kv::common::CentreWindow(window);
 }
 
 } // namespace kv::widgets
