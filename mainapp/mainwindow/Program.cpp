@@ -11,6 +11,7 @@
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/testdata/TestDataEnv.h"
 #include "mainapp/postrun/Exports.h"
+#include "mainapp/postrun/TestEdits.h"
 #include "mainapp/testfiles/TestFiles.h"
 #include "mainapp/run/RunControl.h"
 

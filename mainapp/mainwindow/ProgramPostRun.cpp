@@ -1,8 +1,10 @@
-// The commands after a run in the program: the File menu's exports, the
-// chart's image (also from its pop-up menu) and the Test menu's average.
+// The commands after a run in the program: the Test menu's edits and the
+// chart's cut mode, the File menu's exports, the chart's image (also from
+// its pop-up menu) and the Test menu's average.
 #include "Program.h"
 
 #include "mainapp/postrun/Exports.h"
+#include "mainapp/postrun/TestEdits.h"
 #include "mainapp/postrun/frmAverage.h"
 
 #include "chartcontrol/KVView38.h"
@@ -12,9 +14,25 @@
 namespace kv::mainwindow
 {
 
+namespace
+{
+
+// Enables each entry and makes it run its command on `env`.
+template <typename Env, std::size_t N>
+void wireCommands(QWidget &owner, Env &env, const std::pair<QAction *, void (*)(Env &)> (&commands)[N])
+{
+    for (const auto &[entry, command] : commands) {
+        entry->setEnabled(true);
+        QObject::connect(entry, &QAction::triggered, &owner, [&env, command = command] { command(env); });
+    }
+}
+
+} // namespace
+
 void Program::bindPostRun()
 {
     frmMain &w = *window;
+    bindTestEdits();
     exports = std::make_unique<kv::postrun::ExportEnv>(
         kv::postrun::ExportEnv{app, dialogs, channels, w.tests, &w});
     kv::postrun::ExportEnv &env = *exports;
@@ -24,10 +42,7 @@ void Program::bindPostRun()
         {w.menus.mnSavePic, &kv::postrun::mnSavePic},
         {w.menus.mnSavePic2, &kv::postrun::mnSavePic},
     };
-    for (const auto &[entry, command] : commands) {
-        entry->setEnabled(true);
-        QObject::connect(entry, &QAction::triggered, &w, [&env, command = command] { command(env); });
-    }
+    wireCommands(w, env, commands);
 
     w.menus.mnAverage->setEnabled(true);
     QObject::connect(w.menus.mnAverage, &QAction::triggered, &w, [this, &w] {
@@ -39,6 +54,33 @@ void Program::bindPostRun()
         average->setWindowFlag(Qt::Window);
         average->show();
     });
+}
+
+void Program::bindTestEdits()
+{
+    frmMain &w = *window;
+    MainHooks &h = w.hooks;
+    edits = std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{w.testContext, dialogs, &w});
+    kv::postrun::EditEnv &env = *edits;
+    env.test_running = [&h] { return h.test_running && h.test_running(); };
+    env.EndCutMode = [&h] { runHook(h.EndCutMode); };
+    env.SaveTestFile = [&h](int test) { return h.SaveTestFile && h.SaveTestFile(test); };
+    env.ActualizaTodo = [&h](bool recalculate) {
+        if (h.ActualizaTodo)
+            h.ActualizaTodo(recalculate);
+    };
+    env.LoadChannelListCtrl = [&h] { runHook(h.LoadChannelListCtrl); };
+    h.CortarTest = [&env] { kv::postrun::CortarTest(env); };
+
+    const std::pair<QAction *, void (*)(kv::postrun::EditEnv &)> commands[] = {
+        {w.menus.mnFiltrar, &kv::postrun::FiltrarGlitches},
+        {w.menus.mnFiltrarAnalog, &kv::postrun::mnFiltrarAnalog},
+        {w.menus.mnRecalcular, &kv::postrun::mnRecalcular},
+        {w.menus.mnSlip, &kv::postrun::mnSlip},
+        {w.menus.mnCalcLambda, &kv::postrun::mnCalcLambda},
+        {w.menus.mnRemoveCh, &kv::postrun::mnRemoveCh},
+    };
+    wireCommands(w, env, commands);
 }
 
 } // namespace kv::mainwindow

@@ -2,14 +2,12 @@
 // row it writes and the chart items of the selected test it sets.
 #pragma once
 
+#include "mainapp/analysis/TestGrid.h"
+
 #include <QString>
 
 #include <functional>
 
-namespace kv::analysis
-{
-class TestGrid;
-}
 namespace kv::common
 {
 class App;
