@@ -19,11 +19,13 @@ namespace
 
 // Enables each entry and makes it run its command on `env`.
 template <typename Env, std::size_t N>
-void wireCommands(QWidget &owner, Env &env, const std::pair<QAction *, void (*)(Env &)> (&commands)[N])
+void wireCommands(QWidget &owner, Env &env,
+                  const std::pair<QAction *, void (*)(Env &)> (&commands)[N])
 {
     for (const auto &[entry, command] : commands) {
         entry->setEnabled(true);
-        QObject::connect(entry, &QAction::triggered, &owner, [&env, command = command] { command(env); });
+        QObject::connect(entry, &QAction::triggered, &owner,
+                         [&env, command = command] { command(env); });
     }
 }
 
@@ -60,7 +62,8 @@ void Program::bindTestEdits()
 {
     frmMain &w = *window;
     MainHooks &h = w.hooks;
-    edits = std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{w.testContext, dialogs, &w});
+    edits =
+        std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{w.testContext, dialogs, &w});
     kv::postrun::EditEnv &env = *edits;
     env.test_running = [&h] { return h.test_running && h.test_running(); };
     env.EndCutMode = [&h] { runHook(h.EndCutMode); };

@@ -133,9 +133,8 @@ void mnFiltrarAnalog(EditEnv &env)
                            chart.Info(std::int16_t(c), chname).toString() +
                            QStringLiteral("' is going to be filtered.\r\n\r\n"
                                           "Enter the size of filter (1-30)");
-    const int n = kv::common::toInteger(
-        readNumber(env.dialogs.inputBox(env.owner, prompt, QStringLiteral("Filter Analog Channel"),
-                                        QStringLiteral("15"))));
+    const int n = kv::common::toInteger(readNumber(env.dialogs.inputBox(
+        env.owner, prompt, QStringLiteral("Filter Analog Channel"), QStringLiteral("15"))));
     if (n < 1 || n > 30)
         return;
     std::vector<float> x = samples(chart, c);
@@ -179,7 +178,8 @@ void mnSlip(EditEnv &env)
     const int engine = chart.FindCh(CH_ENGINE);
     if (slip < 0 || engine < 0)
         return;
-    const double offset = readNumber(input(env, env.ctx.app.lang_text(367), 274, QStringLiteral("0")));
+    const double offset =
+        readNumber(input(env, env.ctx.app.lang_text(367), 274, QStringLiteral("0")));
     const int row = chart.testsel() + 1;
     double k = readNumber(env.ctx.tests.TextMatrix(row, 13)) - offset / 100;
     if (k == 0)
@@ -200,9 +200,9 @@ void mnCalcLambda(EditEnv &env)
         return;
     kv::common::SettingsIo io(env.ctx.app);
     const QString section = QStringLiteral("lambda");
-    const float target = float(readNumber(input(env, env.ctx.app.lang_text(368), 356,
-                                                io.get(section, QStringLiteral("target"),
-                                                       QStringLiteral("12.4")))));
+    const float target =
+        float(readNumber(input(env, env.ctx.app.lang_text(368), 356,
+                               io.get(section, QStringLiteral("target"), QStringLiteral("12.4")))));
     if (target == 0)
         return;
     const QString targetText = kv::common::plainSingle(target);
@@ -217,10 +217,10 @@ void mnCalcLambda(EditEnv &env)
     if (channel.isEmpty())
         return;
     io.put(section, QStringLiteral("channel"), channel);
-    const int f = kv::common::toInteger(readNumber(
-        input(env, QStringLiteral("Enter lambda filter"), 356,
-              QString::number(kv::common::readInteger(
-                  io.get(section, QStringLiteral("filter"), QStringLiteral("2")))))));
+    const int f = kv::common::toInteger(
+        readNumber(input(env, QStringLiteral("Enter lambda filter"), 356,
+                         QString::number(kv::common::readInteger(
+                             io.get(section, QStringLiteral("filter"), QStringLiteral("2")))))));
     if (f < 0)
         return;
     io.put(section, QStringLiteral("filter"), QString::number(f));

@@ -22,7 +22,8 @@ TEST(SampleEdits, SpikeFilter)
     } cases[] = {
         {"constant level", {100, 100, 100, 100, 100}, {100, 100, 100, 100, 100}},
         {"one spike of twice the level", {100, 200, 100, 100, 100}, {100, 100, 100, 100, 100}},
-        {"a step taken after three", {100, 200, 200, 200, 200, 200, 200},
+        {"a step taken after three",
+         {100, 200, 200, 200, 200, 200, 200},
          {100, 100, 100, 100, 200, 200, 200}},
         {"zeros taken at the fourth", {100, 0, 0, 0, 0, 0, 0}, {100, 100, 100, 100, 0, 0, 0}},
     };
