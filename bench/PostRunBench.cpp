@@ -1,8 +1,10 @@
 // The raw data export (goal: 20,000 samples of 30 channels under 150 ms,
-// linear in the samples) and the average of 10 tests of 5,000 samples and
-// 8 channels (goal: under 50 ms).
+// linear in the samples), the average of 10 tests of 5,000 samples and
+// 8 channels (goal: under 50 ms) and each edit of a 20,000-sample channel
+// (goal: under 5 ms).
 #include "mainapp/postrun/Averaging.h"
 #include "mainapp/postrun/ExportCsv.h"
+#include "mainapp/postrun/SampleEdits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +54,29 @@ void AverageTenTests(benchmark::State &state)
     }
 }
 BENCHMARK(AverageTenTests)->Unit(benchmark::kMillisecond);
+
+std::vector<float> runOf(int samples, float scale)
+{
+    std::vector<float> x;
+    for (int i = 0; i < samples; ++i)
+        x.push_back(scale * float(1000 + i % 997) + float(i % 13 == 0) * 900);
+    return x;
+}
+
+void EditsOfOneChannel(benchmark::State &state)
+{
+    const std::vector<float> roller = runOf(20000, 1), engine = runOf(20000, 3.1f);
+    for (auto _ : state) {
+        std::vector<float> x = engine, lambda(20000);
+        filterGlitches(x, 20000);
+        lowPass(x, 15);
+        engineFromRoller(roller, x, 20000, 3.0f, false, 0);
+        benchmark::DoNotOptimize(slipCurve(roller, engine, 3.0, true));
+        lambdaCurve(roller, lambda, 12.4f, 2);
+        benchmark::DoNotOptimize(lambda.data());
+    }
+}
+BENCHMARK(EditsOfOneChannel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

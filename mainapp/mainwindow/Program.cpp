@@ -10,10 +10,11 @@
 #include "mainapp/common/frmLanguage.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
-#include "mainapp/testdata/TestDataEnv.h"
 #include "mainapp/postrun/Exports.h"
-#include "mainapp/testfiles/TestFiles.h"
+#include "mainapp/postrun/TestEdits.h"
 #include "mainapp/run/RunControl.h"
+#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/testfiles/TestFiles.h"
 
 #include "platform/Paths.h"
 

@@ -40,7 +40,8 @@ class RunControl;
 namespace kv::postrun
 {
 struct ExportEnv;
-}
+struct EditEnv;
+} // namespace kv::postrun
 
 namespace kv::mainwindow
 {
@@ -71,6 +72,7 @@ public:
     std::unique_ptr<kv::automation::Automation> automation;
     std::unique_ptr<kv::run::RunControl> run;
     std::unique_ptr<kv::postrun::ExportEnv> exports;
+    std::unique_ptr<kv::postrun::EditEnv> edits;
 
 private:
     void bindChannelTable();
@@ -89,6 +91,7 @@ private:
     void bindTestGrid();
     void bindPostRun();
     void bindLosses();
+    void bindTestEdits();
 };
 
 } // namespace kv::mainwindow

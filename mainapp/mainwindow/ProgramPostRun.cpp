@@ -1,10 +1,12 @@
-// The commands after a run in the program: the File menu's exports, the
-// chart's image (also from its pop-up menu), the Test menu's average and
-// losses mode, and the static losses window.
+// The commands after a run in the program: the Test menu's edits and the
+// chart's cut mode, the File menu's exports, the chart's image (also from
+// its pop-up menu), the Test menu's average and losses mode, and the static
+// losses window.
 #include "Program.h"
 
 #include "mainapp/postrun/Exports.h"
 #include "mainapp/postrun/LossesTable.h"
+#include "mainapp/postrun/TestEdits.h"
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmLossesConfig.h"
 
@@ -15,9 +17,27 @@
 namespace kv::mainwindow
 {
 
+namespace
+{
+
+// Enables each entry and makes it run its command on `env`.
+template <typename Env, std::size_t N>
+void wireCommands(QWidget &owner, Env &env,
+                  const std::pair<QAction *, void (*)(Env &)> (&commands)[N])
+{
+    for (const auto &[entry, command] : commands) {
+        entry->setEnabled(true);
+        QObject::connect(entry, &QAction::triggered, &owner,
+                         [&env, command = command] { command(env); });
+    }
+}
+
+} // namespace
+
 void Program::bindPostRun()
 {
     frmMain &w = *window;
+    bindTestEdits();
     exports = std::make_unique<kv::postrun::ExportEnv>(
         kv::postrun::ExportEnv{app, dialogs, channels, w.tests, &w});
     kv::postrun::ExportEnv &env = *exports;
@@ -27,10 +47,7 @@ void Program::bindPostRun()
         {w.menus.mnSavePic, &kv::postrun::mnSavePic},
         {w.menus.mnSavePic2, &kv::postrun::mnSavePic},
     };
-    for (const auto &[entry, command] : commands) {
-        entry->setEnabled(true);
-        QObject::connect(entry, &QAction::triggered, &w, [&env, command = command] { command(env); });
-    }
+    wireCommands(w, env, commands);
 
     w.menus.mnAverage->setEnabled(true);
     QObject::connect(w.menus.mnAverage, &QAction::triggered, &w, [this, &w] {
@@ -71,6 +88,34 @@ void Program::bindLosses()
         if (w.hooks.ActualizaTodo)
             w.hooks.ActualizaTodo(true);
     });
+}
+
+void Program::bindTestEdits()
+{
+    frmMain &w = *window;
+    MainHooks &h = w.hooks;
+    edits =
+        std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{w.testContext, dialogs, &w});
+    kv::postrun::EditEnv &env = *edits;
+    env.test_running = [&h] { return h.test_running && h.test_running(); };
+    env.EndCutMode = [&h] { runHook(h.EndCutMode); };
+    env.SaveTestFile = [&h](int test) { return h.SaveTestFile && h.SaveTestFile(test); };
+    env.ActualizaTodo = [&h](bool recalculate) {
+        if (h.ActualizaTodo)
+            h.ActualizaTodo(recalculate);
+    };
+    env.LoadChannelListCtrl = [&h] { runHook(h.LoadChannelListCtrl); };
+    h.CortarTest = [&env] { kv::postrun::CortarTest(env); };
+
+    const std::pair<QAction *, void (*)(kv::postrun::EditEnv &)> commands[] = {
+        {w.menus.mnFiltrar, &kv::postrun::FiltrarGlitches},
+        {w.menus.mnFiltrarAnalog, &kv::postrun::mnFiltrarAnalog},
+        {w.menus.mnRecalcular, &kv::postrun::mnRecalcular},
+        {w.menus.mnSlip, &kv::postrun::mnSlip},
+        {w.menus.mnCalcLambda, &kv::postrun::mnCalcLambda},
+        {w.menus.mnRemoveCh, &kv::postrun::mnRemoveCh},
+    };
+    wireCommands(w, env, commands);
 }
 
 } // namespace kv::mainwindow

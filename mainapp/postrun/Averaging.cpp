@@ -18,10 +18,9 @@ struct MeanColumn {
     float AverageAxis::*mean;
 };
 const MeanColumn kMeans[] = {
-    {26, &AverageAxis::diameter},  {29, &AverageAxis::inertia},
-    {7, &AverageAxis::displacement}, {8, &AverageAxis::eqInertia},
-    {14, &AverageAxis::temperature}, {16, &AverageAxis::humidity},
-    {17, &AverageAxis::pressure},  {27, &AverageAxis::teeth},
+    {26, &AverageAxis::diameter}, {29, &AverageAxis::inertia},     {7, &AverageAxis::displacement},
+    {8, &AverageAxis::eqInertia}, {14, &AverageAxis::temperature}, {16, &AverageAxis::humidity},
+    {17, &AverageAxis::pressure}, {27, &AverageAxis::teeth},
 };
 
 int roundEven(double v)
@@ -93,8 +92,7 @@ std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const A
         if (found == t.channels.end())
             continue;
         const std::vector<float> &data = found->second;
-        const float f =
-            code == 50 || code == 51 ? float(readNumber(t.row.value(19))) : 1.0f;
+        const float f = code == 50 || code == 51 ? float(readNumber(t.row.value(19))) : 1.0f;
         const float r = testRatio(t.row);
         int i = 0;
         const int end = std::min({t.count, int(t.roller.size()), int(data.size())});

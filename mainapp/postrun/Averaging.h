@@ -23,15 +23,15 @@ struct AverageTest {
 };
 
 struct AverageAxis {
-    float n = 0;         // tests averaged
-    double R = 0;        // mean ratio
+    float n = 0;  // tests averaged
+    double R = 0; // mean ratio
     double vmin = 0, vmax = 0;
-    int N = 0;           // samples of the new test
-    float s = 1;         // bins per roller-speed unit
-    int start = 0;       // roller speed of bin 0
+    int N = 0;     // samples of the new test
+    float s = 1;   // bins per roller-speed unit
+    int start = 0; // roller speed of bin 0
     // Means of the set-up columns, as the new test's row takes them.
-    float diameter = 0, inertia = 0, displacement = 0, eqInertia = 0, temperature = 0,
-          humidity = 0, pressure = 0, teeth = 0;
+    float diameter = 0, inertia = 0, displacement = 0, eqInertia = 0, temperature = 0, humidity = 0,
+          pressure = 0, teeth = 0;
 };
 
 // A test's ratio: the leading number of grid column 13, 1 when 0.

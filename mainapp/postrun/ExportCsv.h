@@ -20,18 +20,18 @@ QString csvNumber(double v, QChar decimal);
 
 struct RawColumn {
     QString name;
-    int index = 0;        // the channel's index in its test; 0 adds the time column
-    int key = 0;          // channel code
-    float factor = 1.0f;  // display factor, applied to power and torque when compensating
+    int index = 0;       // the channel's index in its test; 0 adds the time column
+    int key = 0;         // channel code
+    float factor = 1.0f; // display factor, applied to power and torque when compensating
     std::vector<float> samples;
 };
 
 struct RawExport {
     QString testName;
-    QString header;       // the test file's header text, lines ended by CR LF
+    QString header; // the test file's header text, lines ended by CR LF
     QString timeCaption;
-    double freq = 50.0;   // samples per second of the test
-    int count = 0;        // the test's sample count; the last sample is not written
+    double freq = 50.0; // samples per second of the test
+    int count = 0;      // the test's sample count; the last sample is not written
     bool compensate = true;
     std::vector<RawColumn> columns;
 };
@@ -41,10 +41,10 @@ QString RawDataCsv(const RawExport &e, QChar decimal);
 
 struct PowerExport {
     QString header;
-    QStringList titles;   // time, roller, engine, power (unit), torque (unit)
+    QStringList titles; // time, roller, engine, power (unit), torque (unit)
     double freq = 50.0;
-    float ratio = 1.0f;   // engine turns per roller turn
-    int step = 250;       // engine-speed step in rpm
+    float ratio = 1.0f; // engine turns per roller turn
+    int step = 250;     // engine-speed step in rpm
     std::vector<float> roller, power, torque;
     float powerFactor = 1.0f, torqueFactor = 1.0f;
     int rollerDecimals = 0, powerDecimals = 1, torqueDecimals = 1;

@@ -108,9 +108,9 @@ void mnGuardarPotencia(ExportEnv &env)
     KVView38 &chart = *env.app.chart;
     if (chart.testcount() <= 0)
         return;
-    const QString path = env.dialogs.getSaveFileName(
-        env.owner, env.app.lang_text(27), QString(),
-        kv::testfiles::dialogFilter(env.app.lang_text(150)));
+    const QString path =
+        env.dialogs.getSaveFileName(env.owner, env.app.lang_text(27), QString(),
+                                    kv::testfiles::dialogFilter(env.app.lang_text(150)));
     if (path.isEmpty())
         return;
     const auto &cfg = env.app.cfg;
@@ -121,7 +121,9 @@ void mnGuardarPotencia(ExportEnv &env)
 
     PowerExport e;
     e.header = headerOf(env, test);
-    const auto rowName = [&chart](int row) { return chart.gch(std::int16_t(row), chname).toString(); };
+    const auto rowName = [&chart](int row) {
+        return chart.gch(std::int16_t(row), chname).toString();
+    };
     e.titles = QStringList{env.app.lang_text(183), rowName(0), rowName(1),
                            rowName(powerRow) + u'(' + env.app.units.power_label + u')',
                            rowName(torqueRow) + u'(' + env.app.units.torque_label + u')'};

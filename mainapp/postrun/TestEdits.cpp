@@ -238,15 +238,6 @@ void mnCalcLambda(EditEnv &env)
     run(env.LoadChannelListCtrl);
 }
 
-void mnAddCalcChannel(EditEnv &env)
-{
-    if (env.test_running && env.test_running())
-        return;
-    if (chartOf(env).testsel() == -1)
-        return;
-    run(env.showAddChannel);
-}
-
 void mnRemoveCh(EditEnv &env)
 {
     if (!editable(env))

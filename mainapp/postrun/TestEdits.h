@@ -1,8 +1,7 @@
 // The edits of a loaded test from the main window: the cut at the cursor,
 // the spike and analog filters, the engine speed recalculated from the
-// roller, slip and lambda correction channels, adding and removing
-// channels. Every edit marks the test modified; none runs while a test
-// records.
+// roller, slip and lambda correction channels, removing a channel. Every edit marks the test
+// modified; none runs while a test records.
 #pragma once
 
 #include <functional>
@@ -31,8 +30,6 @@ struct EditEnv {
     std::function<bool(int test)> SaveTestFile;
     std::function<void(bool recalculate)> ActualizaTodo;
     std::function<void()> LoadChannelListCtrl;
-    // Shows the calculated-channel editor.
-    std::function<void()> showAddChannel;
 };
 
 void CortarTest(EditEnv &env);
@@ -41,7 +38,6 @@ void mnFiltrarAnalog(EditEnv &env);
 void mnRecalcular(EditEnv &env);
 void mnSlip(EditEnv &env);
 void mnCalcLambda(EditEnv &env);
-void mnAddCalcChannel(EditEnv &env);
 void mnRemoveCh(EditEnv &env);
 
 } // namespace kv::postrun

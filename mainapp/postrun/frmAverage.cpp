@@ -48,7 +48,8 @@ QTreeWidgetItem *checkItem(QTreeWidget *list, const QString &text, bool checked)
 
 } // namespace
 
-frmAverage::frmAverage(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialogs, QWidget *parent)
+frmAverage::frmAverage(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialogs,
+                       QWidget *parent)
     : QDialog(parent), ctx_(ctx), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("frmAverage"));
@@ -99,11 +100,13 @@ void frmAverage::fillTests()
     filling_ = true;
     for (int k = 1; k < ctx_.tests.Rows(); ++k) {
         chart.setTestsel(std::int16_t(k - 1));
-        auto *item = checkItem(lst, ctx_.tests.TextMatrix(k, 1), chart.Test(TD_Visible).toInt() != 0);
+        auto *item =
+            checkItem(lst, ctx_.tests.TextMatrix(k, 1), chart.Test(TD_Visible).toInt() != 0);
         for (int ch : {2, 3}) {
-            const double max =
-                chart.Info(std::int16_t(ch), chmax).toDouble() * chart.Info(std::int16_t(ch), chfactor).toDouble();
-            item->setText(ch - 1, kv::common::FormatNum(max, chart.gch(std::int16_t(ch), chdecs).toInt()));
+            const double max = chart.Info(std::int16_t(ch), chmax).toDouble() *
+                               chart.Info(std::int16_t(ch), chfactor).toDouble();
+            item->setText(ch - 1,
+                          kv::common::FormatNum(max, chart.gch(std::int16_t(ch), chdecs).toInt()));
         }
     }
     filling_ = false;

@@ -27,7 +27,8 @@ class frmAverage : public QDialog
 {
     Q_OBJECT
 public:
-    frmAverage(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialogs, QWidget *parent = nullptr);
+    frmAverage(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialogs,
+               QWidget *parent = nullptr);
 
     QTreeWidget *lst = nullptr;
     QTreeWidget *lstChannels = nullptr;

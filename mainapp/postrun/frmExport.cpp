@@ -53,9 +53,8 @@ frmExport::frmExport(kv::common::App &app, kv::chart::KVView38 &chart, QWidget *
     if (chart.testcount() > 0) {
         const int channels = chart.Test(kv::chart::TD_Channels).toInt();
         for (int ch = 0; ch < channels; ++ch) {
-            auto *item = new QListWidgetItem(chart.Info(std::int16_t(ch), kv::chart::chname)
-                                                 .toString(),
-                                             lstCanales);
+            auto *item = new QListWidgetItem(
+                chart.Info(std::int16_t(ch), kv::chart::chname).toString(), lstCanales);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
         }

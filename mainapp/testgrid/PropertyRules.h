@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+
 namespace kv::common
 {
 class App;

@@ -79,8 +79,7 @@ TEST(Averaging, PowerTakesEachTestsCorrectionFactor)
 TEST(Averaging, TorqueModeScalesByTheMeanRatio)
 {
     // Engine speeds 1000..3000 in both: ratio 1 on the first, 2 on the second.
-    const std::vector<AverageTest> tests{ramp(1000, 3000, 4000, "1"),
-                                         ramp(500, 1500, 4000, "2")};
+    const std::vector<AverageTest> tests{ramp(1000, 3000, 4000, "1"), ramp(500, 1500, 4000, "2")};
     const auto axis = averageAxis(tests, nullptr);
     ASSERT_DOUBLE_EQ(axis->R, 1.5);
     const int mid = axis->N / 2;

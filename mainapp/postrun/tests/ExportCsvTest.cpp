@@ -27,8 +27,12 @@ TEST(ExportCsv, NumbersTakeThePrintStatementForm)
     const struct {
         float v;
         const char *text;
-    } cases[] = {{0, " 0 "},           {0.5f, " .5 "},         {-0.25f, "-.25 "},
-                 {1234.5f, " 1234.5 "}, {1.0f / 3, " .3333333 "}, {-12, "-12 "}};
+    } cases[] = {{0, " 0 "},
+                 {0.5f, " .5 "},
+                 {-0.25f, "-.25 "},
+                 {1234.5f, " 1234.5 "},
+                 {1.0f / 3, " .3333333 "},
+                 {-12, "-12 "}};
     for (const auto &c : cases)
         EXPECT_EQ(csvNumber(c.v, '.'), c.text) << c.v;
     EXPECT_EQ(csvNumber(1.0 / 3, '.'), " .333333333333333 ");

@@ -73,7 +73,7 @@ TEST_F(PostRunTest, TheRawExportWritesTheChosenChannels)
         ASSERT_TRUE(chooser);
         ASSERT_EQ(chooser->lstCanales->count(), 4);
         chooser->lstCanales->item(0)->setCheckState(Qt::Unchecked); // no time column
-        chooser->chkCompensate->click();                           // stored at once
+        chooser->chkCompensate->click();                            // stored at once
         chooser->cmdAceptar->click();
     });
     w().menus.mnGuardarDatos->trigger();

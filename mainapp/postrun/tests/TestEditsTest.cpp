@@ -1,0 +1,174 @@
+// The edits of a loaded test from the main window: the toolbar's cut and
+// the Test menu's commands, each marking its own test modified.
+#include "mainapp/mainwindow/tests/ProgramFixture.h"
+
+#include "RecordedTest.h"
+#include "chartcontrol/KVView38.h"
+
+#include <QAction>
+#include <QToolButton>
+
+using kv::mainwindow::test::ProgramTest;
+using namespace kv::chart;
+
+namespace
+{
+
+class EditTest : public ProgramTest
+{
+protected:
+    EditTest()
+    {
+        folder = QString::fromStdString(home.root()) + "/";
+        store("main", "path", folder);
+        store("main", "autosave", "0");
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            asked << r.title + "|" + r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.button = answer;
+            reply.accepted = true;
+            reply.paths = {typed};
+            return reply;
+        });
+        w().Form_Load({});
+    }
+    KVView38 &chart() { return *w().oGraphs; }
+    void addTest(const QString &name)
+    {
+        kv::test::AddRecordedTest(chart(), w().tests, name, 100);
+        chart().setTest(TD_Name, name);
+        w().tests.setTextMatrix(1, 31, "300");
+        w().tests.setTextMatrix(1, 43, "");
+    }
+    // The chart's left click in cut mode, at sample `pos` of test `test`.
+    void cutAt(int test, int pos)
+    {
+        w().toolButtons.value("cortar")->trigger();
+        chart().setTestSelCUR(std::int16_t(test));
+        chart().setCurPos(pos);
+        emit chart().MouseDown(1, 0, chart().width() / 2, 10);
+    }
+    int countOf(int test)
+    {
+        chart().setTestsel(std::int16_t(test));
+        return chart().count();
+    }
+
+    QString folder, typed;
+};
+
+TEST_F(EditTest, TheCutNeedsTheCursorInsideTheRun)
+{
+    addTest("RUN1");
+    addTest("RUN2");
+    answer = QMessageBox::Yes;
+    w().tests.setRow(1); // the current row is another test's
+    cutAt(1, 49);
+    EXPECT_EQ(countOf(1), 300);
+    EXPECT_EQ(asked.size(), 1); // asked first, then nothing
+    cutAt(1, 50);
+    EXPECT_EQ(countOf(1), 50);
+    EXPECT_EQ(w().tests.TextMatrix(2, 31), "50");
+    EXPECT_EQ(w().tests.TextMatrix(2, 32), "0.0");
+    EXPECT_EQ(w().tests.TextMatrix(2, 43), "*");
+    EXPECT_EQ(w().tests.TextMatrix(1, 31), "300"); // the current row stays as it was
+    EXPECT_FALSE(w().toolButtons.value("cortar")->isChecked());
+    cutAt(1, 60); // beyond the test's end: nothing
+    EXPECT_EQ(countOf(1), 50);
+}
+
+TEST_F(EditTest, ACutTestSavedAndReopenedKeepsItsLength)
+{
+    addTest("RUN1");
+    answer = QMessageBox::Yes;
+    cutAt(0, 120);
+    ASSERT_TRUE(w().hooks.SaveTestFile(0));
+    chart().RemoveTest(0);
+    w().tests.removeTestRow(1);
+    w().hooks.OpenFileList({folder + "RUN1.kv1"});
+    EXPECT_EQ(countOf(0), 120);
+}
+
+TEST_F(EditTest, TheSpikeFilterNeedsTheEngineChannel)
+{
+    addTest("RUN1");
+    chart().setTestsel(0);
+    const int engine = chart().FindCh(CH_ENGINE);
+    chart().setDataMatrix(100, std::int16_t(engine), 9999);
+    w().menus.mnFiltrar->trigger();
+    EXPECT_EQ(chart().DataMatrix(100, std::int16_t(engine)), 99 * 25);
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "*");
+
+    kv::test::AddRecordedTest(chart(), w().tests, "NOENGINE", 100, false);
+    w().tests.setTextMatrix(1, 43, "");
+    w().menus.mnFiltrar->trigger();
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), ""); // nothing to filter, nothing marked
+}
+
+TEST_F(EditTest, RecalculatingAddsTheEngineChannel)
+{
+    kv::test::AddRecordedTest(chart(), w().tests, "RUN1", 100, false);
+    w().tests.setTextMatrix(1, 31, "300");
+    w().tests.setTextMatrix(1, 25, "023");
+    answer = QMessageBox::Yes;
+    chart().setTestSelCUR(0);
+    w().menus.mnRecalcular->trigger();
+    chart().setTestsel(0);
+    const int engine = chart().FindCh(CH_ENGINE);
+    ASSERT_GE(engine, 0);
+    EXPECT_FLOAT_EQ(chart().DataMatrix(10, std::int16_t(engine)), 100 * 2.5f);
+    EXPECT_EQ(w().tests.TextMatrix(1, 25), "0231");
+}
+
+TEST_F(EditTest, SlipAndLambdaMarkTheTestModified)
+{
+    addTest("RUN1");
+    typed = "0";
+    w().menus.mnSlip->trigger();
+    chart().setTestsel(0);
+    EXPECT_GE(chart().FindCh(122), 0);
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "*");
+
+    w().tests.setTextMatrix(1, 43, "");
+    typed = "14";
+    w().menus.mnCalcLambda->trigger();
+    EXPECT_GE(chart().FindCh(121), 0);
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "*");
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "lambda", "target", ""), "14");
+}
+
+TEST_F(EditTest, TheRollerCannotBeRemoved)
+{
+    addTest("RUN1");
+    answer = QMessageBox::Yes;
+    chart().setTestsel(0);
+    chart().setSelCh(chart().FindGch(CH_ROLLER));
+    w().menus.mnRemoveCh->trigger();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_GE(chart().FindCh(CH_ROLLER), 0);
+
+    chart().AddCh(74, 0);
+    w().tests.setTextMatrix(1, 25, "0123J");
+    ASSERT_GE(chart().FindGch(74), 0);
+    chart().setSelCh(chart().FindGch(74));
+    w().menus.mnRemoveCh->trigger();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(chart().FindCh(74), -1);
+    EXPECT_EQ(w().tests.TextMatrix(1, 25), "0123");
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "*");
+}
+
+TEST_F(EditTest, NoEditWhileATestRecords)
+{
+    addTest("RUN1");
+    w().hooks.test_running = [] { return true; };
+    answer = QMessageBox::Yes;
+    typed = "0";
+    for (QAction *entry : {w().menus.mnFiltrar, w().menus.mnSlip, w().menus.mnRemoveCh,
+                           w().menus.mnRecalcular, w().menus.mnFiltrarAnalog})
+        entry->trigger();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "");
+}
+
+} // namespace
