@@ -51,9 +51,13 @@ constexpr int kToolbarHeight = 400;
 frmMain::frmMain(kv::common::App &app_, kv::common::Dialogs &dialogs_,
                  kv::channels::ChannelTable &channels_, kv::devicelink::DeviceLink &link_,
                  QWidget *parent)
-    : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_), link(link_),
-      testContext{app_, channels_, tests, link_.state.rows.sample_pos,
-                  link_.state.identity.fw_version_text, service_mode}
+    : QMainWindow(parent), app(app_), dialogs(dialogs_), channels(channels_),
+      link(link_), testContext{app_,
+                               channels_,
+                               tests,
+                               link_.state.rows.sample_pos,
+                               link_.state.identity.fw_version_text,
+                               service_mode}
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Korvalint"));
@@ -323,6 +327,9 @@ void frmMain::mnConfigurarCanales_Click()
 
 void frmMain::mnAddCalcChannel_Click()
 {
+    // No channel is added to a test while one records.
+    if (hooks.test_running && hooks.test_running())
+        return;
     auto *editor = new kv::channels::frmAddChannel(app, channels, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     if (!editor->showForTest())

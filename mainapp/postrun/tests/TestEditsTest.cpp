@@ -2,6 +2,8 @@
 // the Test menu's commands, each marking its own test modified.
 #include "mainapp/mainwindow/tests/ProgramFixture.h"
 
+#include "mainapp/channels/frmAddChannel.h"
+
 #include "RecordedTest.h"
 #include "chartcontrol/KVView38.h"
 
@@ -89,6 +91,53 @@ TEST_F(EditTest, ACutTestSavedAndReopenedKeepsItsLength)
     EXPECT_EQ(countOf(0), 120);
 }
 
+// Each edit from its menu entry, then the test saved and opened again: the
+// edited channel reads as it did before the save.
+TEST_F(EditTest, EveryEditSurvivesASaveAndAReopening)
+{
+    const struct {
+        const char *entry;
+        int code;       // the channel the edit writes
+        QString answer; // what the input boxes are answered
+    } cases[] = {
+        {"mnFiltrar", CH_ENGINE, ""},    {"mnFiltrarAnalog", CH_ENGINE, "3"},
+        {"mnRecalcular", CH_ENGINE, ""}, {"mnSlip", 122, "0"},
+        {"mnCalcLambda", 121, "13"},
+    };
+    answer = QMessageBox::Yes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        addTest("EDIT");
+        chart().setTestsel(0);
+        chart().setTestSelCUR(0);
+        chart().setSelCh(chart().FindGch(std::int16_t(c.code)));
+        w().tests.setRow(1);
+        const int engine = chart().FindCh(CH_ENGINE);
+        chart().setDataMatrix(120, std::int16_t(engine), 9000); // a spike to filter
+        typed = c.answer;
+        w().findChild<QAction *>(c.entry)->trigger();
+        chart().setTestsel(0);
+        const int ch = chart().FindCh(std::int16_t(c.code));
+        ASSERT_GE(ch, 0);
+        std::vector<float> edited;
+        for (int i = 0; i < 300; ++i)
+            edited.push_back(chart().DataMatrix(i, std::int16_t(ch)));
+        EXPECT_EQ(w().tests.TextMatrix(1, 43), "*");
+
+        ASSERT_TRUE(w().hooks.SaveTestFile(0));
+        chart().RemoveTest(0);
+        w().tests.removeTestRow(1);
+        w().hooks.OpenFileList({folder + "EDIT.kv1"});
+        chart().setTestsel(0);
+        const int back = chart().FindCh(std::int16_t(c.code));
+        ASSERT_GE(back, 0);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_FLOAT_EQ(chart().DataMatrix(i, std::int16_t(back)), edited[size_t(i)]) << i;
+        chart().RemoveTest(0);
+        w().tests.removeTestRow(1);
+    }
+}
+
 TEST_F(EditTest, TheSpikeFilterNeedsTheEngineChannel)
 {
     addTest("RUN1");
@@ -164,11 +213,13 @@ TEST_F(EditTest, NoEditWhileATestRecords)
     w().hooks.test_running = [] { return true; };
     answer = QMessageBox::Yes;
     typed = "0";
-    for (QAction *entry : {w().menus.mnFiltrar, w().menus.mnSlip, w().menus.mnRemoveCh,
-                           w().menus.mnRecalcular, w().menus.mnFiltrarAnalog})
+    for (QAction *entry :
+         {w().menus.mnFiltrar, w().menus.mnSlip, w().menus.mnRemoveCh, w().menus.mnRecalcular,
+          w().menus.mnFiltrarAnalog, w().menus.mnCalcLambda, w().menus.mnAddCalcChannel})
         entry->trigger();
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "");
+    EXPECT_EQ(w().findChild<kv::channels::frmAddChannel *>(), nullptr);
 }
 
 } // namespace

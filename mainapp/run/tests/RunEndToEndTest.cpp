@@ -435,6 +435,47 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
     EXPECT_NEAR(shown, benchPeak / 736, benchPeak / 736 * 0.10) << g.TextMatrix(1, 3).toStdString();
 }
 
+// A run recorded on the bench, then the Test menu's edits on it.
+TEST_F(RunEndToEnd, TheEditsWorkOnARecordedRun)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(200);
+    sim->sim().startInertialRun(8500);
+    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    kv::chart::KVView38 &chart = *app().chart;
+    kv::analysis::TestGrid &g = w().tests;
+    program.dialogs.setHandler([](const kv::common::Dialogs::Request &) {
+        kv::common::Dialogs::Reply reply;
+        reply.button = QMessageBox::Yes;
+        reply.accepted = true;
+        reply.paths = {QStringLiteral("0")};
+        return reply;
+    });
+    chart.setTestsel(0);
+    chart.setTestSelCUR(0);
+    const int length = chart.count();
+    for (QAction *entry : {w().menus.mnFiltrar, w().menus.mnRecalcular, w().menus.mnSlip}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        g.setTextMatrix(1, 43, "");
+        entry->trigger();
+        EXPECT_EQ(g.TextMatrix(1, 43), "*");
+        chart.setTestsel(0);
+        EXPECT_EQ(chart.count(), length);
+    }
+    const int slip = chart.FindCh(122);
+    ASSERT_GE(slip, 0);
+    // The engine was recomputed from the roller at the test's ratio: the
+    // slip after its minimum is shifted away reads 0 at its smallest.
+    float smallest = 1e9f;
+    for (int i = 51; i < length - 1; ++i)
+        if (chart.DataMatrix(i, 0) > 1)
+            smallest = std::min(smallest, chart.DataMatrix(i, std::int16_t(slip)));
+    EXPECT_NEAR(smallest, 0, 1e-3);
+}
+
 // The frame holds both panels whole and lies on the screen.
 void expectWholeGaugesWindow(const kv::gaugewin::MDIgauge *frame)
 {
