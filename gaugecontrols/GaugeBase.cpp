@@ -284,7 +284,8 @@ void placeTwips(QWidget *child, double left, double top, double width, double he
 int lineHeight(const QFont &font, const QString &text)
 {
     const QFontMetrics fm(font);
-    return std::max(fm.height(), fm.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, text).height());
+    return std::max(fm.height(),
+                    fm.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, text).height());
 }
 
 void moveTwips(QWidget *child, double left, double top)

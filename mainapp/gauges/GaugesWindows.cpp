@@ -141,8 +141,7 @@ frmBoxProperties *GaugesWindows::ShowBoxProperties(kv::gauges::GaugeBase *box, b
     // The restriction is fixed when the dialog loads.
     if (!boxProperties_) {
         // Owned by the gauges window: first shown centred over it.
-        boxProperties_ =
-            new frmBoxProperties(env, onlyChannel, owner ? owner->window() : nullptr);
+        boxProperties_ = new frmBoxProperties(env, onlyChannel, owner ? owner->window() : nullptr);
         boxProperties_->setAttribute(Qt::WA_DeleteOnClose);
     }
     boxProperties_->actualizar(box, owner);
