@@ -141,7 +141,7 @@ void GaugeBase::fitCaption()
     f.setResolveMask(QFont::AllPropertiesResolved);
     label->setFont(f);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(margin, label->y(), room, QFontMetrics(f).height());
+    label->setGeometry(margin, label->y(), room, lineHeight(f, label->text()));
 }
 
 void GaugeBase::routeChildMouse(QWidget *child, ChildPress press, bool doubleClick)
@@ -194,8 +194,10 @@ void GaugeBase::paintEvent(QPaintEvent *event)
 void GaugeBase::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         ApplyChildFonts(fontChildren(), font());
+        fitCaption();
+    }
 }
 
 void GaugeBase::resizeEvent(QResizeEvent *event)
@@ -277,6 +279,13 @@ void setTextColor(QWidget *child, std::uint32_t color)
 void placeTwips(QWidget *child, double left, double top, double width, double height)
 {
     child->setGeometry(pixelRect(QRectF(left, top, width, height)));
+}
+
+int lineHeight(const QFont &font, const QString &text)
+{
+    const QFontMetrics fm(font);
+    return std::max(fm.height(),
+                    fm.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, text).height());
 }
 
 void moveTwips(QWidget *child, double left, double top)

@@ -146,6 +146,9 @@ void setChildPointSize(QWidget *child, double pointSize);
 void setTextColor(QWidget *child, std::uint32_t color);
 void placeTwips(QWidget *child, double left, double top, double width, double height);
 void moveTwips(QWidget *child, double left, double top);
+// The height a line of `text` takes in `font`: at small and large sizes the
+// laid-out line can be a pixel taller than the font's own height.
+int lineHeight(const QFont &font, const QString &text);
 KV_GAUGES_EXPORT QRectF twipsGeometry(const QWidget *child);
 KV_GAUGES_EXPORT QRect pixelRect(QRectF twips);
 

@@ -6,7 +6,10 @@
 #include "PropertyText.h"
 #include "TwipsPainter.h"
 
+#include <QEvent>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace kv::gauges
 {
@@ -120,6 +123,24 @@ void number::redraw()
     valueFont.setFamily(font().family());
     lblValue_->setFont(valueFont);
     setChildPointSize(lblValue_, w / 1200.0 * 19);
+    fitValueHeight();
+}
+
+void number::changeEvent(QEvent *event)
+{
+    GaugeBase::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitValueHeight();
+}
+
+void number::fitValueHeight()
+{
+    // The design height can fall a pixel short of the value's line: grow it
+    // as far as the box allows.
+    const int line = lineHeight(lblValue_->font(), QStringLiteral("- -0123456789."));
+    if (lblValue_->height() < line)
+        lblValue_->resize(lblValue_->width(),
+                          std::max(lblValue_->height(), std::min(line, height() - lblValue_->y())));
 }
 
 void number::ReadProperties(const PropertyBag &bag)

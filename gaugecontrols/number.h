@@ -50,8 +50,10 @@ protected:
     QList<QWidget *> fontChildren() const override;
     void scaleChanged() override {}
     void foreColorChanged() override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void fitValueHeight();
     QLabel *lblValue_;
     QLabel *lblCaption_;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::gauges
@@ -181,7 +182,9 @@ void termo::redraw()
         painter.line(barRight_, e, barRight_ + 90, e);
     }
 
-    placeTwips(lblValue_, 130, h - bottomMargin_ + 100, w - 250, h - 350);
+    // Kept within the box: nothing of it shows below the box anyway.
+    const double valueTop = h - bottomMargin_ + 100;
+    placeTwips(lblValue_, 130, valueTop, w - 250, std::min(h - 350.0, h - valueTop));
     QFont valueFont = lblValue_->font();
     valueFont.setFamily(controlFont.family());
     lblValue_->setFont(valueFont);

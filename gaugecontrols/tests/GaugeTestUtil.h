@@ -3,11 +3,13 @@
 
 #include "gaugecontrols/GaugeHelpers.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kv::gauges::test
@@ -40,6 +42,14 @@ inline QLabel *valueLabel(QWidget &control)
 inline QLabel *captionLabel(QWidget &control)
 {
     return label(control, QStringLiteral("lblCaption"));
+}
+
+// The height a label's one line of text takes, laid out as a label lays it.
+inline int lineNeeds(const QLabel &l)
+{
+    const QFontMetrics fm = l.fontMetrics();
+    return std::max(fm.height(),
+                    fm.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, l.text()).height());
 }
 
 // Makes ',' the decimal separator for the scope.

@@ -9,6 +9,7 @@
 using namespace kv::gauges;
 using kv::gauges::test::bgrAt;
 using kv::gauges::test::captionLabel;
+using kv::gauges::test::lineNeeds;
 using kv::gauges::test::shot;
 using kv::gauges::test::valueLabel;
 
@@ -74,8 +75,32 @@ TEST(Number, SizeRuleAndValueFont)
         n.setSizeTwips(c.width, 5000);
         EXPECT_EQ(n.heightTwips(), c.height);
         EXPECT_EQ(valueLabel(n)->font().pointSizeF(), c.fontSize);
-        EXPECT_EQ(valueLabel(n)->geometry(),
-                  pixelRect(QRectF(120, 300, c.width - 250, c.height - 350)));
+        // The design rectangle, as tall as the value's font needs.
+        const QRect design = pixelRect(QRectF(120, 300, c.width - 250, c.height - 350));
+        const QLabel *value = valueLabel(n);
+        EXPECT_EQ(value->pos(), design.topLeft());
+        EXPECT_EQ(value->width(), design.width());
+        EXPECT_GE(value->height(), design.height());
+        EXPECT_GE(value->height(), lineNeeds(*value)) << c.width;
+        EXPECT_LE(value->geometry().bottom(), n.rect().bottom());
+    }
+}
+
+TEST(Number, ValueKeepsItsLineWhenTheFontFamilyChanges)
+{
+    number n;
+    n.setSizeTwips(2400, 0);
+    const QLabel *value = valueLabel(n);
+    for (const char *family : {"DejaVu Serif", "DejaVu Sans", "Arial"}) {
+        QFont f = n.font();
+        f.setFamily(QString::fromLatin1(family));
+        n.QWidget::setFont(f);
+        for (const bool enabled : {false, true}) {
+            n.setEnabled(enabled);
+            n.setValue(-1234);
+            EXPECT_GE(value->height(), lineNeeds(*value)) << family << " " << enabled;
+            EXPECT_LE(value->geometry().bottom(), n.rect().bottom()) << family;
+        }
     }
 }
 

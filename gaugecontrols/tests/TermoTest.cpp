@@ -11,6 +11,7 @@
 using namespace kv::gauges;
 using kv::gauges::test::bgrAt;
 using kv::gauges::test::captionLabel;
+using kv::gauges::test::lineNeeds;
 using kv::gauges::test::shot;
 using kv::gauges::test::valueLabel;
 
@@ -99,6 +100,20 @@ TEST(Termo, SizeRule)
         EXPECT_EQ(t.heightTwips(), c.h);
         EXPECT_EQ(scaleLabel(t, 3)->font().pointSizeF(), c.fontSize);
         EXPECT_EQ(t.font().pointSizeF(), c.fontSize);
+        EXPECT_TRUE(t.rect().contains(valueLabel(t)->geometry())) << c.width;
+    }
+}
+
+TEST(Termo, CaptionShrunkToItsWidthKeepsItsHeight)
+{
+    termo t;
+    t.setSizeTwips(800, 100);
+    for (const QString text : {"Temperature 1", "Throttle position", "Water"}) {
+        t.setCaption(text);
+        const QLabel *caption = captionLabel(t);
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(text), caption->width())
+            << text.toStdString();
+        EXPECT_LE(lineNeeds(*caption), caption->height()) << text.toStdString();
     }
 }
 

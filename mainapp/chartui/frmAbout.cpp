@@ -3,6 +3,7 @@
 #include "GreenButton.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/TextContrast.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
@@ -78,7 +79,9 @@ frmAbout::frmAbout(kv::common::App &app, QWidget *parent) : QDialog(parent), app
     notice.setBold(true);
     label[2]->setFont(notice);
     QPalette highlight = label[2]->palette();
-    highlight.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+    highlight.setColor(QPalette::WindowText,
+                       kv::common::LegibleOn(palette().color(QPalette::Highlight),
+                                             Frame1->palette().color(QPalette::Window)));
     label[2]->setPalette(highlight);
     lblDistributor[0] = addLabel(Frame1, QStringLiteral("lblDistributor_0"),
                                  QStringLiteral("Authorized distributor:"), {240, 1860, 2300, 300});

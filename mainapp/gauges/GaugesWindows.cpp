@@ -139,18 +139,12 @@ frmBoxProperties *GaugesWindows::ShowBoxProperties(kv::gauges::GaugeBase *box, b
                                                    frmGauge *owner)
 {
     // The restriction is fixed when the dialog loads.
-    const bool first = !boxProperties_;
-    if (first) {
-        boxProperties_ = new frmBoxProperties(env, onlyChannel);
+    if (!boxProperties_) {
+        // Owned by the gauges window: first shown centred over it.
+        boxProperties_ = new frmBoxProperties(env, onlyChannel, owner ? owner->window() : nullptr);
         boxProperties_->setAttribute(Qt::WA_DeleteOnClose);
     }
     boxProperties_->actualizar(box, owner);
-    if (first && owner) {
-        // First shown centred over the gauges window.
-        boxProperties_->resize(boxProperties_->sizeHint());
-        const QRect over = owner->window()->geometry();
-        boxProperties_->move(over.center() - boxProperties_->rect().center());
-    }
     if (owner && env.link.state.run.test_running)
         boxProperties_->open();
     else

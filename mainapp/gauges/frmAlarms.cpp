@@ -10,6 +10,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,6 +178,7 @@ void frmAlarms::CargarAlarmas()
         addAlarmRow(grd->rowCount(), line.split(QLatin1Char(',')));
     }
     addAddRow();
+    kv::widgets::FitColumnsToText(grd);
 }
 
 int frmAlarms::alarmRows() const

@@ -13,6 +13,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Units.h"
+#include "mainapp/common/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -116,6 +117,7 @@ frmBoxProperties::frmBoxProperties(GaugesEnv &env, bool only_channel_, QWidget *
     v->addWidget(cmdAceptar);
 
     TranslateForm(env_.app, this);
+    PlaceOnFirstShow(this);
     loading_ = true;
     if (KVView38 *chart = env_.app.chart)
         for (int i = 0; i < env_.app.channels.ch_count; ++i)
