@@ -2,6 +2,8 @@
 // kept in a map and every window rendered into a PNG for a look.
 #pragma once
 
+#include "WindowShot.h"
+
 #include "ChannelFixture.h"
 
 #include <QPixmap>
@@ -31,11 +33,8 @@ protected:
     static void render(QWidget &w, const QString &name)
     {
         w.show();
-        const QPixmap shot = w.grab();
-        EXPECT_FALSE(shot.isNull());
-        const QString folder = qEnvironmentVariable("KV_WINDOW_SHOTS");
-        if (!folder.isEmpty())
-            shot.save(folder + "/" + name + ".png");
+        EXPECT_FALSE(w.grab().isNull());
+        kv::test::SaveShot(w, name);
     }
 
     std::map<std::pair<int, int>, QString> grid;

@@ -1,7 +1,7 @@
 // Every window of the program, opened as the operator opens it on a program
 // with two tests loaded from files, checked for cut texts, faint texts and
 // its placement on the screen this process runs on (the two screen sizes
-// run as two test programs, see CMakeLists.txt). Set KV_LEGIBILITY_PNG to a
+// run as two test programs, see CMakeLists.txt). Set KV_WINDOW_SHOTS to a
 // folder to keep a picture of each window.
 #include "Legibility.h"
 #include "ProgramFixture.h"
@@ -182,7 +182,7 @@ public:
 
     void picture(QWidget *window, const QString &part)
     {
-        const QString dir = qEnvironmentVariable("KV_LEGIBILITY_PNG");
+        const QString dir = qEnvironmentVariable("KV_WINDOW_SHOTS");
         if (dir.isEmpty())
             return;
         const QSize screen = window->screen()->size();

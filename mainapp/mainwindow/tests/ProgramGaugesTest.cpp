@@ -2,6 +2,8 @@
 // menu entry, the toolbar button, the status panel and the start key.
 #include "ProgramFixture.h"
 
+#include "WindowShot.h"
+
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmAlarmWarning.h"
@@ -84,13 +86,12 @@ TEST_F(ProgramTest, GaugesWindowsRenderWhole)
     kv::gaugewin::MDIgauge *frame = program.gauges->frame();
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->frmTestData, nullptr);
-    QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; }, 3000));
     frame->gaugePanel->UpdateGauges(true);
 
     const QString screen = QString::number(QGuiApplication::primaryScreen()->size().width());
     const auto render = [&](QWidget *window, const char *name) {
-        window->grab().save(QDir::temp().filePath(
-            QStringLiteral("gauges-%1-%2.png").arg(QLatin1String(name), screen)));
+        kv::test::SaveShot(*window, QStringLiteral("gauges-%1-%2").arg(QLatin1String(name), screen));
     };
     render(frame, "frame");
     const QSize needed = frame->neededSize();

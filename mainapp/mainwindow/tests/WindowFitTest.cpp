@@ -61,8 +61,9 @@ protected:
         const QPoint off = window.frameGeometry().center() - w().frameGeometry().center();
         constexpr int kFrame = 8; // the frame's margins
         EXPECT_LE(std::abs(off.x()), kFrame) << window.objectName().toStdString();
-        if (window.height() + 2 * std::abs(off.y()) < area.height() - (menusEnd - area.top()))
+        if (window.height() + 2 * std::abs(off.y()) < area.height() - (menusEnd - area.top())) {
             EXPECT_LE(std::abs(off.y()), kFrame) << window.objectName().toStdString();
+        }
     }
     QRect area;
     int menusEnd = 0;
@@ -110,8 +111,9 @@ TEST_F(WindowFitTest, OnLineChannelsOpensOverTheMainWindowWithoutScrolling)
     EXPECT_EQ(CutColumns(*online->grd), QStringList());
     EXPECT_TRUE(!online->grd->horizontalScrollBar()->isVisible() ||
                 online->frameGeometry().width() >= area.width());
-    if (online->height() < area.height() - (menusEnd - area.top()))
+    if (online->height() < area.height() - (menusEnd - area.top())) {
         EXPECT_FALSE(online->grd->verticalScrollBar()->isVisible());
+    }
     online->close();
 }
 

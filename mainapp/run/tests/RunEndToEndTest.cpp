@@ -354,8 +354,9 @@ TEST_P(FreshStore, RollerSpeedIsTheBenchsOnEveryModel)
     EXPECT_EQ(app().cfg.device_model, GetParam());
     EXPECT_EQ(app().cfg.prescaler, sim->sim().prescaler());
     // The first model's turn period reads from 844 rpm up: idling shows 0.
-    if (GetParam() > 1)
+    if (GetParam() > 1) {
         EXPECT_NEAR(live.roller_rpm, bench.rollerRpm(), bench.rollerRpm() * 0.03) << "idling";
+    }
     sim->sim().startInertialRun(8000);
     for (const int ms : {2000, 1000, 1000}) {
         run(ms);
@@ -486,8 +487,9 @@ void expectWholeGaugesWindow(const kv::gaugewin::MDIgauge *frame)
     // On the screen: whole where the screen is large enough.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(frame->geometry().topLeft()));
-    if (needed.width() <= screen.width() && needed.height() <= screen.height())
+    if (needed.width() <= screen.width() && needed.height() <= screen.height()) {
         EXPECT_TRUE(screen.contains(frame->geometry())) << frame->x() << "," << frame->y();
+    }
     const kv::gaugewin::frmGauge *panel = frame->gaugePanel;
     EXPECT_TRUE(frame->rect().contains(panel->geometry()));
     EXPECT_TRUE(panel->rect().contains(panel->gauge[0]->geometry())) << "the roller dial shows";

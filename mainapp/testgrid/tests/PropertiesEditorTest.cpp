@@ -237,8 +237,9 @@ TEST_F(EditorTest, ThePropertiesWindowOpensAsLargeAsItsRowsNeedOverItsOwner)
         << p->frameGeometry().width() << "x" << p->frameGeometry().height();
     // Every shown row without scrolling where the screen allows it.
     QHeaderView *rows = p->grd->verticalHeader();
-    if (rows->length() + p->grd->horizontalHeader()->height() < screen.height() - 60)
+    if (rows->length() + p->grd->horizontalHeader()->height() < screen.height() - 60) {
         EXPECT_FALSE(p->grd->verticalScrollBar()->isVisible()) << size.toStdString();
+    }
     // The names and the values fit their columns.
     for (int r = 0; r < p->grd->rowCount(); ++r) {
         if (p->grd->isRowHidden(r) || r == 38) // the controller snapshot is wider than any screen

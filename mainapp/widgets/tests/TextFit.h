@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include "WindowShot.h"
+
 namespace kv::widgets::test
 {
 
@@ -76,12 +78,6 @@ inline QStringList CutControls(const QWidget &root)
     return cut;
 }
 
-// With KV_WINDOW_SHOTS set, saves the window's picture there as <name>.png.
-inline void SaveShot(QWidget &w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KV_WINDOW_SHOTS");
-    if (!folder.isEmpty())
-        w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using kv::test::SaveShot;
 
 } // namespace kv::widgets::test

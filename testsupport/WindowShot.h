@@ -1,0 +1,18 @@
+// Pictures of windows for looking at: with KV_WINDOW_SHOTS set to a
+// folder, a test's windows are saved there as PNG files.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace kv::test
+{
+
+inline void SaveShot(QWidget &w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KV_WINDOW_SHOTS");
+    if (!folder.isEmpty())
+        w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace kv::test
