@@ -65,6 +65,7 @@ struct MainHooks {
     std::function<void()> EndCutMode;
     std::function<void()> CortarTest;
     std::function<void()> cmdGroupColors_Click;
+    std::function<void()> cmdManual_Click, cmdRanges_Click;
     std::function<void()> ResetZoom;
     std::function<void(int step)> NextVisibleChannel;
     std::function<void()> CopyChannelDecimals;

@@ -57,6 +57,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindRun();
     bindTestGrid();
     bindPostRun();
+    bindAnalysisTools();
 }
 
 void Program::bindChannelTable()

@@ -90,6 +90,7 @@ private:
     void bindRun();
     void bindTestGrid();
     void bindPostRun();
+    void bindAnalysisTools();
     void bindLosses();
     void bindTestEdits();
 };

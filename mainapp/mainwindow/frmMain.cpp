@@ -211,8 +211,11 @@ void frmMain::buildToolbar()
         const QString key = it.key();
         connect(it.value(), &QAction::triggered, this, [this, key] { tool_ButtonClick(key); });
     }
-    for (QPushButton *b : {cmdManual, cmdRanges})
-        b->setEnabled(false);
+    for (auto [b, click] : {std::pair{cmdManual, &MainHooks::cmdManual_Click},
+                            std::pair{cmdRanges, &MainHooks::cmdRanges_Click}}) {
+        b->setEnabled(bool(hooks.*click));
+        connect(b, &QPushButton::clicked, this, [this, click] { runHook(hooks.*click); });
+    }
     cmdGroupColors->setEnabled(bool(hooks.cmdGroupColors_Click));
     connect(cmdGroupColors, &QPushButton::clicked, this,
             [this] { runHook(hooks.cmdGroupColors_Click); });

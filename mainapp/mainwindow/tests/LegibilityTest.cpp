@@ -332,6 +332,18 @@ const WindowCase kWindows[] = {
          t.program.app.cfg.automatic_start = 1;
          t.opened([&] { t.program.run->vermensaje(2); }, inspect);
      }},
+    {"Histogram", Placement::Owner,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnHistograma->trigger(); }, inspect);
+     }},
+    {"ManualScales", Placement::Owner,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().cmdManual->click(); }, inspect);
+     }},
+    {"PowerRanges", Placement::Owner,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().cmdRanges->click(); }, inspect);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLegibility, ::testing::ValuesIn(kWindows),
