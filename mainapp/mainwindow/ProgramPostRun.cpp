@@ -94,17 +94,18 @@ void Program::bindTestEdits()
 {
     frmMain &w = *window;
     MainHooks &h = w.hooks;
-    edits =
-        std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{w.testContext, dialogs, &w});
+    edits = std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{
+        w.testContext, dialogs, &w,
+        /*test_running*/ [&h] { return h.test_running && h.test_running(); },
+        /*EndCutMode*/ [&h] { runHook(h.EndCutMode); },
+        /*SaveTestFile*/ [&h](int test) { return h.SaveTestFile && h.SaveTestFile(test); },
+        /*ActualizaTodo*/
+        [&h](bool recalculate) {
+            if (h.ActualizaTodo)
+                h.ActualizaTodo(recalculate);
+        },
+        /*LoadChannelListCtrl*/ [&h] { runHook(h.LoadChannelListCtrl); }});
     kv::postrun::EditEnv &env = *edits;
-    env.test_running = [&h] { return h.test_running && h.test_running(); };
-    env.EndCutMode = [&h] { runHook(h.EndCutMode); };
-    env.SaveTestFile = [&h](int test) { return h.SaveTestFile && h.SaveTestFile(test); };
-    env.ActualizaTodo = [&h](bool recalculate) {
-        if (h.ActualizaTodo)
-            h.ActualizaTodo(recalculate);
-    };
-    env.LoadChannelListCtrl = [&h] { runHook(h.LoadChannelListCtrl); };
     h.CortarTest = [&env] { kv::postrun::CortarTest(env); };
 
     const std::pair<QAction *, void (*)(kv::postrun::EditEnv &)> commands[] = {
