@@ -78,9 +78,19 @@ void DrawHisto(QPainter &p, QSize size, HistoRange range, const HistoBins &bins,
     p.setPen(pen);
     const std::int32_t base = height - kBelowAxis;
     line(p, 0, base, width, base);
+    // Every tick; a label only where it neither overlaps the one before nor
+    // runs past the picture.
+    const QFontMetrics metrics(p.font());
+    double freeFrom = 0;
     for (int v = range.lo; v <= range.hi; ++v) {
         line(p, x(v), base, x(v), base + kTick);
-        print(p, x(v), base + kTick, kv::common::FormatNum(v, 2));
+        const QString label = kv::common::FormatNum(v, 2);
+        const double left = x(v) / kv::common::kTwipsPerPixel;
+        const double right = left + metrics.horizontalAdvance(label);
+        if (left < freeFrom || right > size.width())
+            continue;
+        print(p, x(v), base + kTick, label);
+        freeFrom = right + metrics.horizontalAdvance(u' ');
     }
     pen.setWidth(2);
     p.setPen(pen);
