@@ -57,6 +57,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindRun();
     bindTestGrid();
     bindPostRun();
+    bindBenchTools();
 }
 
 void Program::bindChannelTable()
