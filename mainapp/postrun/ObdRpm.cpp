@@ -11,7 +11,8 @@ constexpr std::int16_t kEngineSpeedPid = 12;
 constexpr std::int16_t kReadyState = 12;
 } // namespace
 
-ObdRpm::ObdRpm(const QString &folder) : library_(QDir(folder).filePath(QStringLiteral("obdbridge38")))
+ObdRpm::ObdRpm(const QString &folder)
+    : library_(QDir(folder).filePath(QStringLiteral("obdbridge38")))
 {
     if (!library_.load()) {
         error_ = library_.errorString();

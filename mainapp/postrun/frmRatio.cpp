@@ -4,6 +4,7 @@
 #include "RatioRules.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
 #include "gaugecontrols/gauge.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
@@ -13,7 +14,6 @@
 #include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
-#include "chartcontrol/link/LinkTypes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,8 +40,7 @@ constexpr int kHeightShown = 6735, kHeightHidden = 5160;
 const QString kObdSection = QStringLiteral("OBDII");
 const QString kObdKey = QStringLiteral("show_rpm_in_ratio");
 
-template <typename W>
-W *named(W *w, const char *name, int tag = -1)
+template <typename W> W *named(W *w, const char *name, int tag = -1)
 {
     w->setObjectName(QString::fromLatin1(name));
     if (tag >= 0)
@@ -77,9 +76,10 @@ frmRatio::~frmRatio()
 void frmRatio::build()
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(text(QStringLiteral("This tool is useful to calculate the KMH/RPM ratio when the "
-                                       "engine RPM is not available."),
-                        89, true));
+    top->addWidget(
+        text(QStringLiteral("This tool is useful to calculate the KMH/RPM ratio when the "
+                            "engine RPM is not available."),
+             89, true));
 
     auto *measure = new QHBoxLayout;
     gauge = named(new kv::gauges::gauge, "gauge");
@@ -91,7 +91,8 @@ void frmRatio::build()
     txtRPM = named(new QLineEdit(QStringLiteral("6000")), "txtRPM");
     fields->addWidget(text(QStringLiteral("Engine RPM"), 3), 0, 0);
     fields->addWidget(txtRPM, 0, 1);
-    chkRpmOBDII = named(new QCheckBox(QStringLiteral("Get RPM From OBDII Channels")), "chkRpmOBDII", 522);
+    chkRpmOBDII =
+        named(new QCheckBox(QStringLiteral("Get RPM From OBDII Channels")), "chkRpmOBDII", 522);
     chkRpmOBDII->setEnabled(false);
     fields->addWidget(chkRpmOBDII, 1, 0, 1, 2);
     lblRatio = named(new QLabel(QStringLiteral("***")), "lblRatio");
@@ -105,9 +106,10 @@ void frmRatio::build()
     measure->addLayout(fields, 1);
     top->addLayout(measure);
 
-    top->addWidget(text(QStringLiteral("At top gear, put the engine at the desired RPM and press the "
-                                       "Finish button."),
-                        88, true));
+    top->addWidget(
+        text(QStringLiteral("At top gear, put the engine at the desired RPM and press the "
+                            "Finish button."),
+             88, true));
     auto *buttons = new QHBoxLayout;
     cmdMostrar = named(new QPushButton(QStringLiteral("...")), "cmdMostrar");
     cmdMostrar->setAutoDefault(false);
@@ -125,8 +127,8 @@ void frmRatio::build()
                          86, true),
                     0, 0, 1, 2);
     txtNum = named(new QLineEdit(QStringLiteral("6.1")), "txtNum", 115);
-    txtNum->setToolTip(QStringLiteral(
-        "Numero de vueltas que da el motor en 6ª para una vuelta de la rueda"));
+    txtNum->setToolTip(
+        QStringLiteral("Numero de vueltas que da el motor en 6ª para una vuelta de la rueda"));
     txtLongitud = named(new QLineEdit(QStringLiteral("1.021")), "txtLongitud");
     lblRatio2 = named(new QLabel(QStringLiteral("***")), "lblRatio2");
     gear->addWidget(text(QStringLiteral("Engine/Wheel Ratio"), 84), 1, 0);
@@ -159,8 +161,8 @@ void frmRatio::Form_Load()
     if (!kv::common::LoadWindowPos(app, this))
         kv::common::PlaceOnFirstShow(this);
 
-    const QString shown = app.store.read(kv::common::kAppSettings, kObdSection, kObdKey,
-                                         QStringLiteral("1"));
+    const QString shown =
+        app.store.read(kv::common::kAppSettings, kObdSection, kObdKey, QStringLiteral("1"));
     chkRpmOBDII->setChecked(shown == QLatin1String("1"));
     followObd();
     txtRPM->setText(kv::common::plainInt(app.cfg.rpm_for_ratio));
@@ -179,8 +181,8 @@ void frmRatio::Form_Load()
 void frmRatio::fitHeight()
 {
     const int height = Frame2->isVisibleTo(this) ? kHeightShown : kHeightHidden;
-    kv::common::SetDesignSize(this,
-                              {kv::common::toPixels(kDesignWidth), kv::common::toPixels(height)}, true);
+    kv::common::SetDesignSize(
+        this, {kv::common::toPixels(kDesignWidth), kv::common::toPixels(height)}, true);
 }
 
 void frmRatio::followObd()
@@ -196,7 +198,8 @@ void frmRatio::followObd()
             QStringLiteral("The OBD-II library obdbridge38 could not be loaded: %1")
                 .arg(env_.obd ? env_.obd->loadError() : QStringLiteral("not available")));
     else
-        chkRpmOBDII->setToolTip(QStringLiteral("The OBD-II library obdbridge38 has no ready link."));
+        chkRpmOBDII->setToolTip(
+            QStringLiteral("The OBD-II library obdbridge38 has no ready link."));
 }
 
 void frmRatio::Timer1_Timer()

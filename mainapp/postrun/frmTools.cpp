@@ -28,8 +28,7 @@ namespace
 constexpr int kFilterMax = 19;
 constexpr int kOffsetMin = -5, kOffsetMax = 5;
 
-template <typename W>
-W *named(W *w, const char *name)
+template <typename W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;

@@ -31,8 +31,9 @@ TEST(RatioRules, MeasuredRatio)
         float roller;
         const char *shown;
     } cases[] = {
-        {6000, 1500, "4.000"}, {6000, 100, "***"}, {6000, 100.5f, "59.701"},
-        {6000, 0, "***"},      {0, 1500, "0.000"}, {6000, std::numeric_limits<float>::quiet_NaN(), "***"},
+        {6000, 1500, "4.000"},    {6000, 100, "***"},
+        {6000, 100.5f, "59.701"}, {6000, 0, "***"},
+        {0, 1500, "0.000"},       {6000, std::numeric_limits<float>::quiet_NaN(), "***"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RatioText(c.engine, c.roller), c.shown) << c.engine << " / " << c.roller;
@@ -44,7 +45,8 @@ TEST(RatioRules, GearRatioPanel)
     EXPECT_EQ(GearRatioText(325, "6.1", "0"), "***");
     EXPECT_EQ(GearRatioText(325, "6.1", "abc"), "***");
     EXPECT_EQ(GearRatioText(325, "1e308", "1e-308"), "***");
-    EXPECT_EQ(GearRatioText(300, "3", "1,5"), kv::common::FormatNum(300 / 1000.0 * 3 * 3.1415926535, 3));
+    EXPECT_EQ(GearRatioText(300, "3", "1,5"),
+              kv::common::FormatNum(300 / 1000.0 * 3 * 3.1415926535, 3));
 }
 
 TEST(RatioRules, ContinueNeverStoresZeroOrANonFiniteRatio)

@@ -118,7 +118,8 @@ TEST_F(ToolsWindowTest, OffsetsReachTheProgramsCopyAsOneByteAndRefreshKeepsEleve
         int key;
         const char *chosen;
         float handed;
-    } cases[] = {{tools->cmbT1, CTRL_TC1, "-2", 254}, {tools->cmbT1, CTRL_TC1, "3", 3},
+    } cases[] = {{tools->cmbT1, CTRL_TC1, "-2", 254},
+                 {tools->cmbT1, CTRL_TC1, "3", 3},
                  {tools->cmbT2, CTRL_TC2, "-1", 255}};
     for (const auto &c : cases) {
         const int index = c.list->findText(c.chosen);
