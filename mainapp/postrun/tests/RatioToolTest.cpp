@@ -2,6 +2,10 @@
 // bench, opened as the operator and the controller open it.
 #include "mainapp/run/tests/BenchRun.h"
 
+#include "ElmEmulator.h"
+#include "ScopedEnv.h"
+#include "WaitUntil.h"
+
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/postrun/ObdRpm.h"
@@ -12,6 +16,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -199,14 +204,14 @@ TEST_F(RatioBench, TheGearPanelFoldsOutAndWorksTheRatioOut)
     tool->close();
 }
 
-TEST_F(RatioBench, WithoutTheObdLibraryTheBoxIsOffAndSaysWhy)
+TEST_F(RatioBench, WithoutAReadyObdLinkTheBoxIsOffAndSaysWhy)
 {
     connect(4);
     store("OBDII", "show_rpm_in_ratio", "1");
     w().menus.mnRatio->trigger();
     frmRatio *tool = ratioTool();
     ASSERT_NE(tool, nullptr);
-    // No library beside the tests, or one without a ready link: off, and why.
+    // The library lies beside the program but has no link open: off, and why.
     EXPECT_FALSE(tool->chkRpmOBDII->isEnabled());
     EXPECT_TRUE(tool->chkRpmOBDII->toolTip().contains("obdbridge38"))
         << tool->chkRpmOBDII->toolTip().toStdString();
@@ -214,6 +219,46 @@ TEST_F(RatioBench, WithoutTheObdLibraryTheBoxIsOffAndSaysWhy)
     hold(1500, 200);
     EXPECT_EQ(tool->txtRPM->text(), typed) << "the typed speed stays";
     tool->close();
+}
+
+TEST_F(RatioBench, WithAReadyObdLinkTheEngineSpeedComesFromPid12)
+{
+    connect(4);
+    kv::test::ElmEmulator elm(kv::test::ElmEmulator::Link::Tcp);
+    kv::test::ScopedEnv wifi("KORVALINT_OBD_WIFI", "127.0.0.1:" + std::to_string(elm.tcpPort()));
+    elm.setBitmap(0, 0x00180000u); // PIDs 0x0C and 0x0D
+    elm.setPid(0x0C, "1F40");      // 2000 rpm
+    // The library the program binds, opened as the OBD-II module opens it.
+    QLibrary library(QCoreApplication::applicationDirPath() + "/obdbridge38");
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    using Open = std::int16_t (*)(std::int16_t, std::int32_t, std::int16_t);
+    using SetQuery = void (*)(std::int16_t, std::int16_t);
+    using Close = void (*)();
+    const auto open = reinterpret_cast<Open>(library.resolve("OBDII_Open_Connection"));
+    const auto query = reinterpret_cast<SetQuery>(library.resolve("OBDII_Set_PID_Query"));
+    const auto close = reinterpret_cast<Close>(library.resolve("OBDII_Close_Connection"));
+    ASSERT_TRUE(open && query && close);
+    query(0, 0x0C);
+    open(1001, 38400, 0);
+
+    w().menus.mnRatio->trigger();
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(kv::test::waitUntil(
+        [&] {
+            tool->Timer1_Timer();
+            return tool->txtRPM->text() == "2000";
+        },
+        6000))
+        << tool->txtRPM->text().toStdString();
+    EXPECT_TRUE(tool->chkRpmOBDII->isEnabled());
+    EXPECT_TRUE(tool->chkRpmOBDII->isChecked());
+    EXPECT_EQ(tool->txtRPM->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(app().cfg.rpm_for_ratio, 2000);
+    tool->chkRpmOBDII->click();
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "OBDII", "show_rpm_in_ratio"), "0");
+    tool->close();
+    close();
 }
 
 } // namespace
