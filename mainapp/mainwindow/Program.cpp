@@ -58,6 +58,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindTestGrid();
     bindPostRun();
     bindAnalysisTools();
+    bindBenchTools();
 }
 
 void Program::bindChannelTable()

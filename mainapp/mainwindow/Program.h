@@ -42,6 +42,10 @@ namespace kv::postrun
 struct ExportEnv;
 struct EditEnv;
 } // namespace kv::postrun
+namespace kv::mainwindow
+{
+struct BenchTools;
+}
 
 namespace kv::mainwindow
 {
@@ -73,6 +77,8 @@ public:
     std::unique_ptr<kv::run::RunControl> run;
     std::unique_ptr<kv::postrun::ExportEnv> exports;
     std::unique_ptr<kv::postrun::EditEnv> edits;
+    // The ratio tool and the tools window with what they share.
+    std::shared_ptr<BenchTools> benchTools;
 
 private:
     void bindChannelTable();
@@ -91,6 +97,7 @@ private:
     void bindTestGrid();
     void bindPostRun();
     void bindAnalysisTools();
+    void bindBenchTools();
     void bindLosses();
     void bindTestEdits();
 };

@@ -96,6 +96,7 @@ void Program::bindTestGrid()
     };
     g.PopupTestMenu = [&w](const QPoint &at) { popupTestMenu(w.menus, at); };
     g.EndCutMode = [&h] { runHook(h.EndCutMode); };
+    g.RefreshTools = [&h] { runHook(h.RefreshTools); };
     g.HidePopup = [&w] { w.lblPopup->hide(); };
     g.setKeyPreview = [&w](bool on) { w.keyPreviewOn = on; };
     g.frmComment = [&h](QString &text) { return h.frmComment && h.frmComment(text); };

@@ -27,6 +27,8 @@ struct TestGridHooks {
     std::function<void(const QPoint &globalPos)> PopupTestMenu;
     // Ends the chart's cut mode.
     std::function<void()> EndCutMode;
+    // The open service windows load the current values again.
+    std::function<void()> RefreshTools;
     std::function<void()> HidePopup;
     // The window's keys go to it first (on) or wait (off).
     std::function<void(bool on)> setKeyPreview;

@@ -148,6 +148,8 @@ void MainTestGrid::ActualizaVentanas()
                        tests.Rows() > 1 ? tests.TextMatrix(tests.Row(), 1) : QString());
     if (properties_ && properties_->isVisible())
         properties_->actualizar();
+    if (hooks.RefreshTools)
+        hooks.RefreshTools();
 }
 
 void MainTestGrid::UpdatePanels()

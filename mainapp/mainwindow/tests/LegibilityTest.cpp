@@ -344,6 +344,24 @@ const WindowCase kWindows[] = {
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { t.w().cmdRanges->click(); }, inspect);
      }},
+    {"RatioTool", Placement::Owner,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnRatio->trigger(); }, inspect);
+     }},
+    // The gear panel folds out below, from where the tool opened.
+    {"RatioToolWithGearPanel", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnRatio->trigger(); },
+                  [&](QWidget *tool) {
+                      tool->findChild<QPushButton *>("cmdMostrar")->click();
+                      WindowLegibility::settle();
+                      inspect(tool);
+                  });
+     }},
+    {"Tools", Placement::Owner,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { QTest::keyClick(&t.w(), Qt::Key_F1, Qt::ControlModifier); }, inspect);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLegibility, ::testing::ValuesIn(kWindows),

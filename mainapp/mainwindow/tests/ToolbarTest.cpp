@@ -16,6 +16,7 @@
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmAlarms.h"
 #include "mainapp/mainwindow/StatusPanels.h"
+#include "mainapp/postrun/frmRatio.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,6 +105,13 @@ TEST_F(ToolbarTest, EveryButtonReachesItsCommand)
         {"guardar", {}, [&] { return kinds.contains(Kind::SaveFile); }},
         {"run", [&] { answer = QMessageBox::Yes; }, // "not connected: go on?"
          [&] { return program.gauges->frame() && program.gauges->frame()->isVisible(); }},
+        {"ratio", {},
+         [&] {
+             auto *tool = shownWindow<kv::postrun::frmRatio>();
+             if (tool)
+                 tool->close(); // not modal: it goes here
+             return tool != nullptr;
+         }},
         {"zoommas", {}, [&] { return chart.zoom() > 1; }},
         {"zoommenos", {}, [&] { return chart.zoom() == 1; }},
         {"redraw", {}, [&] { return redraws == QList<bool>{true}; }},
@@ -121,7 +129,7 @@ TEST_F(ToolbarTest, EveryButtonReachesItsCommand)
         {"nuevo", [&] { answer = QMessageBox::No; }, [&] { return chart.testcount() == 0; }},
     };
     // Commands not in this program yet: their buttons stay off.
-    const QStringList off = {"ratio", "previo", "imprimir"};
+    const QStringList off = {"previo", "imprimir"};
 
     QStringList walked;
     for (const auto &b : buttons) {

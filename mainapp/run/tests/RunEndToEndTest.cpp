@@ -1,6 +1,7 @@
 // Whole runs against the bench simulator over a pseudo-terminal, on the
 // test clock: the program connects, the Start entry arms and starts, the
 // controller streams, and the run ends by itself or by a stop press.
+#include "BenchRun.h"
 #include "mainapp/mainwindow/tests/ProgramFixture.h"
 
 #include "mainapp/analysis/TestGrid.h"
@@ -40,111 +41,6 @@ namespace kv::run::test
 {
 namespace
 {
-
-using kv::benchsim::Command;
-namespace key = kv::benchsim::key;
-
-constexpr int kCom = 23;
-constexpr int kTickMs = 20;
-constexpr int kRunTimerMs = 1100;
-
-// The program with the simulator of `config` on a pty as its stored
-// controller, on whatever settings the test leaves.
-class BenchRun : public kv::mainwindow::test::ProgramTest
-{
-protected:
-    void begin(kv::benchsim::Config config)
-    {
-        ASSERT_EQ(kv::benchsim::normalize(config), "");
-        sim = kv::test::BenchSimHarness::onPty(kCom, config);
-        ASSERT_NE(sim, nullptr);
-        store("COMMS", "Main_COMM", QString::number(kCom));
-        w().Form_Load({});
-        // No box may open while the byte decoder runs.
-        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
-            if (decoding_)
-                ADD_FAILURE() << "a modal box inside the decoder: " << r.text.toStdString();
-            asked << r.title + "|" + r.text;
-            return kv::common::Dialogs::Reply{};
-        });
-    }
-    ~BenchRun() override { app().chart->PortClose(); }
-
-    // Moves the controller's bytes into the decoder until it has every byte
-    // the simulator sent (bytes cross the pty in real time).
-    void drain()
-    {
-        using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(10);
-        while (decoded_ < sim->sentBytes() && steady_clock::now() < deadline) {
-            const int b = app().chart->PortInput();
-            if (b < 0) {
-                std::this_thread::sleep_for(microseconds(200));
-                continue;
-            }
-            decoding_ = true;
-            program.link.decoder.feed(std::uint8_t(b), kv::platform::nowMs());
-            decoding_ = false;
-            ++decoded_;
-        }
-    }
-    // Lets `ms` of controller time pass in 20 ms steps; false when `until`
-    // did not become true.
-    bool run(int ms, const std::function<bool()> &until = {})
-    {
-        for (int t = 0; t < ms; t += kTickMs) {
-            if (until && until())
-                return true;
-            clock.advance(kTickMs);
-            sim->step(kTickMs);
-            drain();
-            program.linkMachine.poll();
-            if (clock.nowMs() >= nextRunTick_) {
-                nextRunTick_ = clock.nowMs() + kRunTimerMs;
-                program.linkMachine.tmrRun_Timer();
-            }
-            QCoreApplication::processEvents();
-        }
-        return !until || until();
-    }
-    void press()
-    {
-        clock.advance(600);
-        w().menus.mnRun->trigger();
-    }
-    // Connected, armed and streaming, the pre-trigger ring full.
-    void arm()
-    {
-        kv::devicelink::DeviceLinkState &s = program.link.state;
-        ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
-        press();
-        ASSERT_TRUE(s.windows.gauges_open);
-        ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
-        run(1500);
-    }
-    std::vector<Command> paramWrites(int k) const
-    {
-        std::vector<Command> out;
-        for (const auto &c : sim->sim().commands())
-            if (c.command.kind == Command::Kind::ParamWrite && c.command.bytes[0] == k)
-                out.push_back(c.command);
-        return out;
-    }
-    QString usageLog() const
-    {
-        QFile f(program.app.usage_log.path());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromLatin1(f.readAll());
-    }
-
-    kv::platform::TestClock clock;
-    std::unique_ptr<kv::test::BenchSimHarness> sim;
-
-private:
-    std::uint64_t decoded_ = 0;
-    bool decoding_ = false;
-    std::int64_t nextRunTick_ = 0;
-};
 
 // Runs on a pinned set-up: model 4, a fixed ratio, the automatic stop.
 class RunEndToEnd : public BenchRun

@@ -1,0 +1,264 @@
+// The ratio tool: its arithmetic, and the window against the simulated
+// bench, opened as the operator and the controller open it.
+#include "mainapp/run/tests/BenchRun.h"
+
+#include "ElmEmulator.h"
+#include "ScopedEnv.h"
+#include "WaitUntil.h"
+
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/Settings.h"
+#include "mainapp/postrun/ObdRpm.h"
+#include "mainapp/postrun/RatioRules.h"
+#include "mainapp/postrun/frmRatio.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+using namespace kv::postrun;
+
+TEST(RatioRules, MeasuredRatio)
+{
+    const struct {
+        std::int32_t engine;
+        float roller;
+        const char *shown;
+    } cases[] = {
+        {6000, 1500, "4.000"},    {6000, 100, "***"},
+        {6000, 100.5f, "59.701"}, {6000, 0, "***"},
+        {0, 1500, "0.000"},       {6000, std::numeric_limits<float>::quiet_NaN(), "***"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RatioText(c.engine, c.roller), c.shown) << c.engine << " / " << c.roller;
+}
+
+TEST(RatioRules, GearRatioPanel)
+{
+    EXPECT_EQ(GearRatioText(325, "6.1", "1.021"), "6.100");
+    EXPECT_EQ(GearRatioText(325, "6.1", "0"), "***");
+    EXPECT_EQ(GearRatioText(325, "6.1", "abc"), "***");
+    EXPECT_EQ(GearRatioText(325, "1e308", "1e-308"), "***");
+    EXPECT_EQ(GearRatioText(300, "3", "1,5"),
+              kv::common::FormatNum(300 / 1000.0 * 3 * 3.1415926535, 3));
+}
+
+TEST(RatioRules, ContinueNeverStoresZeroOrANonFiniteRatio)
+{
+    const struct {
+        const char *shown;
+        float stored;
+    } cases[] = {{"4.000", 4}, {"***", 1}, {"0.000", 1}, {"", 1}, {"1e999", 1}, {"2.5x", 2.5f}};
+    for (const auto &c : cases) {
+        const float r = ContinueRatio(c.shown);
+        EXPECT_TRUE(std::isfinite(r)) << c.shown;
+        EXPECT_FLOAT_EQ(r, c.stored) << c.shown;
+    }
+}
+
+TEST(RatioRules, TypedEngineSpeedAndOffsetBytes)
+{
+    std::int32_t rpm = 6000;
+    EXPECT_TRUE(ReadEngineRpm("4500.6", rpm));
+    EXPECT_EQ(rpm, 4501);
+    EXPECT_FALSE(ReadEngineRpm("abc", rpm));
+    EXPECT_FALSE(ReadEngineRpm("", rpm));
+    EXPECT_EQ(rpm, 4501);
+    EXPECT_EQ(OffsetByte(-2), 254);
+    EXPECT_EQ(OffsetByte(-1), 255);
+    EXPECT_EQ(OffsetByte(3), 3);
+}
+
+TEST(ObdRpm, AMissingLibrarySaysWhyAndGivesNothing)
+{
+    ObdRpm obd(QStringLiteral("/nonexistent"));
+    EXPECT_FALSE(obd.loadError().isEmpty());
+    EXPECT_FALSE(obd.ready());
+    EXPECT_FALSE(obd.engineRpm().has_value());
+}
+
+class RatioBench : public kv::run::test::BenchRun
+{
+protected:
+    void connect(int model)
+    {
+        kv::benchsim::Config config;
+        config.model = model;
+        begin(config);
+        app().cfg.useclamp = 1;
+        app().cfg.popup_message = 0;
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    }
+    static frmRatio *ratioTool()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *r = qobject_cast<frmRatio *>(top); r && r->isVisible())
+                return r;
+        return nullptr;
+    }
+    // The roller held at `rpm` for `ms`, the tool's timer ticking meanwhile.
+    void hold(double rpm, int ms)
+    {
+        run(ms, [&] {
+            sim->sim().model().setRollerRpm(rpm);
+            if (frmRatio *r = ratioTool())
+                r->Timer1_Timer();
+            return false;
+        });
+    }
+};
+
+TEST_F(RatioBench, ControllerAsksForTheToolAndItsStartButtonContinues)
+{
+    connect(4);
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    sim->sim().sendMessage(kv::benchsim::BenchSim::Message::Ratio);
+    ASSERT_TRUE(run(1000, [] { return ratioTool() != nullptr; }));
+    frmRatio *tool = ratioTool();
+    EXPECT_TRUE(s.windows.frmRatio_open);
+    EXPECT_TRUE(s.windows.tool_window_open);
+    EXPECT_TRUE(tool->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); })) << "streams while open";
+
+    tool->txtRPM->setText(QStringLiteral("6000"));
+    hold(1500, 1500);
+    EXPECT_NEAR(s.live.roller_rpm, 1500, 15);
+    EXPECT_NEAR(kv::common::readNumber(tool->lblRatio->text()), 6000 / s.live.roller_rpm, 0.002)
+        << tool->lblRatio->text().toStdString();
+    EXPECT_EQ(app().cfg.rpm_for_ratio, 6000);
+
+    sim->sim().pressStartButton();
+    ASSERT_TRUE(run(1000, [] { return ratioTool() == nullptr; })) << "Continue closes the tool";
+    EXPECT_NEAR(app().cfg.rpm_ratio, 4, 0.05);
+    EXPECT_EQ(app().cfg.useclamp, 0);
+    EXPECT_FALSE(s.windows.frmRatio_open);
+    run(200);
+    const std::vector<kv::benchsim::Command> ratio = paramWrites(kv::benchsim::key::kRatio);
+    ASSERT_EQ(ratio.size(), 1u) << "CTRL_RATIO sent";
+    EXPECT_NEAR(sim->sim().params().value(kv::benchsim::key::kRatio), app().cfg.rpm_ratio, 0.01);
+    EXPECT_TRUE(s.windows.gauges_open) << "the start button's logic ran";
+}
+
+TEST_F(RatioBench, F7ThenContinueAtRestStoresOneAndSendsNothingToAnOldModel)
+{
+    connect(3);
+    w().show();
+    QApplication::setActiveWindow(&w());
+    QTest::keyClick(&w(), Qt::Key_F7);
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    hold(50, 500);
+    EXPECT_EQ(tool->lblRatio->text(), "***");
+    tool->cmdTerminar->click();
+    EXPECT_EQ(ratioTool(), nullptr);
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 1);
+    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_RATIO), 1);
+    run(200);
+    EXPECT_TRUE(paramWrites(kv::benchsim::key::kRatio).empty()) << "model 3 keeps its own";
+}
+
+TEST_F(RatioBench, ClosingStopsTheStreamAndTheToolbarOpensIt)
+{
+    connect(4);
+    QAction *button = w().toolButtons.value("ratio");
+    ASSERT_TRUE(button->isEnabled());
+    button->trigger();
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+    QTest::keyClick(tool, Qt::Key_Escape);
+    EXPECT_EQ(ratioTool(), nullptr);
+    EXPECT_FALSE(program.link.state.windows.frmRatio_open);
+    EXPECT_FALSE(program.link.state.windows.tool_window_open);
+    EXPECT_TRUE(run(2000, [&] { return !sim->sim().streaming(); }));
+}
+
+TEST_F(RatioBench, TheGearPanelFoldsOutAndWorksTheRatioOut)
+{
+    connect(4);
+    app().cfg.roller_diameter = 325;
+    w().menus.mnRatio->trigger();
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    const int folded = tool->height();
+    tool->cmdMostrar->click();
+    EXPECT_TRUE(tool->Frame2->isVisible());
+    EXPECT_GT(tool->height(), folded);
+    EXPECT_EQ(tool->lblRatio2->text(), "6.100");
+    tool->txtLongitud->setText(QStringLiteral("0"));
+    EXPECT_EQ(tool->lblRatio2->text(), "***");
+    tool->cmdMostrar->click();
+    EXPECT_EQ(tool->height(), folded);
+    tool->close();
+}
+
+TEST_F(RatioBench, WithoutAReadyObdLinkTheBoxIsOffAndSaysWhy)
+{
+    connect(4);
+    store("OBDII", "show_rpm_in_ratio", "1");
+    w().menus.mnRatio->trigger();
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    // The library lies beside the program but has no link open: off, and why.
+    EXPECT_FALSE(tool->chkRpmOBDII->isEnabled());
+    EXPECT_TRUE(tool->chkRpmOBDII->toolTip().contains("obdbridge38"))
+        << tool->chkRpmOBDII->toolTip().toStdString();
+    const QString typed = tool->txtRPM->text();
+    hold(1500, 200);
+    EXPECT_EQ(tool->txtRPM->text(), typed) << "the typed speed stays";
+    tool->close();
+}
+
+TEST_F(RatioBench, WithAReadyObdLinkTheEngineSpeedComesFromPid12)
+{
+    connect(4);
+    kv::test::ElmEmulator elm(kv::test::ElmEmulator::Link::Tcp);
+    kv::test::ScopedEnv wifi("KORVALINT_OBD_WIFI", "127.0.0.1:" + std::to_string(elm.tcpPort()));
+    elm.setBitmap(0, 0x00180000u); // PIDs 0x0C and 0x0D
+    elm.setPid(0x0C, "1F40");      // 2000 rpm
+    // The library the program binds, opened as the OBD-II module opens it.
+    QLibrary library(QCoreApplication::applicationDirPath() + "/obdbridge38");
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    using Open = std::int16_t (*)(std::int16_t, std::int32_t, std::int16_t);
+    using SetQuery = void (*)(std::int16_t, std::int16_t);
+    using Close = void (*)();
+    const auto open = reinterpret_cast<Open>(library.resolve("OBDII_Open_Connection"));
+    const auto query = reinterpret_cast<SetQuery>(library.resolve("OBDII_Set_PID_Query"));
+    const auto close = reinterpret_cast<Close>(library.resolve("OBDII_Close_Connection"));
+    ASSERT_TRUE(open && query && close);
+    query(0, 0x0C);
+    open(1001, 38400, 0);
+
+    w().menus.mnRatio->trigger();
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(kv::test::waitUntil(
+        [&] {
+            tool->Timer1_Timer();
+            return tool->txtRPM->text() == "2000";
+        },
+        6000))
+        << tool->txtRPM->text().toStdString();
+    EXPECT_TRUE(tool->chkRpmOBDII->isEnabled());
+    EXPECT_TRUE(tool->chkRpmOBDII->isChecked());
+    EXPECT_EQ(tool->txtRPM->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(app().cfg.rpm_for_ratio, 2000);
+    tool->chkRpmOBDII->click();
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "OBDII", "show_rpm_in_ratio"), "0");
+    tool->close();
+    close();
+}
+
+} // namespace
