@@ -1,6 +1,7 @@
 #include "AverageTest.h"
 
 #include "Averaging.h"
+#include "ChartSamples.h"
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
@@ -16,14 +17,6 @@ using namespace kv::chart;
 
 namespace
 {
-
-std::vector<float> channelSamples(KVView38 &chart, int ch, int count)
-{
-    std::vector<float> out(size_t(std::max(count, 0)));
-    for (int j = 0; j < count; ++j)
-        out[size_t(j)] = chart.DataMatrix(j, std::int16_t(ch));
-    return out;
-}
 
 std::vector<AverageTest> gather(kv::analysis::TestContext &ctx, const QList<int> &tests,
                                 const QList<int> &codes)
@@ -114,9 +107,7 @@ bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialog
         const int index = chart.FindCh(std::int16_t(code));
         if (index < 0)
             continue;
-        const std::vector<float> mean = averageChannel(data, axis, code, ctx.app.cfg.torque_mode);
-        for (int j = 0; j < axis.N; ++j)
-            chart.setDataMatrix(j, std::int16_t(index), mean[size_t(j)]);
+        storeSamples(chart, index, averageChannel(data, axis, code, ctx.app.cfg.torque_mode));
     }
 
     if (ctx.ActualizaGrid)

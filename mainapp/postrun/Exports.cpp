@@ -1,5 +1,6 @@
 #include "Exports.h"
 
+#include "ChartSamples.h"
 #include "ExportCsv.h"
 #include "frmExport.h"
 
@@ -24,15 +25,6 @@ using namespace kv::chart;
 
 namespace
 {
-
-std::vector<float> samplesOf(KVView38 &chart, int ch, int count)
-{
-    std::vector<float> out(size_t(std::max(count, 0)));
-    const int own = std::min(count, chart.Info(ch, chcount).toInt());
-    for (int s = 0; s < own; ++s)
-        out[size_t(s)] = chart.DataMatrix(s, ch);
-    return out;
-}
 
 QString headerOf(ExportEnv &env, int test)
 {
@@ -97,7 +89,8 @@ void mnGuardarDatos(ExportEnv &env)
     e.compensate = chooser.compensar;
     for (int ch : chooser.canales)
         e.columns.push_back({chart.Info(ch, chname).toString(), ch, chart.Info(ch, chkey).toInt(),
-                             chart.Info(ch, chfactor).toFloat(), samplesOf(chart, ch, e.count)});
+                             chart.Info(ch, chfactor).toFloat(),
+                             channelSamples(chart, ch, e.count)});
     QString error;
     if (!writeExportFile(path, RawDataCsv(e, systemDecimal()), &error))
         reportWriteError(env, path, error, 26);
@@ -131,9 +124,9 @@ void mnGuardarPotencia(ExportEnv &env)
     e.ratio = chart.Test(TD_Ratio).toFloat();
     e.step = powerStep(cfg.print_rpm_step);
     const int count = chart.count();
-    e.roller = samplesOf(chart, roller, count);
-    e.power = samplesOf(chart, power, count);
-    e.torque = samplesOf(chart, torque, count);
+    e.roller = channelSamples(chart, roller, count);
+    e.power = channelSamples(chart, power, count);
+    e.torque = channelSamples(chart, torque, count);
     e.powerFactor = chart.Info(power, chfactor).toFloat();
     e.torqueFactor = chart.Info(torque, chfactor).toFloat();
     e.rollerDecimals = chart.Info(roller, chdecs).toInt();

@@ -1,5 +1,6 @@
 #include "TestEdits.h"
 
+#include "ChartSamples.h"
 #include "SampleEdits.h"
 
 #include "chartcontrol/KVView38.h"
@@ -36,17 +37,7 @@ bool editable(EditEnv &env)
 
 std::vector<float> samples(KVView38 &chart, int ch)
 {
-    const int count = std::max(chart.count(), 0);
-    std::vector<float> out(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        out[size_t(i)] = chart.DataMatrix(i, std::int16_t(ch));
-    return out;
-}
-
-void store(KVView38 &chart, int ch, const std::vector<float> &values)
-{
-    for (int i = 0; i < int(values.size()); ++i)
-        chart.setDataMatrix(i, std::int16_t(ch), values[size_t(i)]);
+    return channelSamples(chart, ch, chart.count());
 }
 
 bool ask(EditEnv &env, int text)
@@ -116,7 +107,7 @@ void FiltrarGlitches(EditEnv &env)
     const int row = chart.testsel() + 1;
     std::vector<float> x = samples(chart, engine);
     filterGlitches(x, int(readNumber(env.ctx.tests.TextMatrix(row, 31))));
-    store(chart, engine, x);
+    storeSamples(chart, engine, x);
     MarcarModificado(env.ctx.tests, row);
     chart.Refresh();
 }
@@ -144,7 +135,7 @@ void mnFiltrarAnalog(EditEnv &env)
         return;
     std::vector<float> x = samples(chart, c);
     lowPass(x, n);
-    store(chart, c, x);
+    storeSamples(chart, c, x);
     chart.Refresh();
     env.dialogs.information(QStringLiteral("Filtering done"), QString(), env.owner);
     MarcarModificado(env.ctx.tests, chart.testsel() + 1);
@@ -167,7 +158,7 @@ void mnRecalcular(EditEnv &env)
     const float limit = chart.AutoScale() ? chart.ScaleInfo(env.ctx.app.channels.ch_idx_engine) : 0;
     std::vector<float> values = samples(chart, engine);
     engineFromRoller(samples(chart, 0), values, n, ratio, env.ctx.app.cfg.unit_speed != 0, limit);
-    store(chart, engine, values);
+    storeSamples(chart, engine, values);
     if (!grid.TextMatrix(row, 25).contains(u'1'))
         grid.setTextMatrix(row, 25, grid.TextMatrix(row, 25) + u'1');
     MarcarModificado(grid, row);
@@ -189,7 +180,7 @@ void mnSlip(EditEnv &env)
     double k = readNumber(env.ctx.tests.TextMatrix(row, 13)) - offset / 100;
     if (k == 0)
         k = 1;
-    store(chart, slip, slipCurve(samples(chart, 0), samples(chart, engine), k, offset == 0));
+    storeSamples(chart, slip, slipCurve(samples(chart, 0), samples(chart, engine), k, offset == 0));
     MarcarModificado(env.ctx.tests, row);
     chart.Refresh();
     run(env.LoadChannelListCtrl);
@@ -232,7 +223,7 @@ void mnCalcLambda(EditEnv &env)
     const int src = chart.FindCh(std::int16_t(channel.at(0).unicode() & 0xFF));
     std::vector<float> values = samples(chart, lambda);
     lambdaCurve(src >= 0 ? samples(chart, src) : std::vector<float>(), values, target, f);
-    store(chart, lambda, values);
+    storeSamples(chart, lambda, values);
     MarcarModificado(env.ctx.tests, chart.testsel() + 1);
     chart.Refresh();
     run(env.LoadChannelListCtrl);

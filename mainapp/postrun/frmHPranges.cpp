@@ -21,8 +21,7 @@ namespace kv::postrun
 namespace
 {
 
-struct Labelled
-{
+struct Labelled {
     const char *text, *tag;
 };
 

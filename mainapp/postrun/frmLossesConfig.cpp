@@ -67,9 +67,9 @@ frmLossesConfig::frmLossesConfig(LossesEnv &env, kv::common::Dialogs &dialogs, Q
     grid_->inicializar(this, cargando, grd, txtGrd, *this, env_.app.store, 1);
 
     cargando = true;
-    chkEnableLosses->setChecked(
-        env_.app.settings.GetSettingEx(kv::common::kAppSettings, kSection, kSwitchKey, {}) ==
-        QLatin1String("1"));
+    chkEnableLosses->setChecked(env_.app.settings.GetSettingEx(kv::common::kAppSettings, kSection,
+                                                               kSwitchKey,
+                                                               {}) == QLatin1String("1"));
     cmbTest->addItem(QStringLiteral("(DEFAULT)"));
     for (int row = 1; row < env_.grid.Rows(); ++row)
         cmbTest->addItem(env_.grid.TextMatrix(row, 1));
@@ -106,7 +106,8 @@ void frmLossesConfig::LoadLossesTable(int choice)
     grd->setRowCount(0);
     grd->setColumnCount(3);
     grd->setColumnWidth(0, kv::common::toPixels(500));
-    grd->setHorizontalHeaderLabels({QString(), QStringLiteral("RPM"), QStringLiteral("Losses N*m")});
+    grd->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("RPM"), QStringLiteral("Losses N*m")});
     const QList<QStringList> rows = LossesTableRows(env_.app, choice);
     grd->setRowCount(kRows);
     for (int r = 0; r < kRows; ++r) {

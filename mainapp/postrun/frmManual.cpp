@@ -60,9 +60,8 @@ frmManual::frmManual(ToolEnv &env, QWidget *parent) : ChartFieldsWindow(env, par
     layout->addWidget(chkBlockScroll);
 
     connect(chkManual, &QCheckBox::toggled, this, [this] { apply(); });
-    connect(chkBlockScroll, &QCheckBox::toggled, this, [this](bool on) {
-        env_.app.chart->setBlockScroll(on ? 1 : 0);
-    });
+    connect(chkBlockScroll, &QCheckBox::toggled, this,
+            [this](bool on) { env_.app.chart->setBlockScroll(on ? 1 : 0); });
     finish(QStringLiteral("&Aceptar"), QSize(kv::common::toPixels(3200), 0));
 }
 

@@ -1,0 +1,23 @@
+// A test's samples in and out of the chart control, as plain arrays for
+// the post-run arithmetic.
+#pragma once
+
+#include <vector>
+
+namespace kv::chart
+{
+class KVView38;
+}
+
+namespace kv::postrun
+{
+
+// `count` samples of channel `ch` of the selected test; 0 past the
+// channel's own count.
+std::vector<float> channelSamples(kv::chart::KVView38 &chart, int ch, int count);
+
+// Writes the values back from sample 0 on (past the channel's count
+// nothing is written).
+void storeSamples(kv::chart::KVView38 &chart, int ch, const std::vector<float> &values);
+
+} // namespace kv::postrun
