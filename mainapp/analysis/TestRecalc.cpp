@@ -4,7 +4,6 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/CorrectionFactor.h"
 #include "mainapp/common/NumberText.h"
-#include "mainapp/common/SpeedAxis.h"
 #include "mainapp/common/Units.h"
 
 #include <exception>

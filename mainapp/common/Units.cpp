@@ -2,7 +2,6 @@
 
 #include "App.h"
 #include "NumberText.h"
-#include "SpeedAxis.h"
 #include "chartcontrol/KVView38.h"
 
 #include <cmath>

@@ -34,6 +34,9 @@ float SpeedPerRpm(const App &app, float diameter);
 // The unit of that speed: "KMH" or "MPH".
 QString SpeedUnit(const App &app);
 float RollerSpeedFactor(const App &app, int speedMode, float diameter);
+// Name of the speed the chart's X axis shows in speed mode `speedMode`: the
+// roller's rpm for 0, else the road speed unit.
+QString RollerSpeedName(const App &app, int speedMode);
 // X value of a sample of the selected test, by the chart's X mode.
 float SampleXValue(App &app, std::int32_t sample);
 float AddIfEnabled(float base, float extra, int enabled);

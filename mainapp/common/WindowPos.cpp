@@ -45,16 +45,6 @@ bool onOneScreen(const QRect &frame)
     return false;
 }
 
-void centre(QWidget *window)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.left() + std::max(0, (area.width() - window->width()) / 2),
-                 area.top() + std::max(0, (area.height() - window->height()) / 2));
-}
-
 QRect availableArea(const QWidget *window)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -73,7 +63,7 @@ QRect menuBarOf(const QWidget *owner)
 void bringOnScreen(QWidget *window)
 {
     if (!reachable(QRect(window->pos(), window->size())))
-        centre(window);
+        CentreWindow(window, CentreOver::Screen);
 }
 
 } // namespace
@@ -138,13 +128,14 @@ bool LoadWindowPlacement(App &app, QWidget *window, const QString &suffix, QSize
     const bool maximised = readNumber(text) == 2;
     if (stored.width() >= needed.width() && stored.height() >= needed.height() &&
         onOneScreen(stored)) {
-        window->setGeometry(stored);
+        window->move(stored.topLeft()); // the stored corner is the frame's
+        window->resize(stored.size());
         if (maximised)
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
         return true;
     }
     window->resize(needed);
-    centre(window);
+    CentreWindow(window, CentreOver::Screen);
     return false;
 }
 

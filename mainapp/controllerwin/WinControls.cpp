@@ -13,8 +13,7 @@ namespace kv::controllerwin
 namespace
 {
 
-template <typename W>
-W *named(W *w, const char *name, int tag)
+template <typename W> W *named(W *w, const char *name, int tag)
 {
     w->setObjectName(QString::fromLatin1(name));
     if (tag >= 0)
@@ -25,11 +24,13 @@ W *named(W *w, const char *name, int tag)
 // Line edits colour their text and base; other widgets their window.
 QPalette::ColorRole backRole(const QWidget *w)
 {
-    return qobject_cast<const QLineEdit *>(w) ? QPalette::Base : QPalette::Button;
+    return qobject_cast<const QLineEdit *>(w)     ? QPalette::Base
+           : qobject_cast<const QPushButton *>(w) ? QPalette::Button
+                                                  : QPalette::Window;
 }
 QPalette::ColorRole textRole(const QWidget *w)
 {
-    return qobject_cast<const QLineEdit *>(w) ? QPalette::Text
+    return qobject_cast<const QLineEdit *>(w)     ? QPalette::Text
            : qobject_cast<const QPushButton *>(w) ? QPalette::ButtonText
                                                   : QPalette::WindowText;
 }
@@ -54,10 +55,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int
 void setTextColour(QWidget *w, const QColor &colour)
 {
     QPalette p = w->palette();
-    const QPalette::ColorRole back = qobject_cast<const QLineEdit *>(w)     ? QPalette::Base
-                                     : qobject_cast<const QPushButton *>(w) ? QPalette::Button
-                                                                             : QPalette::Window;
-    p.setColor(textRole(w), kv::common::LegibleOn(colour, p.color(back)));
+    p.setColor(textRole(w), kv::common::LegibleOn(colour, p.color(backRole(w))));
     w->setPalette(p);
 }
 

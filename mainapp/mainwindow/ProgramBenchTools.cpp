@@ -54,7 +54,6 @@ void Program::bindBenchTools()
     link.hooks.RatioContinue = [&b] {
         if (b.ratio)
             b.ratio->cmdTerminar_Click();
-        QCoreApplication::processEvents();
     };
     w.menus.mnRatio->setEnabled(true);
     QObject::connect(w.menus.mnRatio, &QAction::triggered, &w, showRatio);
