@@ -25,6 +25,12 @@ QString testLabel(int index, const ChartTest &t)
     return QStringLiteral("(%1) %2").arg(index + 1).arg(t.header.testName);
 }
 
+// The short tag beside a cursor: the cursor's erase covers no more.
+QString cursorTag(const QString &label)
+{
+    return label.left(9);
+}
+
 bool inSamples(std::int32_t i, const ChartTest &t)
 {
     return i >= 0 && i < t.header.count0;
@@ -248,10 +254,11 @@ void ChartCursor::DrawCursorPanel(ChartCanvas &canvas)
     if (second) {
         y0 = std::max(cursorY, secondY);
         if (onCurve1)
-            canvas.drawText(cursorX - 10, cursorY - 6, label1);
+            canvas.drawText(cursorX - 10, cursorY - 6, cursorTag(label1));
         if (onCurve2) {
             canvas.invertRect(cornerRect(secondX - 10, secondY, secondX + 10, secondY + 1));
-            canvas.drawText(secondX - 10, secondY - 6, testLabel(props_.TestSelCUR2, *secondTest));
+            canvas.drawText(secondX - 10, secondY - 6,
+                            cursorTag(testLabel(props_.TestSelCUR2, *secondTest)));
         }
     }
     canvas.invertRect(cornerRect(cursorX, 0, cursorX + 1, scale_.height));

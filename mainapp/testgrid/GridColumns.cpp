@@ -3,7 +3,7 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
-
+#include "mainapp/common/Comments.h"
 
 namespace kv::testgrid
 {
@@ -60,8 +60,8 @@ QString CellText(int col, const QString &stored)
 {
     if (col != kCommentCol)
         return stored;
-    QString shown = stored;
-    return shown.replace(QLatin1Char('|'), QLatin1Char(' '));
+    // One line in the grid: the line breaks show as blanks.
+    return kv::common::CommentsToText(stored).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
 bool ReadOnlyCell(const kv::analysis::TestGrid &grid, int row, int col)

@@ -98,7 +98,7 @@ TEST_F(GridTest, LongMaximaWidenTheirColumnOnly)
 TEST_F(GridTest, EveryTitleAndCellShowsWhole)
 {
     loadThree();
-    tests().setTextMatrix(1, kCommentCol, QStringLiteral("gear 3|dry"));
+    tests().setTextMatrix(1, kCommentCol, QStringLiteral("gear 3|dry []2"));
     // Stored widths too narrow for their texts, as an older screen left them.
     for (int c : {11, 40, 41})
         app().frmMain.grd_colwidth[c] = 150;
@@ -106,8 +106,8 @@ TEST_F(GridTest, EveryTitleAndCellShowsWhole)
     grid().ActualizaGrid();
     SaveShot(*grd(), QStringLiteral("testgrid"));
     EXPECT_EQ(CutColumns(*grd()), QStringList());
-    EXPECT_EQ(grd()->item(0, kCommentCol)->text(), QStringLiteral("gear 3 dry"));
-    EXPECT_EQ(cell(1, kCommentCol), QStringLiteral("gear 3|dry")) << "stored as it was";
+    EXPECT_EQ(grd()->item(0, kCommentCol)->text(), QStringLiteral("gear 3 dry #2"));
+    EXPECT_EQ(cell(1, kCommentCol), QStringLiteral("gear 3|dry []2")) << "stored as it was";
 }
 
 TEST_F(GridTest, MaximaTitlesNameTheUnitOfThePosition)
