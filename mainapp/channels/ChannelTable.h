@@ -53,9 +53,8 @@ struct ChannelHooks {
     // Language table: the language file's name of a row, and a full reload.
     std::function<QString(int row)> lang_ch_name;
     std::function<void()> LoadLanguage;
-    // Windows: translation, the language debug key, stored placement.
+    // Windows: translation, stored placement.
     std::function<void(QWidget *form)> TranslateForm;
-    std::function<void(int key)> LanguageDebugKey;
     std::function<void(QWidget *form)> LoadWindowPos;
     std::function<void(QWidget *form)> SaveWindowPos;
 };

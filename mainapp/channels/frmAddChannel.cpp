@@ -7,6 +7,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextContrast.h"
+#include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPlacement.h"
 
 #include <QComboBox>
@@ -320,8 +321,7 @@ void frmAddChannel::removeChannel()
 void frmAddChannel::keyPressEvent(QKeyEvent *event)
 {
     QDialog::keyPressEvent(event);
-    if (table_.hooks.LanguageDebugKey)
-        table_.hooks.LanguageDebugKey(event->key());
+    kv::common::LanguageDebugKey(app_, this, event->key(), event->modifiers());
 }
 
 } // namespace kv::channels

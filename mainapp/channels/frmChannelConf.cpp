@@ -8,6 +8,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/TextHelpers.h"
+#include "mainapp/common/Translate.h"
 #include "mainapp/widgets/WindowFit.h"
 
 #include <QCheckBox>
@@ -669,8 +670,7 @@ bool frmChannelConf::eventFilter(QObject *watched, QEvent *event)
 void frmChannelConf::keyPressEvent(QKeyEvent *event)
 {
     QDialog::keyPressEvent(event);
-    if (table_.hooks.LanguageDebugKey)
-        table_.hooks.LanguageDebugKey(event->key());
+    kv::common::LanguageDebugKey(app_, this, event->key(), event->modifiers());
 }
 
 void frmChannelConf::done(int result)

@@ -69,6 +69,12 @@ void Program::bindChannelTable()
     // Without its channel table the program cannot run: it ends after the message.
     h.EndProgram = [] { std::exit(EXIT_FAILURE); };
     h.port_open = [this] { return link.state.link.port_open; };
+    h.ClearLiveValues = [this] {
+        auto &live = link.state.live;
+        for (const int code : {50, 51, 52})
+            live.ch_value[code] = 0;
+        live.roller_rpm = 0;
+    };
     h.lang_ch_name = [this](int row) {
         return row >= 0 && row < int(app.lang.lang_ch_name.size()) ? app.lang.lang_ch_name[row]
                                                                    : QString();

@@ -2,6 +2,7 @@
 // the toolbar's manual scales ("Manual") and power ranges ("HP average").
 #include "Program.h"
 
+#include "mainapp/common/MainWindowHelpers.h"
 #include "mainapp/postrun/ToolEnv.h"
 #include "mainapp/postrun/frmHPranges.h"
 #include "mainapp/postrun/frmHisto.h"
@@ -54,6 +55,10 @@ void Program::bindAnalysisTools()
     const auto bindButtons = [tools, &w] {
         tools->env.cmdManual = w.cmdManual;
         tools->env.cmdRanges = w.cmdRanges;
+    };
+    app.hooks.UpdateManualButton = [&w] {
+        if (w.cmdManual)
+            kv::common::UpdateManualButton(*w.oGraphs, w.cmdManual);
     };
     w.hooks.cmdManual_Click = [this, tools, bindButtons, &w] {
         bindButtons();

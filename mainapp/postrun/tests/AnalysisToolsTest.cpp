@@ -4,6 +4,7 @@
 
 #include "RecordedTest.h"
 #include "chartcontrol/KVView38.h"
+#include "mainapp/common/MainWindowHelpers.h"
 #include "mainapp/postrun/HistoPlot.h"
 #include "mainapp/postrun/frmHPranges.h"
 #include "mainapp/postrun/frmHisto.h"
@@ -207,6 +208,21 @@ TEST_F(ToolWindowsTest, ManualScalesReachTheChartAtOnce)
     manual->cmdAceptar->click();
     EXPECT_EQ(shown<frmManual>(), nullptr);
 }
+
+// Manual scales kept from the last session show on the button at start.
+class ManualButtonTest : public ProgramTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(ManualButtonTest, StoredScaleModeColoursTheButtonAtLoad)
+{
+    store("scale", "autoscale", GetParam());
+    w().Form_Load({});
+    const QColor back = w().cmdManual->palette().color(QPalette::Button);
+    EXPECT_EQ(back == kv::common::kHighlight, QString(GetParam()) == "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(ManualOrAutomatic, ManualButtonTest, ::testing::Values("0", "1"));
 
 TEST_F(ToolWindowsTest, PowerRangesReachTheChartAndTheGridAtOnce)
 {
