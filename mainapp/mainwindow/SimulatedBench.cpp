@@ -5,6 +5,10 @@
 
 #include <QProcess>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace kv::mainwindow
 {
 
@@ -40,6 +44,8 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
+    // It ends with the program, also when the program is killed outright.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Discovery answers go to a free port of its own: the controllers'
     // discovery port stays free for real controllers and other programs.
     // Nobody sits at its console, so it plays the driver: the engine runs

@@ -16,14 +16,22 @@
 #include "ScopedEnv.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <optional>
+
+#include <csignal>
 
 namespace kv::mainwindow::test
 {
@@ -223,4 +231,64 @@ TEST_F(ProgramTest, RightClickRenamesARelayButton)
 }
 
 } // namespace
+
+namespace
+{
+
+// A process that has not ended (a zombie waiting for its reaper has).
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// The first child of a process with the given command name, or 0.
+qint64 childNamed(qint64 parent, const QByteArray &name)
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (open > 0 && rest.size() > 1 && line.mid(open + 1, close - open - 1) == name &&
+            rest[1].toLongLong() == parent)
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+// The program killed outright takes its bundled simulator with it.
+TEST(SimulatedBenchLifetime, EndsWithTheProgramHoweverTheProgramEnds)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
+        env.insert(QString::fromLatin1(var), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("KORVALINT_NO_SIM"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setStandardErrorFile(QProcess::nullDevice());
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/Korvalint38"), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    qint64 simulator = 0;
+    for (QDeadlineTimer until(60000); !simulator && !until.hasExpired(); QTest::qWait(50))
+        simulator = childNamed(program.processId(), "benchsim");
+    ASSERT_NE(simulator, 0);
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished();
+    for (QDeadlineTimer until(10000); running(simulator) && !until.hasExpired(); QTest::qWait(20)) {
+    }
+    EXPECT_FALSE(running(simulator));
+}
+
 } // namespace kv::mainwindow::test
