@@ -2,6 +2,7 @@
 // window, menu entry and status picture, and the external instruments of
 // auxlink38 with their window; their channels in every run.
 #include "Program.h"
+#include "StatusPanels.h"
 
 #include "mainapp/auxsources/AUXLINK.h"
 #include "mainapp/auxsources/Weather.h"
@@ -94,7 +95,11 @@ void Program::bindAuxSources()
 
     w.hooks.WeatherRead = [&weather] { weather.WeatherRead(); };
     w.hooks.CerrarWeather = [&weather] { weather.CerrarWeather(); };
-    w.hooks.AbrirAuxiliares = [&aux] { aux.AbrirAuxiliares(); };
+    w.hooks.AbrirAuxiliares = [&aux, &weather] {
+        aux.AbrirAuxiliares();
+        // The start-up poll ran before the menus were translated.
+        weather.ActualizaEstadoWeather(weather.ws_connected);
+    };
     w.hooks.CerrarAuxiliares = [&aux] { aux.CerrarAuxiliares(); };
     link.hooks.LeerValoresAux = [this, &aux](std::int32_t row) {
         aux.LeerValoresAux(row, link.state.live);
