@@ -20,21 +20,32 @@ float field(const QStringList &fields, int n)
     return kv::common::readSingle(fields.at(n - 1));
 }
 
-WeatherLine hashForm(const QString &text, int dollar)
+// The reading of a line's fields counted after its marker.
+WeatherLine fromFields(const QStringList &fields, int format)
 {
-    const int hash = text.lastIndexOf(QLatin1Char('#'), dollar);
-    const QStringList fields = text.mid(hash + 1, dollar - hash - 1).split(QLatin1Char(','));
     WeatherLine line;
     if (fields.size() < kFields) {
         line.result = WeatherLine::Result::Incomplete;
         return line;
     }
     line.result = WeatherLine::Result::Parsed;
-    line.format = 2;
-    line.humidity = field(fields, 1);
-    line.temperature = field(fields, 3);
-    line.pressure = field(fields, 5) / 100;
+    line.format = format;
+    if (format == 2) {
+        line.humidity = field(fields, 1);
+        line.temperature = field(fields, 3);
+        line.pressure = field(fields, 5) / 100;
+    } else {
+        line.temperature = float((field(fields, 2) - 32) / 1.8);
+        line.humidity = field(fields, 3);
+        line.pressure = float(field(fields, 5) * kHpaPerInHg);
+    }
     return line;
+}
+
+WeatherLine hashForm(const QString &text, int dollar)
+{
+    const int hash = text.lastIndexOf(QLatin1Char('#'), dollar);
+    return fromFields(text.mid(hash + 1, dollar - hash - 1).split(QLatin1Char(',')), 2);
 }
 
 WeatherLine starForm(const QString &text, int dollar)
@@ -43,18 +54,7 @@ WeatherLine starForm(const QString &text, int dollar)
     const int end = rest.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     if (end >= 0)
         rest.truncate(end);
-    const QStringList fields = rest.split(QLatin1Char(','));
-    WeatherLine line;
-    if (fields.size() < kFields) {
-        line.result = WeatherLine::Result::Incomplete;
-        return line;
-    }
-    line.result = WeatherLine::Result::Parsed;
-    line.format = 3;
-    line.temperature = float((field(fields, 2) - 32) / 1.8);
-    line.humidity = field(fields, 3);
-    line.pressure = float(field(fields, 5) * kHpaPerInHg);
-    return line;
+    return fromFields(rest.split(QLatin1Char(',')), 3);
 }
 
 } // namespace

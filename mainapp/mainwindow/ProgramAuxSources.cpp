@@ -120,7 +120,11 @@ void Program::bindAuxSources()
     t.WeatherPortCaption = [&weather] { return weather.WeatherPortCaption(); };
     t.ActualizaEstadoWeather = weather.ActualizaEstadoWeather;
     t.CerrarWeather = w.hooks.CerrarWeather;
-    t.EgaStatus = [&s] { return s.library.COMM_Get_Status(kv::auxsources::kConnGasAnalyser); };
+    // The panel shows the status only for a gas analyser with a port.
+    t.EgaStatus = [&s] {
+        return s.aux.ega_com != 0 ? s.library.COMM_Get_Status(kv::auxsources::kConnGasAnalyser)
+                                  : QString();
+    };
     t.EgaCommand = [&s](int command) {
         s.library.COMM_Send_Command(kv::auxsources::kConnGasAnalyser, std::int16_t(command));
     };

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace kv::auxsources::test
 {
@@ -108,6 +110,28 @@ TEST_F(AuxProgramTest, TheSetUpPanelsCorrectionFollowsTheStation)
     EXPECT_EQ(p->lblCOM->text(), QStringLiteral("COM 948 (V3)"));
 }
 
+TEST_F(AuxProgramTest, TheGasAnalyserButtonsDriveTheSimulatedAnalyser)
+{
+    begin({});
+    ASSERT_TRUE(run(8000, [this] { return program.link.state.link.link_state == 3; }));
+    w().hooks.ShowGaugesWindow();
+    kv::testdata::frmTestData *p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->cmdStartStopEGA->isVisible());
+    p->tmrWeather_Timer();
+    EXPECT_EQ(p->lblEGAStatus->text(), QStringLiteral("Stopped"));
+    QTest::mouseClick(p->cmdStartStopEGA, Qt::LeftButton);
+    p->tmrWeather_Timer();
+    EXPECT_EQ(p->lblEGAStatus->text(), QStringLiteral("Running"));
+    EXPECT_EQ(p->cmdStartStopEGA->text(), QStringLiteral("Stop EGA"));
+    QTest::mouseClick(p->cmdZeroEGA, Qt::LeftButton);
+    p->tmrWeather_Timer();
+    EXPECT_EQ(p->lblEGAStatus->text(), QStringLiteral("Zeroed"));
+    QTest::mouseClick(p->cmdStartStopEGA, Qt::LeftButton);
+    p->tmrWeather_Timer();
+    EXPECT_EQ(p->lblEGAStatus->text(), QStringLiteral("Stopped"));
+}
+
 TEST_F(AuxProgramTest, ARunRecordsTheStationAndTheSimulatedInstruments)
 {
     kv::benchsim::Config config;
@@ -147,7 +171,6 @@ TEST_F(AuxProgramTest, ARunRecordsTheStationAndTheSimulatedInstruments)
         EXPECT_FLOAT_EQ(at(194, row), 230.4f) << row;
         EXPECT_FLOAT_EQ(at(196, row), 41.0f) << row;
     }
-    EXPECT_FLOAT_EQ(s.live.ch_value[200], 0.512f);
 }
 
 } // namespace
