@@ -12,10 +12,8 @@ namespace
 // temperatures (degrees C), gas analyser CO %, CO2 %, HC ppm, O2 %, lambda,
 // power supply voltage, current, Vin, energy, temperature.
 constexpr float kSimulated[kConnections][kChannels] = {
-    {85.5f, 92.0f, 101.5f, 0, 0},
-    {85.5f, 92.0f, 101.5f, 0, 0},
-    {85.5f, 92.0f, 101.5f, 0, 0},
-    {0.512f, 14.2f, 120.0f, 0.8f, 1.021f},
+    {85.5f, 92.0f, 101.5f, 0, 0},      {85.5f, 92.0f, 101.5f, 0, 0},
+    {85.5f, 92.0f, 101.5f, 0, 0},      {0.512f, 14.2f, 120.0f, 0.8f, 1.021f},
     {48.2f, 12.35f, 230.4f, 0, 41.0f},
 };
 

@@ -37,7 +37,8 @@ AuxLink::AuxLink(kv::common::App &app, AuxLinkLibrary &lib, Weather &w,
 std::int16_t AuxLink::loadPort(const QString &key)
 {
     kv::common::SettingsIo io(app_);
-    const std::int16_t port = kv::common::readInteger(io.direct(kSection, key, QStringLiteral("-1")));
+    const std::int16_t port =
+        kv::common::readInteger(io.direct(kSection, key, QStringLiteral("-1")));
     if (port >= 0)
         return port;
     io.putDirect(kSection, key, QStringLiteral("0"));

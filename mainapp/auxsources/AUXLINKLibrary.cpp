@@ -41,10 +41,11 @@ void *AuxLinkLibrary::function(const char *name, void *&cache)
                 break;
         }
         if (!library_.isLoaded()) {
-            report(QStringLiteral("The external instruments library auxlink38 cannot be loaded (%1); "
-                                  "the instruments stay off.")
-                       .arg(library_.fileName().isEmpty() ? QStringLiteral("not found")
-                                                          : library_.errorString()));
+            report(
+                QStringLiteral("The external instruments library auxlink38 cannot be loaded (%1); "
+                               "the instruments stay off.")
+                    .arg(library_.fileName().isEmpty() ? QStringLiteral("not found")
+                                                       : library_.errorString()));
             return nullptr;
         }
     }

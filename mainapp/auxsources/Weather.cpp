@@ -146,8 +146,8 @@ void Weather::keepWithinBuffer()
 {
     if (ws_line.size() <= kLineLimit)
         return;
-    const int lastBreak = std::max(ws_line.lastIndexOf(QLatin1Char('\r')),
-                                   ws_line.lastIndexOf(QLatin1Char('\n')));
+    const int lastBreak =
+        std::max(ws_line.lastIndexOf(QLatin1Char('\r')), ws_line.lastIndexOf(QLatin1Char('\n')));
     ws_line.remove(0, lastBreak + 1);
     if (ws_line.size() > kLineLimit)
         ws_line.clear();

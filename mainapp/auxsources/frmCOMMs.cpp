@@ -74,8 +74,8 @@ void frmCOMMs::buildControls()
     kv::common::setTag(frame, QStringLiteral("474"));
     auto *grid = new QGridLayout(frame);
     int row = 0;
-    const auto addRow = [&](const char *caption, int tag, const QString &suffix,
-                            QComboBox *&combo, QLabel *&lamp, QLabel *&status) {
+    const auto addRow = [&](const char *caption, int tag, const QString &suffix, QComboBox *&combo,
+                            QLabel *&lamp, QLabel *&status) {
         auto *label = new QLabel(QLatin1String(caption));
         kv::common::setTag(label, QString::number(tag));
         combo = new QComboBox;
@@ -97,8 +97,8 @@ void frmCOMMs::buildControls()
     addRow("Exhaust Gas Analyzer", 475, QStringLiteral("EGA"), cmbEGA, shpEGA, lblEGA);
     const char *sensors[] = {"OMEGA Infrared Sensor 1", "Sensor 2", "Sensor 3"};
     for (int i = 0; i < 3; ++i)
-        addRow(sensors[i], 476 + i, QStringLiteral("IR_") + QString::number(i), cmbIR[i],
-               shpIR[i], lblIR[i]);
+        addRow(sensors[i], 476 + i, QStringLiteral("IR_") + QString::number(i), cmbIR[i], shpIR[i],
+               lblIR[i]);
     addRow("Pelvarstonix Brake Power Supply V3.1 Telemetry", 479, QStringLiteral("PWS"), cmbPWS,
            shpPWS, lblPWS);
     for (QWidget *w : addRow("Pelvarstonix External Analog Card (provision)", 480,

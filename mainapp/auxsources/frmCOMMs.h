@@ -54,8 +54,8 @@ protected:
 private:
     void buildControls();
     // A port chosen for connection `connection`: saved, opened, marked, lamp.
-    void choosePort(QComboBox *combo, std::int16_t &port, std::int16_t connection,
-                    QLabel *lamp, const std::function<void()> &mark);
+    void choosePort(QComboBox *combo, std::int16_t &port, std::int16_t connection, QLabel *lamp,
+                    const std::function<void()> &mark);
 
     kv::common::App &app_;
     AuxLink &aux_;

@@ -220,8 +220,7 @@ void frmWeatherStation::showSearch(const QString &text, const QColor &colour, bo
 
 void frmWeatherStation::SearchStart()
 {
-    showSearch(kv::channels::langText(app_, 546, QStringLiteral("Searching...")), Qt::black,
-               false);
+    showSearch(kv::channels::langText(app_, 546, QStringLiteral("Searching...")), Qt::black, false);
     FillPortList();
     if (cmbCOM->count() < 2)
         return;

@@ -27,8 +27,8 @@ namespace kv::mainwindow
 
 struct AuxSources {
     AuxSources(kv::common::App &app, kv::testdata::TestDataState &panel, const QString &folder)
-        : library({folder, QDir(folder).filePath(QStringLiteral("../lib"))}),
-          weather(app, panel), aux(app, library, weather, panel)
+        : library({folder, QDir(folder).filePath(QStringLiteral("../lib"))}), weather(app, panel),
+          aux(app, library, weather, panel)
     {
     }
     kv::auxsources::AuxLinkLibrary library;

@@ -26,8 +26,8 @@
 namespace kv::auxsources::test
 {
 
-inline constexpr int kAuxCodes[] = {192, 193, 194, 195, 196, 200, 201, 202, 203, 204,
-                                    208, 209, 210, 212, 213, 214};
+inline constexpr int kAuxCodes[] = {192, 193, 194, 195, 196, 200, 201, 202,
+                                    203, 204, 208, 209, 210, 212, 213, 214};
 inline constexpr int kSamples = 400;
 
 class AuxTest : public kv::test::TempHomeTest
@@ -72,8 +72,8 @@ protected:
     }
     QString stored(const char *section, const char *key)
     {
-        return app.store.read(kv::common::kAppSettings, QLatin1String(section),
-                              QLatin1String(key), QStringLiteral("?"));
+        return app.store.read(kv::common::kAppSettings, QLatin1String(section), QLatin1String(key),
+                              QStringLiteral("?"));
     }
 
     kv::common::App app{QString::fromStdString(home.configDir())};

@@ -24,8 +24,8 @@ TEST(WeatherLine, BothFormsAndTheirUnits)
         {"#50.0,0,20.0,0,101325,0$\r", Result::Parsed, 20, 50, 1013.25f, 2},
         {"*$0,68.0,45,0,29.92,0\r", Result::Parsed, 20, 45, 1013.2049f, 3},
         // Leading zeros, and the simulated station's line.
-        {"#22.12,082.28,025.4,078.60,083476,000001$\r\n", Result::Parsed, 25.4f, 22.12f,
-         834.76f, 2},
+        {"#22.12,082.28,025.4,078.60,083476,000001$\r\n", Result::Parsed, 25.4f, 22.12f, 834.76f,
+         2},
         // "#", "$" and "*": the "#" form.
         {"*#50.0,0,20.0,0,101325,0$\r", Result::Parsed, 20, 50, 1013.25f, 2},
         // A pressure of 0 still parses (the reader does not count it as life).

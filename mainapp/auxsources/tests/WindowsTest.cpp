@@ -10,10 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCoreApplication>
 #include <QTest>
 
 #include <QPointer>
@@ -182,7 +182,7 @@ TEST_F(CommsWindowTest, LampColours)
     struct Case {
         std::int16_t status, port;
         std::uint32_t colour;
-    } const cases[] = {{1, 0, 0},         {0, 3, 255},      {1, 3, 0x00FF00},
+    } const cases[] = {{1, 0, 0},        {0, 3, 255},         {1, 3, 0x00FF00},
                        {2, 3, 0x80FFFF}, {2, 1000, 0x80FFFF}, {7, 3, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(LampColour(c.status, c.port), c.colour) << c.status << " " << c.port;
