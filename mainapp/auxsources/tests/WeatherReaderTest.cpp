@@ -4,6 +4,7 @@
 // Each poll stands for one 500 ms tick of the polling window.
 #include "AuxFixture.h"
 
+#include "WaitUntil.h"
 #include "WeatherStationEmulator.h"
 
 #include <vector>
@@ -182,6 +183,21 @@ TEST_F(WeatherReaderTest, AnUnpluggedStationIsLostAndFoundAgainWhenPluggedIn)
     station.sendLine();
     polls(1);
     EXPECT_EQ(weather.ws_format, 2);
+}
+
+TEST_F(WeatherReaderTest, TheStationWritesOnItsOwnAtItsRate)
+{
+    openStation();
+    station.setRate(50);
+    // The station runs in real time; the reader polls until a line came.
+    EXPECT_TRUE(kv::test::waitUntil(
+        [this] {
+            weather.WeatherRead();
+            return weather.ws_format == 2;
+        },
+        2000));
+    station.setRate(0);
+    EXPECT_NEAR(weather.ws_pressure, 1013.25, 1e-2);
 }
 
 TEST_F(WeatherReaderTest, TheSimulationConnectsWithoutAPort)
