@@ -45,6 +45,7 @@ struct EditEnv;
 namespace kv::mainwindow
 {
 struct BenchTools;
+struct AuxSources;
 }
 
 namespace kv::mainwindow
@@ -79,6 +80,8 @@ public:
     std::unique_ptr<kv::postrun::EditEnv> edits;
     // The ratio tool and the tools window with what they share.
     std::shared_ptr<BenchTools> benchTools;
+    // The weather station and the external instruments.
+    std::shared_ptr<AuxSources> auxSources;
 
 private:
     void bindChannelTable();
@@ -100,6 +103,7 @@ private:
     void bindBenchTools();
     void bindLosses();
     void bindTestEdits();
+    void bindAuxSources();
 };
 
 } // namespace kv::mainwindow

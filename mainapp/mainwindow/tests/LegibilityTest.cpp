@@ -358,6 +358,15 @@ const WindowCase kWindows[] = {
                       inspect(tool);
                   });
      }},
+    {"WeatherStation", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnWeatherConnect->trigger(); }, inspect);
+     }},
+    {"ExternalSources", Placement::Owner,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.w().menus.mnDataSources->setVisible(true);
+         t.opened([&] { t.w().menus.mnDataSources->trigger(); }, inspect);
+     }},
     {"Tools", Placement::Owner,
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { QTest::keyClick(&t.w(), Qt::Key_F1, Qt::ControlModifier); }, inspect);

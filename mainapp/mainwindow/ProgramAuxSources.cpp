@@ -1,0 +1,145 @@
+// The auxiliary data sources in the program: the weather station with its
+// window, menu entry and status picture, and the external instruments of
+// auxlink38 with their window; their channels in every run.
+#include "Program.h"
+#include "StatusPanels.h"
+
+#include "mainapp/auxsources/AUXLINK.h"
+#include "mainapp/auxsources/Weather.h"
+#include "mainapp/auxsources/frmCOMMs.h"
+#include "mainapp/auxsources/frmWeatherStation.h"
+#include "mainapp/common/UsageLog.h"
+#include "mainapp/run/RunControl.h"
+#include "mainapp/testdata/TestDataEnv.h"
+
+#include "platform/Paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+namespace kv::mainwindow
+{
+
+struct AuxSources {
+    AuxSources(kv::common::App &app, kv::testdata::TestDataState &panel, const QString &folder)
+        : library({folder, QDir(folder).filePath(QStringLiteral("../lib"))}), weather(app, panel),
+          aux(app, library, weather, panel)
+    {
+    }
+    kv::auxsources::AuxLinkLibrary library;
+    kv::auxsources::Weather weather;
+    kv::auxsources::AuxLink aux;
+    QPointer<kv::auxsources::frmWeatherStation> station;
+    QPointer<kv::auxsources::frmCOMMs> comms;
+};
+
+namespace
+{
+
+// The status bar's weather picture: a green or a red lamp.
+QPixmap weatherPicture(bool on)
+{
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::black);
+    p.setBrush(on ? QColor(0x00, 0xC0, 0x00) : QColor(0xE0, 0x00, 0x00));
+    p.drawEllipse(1, 1, 12, 12);
+    return picture;
+}
+
+} // namespace
+
+void Program::bindAuxSources()
+{
+    frmMain &w = *window;
+    auxSources = std::make_shared<AuxSources>(
+        app, testData->state, QString::fromStdString(kv::platform::executableDir()));
+    AuxSources &s = *auxSources;
+    kv::auxsources::Weather &weather = s.weather;
+    kv::auxsources::AuxLink &aux = s.aux;
+
+    s.library.reportFailure = [this, &w](const QString &text) {
+        kv::common::LogLine(app, 1, text);
+        w.estado->setText(QStringLiteral("comment"), text);
+        // Never inside the sample path: the box opens once the call is over.
+        QTimer::singleShot(0, &w, [this, text] { dialogs.warning(text); });
+    };
+
+    weather.ActualizaEstadoWeather = [&w, &weather](bool connected) {
+        w.menus.mnWeatherConnect->setText(weather.WeatherMenuCaption());
+        if (QLabel *panel = w.estado->panel(QStringLiteral("weather")))
+            panel->setPixmap(weatherPicture(connected));
+    };
+    const auto loadTestData = app.hooks.LoadWeatherSettings;
+    app.hooks.LoadWeatherSettings = [this, loadTestData, &w, &weather] {
+        kv::common::runHook(loadTestData);
+        weather.LoadWeatherSettings();
+        if (QLabel *panel = w.estado->panel(QStringLiteral("weather"))) {
+            panel->setToolTip(QStringLiteral("WS Connection"));
+            panel->setMinimumWidth(350);
+        }
+    };
+    const auto saveTestData = app.hooks.SaveWeatherSettings;
+    app.hooks.SaveWeatherSettings = [saveTestData, &weather] {
+        kv::common::runHook(saveTestData);
+        weather.SaveWeatherSettings();
+    };
+    app.hooks.SaveAuxSettings = [&aux] { aux.SaveAuxSettings(); };
+
+    w.hooks.WeatherRead = [&weather] { weather.WeatherRead(); };
+    w.hooks.CerrarWeather = [&weather] { weather.CerrarWeather(); };
+    w.hooks.AbrirAuxiliares = [&aux, &weather] {
+        aux.AbrirAuxiliares();
+        // The start-up poll ran before the menus were translated.
+        weather.ActualizaEstadoWeather(weather.ws_connected);
+    };
+    w.hooks.CerrarAuxiliares = [&aux] { aux.CerrarAuxiliares(); };
+    link.hooks.LeerValoresAux = [this, &aux](std::int32_t row) {
+        aux.LeerValoresAux(row, link.state.live);
+    };
+    link.hooks.ActualizaCanalesAux = [&aux] { aux.ActualizaCanalesAux(); };
+    run->hooks.AddAuxChannels = [this, &aux] { aux.AddAuxChannels(channels); };
+
+    const auto showStation = [this, &w, &s] {
+        if (!s.station)
+            s.station = new kv::auxsources::frmWeatherStation(app, s.weather, &w);
+        s.station->show();
+        s.station->raise();
+    };
+    kv::testdata::TestDataHooks &t = testData->hooks;
+    t.ShowWeatherStation = showStation;
+    t.WeatherRead = w.hooks.WeatherRead;
+    t.WeatherValues = [&weather] { return weather.reading(); };
+    t.WeatherPortCaption = [&weather] { return weather.WeatherPortCaption(); };
+    t.ActualizaEstadoWeather = weather.ActualizaEstadoWeather;
+    t.CerrarWeather = w.hooks.CerrarWeather;
+    // The panel shows the status only for a gas analyser with a port.
+    t.EgaStatus = [&s] {
+        return s.aux.ega_com != 0 ? s.library.COMM_Get_Status(kv::auxsources::kConnGasAnalyser)
+                                  : QString();
+    };
+    t.EgaCommand = [&s](int command) {
+        s.library.COMM_Send_Command(kv::auxsources::kConnGasAnalyser, std::int16_t(command));
+    };
+
+    w.menus.mnWeatherConnect->setEnabled(true);
+    QObject::connect(w.menus.mnWeatherConnect, &QAction::triggered, &w, showStation);
+    w.menus.mnDataSources->setEnabled(true);
+    QObject::connect(w.menus.mnDataSources, &QAction::triggered, &w, [this, &w, &s] {
+        if (!s.comms) {
+            s.comms = new kv::auxsources::frmCOMMs(app, s.aux, &w);
+            s.comms->LoadChannelListCtrl = [&w] { runHook(w.hooks.LoadChannelListCtrl); };
+        }
+        s.comms->show();
+        s.comms->raise();
+    });
+}
+
+} // namespace kv::mainwindow
