@@ -102,8 +102,9 @@ PlaybackRead ReadPlaybackCsv(std::string_view bytes, const QString &csv_sepparat
     }
     const std::size_t n = rows.size() > 0 ? rows.size() : 1;
     const float period = (last - base) / float(n);
-    if (period == 0) {
-        read.error = QStringLiteral("Division by zero");
+    if (!(period > 0)) {
+        read.error = period == 0 ? QStringLiteral("Division by zero")
+                                 : QStringLiteral("The last time lies before the first time");
         read.rows = {};
         return read;
     }

@@ -101,6 +101,7 @@ void StepTest::StartStepTest()
     recorded_ = 0;
     steps_ = 0;
     running_ = true;
+    finished_ = false;
     stepSamples_ = StepSamples(settings_, app_.cfg.sample_rate);
     if (stepSamples_ <= 0 && hooks.ReportLater)
         hooks.ReportLater(QStringLiteral("Step test: the recording time per step (rec_time) "
@@ -123,6 +124,10 @@ void StepTest::judge()
 
 bool StepTest::ProcessStepTest(std::int32_t pos)
 {
+    if (finished_ && app_.cfg.test_type_mode == kStepTestMode && link_.state.run.test_running) {
+        holdLastStep(pos);
+        return false;
+    }
     if (!active())
         return false;
     auto &v = link_.state.live.ch_value;
@@ -152,20 +157,28 @@ bool StepTest::ProcessStepTest(std::int32_t pos)
     step_sum_rpm += v[kv::chart::CH_ROLLER];
     step_sum_load += v[kv::chart::CH_LCELL];
     ++recorded_;
-    v[kv::chart::CH_ROLLER] = step_last_rpm;
-    v[kv::chart::CH_LCELL] = step_last_load;
-    kv::chart::KVView38 *chart = app_.chart;
-    if (chart) {
-        const std::int16_t rpmCh = chart->FindCh(kv::chart::CH_ROLLER);
-        const std::int16_t loadCh = chart->FindCh(kv::chart::CH_LCELL);
-        if (rpmCh >= 0)
-            chart->setDataMatrix(pos, rpmCh, step_last_rpm);
-        if (loadCh >= 0)
-            chart->setDataMatrix(pos, loadCh, step_last_load);
-    }
+    holdLastStep(pos);
     if (--step_samples_left == 0)
         endOfStep(pos);
     return true;
+}
+
+// A recorded sample, and every sample after the stop request, shows the
+// previous step's averages: live and in the test at `pos`.
+void StepTest::holdLastStep(std::int32_t pos)
+{
+    auto &v = link_.state.live.ch_value;
+    v[kv::chart::CH_ROLLER] = step_last_rpm;
+    v[kv::chart::CH_LCELL] = step_last_load;
+    kv::chart::KVView38 *chart = app_.chart;
+    if (!chart)
+        return;
+    const std::int16_t rpmCh = chart->FindCh(kv::chart::CH_ROLLER);
+    const std::int16_t loadCh = chart->FindCh(kv::chart::CH_LCELL);
+    if (rpmCh >= 0)
+        chart->setDataMatrix(pos, rpmCh, step_last_rpm);
+    if (loadCh >= 0)
+        chart->setDataMatrix(pos, loadCh, step_last_load);
 }
 
 void StepTest::endOfStep(std::int32_t pos)
@@ -194,6 +207,7 @@ void StepTest::endOfStep(std::int32_t pos)
     step_target = kv::common::toInteger(double(step_target) + settings_.step_rpm_step);
     link_.SendParamValue(kv::chart::CTRL_PID_REF, step_target);
     if (step_target > settings_.step_max_rpm) {
+        finished_ = true;
         EndStepTest();
         automation_.SeqRequestStop();
     }

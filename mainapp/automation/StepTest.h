@@ -85,6 +85,7 @@ public:
 
 private:
     bool active() const;
+    void holdLastStep(std::int32_t pos);
     void judge();
     void endOfStep(std::int32_t pos);
 
@@ -98,6 +99,7 @@ private:
     std::int32_t steps_ = 0;
     float speedError_ = 0, loadError_ = 0;
     bool running_ = false;
+    bool finished_ = false; // the last step was recorded
 };
 
 } // namespace kv::automation

@@ -110,6 +110,7 @@ TEST(CsvPlayback, AFailedLoadLeavesNoRowsAndKeepsTheFrequency)
         {"one row", "1;1000;0\n", "Division by zero"},
         {"equal times", "1;1000;0\n1;2000;0\n1;3000;0\n", "Division by zero"},
         {"empty", "\n", "Division by zero"},
+        {"falling times", "5;1000;0\n1;2000;0\n", "The last time lies before the first time"},
         {"beyond a single", "1;1000;0\n2;1e39;0\n", "Overflow"},
         {"beyond a double", "1;1000;0\n2;1000;1e400\n", "Overflow"},
     };
