@@ -105,6 +105,7 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     const kv::automation::StepTest &step = *program.automation->stepTest;
     std::vector<kv::automation::StepTestStatus> seen;
     std::vector<std::int32_t> ends; // each step's last position
+    std::int64_t endedAt = 0;
     ASSERT_TRUE(run(90000, [&] {
         const kv::automation::StepTestStatus st = step.status();
         if (seen.empty() || seen.back().step != st.step) {
@@ -112,6 +113,8 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
             if (st.step > 0)
                 ends.push_back(step.step_last_pos);
         }
+        if (s.run.test_running)
+            endedAt = clock.nowMs();
         return !s.run.test_running;
     })) << "step " << step.status().step << " target " << step.step_target << " avg "
         << step.step_avg_rpm << " change " << step.step_load_change;
@@ -127,7 +130,9 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     }
     EXPECT_EQ(targets, (std::vector<int>{2000, 2500, 3000, 3500}))
         << "target " << step.step_target << " S " << s.rows.sample_pos << " ends "
-        << (ends.empty() ? -1 : ends.back()) << " count " << app().chart->count();
+        << (ends.empty() ? -1 : ends.back()) << " count " << app().chart->count() << " link "
+        << s.link.link_state << " open " << s.link.port_open << " ended at " << endedAt
+        << " now " << clock.nowMs();
     ASSERT_EQ(seen.back().step, 3);
     EXPECT_EQ(seen.front().steps, 3);
 
@@ -148,8 +153,9 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
         const int end = ends[std::size_t(k)];
         // The test's rows follow the sample clock: a step's stretch holds
         // its settling and its 50 recorded samples, drawn as one line.
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GE(end - ends[std::size_t(k - 1)], 50) << "step " << k;
+        }
         const double engine = 2000 + 500 * k;
         const double roller = chart.DataMatrix(end, rpmCh);
         EXPECT_NEAR(roller * kRatio, engine, 25) << "step " << k;
