@@ -1,4 +1,5 @@
 #include "Automation.h"
+#include "StepTest.h"
 
 #include "mainapp/common/App.h"
 #include "mainapp/devicelink/DeviceLink.h"
@@ -9,6 +10,20 @@ namespace kv::automation
 Automation::Automation(kv::common::App &app, kv::devicelink::DeviceLink &link)
     : app_(app), link_(link)
 {
+}
+
+Automation::~Automation() = default;
+
+void Automation::StartStepTest()
+{
+    if (stepTest)
+        stepTest->StartStepTest();
+}
+
+void Automation::EndStepTest()
+{
+    if (stepTest)
+        stepTest->EndStepTest();
 }
 
 bool Automation::seq_running() const

@@ -1,9 +1,10 @@
 // What the run control uses of the automated tests: the sequencer's running
 // flag, the stop request every stop goes through, and the step test's start
-// and end (nothing yet: the step test is not in this program).
+// and end.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace kv::common
 {
@@ -17,6 +18,8 @@ class DeviceLink;
 namespace kv::automation
 {
 
+class StepTest;
+
 struct AutomationHooks {
     // The main window's stop timer starts.
     std::function<void()> EnableStopTimer;
@@ -26,6 +29,7 @@ class Automation
 {
 public:
     Automation(kv::common::App &app, kv::devicelink::DeviceLink &link);
+    ~Automation();
 
     AutomationHooks hooks;
 
@@ -33,8 +37,10 @@ public:
     // While a test runs: `post_count` more samples (at least 1) and the stop
     // timer; otherwise nothing.
     void SeqRequestStop();
-    void StartStepTest() {}
-    void EndStepTest() {}
+    // The step test, when the program has one.
+    std::unique_ptr<StepTest> stepTest;
+    void StartStepTest();
+    void EndStepTest();
 
 private:
     kv::common::App &app_;

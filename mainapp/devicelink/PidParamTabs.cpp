@@ -451,6 +451,13 @@ void PidParamTabs::Validate(QLineEdit *edit)
         float &target = edit == txtStepTestRecTime         ? stepTest_.step_rec_time
                         : edit == txtStepTestCellThreshold ? stepTest_.step_cell_threshold
                                                            : stepTest_.step_rpm_threshold;
+        // The stability errors divide by the thresholds: only values above
+        // 0 are taken, the box shows the kept one otherwise.
+        const bool threshold = edit != txtStepTestRecTime;
+        if ((threshold && !(n > 0)) || n < 0) {
+            edit->setText(kv::common::plainSingle(target));
+            return;
+        }
         target = kv::common::toSingle(n);
         return;
     }

@@ -5,6 +5,8 @@
 // through SendParam, whose broadcast writes it back in its display format.
 #pragma once
 
+#include "StepTestSettings.h"
+
 #include <QTabWidget>
 
 #include <array>
@@ -25,15 +27,6 @@ namespace kv::devicelink
 {
 
 class DeviceLink;
-
-// The step test's settings (section step_test): the step test reads them,
-// the PID monitor edits them in memory.
-struct StepTestSettings {
-    float step_rec_time = 0;
-    float step_cell_threshold = 20;
-    float step_rpm_threshold = 200;
-    std::int16_t step_filter = 20;
-};
 
 class PidParamTabs : public QTabWidget
 {

@@ -55,6 +55,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindPidMonitor();
     bindTestFiles();
     bindRun();
+    bindStepTest();
     bindTestGrid();
     bindPostRun();
     bindAnalysisTools();

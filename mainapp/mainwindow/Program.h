@@ -97,6 +97,7 @@ private:
     void bindPidMonitor();
     void bindTestFiles();
     void bindRun();
+    void bindStepTest();
     void bindTestGrid();
     void bindPostRun();
     void bindAnalysisTools();

@@ -3,9 +3,9 @@
 // it goes when it is closed.
 #include "Program.h"
 
-#include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/testdata/TestDataEnv.h"
 
 #include <QAction>
 #include <QPointer>
@@ -19,9 +19,7 @@ void Program::bindPidMonitor()
 {
     using kv::devicelink::frmPIDMonitor;
     auto monitor = std::make_shared<QPointer<frmPIDMonitor>>();
-    // The step test's settings live as long as the program.
-    auto stepTest = std::make_shared<kv::devicelink::StepTestSettings>();
-    const auto showMonitor = [this, monitor, stepTest] {
+    const auto showMonitor = [this, monitor] {
         if (*monitor) {
             (*monitor)->raise();
             (*monitor)->activateWindow();
@@ -34,7 +32,7 @@ void Program::bindPidMonitor()
             if (gauges)
                 gauges->ShowBoxProperties(box, true, nullptr);
         };
-        auto *m = new frmPIDMonitor(app, dialogs, link, *stepTest, std::move(h), window.get());
+        auto *m = new frmPIDMonitor(app, dialogs, link, testData->state.step, std::move(h), window.get());
         m->setAttribute(Qt::WA_DeleteOnClose);
         *monitor = m;
         m->show();

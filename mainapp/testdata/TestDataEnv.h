@@ -4,6 +4,8 @@
 // from outside (an empty hook skips its step).
 #pragma once
 
+#include "mainapp/devicelink/StepTestSettings.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -69,12 +71,11 @@ struct TestDataHooks {
 };
 
 // Values the panel writes or reads that the settings state does not hold:
-// the weather source, the step test's limits and the other sources' settings.
+// the weather source, the step test's settings and the other sources' settings.
 struct TestDataState {
     float panel_weight = 0;
     std::int16_t weathermode = 0; // 0 typed, 1 controller channels, 2 weather station
-    std::int16_t step_min_rpm = 2000, step_max_rpm = 6000, step_rpm_step = 500;
-    float step_rec_time = 0;
+    kv::devicelink::StepTestSettings step;
     std::int16_t ega_com = 0;
     bool ws_retry = false;
     QString seq_file_name;
@@ -92,8 +93,8 @@ struct TestDataEnv {
     TestDataState state;
 };
 
-// Settings of the weather source and the step test (loaded at start-up,
-// saved at shut-down), and the read-only ones of the other sources.
+// Settings of the weather source (loaded at start-up, saved at shut-down),
+// and the read-only ones of the other sources.
 void LoadTestDataSettings(kv::common::App &app, TestDataState &state);
 void SaveTestDataSettings(kv::common::App &app, const TestDataState &state);
 

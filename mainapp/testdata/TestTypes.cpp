@@ -154,7 +154,7 @@ void frmTestData::optTestType_Click(int index)
 
 void frmTestData::ResetStepTarget()
 {
-    const float target = env_.state.step_min_rpm;
+    const float target = env_.state.step.step_min_rpm;
     if (env_.hooks.SetStepTarget)
         env_.hooks.SetStepTarget(target);
     send(CTRL_PID_REF, target);
@@ -181,9 +181,9 @@ void frmTestData::LoadTestTypeFields()
     if (readNumber(txtSteady->text()) == 0)
         txtSteady->setText(txtRAMP_RPM_ini->text());
     lblSequencerFile->setText(env_.state.seq_file_name);
-    txtStepMinRPM->setText(kv::common::FormatNum(env_.state.step_min_rpm, 1));
-    txtStepMaxRPM->setText(kv::common::FormatNum(env_.state.step_max_rpm, 1));
-    txtStepRPM->setText(kv::common::FormatNum(env_.state.step_rpm_step, 1));
+    txtStepMinRPM->setText(kv::common::FormatNum(env_.state.step.step_min_rpm, 1));
+    txtStepMaxRPM->setText(kv::common::FormatNum(env_.state.step.step_max_rpm, 1));
+    txtStepRPM->setText(kv::common::FormatNum(env_.state.step.step_rpm_step, 1));
 
     const int model = c.device_model;
     const bool modern = model >= 4;
@@ -196,7 +196,7 @@ void frmTestData::LoadTestTypeFields()
     optTestType[Sequencer]->setEnabled(modern);
     chkBrake->setEnabled(modern);
     cmdSequencer->setEnabled(modern);
-    optTestType[StepTest]->setEnabled(modern && env_.state.step_rec_time > 0);
+    optTestType[StepTest]->setEnabled(modern && env_.state.step.step_rec_time > 0);
     chkSteadyInertia->setEnabled(modern);
     if (linkUp())
         selectTestType(model >= 3 ? std::clamp<int>(c.test_type_mode, 0, 6) : 0);
@@ -370,13 +370,13 @@ void frmTestData::txtDecel_Validate()
 
 void frmTestData::txtStepMinRPM_Validate()
 {
-    env_.state.step_min_rpm = kv::common::readInteger(txtStepMinRPM->text());
+    env_.state.step.step_min_rpm = kv::common::readInteger(txtStepMinRPM->text());
     ResetStepTarget();
 }
 
 void frmTestData::txtStepMaxRPM_Validate()
 {
-    env_.state.step_max_rpm = kv::common::readInteger(txtStepMaxRPM->text());
+    env_.state.step.step_max_rpm = kv::common::readInteger(txtStepMaxRPM->text());
 }
 
 void frmTestData::txtStepRPM_Validate()
@@ -385,7 +385,7 @@ void frmTestData::txtStepRPM_Validate()
     const double step = LimitStepRpm(typed);
     if (step != typed)
         txtStepRPM->setText(numberText(step));
-    env_.state.step_rpm_step = kv::common::toInteger(step);
+    env_.state.step.step_rpm_step = kv::common::toInteger(step);
 }
 
 void frmTestData::chkInicioAuto_Click()

@@ -241,6 +241,33 @@ TEST_F(PidParams, OptionsWordShownAndSent)
     EXPECT_EQ(received(), Strings{"252=" + std::to_string(0x012B)});
 }
 
+TEST_F(PidParams, StepTestThresholdsTakeOnlyValuesAboveZero)
+{
+    struct Case {
+        QLineEdit *PidParamTabs::*field;
+        float StepTestSettings::*value;
+        const char *typed;
+        float kept;
+        const char *shown;
+    } cases[] = {
+        {&PidParamTabs::txtStepTestCellThreshold, &StepTestSettings::step_cell_threshold, "0", 20,
+         "20"},
+        {&PidParamTabs::txtStepTestCellThreshold, &StepTestSettings::step_cell_threshold, "15",
+         15, "15"},
+        {&PidParamTabs::txtStepTestRpmThreshold, &StepTestSettings::step_rpm_threshold, "-150",
+         200, "200"},
+        {&PidParamTabs::txtStepTestRpmThreshold, &StepTestSettings::step_rpm_threshold, "150", 150,
+         "150"},
+        {&PidParamTabs::txtStepTestRecTime, &StepTestSettings::step_rec_time, "-2", 0, "0"},
+        {&PidParamTabs::txtStepTestRecTime, &StepTestSettings::step_rec_time, "2", 2, "2"},
+    };
+    for (const Case &c : cases) {
+        type(tabs().*c.field, QString::fromLatin1(c.typed));
+        EXPECT_FLOAT_EQ(stepTest.*c.value, c.kept) << c.typed;
+        EXPECT_EQ((tabs().*c.field)->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+}
+
 TEST_F(PidParams, ClearAndRecall)
 {
     show(CTRL_MODE, 2);

@@ -36,8 +36,8 @@ protected:
         app.cfg.ramp_time = 10;
         app.cfg.stopmode = 0;
         app.cfg.enable_inverted = 1;
-        env.state.step_rec_time = 1;
-        env.state.step_min_rpm = 2000;
+        env.state.step.step_rec_time = 1;
+        env.state.step.step_min_rpm = 2000;
         store(CTRL_PID_REF, 3500);
         store(CTRL_MIN_RPM, 3000);
         store(CTRL_MAX_RPM, 9000 + kThreshold);

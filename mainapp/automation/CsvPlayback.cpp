@@ -1,0 +1,172 @@
+#include "CsvPlayback.h"
+
+#include "platform/DecimalText.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kv::automation
+{
+namespace
+{
+
+// One line: LF ends it, every CR is dropped; the last line may end at the
+// end of the bytes.
+std::string_view SeqReadLine(std::string_view bytes, std::size_t &at, std::string &line)
+{
+    line.clear();
+    while (at < bytes.size()) {
+        const char c = bytes[at++];
+        if (c == '\n')
+            break;
+        if (c != '\r')
+            line.push_back(c);
+    }
+    return line;
+}
+
+// Cuts the next field off `line`. Quoted fields: the text between the
+// field's quotes, the rest up to the next "," skipped; a field not in that
+// form reads as nothing.
+std::string_view SeqCsvField(std::string_view &line, bool quoted)
+{
+    const char separator = quoted ? ',' : ';';
+    std::string_view field;
+    std::size_t end = 0;
+    if (!quoted) {
+        end = line.find(separator);
+        field = line.substr(0, end);
+    } else if (!line.empty() && line.front() == '"') {
+        const std::size_t close = line.find('"', 1);
+        field = line.substr(1, close == std::string_view::npos ? close : close - 1);
+        end = close == std::string_view::npos ? close : line.find(separator, close);
+    } else {
+        end = line.find(separator);
+    }
+    line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
+    return field;
+}
+
+// The field's leading number, "," read as "."; false when it lies beyond a
+// single.
+bool SeqCsvNumber(std::string_view field, std::string &scratch, float &out)
+{
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ')
+        ++i;
+    scratch.assign(field.substr(i));
+    for (char &c : scratch)
+        if (c == ',')
+            c = '.';
+    const double v = kv::platform::leadingDecimal(scratch);
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+} // namespace
+
+PlaybackRead ReadPlaybackCsv(std::string_view bytes, const QString &csv_sepparator)
+{
+    const bool quoted = csv_sepparator == QLatin1String(",");
+    PlaybackRead read;
+    PlaybackRows &rows = read.rows;
+    std::string lineBuffer, scratch;
+    float base = 0, last = 0;
+    bool haveBase = false;
+    std::size_t at = 0;
+    // CRs after the last LF (LF CR line ends) start no row.
+    while (bytes.find_first_not_of('\r', at) != std::string_view::npos) {
+        std::string_view line = SeqReadLine(bytes, at, lineBuffer);
+        float value[3] = {0, 0, 0};
+        for (float &v : value) {
+            if (!SeqCsvNumber(SeqCsvField(line, quoted), scratch, v)) {
+                read.error = QStringLiteral("Overflow");
+                read.rows = {};
+                return read;
+            }
+        }
+        if (value[0] > 0) {
+            if (!haveBase)
+                base = value[0];
+            haveBase = true;
+            last = value[0];
+        }
+        rows.time.push_back(haveBase ? last - base : 0);
+        rows.rpm.push_back(value[1]);
+        rows.throttle.push_back(value[2]);
+    }
+    const std::size_t n = rows.size() > 0 ? rows.size() : 1;
+    const float period = (last - base) / float(n);
+    if (!(period > 0)) {
+        read.error = period == 0 ? QStringLiteral("Division by zero")
+                                 : QStringLiteral("The last time lies before the first time");
+        read.rows = {};
+        return read;
+    }
+    const double frequency = 1.0 / double(period);
+    read.frequency = std::fabs(frequency) <= std::numeric_limits<float>::max()
+                         ? float(frequency)
+                         : std::numeric_limits<float>::max();
+    return read;
+}
+
+bool CsvPlayback::SeqLoadCSV(const QString &path, const QString &csv_sepparator, QString &error)
+{
+    if (path.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        rows_ = {};
+        cursor_ = 0;
+        error = file.exists() ? QStringLiteral("Permission denied")
+                              : QStringLiteral("File not found");
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        rows_ = {};
+        cursor_ = 0;
+        error = QStringLiteral("Device I/O error");
+        return false;
+    }
+    return Load(std::string_view(bytes.constData(), std::size_t(bytes.size())), csv_sepparator,
+                error);
+}
+
+bool CsvPlayback::Load(std::string_view bytes, const QString &csv_sepparator, QString &error)
+{
+    PlaybackRead read = ReadPlaybackCsv(bytes, csv_sepparator);
+    rows_ = std::move(read.rows);
+    cursor_ = 0;
+    if (!read.error.isEmpty()) {
+        error = read.error;
+        return false;
+    }
+    OriginalFreq = read.frequency != 0 ? read.frequency : kDefaultFreq;
+    return true;
+}
+
+double CsvPlayback::TotalSeconds() const
+{
+    return OriginalFreq != 0 ? double(rows_.size()) / double(OriginalFreq) : 0;
+}
+
+std::optional<PlaybackTarget> CsvPlayback::TargetAt(std::int64_t elapsedMs)
+{
+    // Compared in whole microseconds, as the times are kept.
+    const auto micros = [](float seconds) { return std::llround(double(seconds) * 1e6); };
+    const std::int64_t elapsedUs = elapsedMs * 1000;
+    const auto count = std::int32_t(rows_.size());
+    while (cursor_ < count && elapsedUs > micros(rows_.time[std::size_t(cursor_)]))
+        ++cursor_;
+    if (cursor_ >= count)
+        return std::nullopt;
+    return PlaybackTarget{rows_.rpm[std::size_t(cursor_)], rows_.throttle[std::size_t(cursor_)]};
+}
+
+} // namespace kv::automation

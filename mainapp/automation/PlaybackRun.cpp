@@ -1,0 +1,94 @@
+#include "PlaybackRun.h"
+
+#include "mainapp/devicelink/DeviceLink.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTypes.h"
+
+namespace kv::automation
+{
+
+using kv::chart::CTRL_MODE;
+using kv::chart::CTRL_PID_REF;
+using kv::chart::CTRL_THR1;
+
+void SendPlaybackTarget(kv::devicelink::DeviceLink &link, const PlaybackTarget &target)
+{
+    link.SendParamValue(CTRL_PID_REF, target.rpm);
+    link.SendParamValue(CTRL_THR1, target.throttle);
+}
+
+void FillSimulationTest(kv::chart::KVView38 &chart, const CsvPlayback &playback)
+{
+    namespace c = kv::chart;
+    const std::int16_t shown = chart.testsel();
+    chart.setTestsel(c::TEST_SIMULATION);
+    while (chart.Test(c::TD_Channels).toInt() > 0)
+        chart.RemoveCh(0);
+    const PlaybackRows &rows = playback.rows();
+    const auto count = std::int32_t(rows.size());
+    struct Column {
+        std::int16_t key;
+        const char *name, *unit;
+        int colour;
+        const std::vector<float> &values;
+    };
+    const Column columns[] = {{1, "Time", "s", 0xA0A0A0, rows.time},
+                              {c::CH_ROLLER, "Engine RPM", "RPM", 0x80FF00, rows.rpm},
+                              {c::CH_ENGINE, "Throttle %", "%", 255, rows.throttle}};
+    for (const Column &col : columns) {
+        const std::int16_t ch = chart.AddCh(col.key, count);
+        if (ch < 0)
+            continue;
+        chart.setInfo(ch, c::chname, QString::fromLatin1(col.name));
+        chart.setInfo(ch, c::chunit, QString::fromLatin1(col.unit));
+        chart.setInfo(ch, c::chcolor, col.colour);
+        chart.setInfo(ch, c::chfreq, playback.OriginalFreq);
+        if (col.key == 1)
+            chart.setInfo(ch, c::chvisible, false);
+        for (std::int32_t j = 0; j < count; ++j)
+            chart.setDataMatrix(j, ch, col.values[std::size_t(j)]);
+    }
+    chart.setTest(c::TD_Freq0, playback.OriginalFreq);
+    chart.setTestsel(shown);
+}
+
+bool PlaybackRun::Start(std::int64_t nowMs)
+{
+    playing_ = false;
+    if (playback_.seq_csv_rows() == 0)
+        return false;
+    link_.SendParamValue(CTRL_MODE, 1);
+    playback_.Rewind();
+    startMs_ = nowMs;
+    playing_ = true;
+    return Tick(nowMs);
+}
+
+bool PlaybackRun::Tick(std::int64_t nowMs)
+{
+    if (!playing_)
+        return false;
+    const std::optional<PlaybackTarget> target = playback_.TargetAt(nowMs - startMs_);
+    if (!target) {
+        playing_ = false;
+        return false;
+    }
+    SendPlaybackTarget(link_, *target);
+    return true;
+}
+
+void PlaybackRun::Stop()
+{
+    playing_ = false;
+    link_.SendParamValue(CTRL_MODE, 0);
+    link_.SendParamValue(CTRL_THR1, 0);
+}
+
+double PlaybackRun::ElapsedSeconds(std::int64_t nowMs) const
+{
+    return playing_ ? double(nowMs - startMs_) / 1000.0 : 0.0;
+}
+
+} // namespace kv::automation

@@ -1,0 +1,242 @@
+#include "StepTest.h"
+
+#include "Automation.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/common/App.h"
+#include "mainapp/common/SettingsIo.h"
+#include "mainapp/devicelink/DeviceLink.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTypes.h"
+
+#include <cmath>
+
+namespace kv::automation
+{
+namespace
+{
+
+constexpr int kStepTestMode = 6;
+constexpr std::int16_t kCalcEngine = 53;
+constexpr float kStableBand = 0.1f;
+const QString kSection = QStringLiteral("step_test");
+
+} // namespace
+
+void LoadStepTestSettings(kv::common::App &app, kv::devicelink::StepTestSettings &s)
+{
+    const kv::devicelink::StepTestSettings defaults;
+    kv::common::SettingsIo io(app);
+    io.load(kSection, QStringLiteral("min_rpm"), QStringLiteral("2000"), s.step_min_rpm);
+    io.load(kSection, QStringLiteral("max_rpm"), QStringLiteral("6000"), s.step_max_rpm);
+    io.load(kSection, QStringLiteral("rpm_step"), QStringLiteral("500"), s.step_rpm_step);
+    io.load(kSection, QStringLiteral("rec_time"), QStringLiteral("0"), s.step_rec_time);
+    io.load(kSection, QStringLiteral("cell_threshold"), QStringLiteral("20"),
+            s.step_cell_threshold);
+    io.load(kSection, QStringLiteral("rpm_threshold"), QStringLiteral("200"), s.step_rpm_threshold);
+    io.load(kSection, QStringLiteral("filter"), QStringLiteral("20"), s.step_filter);
+    // The stability errors divide by the thresholds, the filters by filter + 1.
+    if (!(s.step_cell_threshold > 0))
+        s.step_cell_threshold = defaults.step_cell_threshold;
+    if (!(s.step_rpm_threshold > 0))
+        s.step_rpm_threshold = defaults.step_rpm_threshold;
+    if (s.step_filter < 0)
+        s.step_filter = defaults.step_filter;
+    if (!(s.step_rec_time >= 0))
+        s.step_rec_time = defaults.step_rec_time;
+}
+
+void SaveStepTestSettings(kv::common::App &app, const kv::devicelink::StepTestSettings &s)
+{
+    kv::common::SettingsIo io(app);
+    io.plain(kSection, QStringLiteral("min_rpm"), s.step_min_rpm);
+    io.plain(kSection, QStringLiteral("max_rpm"), s.step_max_rpm);
+    io.plain(kSection, QStringLiteral("rpm_step"), s.step_rpm_step);
+    io.plain(kSection, QStringLiteral("rec_time"), s.step_rec_time);
+    io.plain(kSection, QStringLiteral("cell_threshold"), s.step_cell_threshold);
+    io.plain(kSection, QStringLiteral("rpm_threshold"), s.step_rpm_threshold);
+    io.plain(kSection, QStringLiteral("filter"), s.step_filter);
+}
+
+std::int32_t StepSamples(const kv::devicelink::StepTestSettings &s, double sample_rate)
+{
+    return kv::common::toLong(double(s.step_rec_time) * sample_rate);
+}
+
+StepTest::StepTest(kv::common::App &app, kv::devicelink::DeviceLink &link,
+                   kv::devicelink::StepTestSettings &settings, kv::analysis::TestGrid &grid,
+                   Automation &automation)
+    : app_(app), link_(link), settings_(settings), grid_(grid), automation_(automation)
+{
+}
+
+void StepTest::ResetStepTarget()
+{
+    step_target = settings_.step_min_rpm;
+    link_.SendParamValue(kv::chart::CTRL_PID_REF, settings_.step_min_rpm);
+    link_.SendParamValue(kv::chart::CTRL_MODE, 1);
+}
+
+void StepTest::StartStepTest()
+{
+    ResetStepTarget();
+    if (app_.chart)
+        app_.chart->setTest(kv::chart::TD_Inertia, 0);
+    grid_.setTextMatrix(1, 29, QStringLiteral("0"));
+    kv::common::runHook(hooks.ShowStatus);
+
+    // The filters and the first step's line start from what the bench
+    // shows now; nothing is judged stable or recorded yet.
+    const auto &v = link_.state.live.ch_value;
+    step_avg_rpm = v[kCalcEngine];
+    step_avg_load = step_prev_avg_load = v[kv::chart::CH_LCELL];
+    step_load_change = 0;
+    step_last_rpm = v[kv::chart::CH_ROLLER];
+    step_last_load = v[kv::chart::CH_LCELL];
+    step_last_pos = 0;
+    step_stable = step_was_stable = false;
+    step_samples_left = 0;
+    recorded_ = 0;
+    steps_ = 0;
+    running_ = true;
+    finished_ = false;
+    stepSamples_ = StepSamples(settings_, app_.cfg.sample_rate);
+    if (stepSamples_ <= 0 && hooks.ReportLater)
+        hooks.ReportLater(QStringLiteral("Step test: the recording time per step (rec_time) "
+                                         "is 0, so no step will be recorded. Set it in the "
+                                         "PID monitor."));
+}
+
+bool StepTest::active() const
+{
+    return running_ && app_.cfg.test_type_mode == kStepTestMode && link_.state.run.test_running;
+}
+
+void StepTest::judge()
+{
+    step_was_stable = step_stable;
+    speedError_ = (float(step_target) - step_avg_rpm) / settings_.step_rpm_threshold;
+    loadError_ = step_load_change / settings_.step_cell_threshold;
+    step_stable = std::fabs(speedError_) < kStableBand && std::fabs(loadError_) < kStableBand;
+}
+
+bool StepTest::ProcessStepTest(std::int32_t pos)
+{
+    if (finished_ && app_.cfg.test_type_mode == kStepTestMode && link_.state.run.test_running) {
+        holdLastStep(pos);
+        return false;
+    }
+    if (!active())
+        return false;
+    auto &v = link_.state.live.ch_value;
+    const float f = settings_.step_filter >= 0 ? settings_.step_filter : 0;
+    step_avg_rpm = (f * step_avg_rpm + v[kCalcEngine]) / (f + 1);
+    step_avg_load = (f * step_avg_load + v[kv::chart::CH_LCELL]) / (f + 1);
+    step_load_change = step_avg_load - step_prev_avg_load;
+    step_prev_avg_load = step_avg_load;
+    if (settings_.step_rpm_threshold > 0 && settings_.step_cell_threshold > 0)
+        judge();
+    else
+        step_was_stable = step_stable = false;
+
+    if (!step_stable) {
+        step_samples_left = 0;
+        return false;
+    }
+    if (!step_was_stable) {
+        step_samples_left = stepSamples_;
+        step_sum_rpm = step_sum_load = 0;
+        recorded_ = 0;
+        return false;
+    }
+    if (step_samples_left <= 0)
+        return false;
+
+    step_sum_rpm += v[kv::chart::CH_ROLLER];
+    step_sum_load += v[kv::chart::CH_LCELL];
+    ++recorded_;
+    holdLastStep(pos);
+    if (--step_samples_left == 0)
+        endOfStep(pos);
+    return true;
+}
+
+// A recorded sample, and every sample after the stop request, shows the
+// previous step's averages: live and in the test at `pos`.
+void StepTest::holdLastStep(std::int32_t pos)
+{
+    auto &v = link_.state.live.ch_value;
+    v[kv::chart::CH_ROLLER] = step_last_rpm;
+    v[kv::chart::CH_LCELL] = step_last_load;
+    kv::chart::KVView38 *chart = app_.chart;
+    if (!chart)
+        return;
+    const std::int16_t rpmCh = chart->FindCh(kv::chart::CH_ROLLER);
+    const std::int16_t loadCh = chart->FindCh(kv::chart::CH_LCELL);
+    if (rpmCh >= 0)
+        chart->setDataMatrix(pos, rpmCh, step_last_rpm);
+    if (loadCh >= 0)
+        chart->setDataMatrix(pos, loadCh, step_last_load);
+}
+
+void StepTest::endOfStep(std::int32_t pos)
+{
+    // Averages over the samples this step recorded.
+    step_sum_rpm /= float(recorded_);
+    step_sum_load /= float(recorded_);
+    if (kv::chart::KVView38 *chart = app_.chart) {
+        const std::int16_t rpmCh = chart->FindCh(kv::chart::CH_ROLLER);
+        const std::int16_t loadCh = chart->FindCh(kv::chart::CH_LCELL);
+        const std::int32_t span = pos - step_last_pos;
+        for (std::int32_t i = step_last_pos; i <= pos; ++i) {
+            const float t = span > 0 ? float(i - step_last_pos) / float(span) : 1.0f;
+            if (rpmCh >= 0)
+                chart->setDataMatrix(i, rpmCh, step_last_rpm + (step_sum_rpm - step_last_rpm) * t);
+            if (loadCh >= 0)
+                chart->setDataMatrix(i, loadCh,
+                                     step_last_load + (step_sum_load - step_last_load) * t);
+        }
+        chart->HPcalculate();
+    }
+    step_last_pos = pos;
+    step_last_rpm = step_sum_rpm;
+    step_last_load = step_sum_load;
+    ++steps_;
+    step_target = kv::common::toInteger(double(step_target) + settings_.step_rpm_step);
+    link_.SendParamValue(kv::chart::CTRL_PID_REF, step_target);
+    if (step_target > settings_.step_max_rpm) {
+        finished_ = true;
+        EndStepTest();
+        automation_.SeqRequestStop();
+    }
+}
+
+void StepTest::EndStepTest()
+{
+    if (app_.cfg.test_type_mode != kStepTestMode)
+        return;
+    running_ = false;
+    kv::common::runHook(hooks.CloseStatus);
+}
+
+StepTestStatus StepTest::status() const
+{
+    StepTestStatus s;
+    s.running = running_ && link_.state.run.test_running;
+    s.step_target = step_target;
+    s.step = steps_;
+    const int stepRpm = settings_.step_rpm_step;
+    s.steps = stepRpm > 0 && settings_.step_max_rpm >= settings_.step_min_rpm
+                  ? (settings_.step_max_rpm - settings_.step_min_rpm) / stepRpm + 1
+                  : 1;
+    s.step_stable = step_stable;
+    s.recording = step_samples_left > 0;
+    s.progress = s.recording && stepSamples_ > 0 ? double(recorded_) / stepSamples_ : 0;
+    s.speed_error = speedError_;
+    s.load_error = loadError_;
+    return s;
+}
+
+} // namespace kv::automation

@@ -1,0 +1,250 @@
+// The step test's rules sample by sample: stability, recording, averages,
+// the line between steps, the next target and the stop, and its settings.
+#include "mainapp/automation/Automation.h"
+#include "mainapp/automation/StepTest.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/common/App.h"
+#include "mainapp/devicelink/DeviceLink.h"
+
+#include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartTypes.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kv::automation::test
+{
+namespace
+{
+
+constexpr int kCalc = 53, kRoller = 48, kLoad = 73;
+
+class StepTestTest : public kv::test::TempHomeTest
+{
+protected:
+    StepTestTest()
+    {
+        app.chart = &chart;
+        app.cfg.sample_rate = 50;
+        app.cfg.test_type_mode = 6;
+        app.cfg.post_count = 10;
+        grid.insertTestRow();
+        chart.AddTest(2000);
+        chart.setTestsel(0);
+        chart.AddCh(kRoller, 0);
+        chart.AddCh(kLoad, 0);
+        link.state.run.test_running = true;
+        step.hooks.ReportLater = [this](const QString &text) { warnings << text; };
+        automation.hooks.EnableStopTimer = [this] { ++stopTimers; };
+    }
+    // One sample of the given live values; true while it records.
+    bool sample(float engine, float roller, float load)
+    {
+        auto &v = link.state.live.ch_value;
+        v[kCalc] = engine;
+        v[kRoller] = roller;
+        v[kLoad] = load;
+        const bool kept = step.ProcessStepTest(pos);
+        if (kept)
+            ++pos;
+        return kept;
+    }
+    // Samples on the current target until `n` have been recorded.
+    int recordStep(float roller, float load, int limit = 1000)
+    {
+        int recorded = 0, samples = 0;
+        const std::int16_t target = step.step_target;
+        while (step.step_target == target && samples++ < limit && link.state.run.test_running)
+            recorded += sample(float(target), roller, load) ? 1 : 0;
+        return recorded;
+    }
+
+    kv::common::App app{QString::fromStdString(home.configDir())};
+    kv::chart::KVView38 chart;
+    kv::devicelink::DeviceLink link{app};
+    kv::analysis::TestGrid grid;
+    Automation automation{app, link};
+    kv::devicelink::StepTestSettings settings;
+    StepTest step{app, link, settings, grid, automation};
+    std::int32_t pos = 0;
+    QStringList warnings;
+    int stopTimers = 0;
+};
+
+TEST_F(StepTestTest, StabilityIsJudgedWithoutAnyStatusWindowAndIsStrict)
+{
+    settings.step_rec_time = 2;
+    settings.step_filter = 0; // the filtered values are the live ones
+    step.StartStepTest();
+    struct Case {
+        float off; // filtered speed minus the target
+        bool stable;
+    } cases[] = {{19.9f, true}, {-19.9f, true}, {20, false}, {-20, false}, {0, true}};
+    for (const Case &c : cases) {
+        sample(2000 + c.off, 600, 100);
+        sample(2000 + c.off, 600, 100);
+        EXPECT_EQ(step.step_stable, c.stable) << c.off;
+    }
+    // A change of the filtered load per sample below 2 (threshold 20) is stable.
+    sample(2000, 600, 101.9f);
+    EXPECT_TRUE(step.step_stable);
+    sample(2000, 600, 103.9f);
+    EXPECT_FALSE(step.step_stable);
+}
+
+TEST_F(StepTestTest, StartsFromTheLiveValuesNotFromZeros)
+{
+    settings.step_rec_time = 1;
+    auto &v = link.state.live.ch_value;
+    v[kCalc] = 2000;
+    v[kRoller] = 666;
+    v[kLoad] = 400;
+    step.StartStepTest();
+    EXPECT_FLOAT_EQ(step.step_avg_rpm, 2000);
+    EXPECT_FLOAT_EQ(step.step_avg_load, 400);
+    EXPECT_FLOAT_EQ(step.step_last_rpm, 666);
+    EXPECT_FLOAT_EQ(step.step_last_load, 400);
+    sample(2000, 666, 400);
+    EXPECT_TRUE(step.step_stable) << "a settled bench is stable at once";
+    EXPECT_FLOAT_EQ(chart.Test(kv::chart::TD_Inertia).toFloat(), 0);
+    EXPECT_EQ(grid.TextMatrix(1, 29), QStringLiteral("0"));
+}
+
+TEST_F(StepTestTest, RecordsTheSetTimeAveragesItAndDrawsTheLineBetweenSteps)
+{
+    settings.step_rec_time = 2;
+    settings.step_min_rpm = 2000;
+    settings.step_rpm_step = 500;
+    settings.step_max_rpm = 6000;
+    step.StartStepTest();
+    EXPECT_EQ(step.step_target, 2000);
+    // Alternating values: the averages are their means.
+    int recorded = 0;
+    bool high = false;
+    for (int i = 0; i < 400 && step.step_target == 2000; ++i) {
+        high = !high;
+        recorded += sample(2000, high ? 610 : 590, high ? 101 : 99) ? 1 : 0;
+    }
+    EXPECT_EQ(recorded, 100) << "2 s at 50 samples per second";
+    EXPECT_EQ(step.step_target, 2500);
+    EXPECT_FLOAT_EQ(step.step_last_rpm, 600);
+    EXPECT_FLOAT_EQ(step.step_last_load, 100);
+    EXPECT_EQ(step.step_last_pos, 99);
+    const std::int16_t rpmCh = chart.FindCh(kRoller), loadCh = chart.FindCh(kLoad);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(99, rpmCh), 600);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(99, loadCh), 100);
+    // The second step: a straight line from the first step's averages.
+    recordStep(700, 200);
+    EXPECT_EQ(step.step_last_pos, 199);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(149, rpmCh), 650);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(149, loadCh), 150);
+    const StepTestStatus s = step.status();
+    EXPECT_TRUE(s.running);
+    EXPECT_EQ(s.step, 2);
+    EXPECT_EQ(s.steps, 9);
+    EXPECT_EQ(s.step_target, 3000);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(StepTestTest, StopsAboveTheHighestSpeedAfterSendingTheNextTarget)
+{
+    settings.step_rec_time = 0.2f;
+    settings.step_min_rpm = 2000;
+    settings.step_max_rpm = 3000;
+    settings.step_rpm_step = 500;
+    step.StartStepTest();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(recordStep(600, 100), 10) << "step " << i;
+    EXPECT_EQ(step.step_target, 3500);
+    EXPECT_EQ(link.state.run.post_count_left, 10) << "the stop request";
+    EXPECT_EQ(stopTimers, 1);
+    EXPECT_FALSE(step.status().running);
+    EXPECT_FALSE(sample(3500, 600, 100)) << "nothing more is recorded";
+
+    // A first target above the highest speed records one step.
+    link.state.run.post_count_left = 0;
+    settings.step_min_rpm = 7000;
+    step.StartStepTest();
+    EXPECT_EQ(recordStep(600, 100), 10);
+    EXPECT_EQ(step.step_target, 7500);
+    EXPECT_EQ(link.state.run.post_count_left, 10);
+}
+
+TEST_F(StepTestTest, ARecordingTimeUnderOneSampleDividesByTheSampleRecorded)
+{
+    settings.step_rec_time = 0.012f; // 0.6 samples: one recorded, none by the whole part
+    step.StartStepTest();
+    EXPECT_EQ(recordStep(600, 100), 1);
+    EXPECT_FLOAT_EQ(step.step_last_rpm, 600);
+    EXPECT_FLOAT_EQ(step.step_last_load, 100);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(StepTestTest, ARecordingTimeOfZeroWarnsAndRecordsNothing)
+{
+    for (const float recTime : {0.0f, 0.009f}) {
+        warnings.clear();
+        settings.step_rec_time = recTime;
+        step.StartStepTest();
+        ASSERT_EQ(warnings.size(), 1) << recTime;
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("rec_time")));
+        EXPECT_EQ(recordStep(600, 100, 200), 0);
+        EXPECT_EQ(step.step_target, 2000) << "the first target holds";
+    }
+}
+
+TEST_F(StepTestTest, OtherTestTypesAndStoppedRunsAreLeftAlone)
+{
+    settings.step_rec_time = 1;
+    step.StartStepTest();
+    app.cfg.test_type_mode = 0;
+    EXPECT_FALSE(sample(2000, 600, 100));
+    app.cfg.test_type_mode = 6;
+    link.state.run.test_running = false;
+    EXPECT_FALSE(sample(2000, 600, 100));
+    EXPECT_FLOAT_EQ(step.step_avg_rpm, 0) << "nothing filtered";
+}
+
+TEST_F(StepTestTest, SettingsRoundTripAndRefuseWhatWouldDivideByZero)
+{
+    settings.step_cell_threshold = 15;
+    settings.step_rpm_threshold = 150;
+    settings.step_rec_time = 2.5f;
+    settings.step_filter = 7;
+    settings.step_min_rpm = 2500;
+    SaveStepTestSettings(app, settings);
+    kv::devicelink::StepTestSettings back;
+    LoadStepTestSettings(app, back);
+    EXPECT_FLOAT_EQ(back.step_cell_threshold, 15);
+    EXPECT_FLOAT_EQ(back.step_rpm_threshold, 150);
+    EXPECT_FLOAT_EQ(back.step_rec_time, 2.5f);
+    EXPECT_EQ(back.step_filter, 7);
+    EXPECT_EQ(back.step_min_rpm, 2500);
+
+    const auto put = [this](const char *key, const char *value) {
+        app.settings.SaveSettingEx(kv::common::kAppSettings, QStringLiteral("step_test"),
+                                   QString::fromLatin1(key), QString::fromLatin1(value));
+    };
+    put("cell_threshold", "0");
+    put("rpm_threshold", "-200");
+    put("filter", "-1");
+    LoadStepTestSettings(app, back);
+    EXPECT_FLOAT_EQ(back.step_cell_threshold, 20);
+    EXPECT_FLOAT_EQ(back.step_rpm_threshold, 200);
+    EXPECT_EQ(back.step_filter, 20);
+    // Thresholds of 0 set in memory: nothing is judged stable.
+    settings.step_rec_time = 1;
+    settings.step_rpm_threshold = 0;
+    step.StartStepTest();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(sample(2000, 600, 100));
+    EXPECT_FALSE(step.step_stable);
+    EXPECT_TRUE(std::isfinite(step.status().speed_error));
+}
+
+} // namespace
+} // namespace kv::automation::test

@@ -1,0 +1,38 @@
+// The step test in the program: its settings with the general settings,
+// the set-up panel's and the PID monitor's fields, the receive path's call
+// for every sample, and the run's start and end.
+#include "Program.h"
+
+#include "mainapp/automation/Automation.h"
+#include "mainapp/automation/StepTest.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/testdata/TestDataEnv.h"
+
+#include <QTimer>
+
+namespace kv::mainwindow
+{
+
+void Program::bindStepTest()
+{
+    using kv::automation::StepTest;
+    kv::devicelink::StepTestSettings &settings = testData->state.step;
+    automation->stepTest =
+        std::make_unique<StepTest>(app, link, settings, window->tests, *automation);
+    StepTest &step = *automation->stepTest;
+    step.hooks.ReportLater = [this](const QString &text) {
+        QTimer::singleShot(0, window.get(), [this, text] { dialogs.warning(text); });
+    };
+    app.hooks.LoadStepTestSettings = [this, &settings] {
+        kv::automation::LoadStepTestSettings(app, settings);
+    };
+    app.hooks.SaveStepTestSettings = [this, &settings] {
+        kv::automation::SaveStepTestSettings(app, settings);
+    };
+    testData->hooks.SetStepTarget = [&step](float target) {
+        step.step_target = kv::common::toInteger(target);
+    };
+    link.hooks.ProcessStepTest = [&step](std::int32_t pos) { return step.ProcessStepTest(pos); };
+}
+
+} // namespace kv::mainwindow

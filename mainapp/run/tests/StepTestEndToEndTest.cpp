@@ -1,0 +1,233 @@
+// The step test and the CSV playback against the bench simulator over a
+// pseudo-terminal, on the test clock.
+#include "BenchRun.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/automation/Automation.h"
+#include "mainapp/automation/CsvPlayback.h"
+#include "mainapp/automation/PlaybackRun.h"
+#include "mainapp/automation/StepTest.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/devicelink/PidParamTabs.h"
+#include "mainapp/devicelink/frmPIDMonitor.h"
+#include "mainapp/testdata/frmTestData.h"
+
+#include "WindowShot.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTypes.h"
+
+#include <QFileInfo>
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <cmath>
+#include <map>
+
+namespace kv::run::test
+{
+namespace
+{
+
+constexpr double kRatio = 3;
+
+class StepTestRun : public BenchRun
+{
+protected:
+    void begin(bool withSettings = true)
+    {
+        if (withSettings) {
+            store("step_test", "min_rpm", "2000");
+            store("step_test", "max_rpm", "3000");
+            store("step_test", "rpm_step", "500");
+            store("step_test", "rec_time", "1");
+        }
+        kv::benchsim::Config config;
+        config.model = 4;
+        BenchRun::begin(config);
+        kv::common::SettingsState &cfg = app().cfg;
+        cfg.useclamp = 0;
+        cfg.rpm_ratio = float(kRatio);
+        cfg.automode = 1;
+        cfg.automatic_stop = 0;
+        cfg.keep_gauges = 0;
+        cfg.popup_message = 0;
+    }
+    // The value a parameter write carries, in the key's units.
+    static int paramValue(const Command &c)
+    {
+        return int(std::lround((c.bytes[1] + 256 * c.bytes[2]) *
+                               kv::benchsim::ParamTable::scaleOf(c.bytes[0])));
+    }
+    std::size_t writeCount() const { return sim->sim().commands().size(); }
+};
+
+TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
+{
+    begin();
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->optTestType[6]->isEnabled());
+    panel->optTestType[6]->click();
+    ASSERT_EQ(app().cfg.test_type_mode, 6);
+    if (auto *tabs = panel->findChild<QTabWidget *>())
+        tabs->setCurrentIndex(tabs->count() - 1);
+    kv::test::SaveShot(*panel, QStringLiteral("steptest-setup-panel"));
+    EXPECT_EQ(panel->txtStepMaxRPM->text(), QStringLiteral("3000.0"));
+
+    // The PID monitor edits the same settings the step test reads.
+    w().menus.mnPIDmonitor->trigger();
+    kv::devicelink::frmPIDMonitor *monitor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top))
+            monitor = m;
+    ASSERT_NE(monitor, nullptr);
+    kv::devicelink::PidParamTabs &tabs = *monitor->stab;
+    EXPECT_EQ(tabs.txtStepTestRecTime->text(), QStringLiteral("1"));
+    tabs.setCurrentIndex(tabs.count() - 1);
+    kv::test::SaveShot(*monitor, QStringLiteral("steptest-pid-monitor"));
+    tabs.txtStepTestRpmThreshold->setText(QStringLiteral("0"));
+    tabs.Validate(tabs.txtStepTestRpmThreshold);
+    EXPECT_FLOAT_EQ(program.testData->state.step.step_rpm_threshold, 200) << "0 refused";
+    monitor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    program.link.SendParamValue(kv::chart::CTRL_THR1, 100); // the driver holds full throttle
+    const std::size_t before = sim->sim().commands().size();
+
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    const kv::automation::StepTest &step = *program.automation->stepTest;
+    std::vector<kv::automation::StepTestStatus> seen;
+    std::vector<std::int32_t> ends; // each step's last position
+    std::int64_t endedAt = 0;
+    ASSERT_TRUE(run(90000, [&] {
+        const kv::automation::StepTestStatus st = step.status();
+        if (seen.empty() || seen.back().step != st.step) {
+            seen.push_back(st);
+            if (st.step > 0)
+                ends.push_back(step.step_last_pos);
+        }
+        if (s.run.test_running)
+            endedAt = clock.nowMs();
+        return !s.run.test_running;
+    })) << "step " << step.status().step << " target " << step.step_target << " avg "
+        << step.step_avg_rpm << " change " << step.step_load_change;
+    run(200);
+
+    // The targets the controller received after the start, in order.
+    std::vector<int> targets;
+    for (std::size_t i = before; i < sim->sim().commands().size(); ++i) {
+        const auto &c = sim->sim().commands()[i].command;
+        if (c.kind == Command::Kind::ParamWrite && c.bytes[0] == kv::chart::CTRL_PID_REF)
+            if (targets.empty() || targets.back() != paramValue(c))
+                targets.push_back(paramValue(c));
+    }
+    EXPECT_EQ(targets, (std::vector<int>{2000, 2500, 3000, 3500}))
+        << "target " << step.step_target << " S " << s.rows.sample_pos << " ends "
+        << (ends.empty() ? -1 : ends.back()) << " count " << app().chart->count() << " link "
+        << s.link.link_state << " open " << s.link.port_open << " ended at " << endedAt
+        << " now " << clock.nowMs();
+    ASSERT_EQ(seen.back().step, 3);
+    EXPECT_EQ(seen.front().steps, 3);
+
+    // The recorded test: the averages at each step's end, power from the
+    // load cell within 5 % of the bench's own (its brake holds the engine,
+    // so all of the engine's torque but the roller's friction reaches the
+    // load cell).
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    EXPECT_FLOAT_EQ(chart.Test(kv::chart::TD_Inertia).toFloat(), 0);
+    const std::int16_t rpmCh = chart.FindCh(kv::chart::CH_ROLLER);
+    const std::int16_t powerCh = chart.FindCh(kv::chart::CH_POWER);
+    ASSERT_GE(rpmCh, 0);
+    ASSERT_GE(powerCh, 0);
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    ASSERT_EQ(ends.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const int end = ends[std::size_t(k)];
+        // The test's rows follow the sample clock: a step's stretch holds
+        // its settling and its 50 recorded samples, drawn as one line.
+        if (k > 0) {
+            EXPECT_GE(end - ends[std::size_t(k - 1)], 50) << "step " << k;
+        }
+        const double engine = 2000 + 500 * k;
+        const double roller = chart.DataMatrix(end, rpmCh);
+        EXPECT_NEAR(roller * kRatio, engine, 25) << "step " << k;
+        const double omega = engine / kRatio * 2 * M_PI / 60;
+        const double expected =
+            (bench.fullTorqueNm(engine) * kRatio - bench.lossTorqueNm(omega)) * omega;
+        EXPECT_NEAR(chart.DataMatrix(end, powerCh), expected, expected * 0.05)
+            << "step " << k << " at " << engine << " rpm";
+    }
+
+    // Saved at the end.
+    const kv::analysis::TestGrid &g = w().tests;
+    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    EXPECT_TRUE(QFileInfo::exists(g.TextMatrix(1, 34))) << g.TextMatrix(1, 34).toStdString();
+    EXPECT_EQ(g.TextMatrix(1, 29), "0") << "inertia";
+}
+
+TEST_F(StepTestRun, APlaybackSendsItsTargetsInOrderAndOnTime)
+{
+    begin(false);
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    kv::automation::CsvPlayback playback;
+    QString error;
+    // Times 0, 0.1, 0.3 and 0.6 s after the first row.
+    ASSERT_TRUE(playback.Load("1;2000;10\n1.1;2500;20\n1.3;3000;30\n1.6;3500;40\n",
+                              QStringLiteral(";"), error));
+    kv::automation::PlaybackRun replay(playback, program.link);
+    const std::size_t before = writeCount();
+    ASSERT_TRUE(replay.Start(clock.nowMs()));
+    while (replay.playing()) {
+        run(kTickMs);
+        replay.Tick(clock.nowMs());
+    }
+    replay.Stop();
+    run(100);
+
+    // Each value's first arrival, relative to the mode switch.
+    std::vector<std::pair<int, int>> modes; // time, value
+    std::map<int, std::int64_t> firstSpeed, firstThrottle;
+    std::vector<int> speedOrder;
+    std::int64_t start = -1;
+    const auto &all = sim->sim().commands();
+    for (std::size_t i = before; i < all.size(); ++i) {
+        const auto &c = all[i].command;
+        if (c.kind != Command::Kind::ParamWrite)
+            continue;
+        const int value = paramValue(c);
+        if (c.bytes[0] == kv::chart::CTRL_MODE) {
+            if (start < 0)
+                start = all[i].timeMs;
+            modes.emplace_back(int(all[i].timeMs - start), value);
+        } else if (c.bytes[0] == kv::chart::CTRL_PID_REF) {
+            if (!firstSpeed.count(value))
+                speedOrder.push_back(value);
+            firstSpeed.emplace(value, all[i].timeMs - start);
+        } else if (c.bytes[0] == kv::chart::CTRL_THR1) {
+            firstThrottle.emplace(value, all[i].timeMs - start);
+        }
+    }
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].second, 1) << "205 = 1 first";
+    EXPECT_EQ(modes[1].second, 0) << "205 = 0 at the end";
+    EXPECT_EQ(speedOrder, (std::vector<int>{2000, 2500, 3000, 3500}));
+    // A row goes out at the first tick after the previous row's time.
+    const std::map<int, std::int64_t> due{{2000, 0}, {2500, 20}, {3000, 120}, {3500, 320}};
+    for (const auto &[rpm, at] : due)
+        EXPECT_EQ(firstSpeed[rpm], at) << rpm;
+    EXPECT_EQ(firstThrottle.size(), 5u) << "10, 20, 30, 40 and the closing 0";
+    EXPECT_TRUE(firstThrottle.count(0));
+    EXPECT_EQ(modes[1].first, 620) << "the end after the last row's time";
+}
+
+} // namespace
+} // namespace kv::run::test
