@@ -91,6 +91,7 @@ private:
     void bindTestData();
     void bindChartUi();
     void bindControllerWindows();
+    void bindRoadSimul();
     void bindPidMonitor();
     void bindTestFiles();
     void bindRun();
