@@ -131,6 +131,9 @@ frmRoadSimul::frmRoadSimul(ControllerWinEnv env, QWidget *parent) : QDialog(pare
     connect(cmdSendRoad, &QPushButton::clicked, this, &frmRoadSimul::cmdSendRoad_Click);
     connect(cmdVerifyRoad, &QPushButton::clicked, this, &frmRoadSimul::cmdVerifyRoad_Click);
     connect(cmdCerrar, &QPushButton::clicked, this, &frmRoadSimul::cmdCerrar_Click);
+    // Enter in a box never presses Send.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     setFixedSize(sizeHint());
     kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
 }

@@ -100,6 +100,8 @@ protected:
     }
     static bool reddish(const QColor &c) { return c.red() > 2 * c.green() && c.red() > 2 * c.blue(); }
 
+    static int key(const auto &c) { return c.brake ? CTRL_BRAKE_TABLE : CTRL_ROAD_TABLE; }
+
     QString valvePath;
     frmRoadSimul *w = nullptr;
 };
@@ -131,6 +133,10 @@ TEST_F(RoadSimulTest, NegativeInertiaConstantIsRedAndNotSent)
     w->txtSimulMass->setText("300");
     EXPECT_EQ(textColour(w->lblcte), QColor(Qt::black));
     EXPECT_EQ(wire(CTRL_INERTIA_MUL).size(), 1u);
+    // Enter in the box starts no transfer.
+    QTest::keyClick(w->txtSimulMass, Qt::Key_Return);
+    EXPECT_FALSE(w->transfer->running());
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(RoadSimulTest, RoadOptionBitIsSentInProtectedMode)
@@ -286,6 +292,11 @@ TEST_P(TransferTest, WrongReadBackEndsInErrorAtItsIndex)
     EXPECT_EQ(backColour(w->fraTransmit), QColor(Qt::red));
     EXPECT_EQ(wire(CTRL_SECURE_MODE).back(), kSecureOff);
     EXPECT_FALSE(link.streamOwner);
+    // The device link has the controller's bytes again.
+    link.state.identity.fw_version_text.clear();
+    controller.command("V");
+    controller.run(40);
+    EXPECT_FALSE(link.state.identity.fw_version_text.isEmpty());
 }
 
 TEST_P(TransferTest, VerifyAloneComparesWithTheCurrentTable)
@@ -343,6 +354,77 @@ INSTANTIATE_TEST_SUITE_P(Tables, TransferTest,
                          ::testing::Values(TransferCase{"brake", true},
                                            TransferCase{"road", false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Other bytes keep coming, but never the one waited for.
+struct DeadlineCase {
+    const char *name;
+    bool brake;
+    bool verifyOnly;
+    int limitMs; // 0: no overall limit
+};
+
+class DeadlineTest : public RoadSimulTest, public ::testing::WithParamInterface<DeadlineCase>
+{
+protected:
+    // Lets `ms` pass with a stray byte every 100 ms; false once the transfer
+    // ended.
+    bool stray(int ms)
+    {
+        for (int t = 0; t < ms; t += 100) {
+            clock.advance(100);
+            link.deliver(0x31, clock.nowMs());
+            w->transfer->tmrTransfer_Timer();
+            if (!w->transfer->running())
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_P(DeadlineTest, ValueAndRecordLimitsHoldDespiteOtherBytes)
+{
+    const DeadlineCase &c = GetParam();
+    open();
+    if (c.verifyOnly) {
+        controller.sim().faults().setSilent(true);
+        (c.brake ? w->cmdVerifyBrake : w->cmdVerifyRoad)->click();
+    } else {
+        controller.sim().switches().loseTableAck = 2; // the second value's
+        (c.brake ? w->cmdSendBrake : w->cmdSendRoad)->click();
+        for (int t = 0; t < 200 && writesOf(key(c)).size() < 3; t += 20)
+            controller.run(20);
+        ASSERT_EQ(writesOf(key(c)).size(), 3u);
+    }
+    if (c.limitMs == 0) {
+        EXPECT_TRUE(stray(8000));
+        w->cmdCerrar->click();
+        return;
+    }
+    EXPECT_TRUE(stray(c.limitMs - 200));
+    EXPECT_FALSE(stray(400));
+    EXPECT_EQ(w->transfer->state(), State::Timeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DeadlineTest,
+    ::testing::Values(DeadlineCase{"brakeValue", true, false, 2000},
+                      DeadlineCase{"brakeRecord", true, true, 5000},
+                      DeadlineCase{"roadValue", false, false, 0},
+                      DeadlineCase{"roadRecord", false, true, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RoadSimulTest, MissingValueByteOfARecordIsAnError)
+{
+    open();
+    controller.sim().faults().setSilent(true);
+    w->cmdVerifyRoad->click();
+    link.deliver(CTRL_ROAD_TABLE, clock.nowMs());
+    link.deliver(3, clock.nowMs());
+    clock.advance(501);
+    w->transfer->tmrTransfer_Timer();
+    EXPECT_EQ(w->transfer->state(), State::Error);
+    EXPECT_EQ(w->transfer->errorIndex(), 0);
+}
 
 TEST_F(RoadSimulTest, OverlayProgressShot)
 {
