@@ -26,8 +26,20 @@ void DeviceLink::Oncom()
         const int b = app_.chart->PortInput();
         if (b < 0)
             return;
-        decoder.feed(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+        deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());
     }
+}
+
+void DeviceLink::deliver(std::uint8_t byte, std::int64_t ms)
+{
+    if (!streamOwner) {
+        decoder.feed(byte, ms);
+        return;
+    }
+    decoder.shared.bytes_arrived = -1;
+    // The owner may let go of the stream from inside its own call.
+    const auto owner = streamOwner;
+    owner(byte);
 }
 
 RxContext DeviceLink::rxContext() const

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string_view>
 
@@ -44,6 +45,12 @@ public:
     // The chart control's Oncom: drains the link into the decoder while the
     // controller port is open.
     void Oncom();
+    // One received byte: to the stream's owner while one is set, else to
+    // the decoder. Either way the link counts as alive.
+    void deliver(std::uint8_t byte, std::int64_t ms);
+    // A table transfer owns the byte stream while it runs; cleared when it
+    // ends, however it ends.
+    std::function<void(std::uint8_t byte)> streamOwner;
 
     // Live values and sample rows.
     void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override;

@@ -52,6 +52,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindTestData();
     bindChartUi();
     bindControllerWindows();
+    bindRoadSimul();
     bindPidMonitor();
     bindTestFiles();
     bindRun();

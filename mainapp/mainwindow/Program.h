@@ -94,6 +94,7 @@ private:
     void bindTestData();
     void bindChartUi();
     void bindControllerWindows();
+    void bindRoadSimul();
     void bindPidMonitor();
     void bindTestFiles();
     void bindRun();

@@ -261,12 +261,10 @@ void BenchSim::handleLetter(char letter)
         out = dataRecord(false);
         break;
     case 'L':
-        for (const std::uint16_t v : brakeMap_)
-            appendItem(out, key::kBrakeTable, v, false);
+        appendTable(out, key::kBrakeTable, brakeMap_.data(), brakeMap_.size());
         break;
     case 'K':
-        for (const std::uint16_t v : roadTable_)
-            appendItem(out, key::kRoadTable, v, false);
+        appendTable(out, key::kRoadTable, roadTable_.data(), roadTable_.size());
         break;
     default:
         return;
@@ -314,7 +312,22 @@ void BenchSim::handleTableWrite(int key, std::uint16_t raw)
     } else if (!brake && index < roadTable_.size()) {
         roadTable_[index++] = raw;
     }
+    int &lose = config_.switches.loseTableAck;
+    const int write = raw == kTableStart ? 0 : static_cast<int>(index);
+    if (write == lose) {
+        lose = -1;
+        return;
+    }
     send({wire::kTableAck});
+}
+
+void BenchSim::appendTable(Bytes &out, std::uint8_t key, const std::uint16_t *values,
+                           std::size_t n) const
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool wrong = static_cast<int>(i) == config_.switches.wrongReadBack;
+        appendItem(out, key, static_cast<std::uint16_t>(values[i] + (wrong ? 1 : 0)), false);
+    }
 }
 
 void BenchSim::physicsStep()

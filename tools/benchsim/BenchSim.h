@@ -105,6 +105,7 @@ public:
 
     bool streaming() const { return streaming_; }
     const Config &config() const { return config_; }
+    Switches &switches() { return config_.switches; }
     int firmware() const { return config_.firmware; }
     // Parameter items outside a frame carry a fourth (check) byte.
     bool itemsChecked() const { return config_.model >= 4 && config_.firmware > 4; }
@@ -133,6 +134,9 @@ private:
     void driverHearsKeepAlive();
     void handleParamWrite(const Command &cmd);
     void handleTableWrite(int key, std::uint16_t raw);
+    // A stored table as the controller sends it back on "L" or "K".
+    void appendTable(Bytes &out, std::uint8_t key, const std::uint16_t *values,
+                     std::size_t n) const;
     void send(const Bytes &bytes);
     void sendIdentity();
     // One record of every channel switched on; `streamed` honours the

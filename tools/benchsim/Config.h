@@ -24,6 +24,11 @@ struct Switches {
     // "R" out of the program's keep-alive rhythm while streaming) it opens
     // the throttle fully, runs the engine to its limit and shuts it.
     bool driver = false;
+    // Table transfers: the acknowledgement of table write n after a start
+    // marker (0: the marker itself, n: the n-th value) is lost, once; -1 none.
+    int loseTableAck = -1;
+    // The brake map or road table sent back carries value n one higher; -1 none.
+    int wrongReadBack = -1;
 };
 
 struct Config {

@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    // Decodes what arrives, as the device link's Oncom does, until every
+    // Delivers what arrives, as the device link's Oncom does, until every
     // byte the simulator sent has been decoded (at most 5 s).
     void drain()
     {
@@ -79,7 +79,7 @@ private:
         const auto deadline = steady_clock::now() + seconds(5);
         while (decoded_ < sim_->sentBytes() && steady_clock::now() < deadline) {
             for (int b = chart_.PortInput(); b >= 0; b = chart_.PortInput()) {
-                link_.decoder.feed(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+                link_.deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());
                 ++decoded_;
             }
             std::this_thread::sleep_for(microseconds(200));

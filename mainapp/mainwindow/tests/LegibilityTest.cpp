@@ -292,6 +292,24 @@ const WindowCase kWindows[] = {
          t.w().menus.mnEthernetConfig->setEnabled(true);
          t.opened([&] { t.w().menus.mnEthernetConfig->trigger(); }, inspect);
      }},
+    {"RoadSimulation", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.program.app.cfg.enable_road_simulation = 1;
+         t.program.app.cfg.device_model = 5;
+         Q_EMIT t.w().menus.mnOpciones->aboutToShow();
+         t.opened([&] { t.w().menus.mnRoadSimul->trigger(); }, inspect);
+     }},
+    {"RoadSimulationLinearization", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.program.app.cfg.enable_road_simulation = 1;
+         t.program.app.cfg.device_model = 5;
+         Q_EMIT t.w().menus.mnOpciones->aboutToShow();
+         t.opened([&] { t.w().menus.mnRoadSimul->trigger(); },
+                  [&](QWidget *window) {
+                      window->findChild<QTabWidget *>("tab1")->setCurrentIndex(1);
+                      inspect(window);
+                  });
+     }},
     {"ThrottleSetUp", Placement::Owner,
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { t.w().menus.mnThrottleConfig->trigger(); }, inspect);

@@ -2,6 +2,8 @@
 #include "CommandParser.h"
 #include "SimFixture.h"
 
+#include <algorithm>
+
 using namespace kv::benchsim;
 using namespace kv::benchsim::test;
 using Texts = std::vector<std::string>;
@@ -226,4 +228,57 @@ TEST(Commands, EveryReceivedByteIsRecordedWithItsTime)
     EXPECT_EQ(sim.receivedBytes(), (Bytes{'S', 'R'}));
     ASSERT_EQ(sim.commands().size(), 2u);
     EXPECT_EQ(sim.commands()[1].command.bytes, Bytes{'R'});
+}
+
+namespace
+{
+
+// A table write as the program frames it: key, low, high, check.
+Bytes tableWrite(int key, int raw)
+{
+    const int low = raw & 0xFF, high = (raw >> 8) & 0xFF;
+    return bytesOf({key, low, high, key ^ low ^ high});
+}
+
+// Start marker and values, each answered with 64 unless lost; the count of
+// acknowledgements.
+std::size_t writeTable(BenchSim &sim, int key, const std::vector<int> &values)
+{
+    sim.takeOutput();
+    send(sim, tableWrite(key, 32767));
+    for (const int v : values)
+        send(sim, tableWrite(key, v));
+    const Bytes out = sim.takeOutput();
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 64; }));
+    return out.size();
+}
+
+// The table the simulator sends back on `letter`: key, low, high per value.
+std::vector<int> readTable(BenchSim &sim, const std::string &letter, int key)
+{
+    sim.takeOutput();
+    sim.receive(letter);
+    const Bytes out = sim.takeOutput();
+    std::vector<int> values;
+    for (std::size_t i = 0; i + 2 < out.size(); i += 3) {
+        EXPECT_EQ(out[i], key);
+        values.push_back(out[i + 1] + 256 * out[i + 2]);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(Commands, TableSwitchesLoseAnAcknowledgementOrSpoilTheReadBack)
+{
+    BenchSim sim(configOf(5));
+    const std::vector<int> road(15, 10);
+    sim.switches().loseTableAck = 3;
+    EXPECT_EQ(writeTable(sim, 203, road), 15u);
+    EXPECT_EQ(sim.switches().loseTableAck, -1); // once
+    EXPECT_EQ(writeTable(sim, 203, road), 16u);
+    sim.switches().wrongReadBack = 4;
+    std::vector<int> spoilt = road;
+    spoilt[4] = 11;
+    EXPECT_EQ(readTable(sim, "K", 203), spoilt);
 }

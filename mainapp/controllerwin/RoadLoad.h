@@ -1,0 +1,65 @@
+// The road-load model of the road simulation: road speed and roller torque
+// from the three coefficients, the brake valve's torque curves, the valve
+// opening a torque needs, the brake map and the road table values the
+// controller is given, and the inertia constant.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kv::controllerwin
+{
+
+struct ValveRow {
+    float pct = 0, a = 0, b = 0, c = 0;
+};
+constexpr int kValveRows = 20;
+using ValveTable = std::array<ValveRow, kValveRows>;
+
+constexpr int kRoadEntries = 16;
+// Entries sent to the controller and read back.
+constexpr int kRoadSent = 15;
+constexpr int kRoadStepRpm = 512;
+using RoadTableT = std::array<float, kRoadEntries>;
+
+constexpr int kMapRows = 24;
+constexpr int kMapCols = 32;
+constexpr int kMapSize = kMapRows * kMapCols;
+using BrakeMap = std::array<std::int16_t, kMapSize>;
+
+// F (N) = a + b*v + c*v^2 on a roller of `diameter` mm.
+struct RoadModel {
+    float a = 0, b = 0, c = 0;
+    float diameter = 0;
+};
+
+// Road speed in m/s at roller `rpm`.
+float RollerSpeed(std::int16_t rpm, float diameter);
+// Roller torque in N*m of the road load at `rpm`.
+float RoadTorque(const RoadModel &model, std::int16_t rpm);
+// a + b*rpm + c*rpm^2 of a valve table row.
+float ValveTorque(const ValveTable &table, int row, float rpm);
+// Valve opening in percent (0 to 100, one decimal) for `torque` at `rpm`.
+float ValvePercent(const ValveTable &table, float rpm, float torque);
+// Rows of 256 rpm, columns of 32 N*m: the valve output 0 to 1023.
+void BuildBrakeMap(const ValveTable &table, BrakeMap &map);
+std::vector<int> BrakeMapValues(const ValveTable &table);
+
+// The value the controller is given for a road torque: rounded to the
+// nearest integer (ties to even); above 0 but rounding to 0 gives 1.
+int RoadTableValue(float torque);
+// Fills `table` (entries 0 to 14) and gives the values sent.
+std::vector<int> RoadTableValues(const RoadModel &model, RoadTableT &table);
+
+struct InertiaConstant {
+    double cte = 0;   // kg*m^2
+    QString shown;    // two decimals
+    bool send = false; // not negative
+    QString minimum;  // "(min: x.x)"
+};
+InertiaConstant ComputeInertiaConstant(double mass, float diameter, float rollerInertia);
+
+} // namespace kv::controllerwin

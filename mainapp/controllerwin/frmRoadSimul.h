@@ -1,0 +1,95 @@
+// The road simulation: the road-load coefficients and their chart, the
+// inertia constant sent at once, the valve table (file, grid and curves),
+// the brake map preview, and the transfers of the road table and the brake
+// map with their progress overlay. Not translated.
+#pragma once
+
+#include "ControllerWinEnv.h"
+#include "RoadLoad.h"
+#include "TableTransfer.h"
+
+#include "mainapp/widgets/GRID.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace kv::controllerwin
+{
+
+class frmRoadSimul : public QDialog, public kv::grid::GridEvents
+{
+    Q_OBJECT
+public:
+    explicit frmRoadSimul(ControllerWinEnv env, QWidget *parent = nullptr);
+    ~frmRoadSimul() override;
+
+    RoadModel model() const;
+    void UpdateInertiaConstant();
+    void chkEnableRoadSimul_Click();
+    void LoadValveFile();
+    void SaveValveFile();
+    void FillValveGrid();
+    void PlotRoadLoad();
+    void PlotValveCurves();
+    void PlotPreview();
+    void cmdRead_Click();
+    void cmdWrite_Click();
+    void cmdSendBrake_Click();
+    void cmdVerifyBrake_Click();
+    void cmdSendRoad_Click();
+    void cmdVerifyRoad_Click();
+    void cmdCerrar_Click();
+
+    void EditarCelda(kv::grid::GRID &grid, int row, int col, const QString &valor) override;
+    void ValidarCelda(kv::grid::GRID &grid, int col, QString &valor, bool &cancel) override;
+
+    ValveTable valveTable{};
+    RoadTableT roadTable{};
+    BrakeMap brakeMap{};
+    bool valve_changed = false;
+    TableTransfer *transfer = nullptr;
+
+    QCheckBox *chkEnableRoadSimul = nullptr;
+    QTabWidget *tab1 = nullptr;
+    std::array<QLineEdit *, 3> txtCoef{};
+    QLineEdit *txtSimulMass = nullptr, *txtGrd = nullptr;
+    QLabel *lblmin = nullptr, *lblcte = nullptr, *lblpath = nullptr, *lblValveNote = nullptr;
+    QLabel *picRoad = nullptr, *picValve = nullptr, *picFinal = nullptr;
+    QPushButton *cmdSendRoad = nullptr, *cmdVerifyRoad = nullptr, *cmdSendBrake = nullptr,
+                *cmdVerifyBrake = nullptr, *cmdRead = nullptr, *cmdWrite = nullptr;
+    QTableWidget *grd = nullptr;
+    QGroupBox *fraTransmit = nullptr;
+    QLabel *lblstate = nullptr;
+    QProgressBar *pgr = nullptr;
+    QPushButton *cmdCerrar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildSimulation();
+    QWidget *buildLinearization();
+    QWidget *buildOverlay();
+    void showOverlay();
+    void showTransfer();
+    void tabChanged(int index);
+
+    ControllerWinEnv env_;
+    kv::grid::GRID grid_;
+    bool cargando_ = true;
+    float maxRoadTorque_ = 1;
+};
+
+} // namespace kv::controllerwin

@@ -1,0 +1,459 @@
+// The road simulation window against the bench simulator: the inertia
+// constant and the option bit sent at once, the valve file, and the two
+// table transfers with their outcomes, their deadlines on the test clock,
+// their bytes on the wire and the overlay.
+#include "ControllerWinFixture.h"
+
+#include "mainapp/controllerwin/ValveFile.h"
+#include "mainapp/controllerwin/WinControls.h"
+#include "mainapp/controllerwin/frmRoadSimul.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include "WindowShot.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace kv::controllerwin::test
+{
+namespace
+{
+
+using namespace kv::chart;
+using State = TableTransfer::State;
+constexpr int kSecureOn = 256 + kv::devicelink::DeviceLink::kSecureGuard;
+constexpr int kSecureOff = kv::devicelink::DeviceLink::kSecureGuard;
+
+// Ten rising valve rows.
+constexpr char kValveText[] = "0,0,0,0\r\n10,40,.01,0\r\n20,80,.02,0\r\n30,130,.02,0\r\n"
+                              "40,180,.03,0\r\n50,250,.03,0\r\n60,330,.04,0\r\n70,420,.04,0\r\n"
+                              "80,520,.05,0\r\n90,640,.05,0\r\n";
+
+class RoadSimulTest : public ControllerWinTest
+{
+protected:
+    void SetUp() override
+    {
+        app.cfg.roller_diameter = 325;
+        app.cfg.roller_inertia = 4.6f;
+        valvePath = QString::fromStdString(home.writeFile("bench/valve.txt", kValveText));
+        app.store.write(kv::common::kAppSettings, "roadsimul", "valve_file", valvePath);
+        connect();
+    }
+    void TearDown() override { finish(w); }
+
+    void open()
+    {
+        w = new frmRoadSimul(env());
+        w->show();
+        controller.run(20);
+        forget();
+    }
+
+    // Lets controller time pass until the transfer ends (at most `ms`).
+    void pump(int ms = 40000)
+    {
+        for (int t = 0; t < ms && w->transfer->running(); t += 20) {
+            controller.run(20);
+            w->transfer->tmrTransfer_Timer();
+        }
+    }
+
+    std::vector<int> expectedMap()
+    {
+        BrakeMap map{};
+        BuildBrakeMap(w->valveTable, map);
+        return {map.begin(), map.end()};
+    }
+    std::vector<int> expectedRoad()
+    {
+        RoadTableT t{};
+        return RoadTableValues(w->model(), t);
+    }
+    // The table as the simulator stored it, as signed 16-bit values.
+    std::vector<int> stored(bool brake)
+    {
+        std::vector<int> out;
+        if (brake)
+            for (const auto v : controller.sim().brakeMap())
+                out.push_back(static_cast<std::int16_t>(v));
+        else
+            for (const auto v : controller.sim().roadTable())
+                out.push_back(static_cast<std::int16_t>(v));
+        return out;
+    }
+
+    // The writes of `key` once the simulator has read what was sent.
+    std::vector<int> wire(int key)
+    {
+        controller.run(20);
+        return writesOf(key);
+    }
+    static bool reddish(const QColor &c) { return c.red() > 2 * c.green() && c.red() > 2 * c.blue(); }
+
+    static int key(const auto &c) { return c.brake ? CTRL_BRAKE_TABLE : CTRL_ROAD_TABLE; }
+
+    QString valvePath;
+    frmRoadSimul *w = nullptr;
+};
+
+TEST_F(RoadSimulTest, LoadShowsTheValveFileAndSendsTheInertiaConstant)
+{
+    w = new frmRoadSimul(env());
+    w->show();
+    EXPECT_EQ(w->grd->item(1, 0)->text(), "10%");
+    EXPECT_EQ(w->grd->item(2, 2)->text(), ".02");
+    EXPECT_TRUE(w->lblValveNote->isHidden());
+    EXPECT_EQ(w->lblcte->text(), "2.00");
+    EXPECT_EQ(w->lblmin->text(), "(min: 174.2)");
+    EXPECT_EQ(wire(CTRL_INERTIA_MUL), std::vector<int>{512}); // 2.00 * 256
+    kv::test::SaveShot(*w, "frmRoadSimul-simulation");
+    w->tab1->setCurrentIndex(1);
+    kv::test::SaveShot(*w, "frmRoadSimul-linearization");
+    w->tab1->setCurrentIndex(2);
+    kv::test::SaveShot(*w, "frmRoadSimul-preview");
+}
+
+TEST_F(RoadSimulTest, NegativeInertiaConstantIsRedAndNotSent)
+{
+    open();
+    w->txtSimulMass->setText("170");
+    EXPECT_EQ(w->lblcte->text(), "-0.11");
+    EXPECT_TRUE(reddish(textColour(w->lblcte)));
+    EXPECT_TRUE(wire(CTRL_INERTIA_MUL).empty());
+    w->txtSimulMass->setText("300");
+    EXPECT_EQ(textColour(w->lblcte), QColor(Qt::black));
+    EXPECT_EQ(wire(CTRL_INERTIA_MUL).size(), 1u);
+    // Enter in the box starts no transfer.
+    QTest::keyClick(w->txtSimulMass, Qt::Key_Return);
+    EXPECT_FALSE(w->transfer->running());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(RoadSimulTest, RoadOptionBitIsSentInProtectedMode)
+{
+    open();
+    w->chkEnableRoadSimul->click();
+    EXPECT_EQ(link.state.params.device_options & 16, 16);
+    controller.run(20);
+    EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_SECURE_MODE, kSecureOn},
+                                            {CTRL_KVX_OPTIONS, 16},
+                                            {CTRL_SECURE_MODE, kSecureOff}}));
+}
+
+TEST_F(RoadSimulTest, MissingValveFileGivesAnEmptyTableAndANote)
+{
+    QFile::remove(valvePath);
+    open();
+    EXPECT_FALSE(w->lblValveNote->isHidden());
+    for (const ValveRow &r : w->valveTable)
+        EXPECT_EQ(r.a + r.b + r.c + r.pct, 0);
+    EXPECT_TRUE(asked.isEmpty());
+    kv::test::SaveShot(*w, "frmRoadSimul-novalve");
+}
+
+TEST_F(RoadSimulTest, EditedValveIsAskedForAndWrittenOnClose)
+{
+    open();
+    w->tab1->setCurrentIndex(1);
+    const QRect cell = w->grd->visualItemRect(w->grd->item(3, 1));
+    QTest::mouseClick(w->grd->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(w->txtGrd->isVisible());
+    w->txtGrd->selectAll();
+    QTest::keyClicks(w->txtGrd, "12345");
+    QTest::keyClick(w->txtGrd, Qt::Key_Return);
+    EXPECT_EQ(w->valveTable[3].a, 12345);
+    EXPECT_TRUE(w->valve_changed);
+    EXPECT_EQ(w->grd->item(3, 1)->foreground().color(), QColor(Qt::red));
+    kv::test::SaveShot(*w, "frmRoadSimul-edited");
+    answer = QMessageBox::Yes;
+    finish(w);
+    w = nullptr;
+    EXPECT_EQ(asked, QStringList{"Valve Data has changed, do you want to save changes?"});
+    ValveTable t{};
+    ASSERT_EQ(LoadValveTable(valvePath, t), ValveRead::Read);
+    EXPECT_EQ(t[3].a, 12345);
+    EXPECT_EQ(t[2].b, .02f);
+    EXPECT_EQ(app.store.read(kv::common::kAppSettings, "roadsimul", "coef_b"), "0.2");
+}
+
+struct TransferCase {
+    const char *name;
+    bool brake;
+};
+
+class TransferTest : public RoadSimulTest, public ::testing::WithParamInterface<TransferCase>
+{
+protected:
+    bool brake() const { return GetParam().brake; }
+    int key() const { return brake() ? CTRL_BRAKE_TABLE : CTRL_ROAD_TABLE; }
+    void clickSend() { (brake() ? w->cmdSendBrake : w->cmdSendRoad)->click(); }
+    void clickVerify() { (brake() ? w->cmdVerifyBrake : w->cmdVerifyRoad)->click(); }
+    std::vector<int> expected() { return brake() ? expectedMap() : expectedRoad(); }
+};
+
+TEST_P(TransferTest, SendsVerifiesAndEndsOK)
+{
+    open();
+    clickSend();
+    EXPECT_TRUE(w->fraTransmit->isVisible());
+    EXPECT_EQ(w->lblstate->text(), "Waiting");
+    pump();
+    EXPECT_EQ(w->transfer->state(), State::OK);
+    EXPECT_EQ(w->lblstate->text(), "OK!");
+    EXPECT_EQ(w->fraTransmit->title(), "Verifiying");
+    EXPECT_EQ(backColour(w->fraTransmit), QColor(0, 192, 0));
+    EXPECT_EQ(stored(brake()), expected());
+    // On the wire: protected mode, the start marker, every value in order,
+    // the read-back request, protected mode off.
+    std::vector<int> values = wire(key());
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 32767);
+    values.erase(values.begin());
+    std::vector<int> sent;
+    for (const int v : expected())
+        sent.push_back(v & 0xFFFF);
+    EXPECT_EQ(values, sent);
+    EXPECT_EQ(letters(), brake() ? "L" : "K");
+    const std::vector<int> secure = writesOf(CTRL_SECURE_MODE);
+    EXPECT_EQ(secure.front(), kSecureOn);
+    EXPECT_EQ(secure.back(), kSecureOff);
+    EXPECT_FALSE(link.streamOwner);
+    // Shown for 2 s, then hidden with protected mode off once more.
+    EXPECT_TRUE(w->transfer->Timer1->isActive());
+    forget();
+    w->transfer->Timer1_Timer();
+    EXPECT_FALSE(w->fraTransmit->isVisible());
+    EXPECT_EQ(wire(CTRL_SECURE_MODE), std::vector<int>{kSecureOff});
+    kv::test::SaveShot(*w, QStringLiteral("frmRoadSimul-ok-") + QLatin1String(GetParam().name));
+}
+
+TEST_P(TransferTest, StartMarkerGoesOutAsFF7F)
+{
+    open();
+    clickSend();
+    controller.run(20);
+    bool found = false;
+    for (const auto &c : controller.sim().commands())
+        if (c.command.kind == kv::benchsim::Command::Kind::ParamWrite && c.command.bytes[0] == key()) {
+            EXPECT_EQ(c.command.bytes[1], 0xFF);
+            EXPECT_EQ(c.command.bytes[2], 0x7F);
+            found = true;
+            break;
+        }
+    EXPECT_TRUE(found);
+    // The first value follows the marker's acknowledgement.
+    EXPECT_EQ(writesOf(key()), std::vector<int>{32767});
+    EXPECT_EQ(w->transfer->state(), State::Transmitting);
+    EXPECT_EQ(wire(key()).size(), 2u);
+    pump();
+}
+
+TEST_P(TransferTest, LostAcknowledgementEndsInTimeoutWithProtectedModeOff)
+{
+    for (const int lost : {0, 5}) {
+        SCOPED_TRACE(lost);
+        open();
+        controller.sim().switches().loseTableAck = lost;
+        clickSend();
+        pump();
+        EXPECT_EQ(w->transfer->state(), State::Timeout);
+        EXPECT_EQ(w->lblstate->text(), "Timeout");
+        EXPECT_EQ(backColour(w->fraTransmit), QColor(Qt::red));
+        // No value after the one left unacknowledged.
+        EXPECT_EQ(wire(key()).size(), static_cast<std::size_t>(lost + 1));
+        EXPECT_EQ(wire(CTRL_SECURE_MODE).back(), kSecureOff);
+        EXPECT_FALSE(link.streamOwner);
+        if (lost == 5)
+            kv::test::SaveShot(*w, "frmRoadSimul-timeout");
+        finish(w);
+    }
+    w = nullptr;
+}
+
+TEST_P(TransferTest, WrongReadBackEndsInErrorAtItsIndex)
+{
+    open();
+    controller.sim().switches().wrongReadBack = 7;
+    clickSend();
+    pump();
+    EXPECT_EQ(w->transfer->state(), State::Error);
+    EXPECT_EQ(w->lblstate->text(), "Error");
+    EXPECT_EQ(w->transfer->errorIndex(), 7);
+    EXPECT_EQ(backColour(w->fraTransmit), QColor(Qt::red));
+    EXPECT_EQ(wire(CTRL_SECURE_MODE).back(), kSecureOff);
+    EXPECT_FALSE(link.streamOwner);
+    // The device link has the controller's bytes again.
+    link.state.identity.fw_version_text.clear();
+    controller.command("V");
+    controller.run(40);
+    EXPECT_FALSE(link.state.identity.fw_version_text.isEmpty());
+}
+
+TEST_P(TransferTest, VerifyAloneComparesWithTheCurrentTable)
+{
+    open();
+    clickSend();
+    pump();
+    ASSERT_EQ(w->transfer->state(), State::OK);
+    forget();
+    clickVerify();
+    // A new transfer stops the pending end of the previous one.
+    EXPECT_FALSE(w->transfer->Timer1->isActive());
+    EXPECT_EQ(w->lblstate->text(), "Verifiying");
+    pump();
+    EXPECT_EQ(w->transfer->state(), State::OK);
+    EXPECT_TRUE(writesOf(key()).empty());
+    // A change after sending shows as an error.
+    if (brake()) {
+        w->valveTable[3].a += 60;
+    } else {
+        w->txtCoef[0]->setText("200");
+    }
+    w->transfer->Timer1_Timer();
+    clickVerify();
+    pump();
+    EXPECT_EQ(w->transfer->state(), State::Error);
+}
+
+TEST_P(TransferTest, SilentControllerTimesOutAfterHalfASecond)
+{
+    open();
+    controller.sim().faults().setSilent(true);
+    clickSend();
+    controller.run(480);
+    w->transfer->tmrTransfer_Timer();
+    EXPECT_TRUE(w->transfer->running());
+    controller.run(40);
+    w->transfer->tmrTransfer_Timer();
+    EXPECT_EQ(w->transfer->state(), State::Timeout);
+}
+
+TEST_P(TransferTest, ClosingTheOverlayStopsTheTransfer)
+{
+    open();
+    clickSend();
+    controller.run(100);
+    w->cmdCerrar->click();
+    EXPECT_FALSE(w->transfer->running());
+    EXPECT_FALSE(w->fraTransmit->isVisible());
+    EXPECT_EQ(wire(CTRL_SECURE_MODE).back(), kSecureOff);
+    EXPECT_FALSE(link.streamOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TransferTest,
+                         ::testing::Values(TransferCase{"brake", true},
+                                           TransferCase{"road", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Other bytes keep coming, but never the one waited for.
+struct DeadlineCase {
+    const char *name;
+    bool brake;
+    bool verifyOnly;
+    int limitMs; // 0: no overall limit
+};
+
+class DeadlineTest : public RoadSimulTest, public ::testing::WithParamInterface<DeadlineCase>
+{
+protected:
+    // Lets `ms` pass with a stray byte every 100 ms; false once the transfer
+    // ended.
+    bool stray(int ms)
+    {
+        for (int t = 0; t < ms; t += 100) {
+            clock.advance(100);
+            link.deliver(0x31, clock.nowMs());
+            w->transfer->tmrTransfer_Timer();
+            if (!w->transfer->running())
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_P(DeadlineTest, ValueAndRecordLimitsHoldDespiteOtherBytes)
+{
+    const DeadlineCase &c = GetParam();
+    open();
+    if (c.verifyOnly) {
+        controller.sim().faults().setSilent(true);
+        (c.brake ? w->cmdVerifyBrake : w->cmdVerifyRoad)->click();
+    } else {
+        controller.sim().switches().loseTableAck = 2; // the second value's
+        (c.brake ? w->cmdSendBrake : w->cmdSendRoad)->click();
+        for (int t = 0; t < 200 && writesOf(key(c)).size() < 3; t += 20)
+            controller.run(20);
+        ASSERT_EQ(writesOf(key(c)).size(), 3u);
+    }
+    if (c.limitMs == 0) {
+        EXPECT_TRUE(stray(8000));
+        w->cmdCerrar->click();
+        return;
+    }
+    EXPECT_TRUE(stray(c.limitMs - 200));
+    EXPECT_FALSE(stray(400));
+    EXPECT_EQ(w->transfer->state(), State::Timeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DeadlineTest,
+    ::testing::Values(DeadlineCase{"brakeValue", true, false, 2000},
+                      DeadlineCase{"brakeRecord", true, true, 5000},
+                      DeadlineCase{"roadValue", false, false, 0},
+                      DeadlineCase{"roadRecord", false, true, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RoadSimulTest, MissingValueByteOfARecordIsAnError)
+{
+    open();
+    controller.sim().faults().setSilent(true);
+    w->cmdVerifyRoad->click();
+    link.deliver(CTRL_ROAD_TABLE, clock.nowMs());
+    link.deliver(3, clock.nowMs());
+    clock.advance(501);
+    w->transfer->tmrTransfer_Timer();
+    EXPECT_EQ(w->transfer->state(), State::Error);
+    EXPECT_EQ(w->transfer->errorIndex(), 0);
+}
+
+TEST_F(RoadSimulTest, OverlayProgressShot)
+{
+    open();
+    w->cmdSendBrake->click();
+    for (int t = 0; t < 20000 && w->transfer->progress() < 40; t += 20)
+        controller.run(20);
+    EXPECT_EQ(w->lblstate->text(), "Transmitting");
+    EXPECT_GE(w->pgr->value(), 40);
+    kv::test::SaveShot(*w, "frmRoadSimul-overlay");
+    pump();
+}
+
+TEST_F(RoadSimulTest, ClosedPortSendsNothingForTheBrakeMap)
+{
+    open();
+    link.state.link.port_open = false;
+    w->cmdSendBrake->click();
+    w->cmdVerifyBrake->click();
+    w->cmdVerifyRoad->click();
+    EXPECT_FALSE(w->fraTransmit->isVisible());
+    // The road table's Send still runs and times out.
+    w->cmdSendRoad->click();
+    EXPECT_TRUE(w->transfer->running());
+    clock.advance(600);
+    w->transfer->tmrTransfer_Timer();
+    EXPECT_EQ(w->transfer->state(), State::Timeout);
+    link.state.link.port_open = true;
+}
+
+} // namespace
+} // namespace kv::controllerwin::test

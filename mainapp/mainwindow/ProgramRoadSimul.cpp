@@ -1,0 +1,53 @@
+// The road simulation window in the program: from the Options menu's entry
+// and the test set-up panel's road button, available while road simulation
+// is enabled in the settings and the controller model is above 3.
+#include "KeyPreview.h"
+#include "Program.h"
+
+#include "mainapp/controllerwin/frmRoadSimul.h"
+#include "mainapp/testdata/TestDataEnv.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
+
+namespace kv::mainwindow
+{
+
+void Program::bindRoadSimul()
+{
+    using kv::controllerwin::frmRoadSimul;
+    frmMain &w = *window;
+    const kv::controllerwin::ControllerWinEnv env{
+        app, dialogs, channels, link, [this] { linkMachine.SetLinkState(2); },
+        [this](const QKeyEvent &event) {
+            link.BrakeKeyControl(std::int16_t(VirtualKeyCode(event)));
+        }};
+    const auto available = [this] {
+        return app.cfg.enable_road_simulation != 0 && app.cfg.device_model > 3;
+    };
+    auto open = std::make_shared<QPointer<frmRoadSimul>>();
+    const auto show = [env, &w, open, available] {
+        if (!available())
+            return;
+        if (!*open) {
+            *open = new frmRoadSimul(env, &w);
+            (*open)->show();
+        }
+        (*open)->raise();
+        (*open)->activateWindow();
+    };
+    QAction *entry = w.menus.mnRoadSimul;
+    const auto refresh = [this, entry, available] {
+        entry->setVisible(app.cfg.enable_road_simulation != 0);
+        entry->setEnabled(available());
+    };
+    refresh();
+    QObject::connect(w.menus.mnOpciones, &QMenu::aboutToShow, &w, refresh);
+    QObject::connect(entry, &QAction::triggered, &w, show);
+    testData->hooks.ShowRoadSimul = show;
+}
+
+} // namespace kv::mainwindow
