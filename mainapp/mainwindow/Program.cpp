@@ -2,6 +2,7 @@
 
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/automation/Automation.h"
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/Language.h"
 #include "mainapp/common/TextContrast.h"
@@ -59,6 +60,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindPostRun();
     bindAnalysisTools();
     bindBenchTools();
+    bindSequencer();
 }
 
 void Program::bindChannelTable()
@@ -81,6 +83,7 @@ void Program::bindChannelTable()
 
 Program::~Program()
 {
+    sequencer.reset();
     gauges.reset();
     run.reset();
     window.reset();

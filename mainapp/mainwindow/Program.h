@@ -32,7 +32,8 @@ class TestFiles;
 namespace kv::automation
 {
 class Automation;
-}
+class Sequencer;
+} // namespace kv::automation
 namespace kv::run
 {
 class RunControl;
@@ -75,6 +76,7 @@ public:
     std::unique_ptr<kv::testfiles::TestFiles> testFiles;
     std::unique_ptr<kv::automation::Automation> automation;
     std::unique_ptr<kv::run::RunControl> run;
+    std::unique_ptr<kv::automation::Sequencer> sequencer;
     std::unique_ptr<kv::postrun::ExportEnv> exports;
     std::unique_ptr<kv::postrun::EditEnv> edits;
     // The ratio tool and the tools window with what they share.
@@ -100,6 +102,7 @@ private:
     void bindBenchTools();
     void bindLosses();
     void bindTestEdits();
+    void bindSequencer();
 };
 
 } // namespace kv::mainwindow
