@@ -202,7 +202,6 @@ std::string ParseSeqCommand(const std::string &command,
             keyword = keyword.substr(0, space);
         }
     }
-    out.keyword = keyword;
     out.argument = SeqUpper(argument);
     out.number = leadingNumber(argument);
     if (!std::isfinite(out.number))
@@ -281,7 +280,9 @@ SeqScript ReadSeqScript(std::string_view bytes)
         if (!script.error || line < script.error->line)
             script.error = SeqReadError{line, lineText(line, what)};
     };
-    for (std::string &item : SeqScriptItems(bytes)) {
+    std::vector<std::string> items = SeqScriptItems(bytes);
+    script.lines.reserve(items.size());
+    for (std::string &item : items) {
         const int number = int(script.lines.size()) + 1;
         for (char &c : item)
             if (c == '\t')

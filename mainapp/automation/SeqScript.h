@@ -37,7 +37,6 @@ enum class SeqOp {
 
 struct SeqCommand {
     SeqOp op = SeqOp::None;
-    std::string keyword;  // upper case, trimmed
     std::string argument; // trimmed, upper case
     int key = 0;          // Param: the controller parameter; Mode: the test mode
     double number = 0;    // the argument's leading number
