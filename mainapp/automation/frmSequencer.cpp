@@ -176,6 +176,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     kv::common::TranslateForm(engine_.app, this);
     fill();
     engine_.SeqCalcRamps();
+    ShowRamps();
     tabs->setCurrentIndex(std::clamp(
         int(kv::common::readInteger(engine_.app.store.read(
             QStringLiteral("kv1_38"), objectName(), QStringLiteral("tab"), QStringLiteral("0")))),
@@ -184,7 +185,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     ActualizaBotones(engine_.seq_running());
     adjustSize();
     if (!kv::common::LoadWindowPos(engine_.app, this))
-        kv::common::CentreWindow(this);
+        kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
 }
 
 frmSequencer::~frmSequencer()

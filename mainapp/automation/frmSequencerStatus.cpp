@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -97,11 +98,7 @@ frmSequencerStatus::frmSequencerStatus(Sequencer &engine, QWidget *owner)
 
     kv::common::App &app = engine_.app;
     kv::common::TranslateForm(app, this);
-    if (!kv::common::LoadWindowPos(app, this) && owner) {
-        adjustSize();
-        const QRect main = owner->frameGeometry();
-        move(main.x() + main.width() - width(), main.y() + main.height() - height());
-    }
+    placeAtOwnerCorner_ = !kv::common::LoadWindowPos(app, this) && owner;
     connect(chkDisableSeq, &QCheckBox::toggled, this, [this](bool checked) {
         if (cargando_)
             return;
@@ -121,6 +118,19 @@ frmSequencerStatus::frmSequencerStatus(Sequencer &engine, QWidget *owner)
 frmSequencerStatus::~frmSequencerStatus()
 {
     qApp->removeEventFilter(this);
+}
+
+void frmSequencerStatus::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!placeAtOwnerCorner_)
+        return;
+    placeAtOwnerCorner_ = false;
+    // The frame's bottom-right corner on the main window's, on its screen.
+    const QWidget *owner = parentWidget()->window();
+    const QRect main = owner->frameGeometry().intersected(owner->screen()->availableGeometry());
+    const QSize frame = frameGeometry().size();
+    move(main.right() + 1 - frame.width(), main.bottom() + 1 - frame.height());
 }
 
 void frmSequencerStatus::setStatus(const QString &text)

@@ -43,6 +43,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -50,6 +51,7 @@ private:
     bool cargando_ = true;
     bool keysClose_ = true;
     bool closing_ = false;
+    bool placeAtOwnerCorner_ = false;
 };
 
 } // namespace kv::automation

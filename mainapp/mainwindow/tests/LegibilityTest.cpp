@@ -8,6 +8,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
@@ -357,6 +358,14 @@ const WindowCase kWindows[] = {
                       WindowLegibility::settle();
                       inspect(tool);
                   });
+     }},
+    {"Sequencer", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnSequencer->trigger(); }, inspect);
+     }},
+    {"SequencerStatus", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.program.sequencer->StartSequencer(0); }, inspect);
      }},
     {"Tools", Placement::Owner,
      [](WindowLegibility &t, const auto &inspect) {
