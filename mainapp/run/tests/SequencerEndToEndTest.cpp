@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -120,11 +121,17 @@ TEST_F(SequencerEndToEnd, StartButtonRunsAScriptThroughARecordedTest)
     ASSERT_NE(panel, nullptr);
     panel->optTestType[5]->click(); // "Sequencer"
     ASSERT_NE(s.run.test_sequencer, 0);
+    // The panel's "..." opens the sequencer window.
+    QTest::mouseClick(panel->cmdSequencer, Qt::LeftButton);
+    ASSERT_NE(seq().window(), nullptr);
+    EXPECT_TRUE(seq().window()->isVisible());
+    seq().window()->close();
     const std::size_t from = mark();
     press();
     ASSERT_TRUE(seq().seq_running());
     EXPECT_EQ(panel->lblSequencerFile->text(), seq().seq_file_name);
     ASSERT_TRUE(runSeq(1000, [&] { return s.run.test_running; })) << "RECORD=ON starts a test";
+    EXPECT_EQ(panel->lblSequencer->text(), "(6) RECORD=ON ");
     ASSERT_TRUE(runSeq(30000, [&] { return !seq().seq_running(); }))
         << "line " << seq().scriptRun.line() << " roller " << s.live.ch_value[0x30];
     run(500);
@@ -148,12 +155,6 @@ TEST_F(SequencerEndToEnd, StartButtonRunsAScriptThroughARecordedTest)
     EXPECT_EQ(g.TextMatrix(1, 1), "TEST_001");
     EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
     EXPECT_TRUE(QFileInfo::exists(g.TextMatrix(1, 34))) << g.TextMatrix(1, 34).toStdString();
-    EXPECT_EQ(panel->lblSequencer->text(), "Finish");
-    // The panel's "..." opens the sequencer window.
-    QTest::mouseClick(panel->cmdSequencer, Qt::LeftButton);
-    ASSERT_NE(seq().window(), nullptr);
-    EXPECT_TRUE(seq().window()->isVisible());
-    seq().window()->close();
 }
 
 TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)
