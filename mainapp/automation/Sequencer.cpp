@@ -203,6 +203,7 @@ bool Sequencer::StartSequencer(int mode)
     }
     if (hooks.StatusPanelVisible)
         hooks.StatusPanelVisible(true);
+    kv::common::runHook(hooks.SetLinkState);
     if (app.cfg.show_seq_status != 0)
         showStatusWindow();
     return true;
@@ -282,6 +283,7 @@ void Sequencer::finish(bool throttleOff)
         hooks.StatusPanelVisible(false);
     closeStatusWindow();
     link.state.windows.seq_running = false;
+    kv::common::runHook(hooks.SetLinkState);
     if (hooks.TestDataStatus)
         hooks.TestDataStatus(QString(), false);
     stopping_ = false;

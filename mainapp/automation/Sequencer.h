@@ -49,6 +49,8 @@ struct SequencerHooks {
     // A message box, shown once the current event is over.
     std::function<void(const QString &text, const QString &title)> ReportLater;
     std::function<void()> StartOfTest;
+    // The link decides again whether the controller streams.
+    std::function<void()> SetLinkState;
     // RECORD OFF: the gauges frame window closes.
     std::function<void()> CloseLiveWindow;
     std::function<void()> ShowPIDConfiguration;

@@ -132,6 +132,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     setWindowTitle(QStringLiteral("Sequencer"));
     setAttribute(Qt::WA_DeleteOnClose);
     engine_.link.state.windows.frmSequencer_open = true;
+    kv::common::runHook(engine_.hooks.SetLinkState);
     editor_path = engine_.setting(QStringLiteral("notepad"), kDefaultNotepad);
 
     buildToolbar();
@@ -648,6 +649,7 @@ void frmSequencer::closeEvent(QCloseEvent *event)
                             QString::number(tabs->currentIndex()));
     engine_.link.state.windows.frmSequencer_open = false;
     engine_.disableTimer();
+    kv::common::runHook(engine_.hooks.SetLinkState);
     event->accept();
 }
 

@@ -50,6 +50,7 @@ void Program::bindSequencer()
         QTimer::singleShot(0, window.get(), [this, text, title] { dialogs.warning(text, title); });
     };
     h.StartOfTest = [this] { run->StartOfTest(); };
+    h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
     h.CloseLiveWindow = [this] { gauges->CloseGaugesWindow(); };
     h.ShowPIDConfiguration = [&w] { runHook(w.hooks.ShowPIDConfiguration); };
     h.ShowPIDMonitor = [&w] { w.menus.mnPIDmonitor->trigger(); };

@@ -191,6 +191,18 @@ TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)
     win->close();
 }
 
+TEST_F(SequencerEndToEnd, TheOpenWindowKeepsTheControllerStreaming)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    ASSERT_FALSE(sim->sim().streaming());
+    w().menus.mnSequencer->trigger(); // Ctrl+Q
+    ASSERT_NE(seq().window(), nullptr);
+    EXPECT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+    seq().window()->close();
+    EXPECT_TRUE(run(2000, [&] { return !sim->sim().streaming(); }));
+}
+
 TEST_F(SequencerEndToEnd, PanicFromTheBenchStopsTheScript)
 {
     arm();
