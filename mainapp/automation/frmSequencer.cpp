@@ -152,7 +152,8 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     tabs->setTabText(0, engine_.app.lang_text(280).isEmpty() ? QStringLiteral("Profile")
                                                              : engine_.app.lang_text(280));
 
-    fraHelp = named(new QFrame, "fraHelp");
+    // Over the tabs when shown, outside the layout.
+    fraHelp = named(new QFrame(this), "fraHelp");
     fraHelp->setAutoFillBackground(true);
     fraHelp->setStyleSheet(QStringLiteral("#fraHelp { background:#C0FFC0; }"));
     txtHelp = named(new QPlainTextEdit(helpText()), "txtHelp");
@@ -170,7 +171,6 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     auto *v = new QVBoxLayout(this);
     v->addWidget(tool);
     v->addWidget(tabs);
-    v->addWidget(fraHelp);
     for (QPushButton *b : {cmdRun, cmdPause, cmdStop})
         v->addWidget(b);
 
@@ -184,6 +184,8 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
         0, 2));
     ShowScript();
     ActualizaBotones(engine_.seq_running());
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
     adjustSize();
     if (!kv::common::LoadWindowPos(engine_.app, this))
         kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
@@ -589,36 +591,46 @@ void frmSequencer::AskEditor()
 
 void frmSequencer::ToggleHelp()
 {
+    fraHelp->setGeometry(tabs->geometry());
     fraHelp->setVisible(fraHelp->isHidden());
     if (fraHelp->isVisible())
         fraHelp->raise();
 }
 
-void frmSequencer::keyPressEvent(QKeyEvent *event)
+bool frmSequencer::handleKey(int key)
 {
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_F5:
         if (tbRun->isEnabled())
             Run();
-        return;
+        return true;
     case Qt::Key_F8:
         engine_.seq_single_step = true;
         if (tbRun->isEnabled())
             Run();
-        return;
+        return true;
     case Qt::Key_Escape:
         if (tbStop->isEnabled())
             Stop();
         else
             query_unload();
-        return;
+        return true;
     default:
-        QWidget::keyPressEvent(event);
+        return false;
     }
+}
+
+void frmSequencer::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event->key()))
+        QWidget::keyPressEvent(event);
 }
 
 bool frmSequencer::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window sees its keys before its controls do.
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
     if (watched == cmdEdit && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         AskEditor();

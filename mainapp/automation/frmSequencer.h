@@ -94,6 +94,8 @@ private:
     QWidget *playbackTab();
     void buildToolbar();
     void fill();
+    // F5, F8 and Esc; false for other keys.
+    bool handleKey(int key);
 
     Sequencer &engine_;
     int highlighted_ = 0;

@@ -282,7 +282,7 @@ TEST_F(SequencerTest, WindowSingleStepsAScriptAndShowsItsLine)
     EXPECT_EQ(take(), (Frames{{210, 3000}}));
     EXPECT_EQ(w->grd->currentRow(), 2);
     EXPECT_EQ(w->grd->item(2, 1)->background().color(), QColor(0xC0, 0xC0, 0xFF));
-    QTest::keyClick(w, Qt::Key_Escape); // stops
+    QTest::keyClick(w->grd, Qt::Key_Escape); // stops, before the grid sees it
     EXPECT_FALSE(seq.seq_running());
     EXPECT_TRUE(w->tabs->isEnabled());
     EXPECT_EQ(w->grd->item(2, 1)->background().color(), QColor(Qt::white));

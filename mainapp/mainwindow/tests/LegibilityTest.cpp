@@ -363,6 +363,16 @@ const WindowCase kWindows[] = {
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { t.w().menus.mnSequencer->trigger(); }, inspect);
      }},
+    {"SequencerWithHelp", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnSequencer->trigger(); },
+                  [&](QWidget *window) {
+                      window->findChild<QTabWidget *>("tabs")->setCurrentIndex(1);
+                      window->findChild<QPushButton *>("cmdHelp")->click();
+                      WindowLegibility::settle();
+                      inspect(window);
+                  });
+     }},
     {"SequencerStatus", Placement::Own,
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { t.program.sequencer->StartSequencer(0); }, inspect);
