@@ -118,6 +118,8 @@ public:
     frmSequencer *showWindow();
     frmSequencer *window() const;
     frmSequencerStatus *statusWindow() const;
+    // Shown without a sequence too (the step test's picture).
+    void showStatusWindow();
     void closeStatusWindow();
 
 private:
@@ -128,7 +130,6 @@ private:
     void scriptLine();
     void finish(bool throttleOff);
     void sendParam(int key, float value);
-    void showStatusWindow();
 
     kv::devicelink::Relays &relays_;
     QPointer<frmSequencer> window_;
