@@ -2,6 +2,7 @@
 
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/automation/Automation.h"
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/Language.h"
 #include "mainapp/common/TextContrast.h"
@@ -62,6 +63,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindAnalysisTools();
     bindBenchTools();
     bindAuxSources();
+    bindSequencer();
 }
 
 void Program::bindChannelTable()
@@ -90,6 +92,7 @@ void Program::bindChannelTable()
 
 Program::~Program()
 {
+    sequencer.reset();
     gauges.reset();
     run.reset();
     window.reset();

@@ -32,7 +32,8 @@ class TestFiles;
 namespace kv::automation
 {
 class Automation;
-}
+class Sequencer;
+} // namespace kv::automation
 namespace kv::run
 {
 class RunControl;
@@ -76,6 +77,7 @@ public:
     std::unique_ptr<kv::testfiles::TestFiles> testFiles;
     std::unique_ptr<kv::automation::Automation> automation;
     std::unique_ptr<kv::run::RunControl> run;
+    std::unique_ptr<kv::automation::Sequencer> sequencer;
     std::unique_ptr<kv::postrun::ExportEnv> exports;
     std::unique_ptr<kv::postrun::EditEnv> edits;
     // The ratio tool and the tools window with what they share.
@@ -106,6 +108,7 @@ private:
     void bindLosses();
     void bindTestEdits();
     void bindAuxSources();
+    void bindSequencer();
 };
 
 } // namespace kv::mainwindow

@@ -8,6 +8,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
@@ -384,6 +385,24 @@ const WindowCase kWindows[] = {
      [](WindowLegibility &t, const auto &inspect) {
          t.w().menus.mnDataSources->setVisible(true);
          t.opened([&] { t.w().menus.mnDataSources->trigger(); }, inspect);
+     }},
+    {"Sequencer", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnSequencer->trigger(); }, inspect);
+     }},
+    {"SequencerWithHelp", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnSequencer->trigger(); },
+                  [&](QWidget *window) {
+                      window->findChild<QTabWidget *>("tabs")->setCurrentIndex(1);
+                      window->findChild<QPushButton *>("cmdHelp")->click();
+                      WindowLegibility::settle();
+                      inspect(window);
+                  });
+     }},
+    {"SequencerStatus", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.program.sequencer->StartSequencer(0); }, inspect);
      }},
     {"Tools", Placement::Owner,
      [](WindowLegibility &t, const auto &inspect) {

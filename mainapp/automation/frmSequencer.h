@@ -1,0 +1,110 @@
+// The sequencer window: the five-phase profile, the script and the CSV
+// playback, one per tab; the tab shown when "run" is given decides the
+// mode. The engine moves its progress dots, highlights the script line and
+// shows the loop and channel labels while it is open.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+
+namespace kv::automation
+{
+
+class Sequencer;
+
+class frmSequencer : public QWidget
+{
+public:
+    frmSequencer(Sequencer &engine, QWidget *owner);
+    ~frmSequencer() override;
+
+    // Called by the engine.
+    void ActualizaLinea(int fase, double tiempo, float max_t);
+    void ActualizaBotones(bool estado_run);
+    void actualizar(int curr_order);
+    void ClearHighlight();
+    void UpdateLblLoop(int loop_val, bool visible_);
+    void ShowChannel(int code, float value);
+    void HideChannel();
+    void ShowRamps();
+    void ShowScript();
+    void Pause();
+    void query_unload();
+
+    // Commands.
+    void Run();
+    void Stop();
+    void StoreProfileFields();
+    void EditScript();
+    void AskEditor();
+    void OpenScript();
+    void ToggleHelp();
+
+    QString editor_path;
+    bool cargando = false;
+    bool file_modified = false;
+
+    QToolBar *tool;
+    QAction *tbRun, *tbPause, *tbStop, *tbRecord, *tbP, *tbMonitor;
+    QPushButton *cmdRun, *cmdPause, *cmdStop;
+    QFrame *fraHelp;
+    QPlainTextEdit *txtHelp;
+    QPushButton *cmdCloseHelp;
+    QTabWidget *tabs;
+    // Profile.
+    QWidget *pic;
+    QLineEdit *txtStart, *txtMax, *txtEnd, *txtThrottle_full, *txtThrottle_off, *txtOPR_time,
+        *txtCLR_time;
+    std::array<QLineEdit *, 5> txtTime;
+    QCheckBox *chkStop;
+    std::array<QLabel *, 2> lblRamp;
+    // Script.
+    QLineEdit *txtFile;
+    QPushButton *cmdOpen, *cmdEdit, *cmdHelp;
+    QTableWidget *grd;
+    QLabel *lbletloop, *lblLoop, *lblch, *lblChannel;
+    // Playback.
+    QLineEdit *txtFileCSV, *txtOriginalFreq;
+    QPushButton *cmdOpenCSV;
+    QWidget *picSimulation;
+    QLabel *lblSimulationTime, *lblTotalSim;
+    std::array<QRadioButton *, 2> optSepparator;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *profileTab();
+    QWidget *scriptTab();
+    QWidget *playbackTab();
+    void buildToolbar();
+    void fill();
+    // F5, F8 and Esc; false for other keys.
+    bool handleKey(int key);
+
+    Sequencer &engine_;
+    int highlighted_ = 0;
+};
+
+// The text editor for scripts: the setting `notepad`, unless it is empty or
+// the original default, then $VISUAL, $EDITOR, xdg-open.
+QString SequencerEditor(const QString &notepad);
+// Starts the editor on `file` without a shell; false when it cannot start.
+bool StartSequencerEditor(const QString &editor, const QString &file);
+
+} // namespace kv::automation

@@ -1,0 +1,205 @@
+#include "frmSequencerStatus.h"
+
+#include "Sequencer.h"
+
+#include "mainapp/common/App.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/Translate.h"
+#include "mainapp/common/WindowPos.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv::automation
+{
+
+namespace
+{
+
+// The step test's target (a fixed square) and its stability marker.
+class StepPicture : public QWidget
+{
+public:
+    StepPicture() { setObjectName(QStringLiteral("picStep")); }
+    SeqStepPicture picture;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        const QPointF c = QRectF(rect()).center();
+        const double half = std::min(width(), height()) / 4.0;
+        p.setPen(QPen(QColor(0xC0, 0xFF, 0xC0), 2));
+        p.drawRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half)); // Shape1
+        const QPointF at(c.x() + picture.x * width() / 2, c.y() - picture.y * height() / 2);
+        p.setPen(QPen(QColor(0, 0xFF, 0), 2));
+        p.setBrush(QColor(0, 0xFF, 0));
+        p.drawEllipse(at, half / 3, half / 3); // cirStep
+    }
+};
+
+QLabel *label(const char *name, const QString &text, int tag = 0)
+{
+    auto *l = new QLabel(text);
+    l->setObjectName(QLatin1String(name));
+    if (tag)
+        l->setProperty("tag", tag);
+    return l;
+}
+
+} // namespace
+
+frmSequencerStatus::frmSequencerStatus(Sequencer &engine, QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      engine_(engine)
+{
+    setObjectName(QStringLiteral("frmSequencerStatus"));
+    setWindowTitle(QStringLiteral("Sequencer Status"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    lblSequencer = label("lblSequencer", QStringLiteral("-"));
+    lblSequencer->setAlignment(Qt::AlignCenter);
+    lblSequencer->setAutoFillBackground(true);
+    lblSequencer->setStyleSheet(QStringLiteral("background:#000000; color:#00C000;"));
+    QFont big(QStringLiteral("Arial"), 24, QFont::Bold);
+    lblSequencer->setFont(big);
+    lblSequencer->setMinimumSize(360, 60);
+    lblKeysMessage = label("lblKeysMessage", QStringLiteral("(Press any key to stop the Sequencer)"));
+    lblKeysMessage->setFont(QFont(QStringLiteral("Arial"), 14));
+    lbletloop = label("lbletloop", QStringLiteral("Loop:"));
+    lblLoop = label("lblLoop", QStringLiteral("0"));
+    lblLoop->setFont(QFont(QStringLiteral("Arial"), 18, QFont::Bold));
+    lbletloop->hide();
+    lblLoop->hide();
+    auto *pic = new StepPicture;
+    picStep = pic;
+    picStep->setFixedSize(160, 160);
+    picStep->hide();
+    chkDisableSeq = new QCheckBox(QStringLiteral("Do not display this message again"));
+    chkDisableSeq->setObjectName(QStringLiteral("chkDisableSeq"));
+
+    auto *loop = new QHBoxLayout;
+    loop->addWidget(lbletloop);
+    loop->addWidget(lblLoop);
+    loop->addStretch();
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(lblSequencer);
+    v->addWidget(picStep, 0, Qt::AlignHCenter);
+    v->addWidget(lblKeysMessage, 0, Qt::AlignHCenter);
+    v->addLayout(loop);
+    v->addWidget(chkDisableSeq);
+
+    kv::common::App &app = engine_.app;
+    kv::common::TranslateForm(app, this);
+    placeAtOwnerCorner_ = !kv::common::LoadWindowPos(app, this) && owner;
+    connect(chkDisableSeq, &QCheckBox::toggled, this, [this](bool checked) {
+        if (cargando_)
+            return;
+        engine_.app.cfg.show_seq_status = checked ? 0 : 1;
+        engine_.storeSetting(QStringLiteral("ShowSequencerStatus"),
+                             kv::common::plainInt(engine_.app.cfg.show_seq_status));
+    });
+    tmrBlink = new QTimer(this);
+    tmrBlink->setInterval(1000);
+    connect(tmrBlink, &QTimer::timeout, this, [this] { tmrBlink_Timer(); });
+    tmrBlink->start();
+    // Any key pressed in the program while the window is shown.
+    qApp->installEventFilter(this);
+    cargando_ = false;
+}
+
+frmSequencerStatus::~frmSequencerStatus()
+{
+    qApp->removeEventFilter(this);
+}
+
+void frmSequencerStatus::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!placeAtOwnerCorner_)
+        return;
+    placeAtOwnerCorner_ = false;
+    // The frame's bottom-right corner on the main window's, on its screen.
+    const QWidget *owner = parentWidget()->window();
+    const QRect main = owner->frameGeometry().intersected(owner->screen()->availableGeometry());
+    const QSize frame = frameGeometry().size();
+    move(main.right() + 1 - frame.width(), main.bottom() + 1 - frame.height());
+}
+
+void frmSequencerStatus::setStatus(const QString &text)
+{
+    lblSequencer->setText(text);
+}
+
+void frmSequencerStatus::UpdateLblLoop(int loop_val, bool visible_)
+{
+    lblLoop->setText(QString::number(loop_val));
+    lblLoop->setVisible(visible_);
+    lbletloop->setVisible(visible_);
+}
+
+void frmSequencerStatus::showStepPicture(const SeqStepPicture &picture)
+{
+    static_cast<StepPicture *>(picStep)->picture = picture;
+    picStep->setVisible(picture.visible);
+    picStep->update();
+}
+
+void frmSequencerStatus::setKeysClose(bool on)
+{
+    keysClose_ = on;
+    lblKeysMessage->setVisible(on);
+    if (on)
+        tmrBlink->start();
+    else
+        tmrBlink->stop();
+}
+
+void frmSequencerStatus::tmrBlink_Timer()
+{
+    activateWindow();
+    lblKeysMessage->setVisible(lblKeysMessage->isHidden());
+}
+
+void frmSequencerStatus::unload()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    kv::common::SaveWindowPos(engine_.app, this);
+    qApp->removeEventFilter(this);
+    deleteLater();
+    hide();
+}
+
+void frmSequencerStatus::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (closing_)
+        return;
+    // Stopping unloads this window: the stop sees it closing already.
+    closing_ = true;
+    kv::common::SaveWindowPos(engine_.app, this);
+    qApp->removeEventFilter(this);
+    if (engine_.seq_running())
+        engine_.StopSequencer();
+}
+
+bool frmSequencerStatus::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !keysClose_ || closing_ || !isVisible())
+        return false;
+    if (static_cast<QKeyEvent *>(event)->key() == 0)
+        return false;
+    close();
+    return true;
+}
+
+} // namespace kv::automation

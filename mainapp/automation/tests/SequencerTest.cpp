@@ -1,0 +1,334 @@
+// The sequencer engine on the test clock: the profile's phases, stops and
+// the emergency message, the script's start and its refusal, and the two
+// windows driven by keys.
+#include "mainapp/automation/Sequencer.h"
+#include "mainapp/automation/frmSequencer.h"
+#include "mainapp/automation/frmSequencerStatus.h"
+
+#include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/devicelink/Relays.h"
+
+#include "TempHome.h"
+
+#include "platform/MonoClock.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kv::automation::test
+{
+namespace
+{
+
+using Frames = std::vector<std::pair<int, float>>;
+
+// Every parameter change the program makes, in order.
+class Recorder final : public kv::devicelink::ParamWindow
+{
+public:
+    void Update(std::int16_t &key, float &value) override { frames.emplace_back(key, value); }
+    Frames frames;
+};
+
+class SequencerTest : public kv::test::TempHomeTest
+{
+protected:
+    SequencerTest()
+    {
+        link.windows.open(kv::devicelink::ParamWindowSlot::Throttle, &recorder);
+        dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            asked << r.title + "|" + r.text;
+            return kv::common::Dialogs::Reply{};
+        });
+        seq.hooks.ShowPopup = [this](const QString &text) { popups << text; };
+        seq.hooks.ReportLater = [this](const QString &text, const QString &) { reports << text; };
+        app.cfg.show_seq_status = 0;
+    }
+    ~SequencerTest() override { link.windows.close(kv::devicelink::ParamWindowSlot::Throttle); }
+
+    // One tick of tmrSequencer after `ms` on the clock.
+    void tick(int ms = 100)
+    {
+        clock.advance(ms);
+        seq.SeqTimer();
+    }
+    Frames take()
+    {
+        Frames f;
+        f.swap(recorder.frames);
+        return f;
+    }
+    QString writeScript(const QByteArray &text)
+    {
+        const QString path = QString::fromStdString(home.configDir()) + "/script.txt";
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+
+    kv::platform::TestClock clock;
+    kv::common::App app{QString::fromStdString(home.configDir())};
+    kv::common::Dialogs dialogs;
+    kv::devicelink::DeviceLink link{app};
+    kv::devicelink::Relays relays{app, link};
+    Sequencer seq{app, dialogs, link, relays};
+    Recorder recorder;
+    QStringList asked, popups, reports;
+};
+
+std::string show(const Frames &f)
+{
+    std::string s;
+    for (const auto &[k, v] : f)
+        s += std::to_string(k) + "=" + std::to_string(v) + " ";
+    return s;
+}
+
+TEST_F(SequencerTest, ProfilePhasesWithTheDefaultSettings)
+{
+    seq.LoadSequencerSettings();
+    ASSERT_TRUE(seq.StartSequencer(0));
+    EXPECT_TRUE(seq.seq_running());
+    Frames f = take();
+    EXPECT_EQ(f, (Frames{{212, 100}, {210, 3000}, {199, 2000}, {205, 1}, {195, 2.55f}})) << show(f);
+    // Phase 0 (2 s) ends on its 21st tick.
+    for (int i = 0; i < 20; ++i)
+        tick();
+    EXPECT_TRUE(take().empty());
+    tick();
+    f = take();
+    EXPECT_EQ(f, (Frames{{200, 12000}, {193, 900}, {205, 2}})) << show(f);
+    for (int i = 0; i < 101; ++i)
+        tick();
+    f = take();
+    EXPECT_EQ(f, (Frames{{210, 12000}, {205, 1}, {202, 2.55f}, {212, 0}})) << show(f);
+    tick(); // phase 2 lasts 0 s: one tick
+    f = take();
+    EXPECT_EQ(f, (Frames{{199, 2000}, {193, -5000}, {205, 2}, {212, 0}})) << show(f);
+    for (int i = 0; i < 21; ++i)
+        tick();
+    f = take();
+    EXPECT_EQ(f, (Frames{{210, 2000}, {205, 1}, {212, 0}})) << show(f);
+    for (int i = 0; i < 21; ++i)
+        tick();
+    f = take();
+    EXPECT_EQ(f, (Frames{{212, 0}, {211, 0}})) << show(f);
+    EXPECT_FALSE(seq.timerEnabled());
+    EXPECT_TRUE(seq.seq_running()) << "\"Finish\" stays until the sequence is stopped";
+    seq.StopSequencer();
+    EXPECT_TRUE(take().empty()) << "a finished profile sends nothing more";
+}
+
+TEST(SequencerProfile, ThrottleRates)
+{
+    struct Case {
+        float full, off, time, rate;
+    };
+    for (const Case c : {Case{100, 0, 0, 50}, Case{100, 0, 0.01f, 50}, Case{20, 50, 2, -0.765f},
+                         Case{100, 0, 2, 2.55f}}) {
+        SeqProfile p;
+        p.seqThrottle_full = c.full;
+        p.seqThrottle_off = c.off;
+        EXPECT_NEAR(SeqThrottleRate(p, c.time), c.rate, 1e-5) << c.time;
+    }
+    SeqProfile p;
+    p.seqEnd = 2000;
+    p.seqMax = 12001;
+    SeqCalcRamps(p);
+    EXPECT_EQ(p.seq_rate[1], -5001) << "floor towards minus infinity";
+}
+
+TEST_F(SequencerTest, AStopClosesTheThrottleAtOnceAndNoRestartWhileItWindsDown)
+{
+    seq.LoadSequencerSettings();
+    seq.StartSequencer(0);
+    for (int i = 0; i < 25; ++i)
+        tick(); // into phase 1
+    take();
+    seq.StopSequencer();
+    Frames f = take();
+    EXPECT_EQ(f, (Frames{{210, 2000}, {205, 1}, {212, 0}})) << show(f);
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_FALSE(seq.StartSequencer(0)) << "the profile still winds down";
+    for (int i = 0; i < 21; ++i)
+        tick();
+    f = take();
+    EXPECT_EQ(f, (Frames{{212, 0}, {211, 0}})) << show(f);
+    EXPECT_TRUE(seq.StartSequencer(0));
+}
+
+TEST_F(SequencerTest, EmergencyMessageStopsAScriptAndClosesTheThrottle)
+{
+    seq.SeqEmergencyStop();
+    EXPECT_EQ(popups, QStringList{"Emergency Stop Activated"});
+    seq.SeqOpenFile(writeScript("THR=80\nTIME=10\nTHR=20\n"));
+    ASSERT_TRUE(seq.StartSequencer(1));
+    EXPECT_EQ(take(), (Frames{{212, 80}}));
+    tick(0);
+    seq.SeqEmergencyStop();
+    EXPECT_EQ(take(), (Frames{{212, 0}}));
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_EQ(popups.last(), "Emergency Stop Activated\r\nSequencer Stopped");
+    tick(20000);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(SequencerTest, AScriptWithAReadErrorRefusesToStart)
+{
+    const QString path = writeScript("THR=10\nGOTO nowhere\n");
+    EXPECT_FALSE(seq.SeqOpenFile(path));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("OpenFile|Line 2:")) << asked[0].toStdString();
+    EXPECT_FALSE(seq.StartSequencer(1));
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_TRUE(take().empty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("Line 2:")) << reports[0].toStdString();
+}
+
+TEST_F(SequencerTest, EveryLineYieldsAndAnInvalidWaitChRefusesWithAMessage)
+{
+    link.state.live.ch_value[0x10] = 5;
+    seq.SeqOpenFile(writeScript("THR=1\nTHR=2\nTHR=3\n"));
+    ASSERT_TRUE(seq.StartSequencer(1));
+    EXPECT_EQ(take(), (Frames{{212, 1}})) << "one line, then back to the event loop";
+    EXPECT_TRUE(seq.timerEnabled());
+    tick(0);
+    EXPECT_EQ(take(), (Frames{{212, 2}}));
+    tick(0);
+    tick(0);
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_EQ(take(), (Frames{{212, 3}})) << "the end of a script sends nothing";
+    // A second run of the same script behaves as the first.
+    ASSERT_TRUE(seq.StartSequencer(1));
+    for (int i = 0; i < 4; ++i)
+        tick(0);
+    EXPECT_EQ(take(), (Frames{{212, 1}, {212, 2}, {212, 3}}));
+
+    // An invalid WAIT_CH: no start, a message naming its line.
+    take();
+    asked.clear();
+    reports.clear();
+    EXPECT_FALSE(seq.SeqOpenFile(writeScript("WAIT_CH=10 = 5\nWAIT_CH=10 ? 5\n")));
+    EXPECT_FALSE(seq.StartSequencer(1));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("Line 2: WAIT_CH needs")) << reports[0].toStdString();
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(SequencerTest, StatusWindowClosesOnAnyKeyAndStopsTheSequence)
+{
+    app.cfg.show_seq_status = 1;
+    QWidget main;
+    main.setGeometry(100, 100, 800, 600);
+    main.show();
+    seq.hooks.MainWindow = [&main] { return &main; };
+    seq.SeqOpenFile(writeScript("THR=50\nTIME=100\n"));
+    ASSERT_TRUE(seq.StartSequencer(1));
+    QPointer<frmSequencerStatus> status = seq.statusWindow();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    tick(0);
+    EXPECT_EQ(status->lblSequencer->text(), "(2) TIME=100");
+    take();
+    // A key anywhere in the program reaches it.
+    QTest::keyClick(&main, Qt::Key_A);
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_EQ(take(), (Frames{{212, 0}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(status);
+
+    // "Do not display this message again" is stored at once.
+    ASSERT_TRUE(seq.StartSequencer(1));
+    status = seq.statusWindow();
+    status->chkDisableSeq->setChecked(true);
+    EXPECT_EQ(app.store.read("kv1_38", "sequencer", "ShowSequencerStatus"), "0");
+    status->close();
+    EXPECT_FALSE(seq.seq_running());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(seq.StartSequencer(1));
+    EXPECT_EQ(seq.statusWindow(), nullptr);
+}
+
+TEST_F(SequencerTest, WindowSingleStepsAScriptAndShowsItsLine)
+{
+    seq.SeqOpenFile(writeScript("MODE=S\nREF=3000 ; target\nTHR=40\n"));
+    frmSequencer *w = seq.showWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(link.state.windows.frmSequencer_open);
+    ASSERT_EQ(w->grd->rowCount(), 4);
+    EXPECT_EQ(w->grd->item(2, 2)->text(), " target");
+    w->tabs->setCurrentIndex(1);
+    QTest::keyClick(w, Qt::Key_F8);
+    EXPECT_EQ(take(), (Frames{{205, 1}}));
+    EXPECT_FALSE(seq.timerEnabled()) << "paused after the line";
+    EXPECT_TRUE(w->tbRun->isEnabled());
+    EXPECT_FALSE(w->tbPause->isEnabled());
+    QTest::keyClick(w, Qt::Key_F8);
+    tick(0);
+    EXPECT_EQ(take(), (Frames{{210, 3000}}));
+    EXPECT_EQ(w->grd->currentRow(), 2);
+    EXPECT_EQ(w->grd->item(2, 1)->background().color(), QColor(0xC0, 0xC0, 0xFF));
+    QTest::keyClick(w->grd, Qt::Key_Escape); // stops, before the grid sees it
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_TRUE(w->tabs->isEnabled());
+    EXPECT_EQ(w->grd->item(2, 1)->background().color(), QColor(Qt::white));
+    // Typing a speed shows the ramps at once; Esc when idle closes and saves.
+    w->tabs->setCurrentIndex(0);
+    w->txtStart->setText("4000");
+    EXPECT_EQ(w->lblRamp[0]->text(), "800");
+    w->txtCLR_time->setText("3");
+    QPointer<frmSequencer> alive = w;
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(link.state.windows.frmSequencer_open);
+    EXPECT_EQ(app.store.read("kv1_38", "sequencer", "seqCLR_time"), "3");
+    EXPECT_EQ(app.store.read("kv1_38", "sequencer", "seqStart"), "4000");
+}
+
+TEST_F(SequencerTest, PlaybackTabRefusesToStartWithAMessage)
+{
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(2);
+    w->tbRun->trigger();
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_TRUE(w->tbRun->isEnabled());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("CSV playback")) << reports[0].toStdString();
+    w->close();
+}
+
+TEST(SequencerEditor, SettingThenVisualThenEditorThenXdgOpen)
+{
+    struct Case {
+        const char *notepad, *visual, *editor, *expected;
+    };
+    const Case cases[] = {
+        {"/usr/bin/kate", "vim", "nano", "/usr/bin/kate"},
+        {"c:\\windows\\system32\\notepad.exe", "gvim", "nano", "gvim"},
+        {"", "", "nano", "nano"},
+        {"  ", "", "", "xdg-open"},
+    };
+    for (const Case &c : cases) {
+        qputenv("VISUAL", c.visual);
+        qputenv("EDITOR", c.editor);
+        EXPECT_EQ(SequencerEditor(QString::fromLatin1(c.notepad)), QLatin1String(c.expected));
+    }
+    qunsetenv("VISUAL");
+    qunsetenv("EDITOR");
+}
+
+} // namespace
+} // namespace kv::automation::test
