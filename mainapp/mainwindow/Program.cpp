@@ -59,6 +59,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindPostRun();
     bindAnalysisTools();
     bindBenchTools();
+    bindPrint();
 }
 
 void Program::bindChannelTable()

@@ -100,6 +100,9 @@ private:
     void bindBenchTools();
     void bindLosses();
     void bindTestEdits();
+    void bindPrint();
+    // The print column chooser, modal over `owner`.
+    void showPrintColumns(QWidget *owner);
 };
 
 } // namespace kv::mainwindow

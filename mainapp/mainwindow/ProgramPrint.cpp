@@ -1,0 +1,65 @@
+// The printed report in the program: the File menu's Preview and Print
+// (and their toolbar buttons), and the configuration dialog's print column
+// chooser.
+#include "Program.h"
+
+#include "mainapp/report/ReportPrinter.h"
+#include "mainapp/report/frmPrintColumns.h"
+#include "mainapp/report/frmPrinter.h"
+#include "mainapp/testgrid/MainTestGrid.h"
+
+#include <QAction>
+
+#include <memory>
+
+namespace kv::mainwindow
+{
+
+namespace
+{
+
+struct Printing
+{
+    Printing(kv::common::App &app, kv::common::Dialogs &dialogs, kv::report::ReportGrid grid)
+        : printer(app, dialogs), env{app, dialogs, printer, std::move(grid)}
+    {
+    }
+    kv::report::ReportPrinter printer;
+    kv::report::PrintEnv env;
+};
+
+kv::report::ReportGrid reportGrid(frmMain &w)
+{
+    const auto view = [&w]() -> const kv::testgrid::TestGridView * {
+        const auto *grid = w.findChild<kv::testgrid::MainTestGrid *>();
+        return grid ? &grid->view : nullptr;
+    };
+    return {&w.tests,
+            [view](int row) { return view() && view()->mark(row); },
+            [view](int row, int col) { return view() ? view()->back(row, col) : QColor(); }};
+}
+
+} // namespace
+
+void Program::bindPrint()
+{
+    frmMain &w = *window;
+    auto printing = std::make_shared<Printing>(app, dialogs, reportGrid(w));
+    const auto report = [this, printing](bool preview) {
+        runHook(window->hooks.ResetZoom);
+        kv::report::frmPrinter preview_window(printing->env, window.get());
+        preview_window.Imprimir(preview);
+    };
+    w.menus.mnPreview->setEnabled(true);
+    w.menus.mnImprimir->setEnabled(true);
+    QObject::connect(w.menus.mnPreview, &QAction::triggered, &w, [report] { report(true); });
+    QObject::connect(w.menus.mnImprimir, &QAction::triggered, &w, [report] { report(false); });
+}
+
+void Program::showPrintColumns(QWidget *owner)
+{
+    kv::report::frmPrintColumns chooser(app, window->tests, owner);
+    chooser.exec();
+}
+
+} // namespace kv::mainwindow
