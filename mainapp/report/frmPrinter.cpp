@@ -9,6 +9,7 @@
 #include "mainapp/common/Twips.h"
 #include "mainapp/testfiles/TestFiles.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,9 +73,14 @@ frmPrinter::frmPrinter(PrintEnv &env, QWidget *parent)
     for (QAction *a : {mnImprimir, mnSavePic, mnPrev, mnNext})
         menuBar->addAction(a);
 
-    pic0 = new QWidget(this);
+    // The viewport clips the page; the window's own bars move it.
+    pic0 = new QAbstractScrollArea(this);
     pic0->setObjectName(QStringLiteral("pic0"));
-    pic1 = new QLabel(pic0);
+    pic0->setFrameShape(QFrame::NoFrame);
+    pic0->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pic0->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pic0->setFocusPolicy(Qt::NoFocus);
+    pic1 = new QLabel(pic0->viewport());
     pic1->setObjectName(QStringLiteral("pic1"));
     pic1->setAutoFillBackground(true);
     QPalette white = pic1->palette();
@@ -129,7 +135,8 @@ void frmPrinter::Imprimir(bool preview)
     pic1->resize(picture_.size());
     layoutPage();
     if (!isVisible()) {
-        setWindowState(windowState() | Qt::WindowMaximized);
+        setWindowModality(Qt::ApplicationModal);
+        showMaximized();
         exec();
     }
 }

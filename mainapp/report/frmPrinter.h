@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 
+class QAbstractScrollArea;
 class QAction;
 class QLabel;
 class QMenu;
@@ -52,7 +53,7 @@ public:
     QMenuBar *menuBar = nullptr;
     QAction *mnConfigure = nullptr, *mnApaisado = nullptr, *mnImprimir = nullptr,
             *mnSavePic = nullptr, *mnPrev = nullptr, *mnNext = nullptr;
-    QWidget *pic0 = nullptr;
+    QAbstractScrollArea *pic0 = nullptr;
     QLabel *pic1 = nullptr;
     QScrollBar *hscr = nullptr, *vscr = nullptr;
 

@@ -358,6 +358,19 @@ const WindowCase kWindows[] = {
                       inspect(tool);
                   });
      }},
+    {"PrintPreview", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.modal([&] { t.w().toolButtons.value("previo")->trigger(); }, inspect);
+     }},
+    {"PrintColumns", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.modal([&] { t.w().toolButtons.value("tools")->trigger(); },
+                 [&](QWidget *dialog) {
+                     WindowLegibility::modal(
+                         [&] { dialog->findChild<QPushButton *>("cmdPrintColumns")->click(); },
+                         inspect);
+                 });
+     }},
     {"Tools", Placement::Owner,
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { QTest::keyClick(&t.w(), Qt::Key_F1, Qt::ControlModifier); }, inspect);
