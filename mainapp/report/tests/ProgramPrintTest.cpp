@@ -158,8 +158,15 @@ TEST_F(ReportTest, PreviewPagesAndKeys)
         const int max = window->vscr->maximum();
         QTest::keyClick(window, Qt::Key_PageDown);
         EXPECT_EQ(window->vscr->value(), max > 2500 ? 2000 : 0);
+        // Landscape: the stored setting and the page turn together.
+        const QSize portrait = window->pagePicture().size();
+        window->mnApaisado->trigger();
+        EXPECT_EQ(app().cfg.print_landscape, 1);
+        EXPECT_TRUE(window->mnApaisado->isChecked());
+        EXPECT_EQ(window->pagePicture().size(), portrait.transposed());
         QTest::keyClick(window, Qt::Key_Escape);
     });
+    app().cfg.print_landscape = 0;
     w().menus.mnPreview->trigger();
     EXPECT_TRUE(prevVisible);
     EXPECT_EQ(pageSeen, 2);
