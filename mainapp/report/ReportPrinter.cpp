@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Twips.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,9 @@ bool ReportPrinter::printerInstalled() const
 
 QString ReportPrinter::logoPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/logo.gif");
+    const std::string found = kv::platform::findDataFile("logo.gif");
+    return found.empty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/logo.gif")
+                         : QString::fromStdString(found);
 }
 
 bool ReportPrinter::PrinterSetup(QWidget *owner)

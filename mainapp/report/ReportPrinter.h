@@ -42,6 +42,7 @@ public:
     // or the file cannot take them.
     bool printPages(ReportPage &page, int from, int to, const QImage &logo, QWidget *owner);
 
+    // The installed logo (beside the program when none is found).
     static QString logoPath();
     // The logo every report loads.
     QString logoFile = logoPath();
