@@ -5,11 +5,10 @@
 #include "mainapp/report/ReportPrinter.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 
+#include "ProgramHome.h"
 #include "RecordedTest.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -18,15 +17,10 @@ namespace
 
 constexpr int kTests = 5, kSamples = 5000;
 
-struct LoadedReport {
+struct LoadedReport : ProgramHome {
     LoadedReport()
     {
-        for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
-            qputenv(var, (home.path() + "/" + var).toLocal8Bit());
-        program = std::make_unique<kv::mainwindow::Program>();
-        program->app.store.write(kv::common::kAppSettings, "menu", "language", "English");
         kv::mainwindow::frmMain &w = *program->window;
-        w.Form_Load({});
         for (int i = 0; i < kTests; ++i)
             kv::test::AddRecordedTest(*w.oGraphs, w.tests, QStringLiteral("RUN_%1").arg(i),
                                       float(80 + i), true, kSamples);
@@ -37,14 +31,9 @@ struct LoadedReport {
         printer->printer().setOutputFileName(home.filePath("report.pdf"));
         printer->SetupPage(true, nullptr);
         logo = printer->loadLogo(nullptr);
-        page = std::make_unique<kv::report::ReportPage>(
-            program->app, kv::report::ReportGrid{&w.tests,
-                                                 [&grid](int r) { return grid.view.mark(r); },
-                                                 [&grid](int r, int c) { return grid.view.back(r, c); }});
+        page = std::make_unique<kv::report::ReportPage>(program->app, kv::report::GridOf(grid));
     }
 
-    QTemporaryDir home;
-    std::unique_ptr<kv::mainwindow::Program> program;
     std::unique_ptr<kv::report::ReportPrinter> printer;
     std::unique_ptr<kv::report::ReportPage> page;
     QImage logo;

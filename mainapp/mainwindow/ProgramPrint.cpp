@@ -28,23 +28,13 @@ struct Printing
     kv::report::PrintEnv env;
 };
 
-kv::report::ReportGrid reportGrid(frmMain &w)
-{
-    const auto view = [&w]() -> const kv::testgrid::TestGridView * {
-        const auto *grid = w.findChild<kv::testgrid::MainTestGrid *>();
-        return grid ? &grid->view : nullptr;
-    };
-    return {&w.tests,
-            [view](int row) { return view() && view()->mark(row); },
-            [view](int row, int col) { return view() ? view()->back(row, col) : QColor(); }};
-}
-
 } // namespace
 
 void Program::bindPrint()
 {
     frmMain &w = *window;
-    auto printing = std::make_shared<Printing>(app, dialogs, reportGrid(w));
+    const auto *grid = w.findChild<kv::testgrid::MainTestGrid *>();
+    auto printing = std::make_shared<Printing>(app, dialogs, kv::report::GridOf(*grid));
     const auto report = [this, printing](bool preview) {
         runHook(window->hooks.ResetZoom);
         kv::report::frmPrinter preview_window(printing->env, window.get());

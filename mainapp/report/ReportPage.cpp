@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
+#include "mainapp/testgrid/MainTestGrid.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,6 +33,13 @@ int roundEven(double v)
 }
 
 } // namespace
+
+ReportGrid GridOf(const kv::testgrid::MainTestGrid &grid)
+{
+    const kv::testgrid::TestGridView *view = &grid.view;
+    return {&grid.tests, [view](int row) { return view->mark(row); },
+            [view](int row, int col) { return view->back(row, col); }};
+}
 
 ReportPage::ReportPage(kv::common::App &app, ReportGrid grid) : app_(app), grid_(std::move(grid))
 {

@@ -23,6 +23,10 @@ namespace kv::analysis
 {
 class TestGrid;
 }
+namespace kv::testgrid
+{
+class MainTestGrid;
+}
 
 namespace kv::report
 {
@@ -35,6 +39,9 @@ struct ReportGrid
     std::function<bool(int row)> marked;
     std::function<QColor(int row, int col)> back;
 };
+
+// The main window's test grid, with its chart marks and test colours.
+ReportGrid GridOf(const kv::testgrid::MainTestGrid &grid);
 
 // Twips per pixel of the chart's picture on every output, so the printed
 // chart keeps the preview's proportions.

@@ -19,21 +19,7 @@ namespace
 class BenchReport : public BenchRun
 {
 protected:
-    BenchReport()
-    {
-        kv::benchsim::Config config;
-        config.model = 4;
-        begin(config);
-        kv::common::SettingsState &cfg = app().cfg;
-        cfg.useclamp = 0;
-        cfg.rpm_ratio = 3;
-        cfg.automode = 1;
-        cfg.automatic_stop = 1;
-        cfg.stopmode = 0;
-        cfg.auto_rpm_stop = 7500;
-        cfg.keep_gauges = 0;
-        cfg.popup_message = 0;
-    }
+    BenchReport() { beginAutoStop(); }
 };
 
 TEST_F(BenchReport, ARecordedRunPrintsToPdfFromTheMenu)

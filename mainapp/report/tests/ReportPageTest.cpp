@@ -26,9 +26,7 @@ class ComposerTest : public ReportTest
 protected:
     kv::report::ReportGrid grid()
     {
-        auto *view = &w().findChild<kv::testgrid::MainTestGrid *>()->view;
-        return {&w().tests, [view](int r) { return view->mark(r); },
-                [view](int r, int c) { return view->back(r, c); }};
+        return kv::report::GridOf(*w().findChild<kv::testgrid::MainTestGrid *>());
     }
     ReportPrinter printer{app(), program.dialogs};
     kv::report::PrintEnv env{app(), program.dialogs, printer, grid()};
