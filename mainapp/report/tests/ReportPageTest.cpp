@@ -3,12 +3,14 @@
 #include "ReportFixture.h"
 
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/report/ReportPage.h"
 #include "mainapp/report/ReportPrinter.h"
 #include "mainapp/report/frmPrinter.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -121,6 +123,22 @@ TEST_F(ComposerTest, WithoutPrinterTheDialogGetsAPdfFile)
     EXPECT_EQ(printer.printer().outputFormat(), QPrinter::PdfFormat);
     EXPECT_TRUE(printer.PrinterSetup(nullptr));
     EXPECT_EQ(printDialogs, 1);
+}
+
+TEST_F(ComposerTest, TheRealPrinterDialogOffersPrintToPdf)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed";
+    program.dialogs.setHandler({});
+    QStringList printers;
+    kv::common::test::answerNextModal([&](QWidget *dialog) {
+        for (QComboBox *box : dialog->findChildren<QComboBox *>())
+            for (int i = 0; i < box->count(); ++i)
+                printers << box->itemText(i);
+        dialog->close();
+    });
+    EXPECT_FALSE(printer.PrinterSetup(&w()));
+    EXPECT_TRUE(printers.contains("Print to File (PDF)")) << printers.join(", ").toStdString();
 }
 
 TEST_F(ComposerTest, UnwritablePdfIsReportedNotClaimed)
