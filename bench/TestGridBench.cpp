@@ -3,6 +3,7 @@
 #include "mainapp/mainwindow/Program.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 
+#include "ProgramHome.h"
 #include "RecordedTest.h"
 
 #include <benchmark/benchmark.h>
@@ -22,15 +23,10 @@ namespace
 constexpr int kTests = 20;
 
 // A loaded, shown program in a temporary home.
-struct LoadedProgram {
+struct LoadedProgram : ProgramHome {
     LoadedProgram()
     {
-        for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
-            qputenv(var, (home.path() + "/" + var).toLocal8Bit());
-        program = std::make_unique<kv::mainwindow::Program>();
-        program->app.store.write(kv::common::kAppSettings, "menu", "language", "English");
         kv::mainwindow::frmMain &w = *program->window;
-        w.Form_Load({});
         w.resize(1400, 900);
         for (int i = 0; i < kTests; ++i)
             kv::test::AddRecordedTest(*w.oGraphs, w.tests, QStringLiteral("RUN_%1").arg(i),
@@ -48,9 +44,6 @@ struct LoadedProgram {
     {
         return *program->window->findChild<kv::testgrid::MainTestGrid *>("testGrid");
     }
-
-    QTemporaryDir home;
-    std::unique_ptr<kv::mainwindow::Program> program;
 };
 
 void BM_ActualizaGrid(benchmark::State &state)

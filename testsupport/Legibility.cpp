@@ -668,7 +668,9 @@ QList<LegibilityFinding> CheckWindow(QWidget *window, const PlacementRule &rule)
                       QStringLiteral("frame %1 is not within the screen %2")
                           .arg(rectText(frame), rectText(rule.screen)));
     const bool popup = (window->windowFlags() & Qt::WindowType_Mask) == Qt::Popup;
-    if (!popup && !rule.menuBar.isEmpty() && frame.intersects(rule.menuBar))
+    // A maximised window covers the whole screen on purpose.
+    if (!popup && !window->isMaximized() && !rule.menuBar.isEmpty() &&
+        frame.intersects(rule.menuBar))
         windowFinding(out, window,
                       QStringLiteral("frame %1 covers the menu bar %2")
                           .arg(rectText(frame), rectText(rule.menuBar)));

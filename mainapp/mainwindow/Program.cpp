@@ -64,6 +64,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindBenchTools();
     bindAuxSources();
     bindSequencer();
+    bindPrint();
 }
 
 void Program::bindChannelTable()

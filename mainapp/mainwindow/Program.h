@@ -109,6 +109,9 @@ private:
     void bindTestEdits();
     void bindAuxSources();
     void bindSequencer();
+    void bindPrint();
+    // The print column chooser, modal over `owner`.
+    void showPrintColumns(QWidget *owner);
 };
 
 } // namespace kv::mainwindow

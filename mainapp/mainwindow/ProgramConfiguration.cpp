@@ -21,8 +21,11 @@ void Program::bindConfiguration()
         kv::config::ConfigHooks hooks;
         hooks.SetLinkState0 = [this] { linkMachine.SetLinkState(0); };
         hooks.ReloadPIDConfiguration = [this] { runHook(window->hooks.ReloadPIDConfiguration); };
+        QWidget *owner = &w;
+        hooks.ShowPrintColumns = [this, &owner] { showPrintColumns(owner); };
         {
             kv::config::frmConfiguration dialog(app, dialogs, link, channels, std::move(hooks), &w);
+            owner = &dialog;
             dialog.exec();
         }
         kv::common::SaveSettings(app);

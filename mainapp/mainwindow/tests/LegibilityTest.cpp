@@ -404,6 +404,19 @@ const WindowCase kWindows[] = {
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { t.program.sequencer->StartSequencer(0); }, inspect);
      }},
+    {"PrintPreview", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.modal([&] { t.w().toolButtons.value("previo")->trigger(); }, inspect);
+     }},
+    {"PrintColumns", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.modal([&] { t.w().toolButtons.value("tools")->trigger(); },
+                 [&](QWidget *dialog) {
+                     WindowLegibility::modal(
+                         [&] { dialog->findChild<QPushButton *>("cmdPrintColumns")->click(); },
+                         inspect);
+                 });
+     }},
     {"Tools", Placement::Owner,
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { QTest::keyClick(&t.w(), Qt::Key_F1, Qt::ControlModifier); }, inspect);

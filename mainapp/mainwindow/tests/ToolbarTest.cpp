@@ -17,6 +17,7 @@
 #include "mainapp/gauges/frmAlarms.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmRatio.h"
+#include "mainapp/report/frmPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,10 +127,10 @@ TEST_F(ToolbarTest, EveryButtonReachesItsCommand)
         {"label", {}, [&] { return chart.ShowLabel() == 1; }},
         {"arrange", {}, [&] { return app().cfg.arrange == 0; }},
         {"about", [&] { closeNextModal<kv::chartui::frmAbout>(modal); }, [&] { return modal; }},
+        {"previo", [&] { closeNextModal<kv::report::frmPrinter>(modal); }, [&] { return modal; }},
+        {"imprimir", {}, [&] { return kinds.contains(Kind::Print); }},
         {"nuevo", [&] { answer = QMessageBox::No; }, [&] { return chart.testcount() == 0; }},
     };
-    // Commands not in this program yet: their buttons stay off.
-    const QStringList off = {"previo", "imprimir"};
 
     QStringList walked;
     for (const auto &b : buttons) {
@@ -148,9 +149,6 @@ TEST_F(ToolbarTest, EveryButtonReachesItsCommand)
             if (top != &w() && top->isVisible() && top->isModal())
                 top->close();
     }
-    for (const QString &key : off)
-        EXPECT_FALSE(w().toolButtons.value(key)->isEnabled()) << key.toStdString();
-    walked << off;
     for (const kv::mainwindow::ToolbarButton &b : kv::mainwindow::kToolbarButtons) {
         if (*b.key) {
             EXPECT_TRUE(walked.contains(QString::fromLatin1(b.key))) << b.key;

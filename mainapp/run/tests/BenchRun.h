@@ -49,6 +49,23 @@ protected:
             return kv::common::Dialogs::Reply{};
         });
     }
+    // Model 4 on a pinned set-up: a fixed ratio of 3, no clamp, the
+    // automatic stop at 7500 rpm, no gauges kept, no pop-up.
+    void beginAutoStop()
+    {
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        kv::common::SettingsState &cfg = app().cfg;
+        cfg.useclamp = 0;
+        cfg.rpm_ratio = 3;
+        cfg.automode = 1;
+        cfg.automatic_stop = 1;
+        cfg.stopmode = 0;
+        cfg.auto_rpm_stop = 7500;
+        cfg.keep_gauges = 0;
+        cfg.popup_message = 0;
+    }
     ~BenchRun() override { app().chart->PortClose(); }
 
     // Moves the controller's bytes into the decoder until it has every byte

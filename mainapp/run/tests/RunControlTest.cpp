@@ -171,6 +171,12 @@ TEST_F(RunTest, StartAndEndClearTheStopTimerAndTheirClosingGaugesWindowIsNoPress
 TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
 {
     app().cfg.autosave = 0;
+    // Entries whose command is not in the program.
+    QList<QAction *> off;
+    for (QAction *a : w().menus.entries())
+        if (!a->isEnabled())
+            off << a;
+    ASSERT_FALSE(off.isEmpty());
     for (const int fw : {4, 3}) {
         app().cfg.firmware_ver = std::int16_t(fw);
         startTest();
@@ -185,7 +191,9 @@ TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
         EXPECT_EQ(w().estado->text("comment"), app().lang_text(283));
         EXPECT_FALSE(w().picREC->isVisibleTo(&w()));
         EXPECT_TRUE(w().menus.mnSalir->isEnabled()) << "commands back";
-        EXPECT_FALSE(w().menus.mnImprimir->isEnabled()) << "a command not in the program stays off";
+        for (QAction *a : off)
+            EXPECT_FALSE(a->isEnabled()) << "a command not in the program stays off: "
+                                         << a->objectName().toStdString();
     }
 }
 

@@ -46,21 +46,7 @@ namespace
 class RunEndToEnd : public BenchRun
 {
 protected:
-    RunEndToEnd()
-    {
-        kv::benchsim::Config config;
-        config.model = 4;
-        begin(config);
-        kv::common::SettingsState &cfg = app().cfg;
-        cfg.useclamp = 0;  // a fixed ratio, no clamp on the engine
-        cfg.rpm_ratio = 3; // the bench's engine turns per roller turn
-        cfg.automode = 1;
-        cfg.automatic_stop = 1;
-        cfg.stopmode = 0;
-        cfg.auto_rpm_stop = 7500;
-        cfg.keep_gauges = 0;
-        cfg.popup_message = 0;
-    }
+    RunEndToEnd() { beginAutoStop(); }
 };
 
 TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)

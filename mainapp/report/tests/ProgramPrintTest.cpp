@@ -1,0 +1,173 @@
+// The report printed to PDF from the main window's File menu and toolbar,
+// and the preview window shown from them.
+#include "ReportFixture.h"
+
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "WindowShot.h"
+#include "mainapp/report/frmPrinter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+
+using kv::report::frmPrinter;
+using kv::report::test::ReportTest;
+
+namespace
+{
+
+int pagesOf(const QString &info)
+{
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Rows of the image that hold a dark run at least half its width long.
+QList<int> longLines(const QImage &image)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0, best = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        if (best > image.width() / 4 && (rows.isEmpty() || rows.last() + 1 < y))
+            rows << y;
+    }
+    return rows;
+}
+
+// The bounding box of the dark pixels.
+QRect ink(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST_F(ReportTest, PagesFollowDataAtPage)
+{
+    const struct {
+        int dataPage;
+        int pages;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}};
+    for (const auto &c : cases) {
+        app().cfg.print_data_page = std::int16_t(c.dataPage);
+        QFile::remove(pdf);
+        w().menus.mnImprimir->trigger();
+        EXPECT_EQ(pagesOf(pdfInfo()), c.pages) << "data at page " << c.dataPage;
+    }
+}
+
+TEST_F(ReportTest, HeaderColumnsAndDataTableReachThePdf)
+{
+    app().cfg.dyno_name = "Bench 7";
+    app().cfg.print_columns.fill(0);
+    for (int col : {4, 1, 3})
+        app().cfg.print_columns[col] = 1;
+    w().menus.mnImprimir->trigger();
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains("KORVALINT-Ver")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Dyno:\\s*Bench 7")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Roller inertia:\\s*4.6")));
+    // The chosen columns in grid order, one row per test on the chart.
+    const QString name = w().tests.TextMatrix(0, 1), power = w().tests.TextMatrix(0, 3),
+                  torque = w().tests.TextMatrix(0, 4);
+    const qsizetype titles = text.indexOf(name);
+    ASSERT_GE(titles, 0);
+    EXPECT_LT(titles, text.indexOf(power, titles));
+    EXPECT_LT(text.indexOf(power, titles), text.indexOf(torque, titles));
+    for (const char *test : {"A", "B", "C"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*%1\\s").arg(test))));
+    // The selected test's data table (time mode, steps of 0.2 s): the first
+    // mark passed is 1.2 s, at or below its sample's time.
+    EXPECT_TRUE(text.contains(QRegularExpression("Test:\\s*C")));
+    const QRegularExpressionMatch first = QRegularExpression("\\n\\s*(\\d+\\.\\d\\d)\\s").match(text, text.indexOf("(s)"));
+    ASSERT_TRUE(first.hasMatch());
+    EXPECT_EQ(first.captured(1), "1.20");
+}
+
+TEST_F(ReportTest, LandscapeTurnsThePage)
+{
+    for (int landscape : {0, 1}) {
+        app().cfg.print_landscape = std::int16_t(landscape);
+        w().toolButtons.value("imprimir")->trigger();
+        const QRegularExpressionMatch m =
+            QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(pdfInfo());
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_EQ(m.captured(1).toDouble() > m.captured(2).toDouble(), landscape == 1);
+    }
+}
+
+TEST_F(ReportTest, CancelledPrinterDialogWritesNothing)
+{
+    printAccepted = false;
+    w().menus.mnImprimir->trigger();
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ReportTest, PreviewShowsWhatPrints)
+{
+    app().cfg.print_data_page = 1;
+    QImage preview;
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *window = qobject_cast<frmPrinter *>(modal);
+        ASSERT_NE(window, nullptr);
+        preview = window->pagePicture();
+        kv::test::SaveShot(*window, "frmPrinter");
+        window->mnImprimir->trigger(); // prints and closes
+    });
+    w().toolButtons.value("previo")->trigger();
+    ASSERT_FALSE(preview.isNull());
+    const QImage printed = pdfPage(1);
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_LE(std::abs(preview.width() - printed.width()), 1);
+    EXPECT_LE(std::abs(preview.height() - printed.height()), 1);
+    // The table lines above the chart, and the extent of the drawing.
+    const QList<int> a = longLines(preview), b = longLines(printed);
+    ASSERT_GE(a.size(), 3);
+    ASSERT_GE(b.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(std::abs(a[i] - b[i]), 2) << "line " << i;
+    const QRect inkA = ink(preview), inkB = ink(printed);
+    for (auto [x, y] : {std::pair{inkA.topLeft(), inkB.topLeft()}, {inkA.bottomRight(), inkB.bottomRight()}})
+        EXPECT_LE((x - y).manhattanLength(), 4) << inkA.x() << "," << inkA.y() << " " << inkB.x() << "," << inkB.y();
+}
+
+TEST_F(ReportTest, PreviewPagesAndKeys)
+{
+    app().cfg.print_data_page = 2;
+    int pageSeen = 0;
+    bool prevVisible = false;
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *window = qobject_cast<frmPrinter *>(modal);
+        ASSERT_NE(window, nullptr);
+        prevVisible = window->mnPrev->isVisible();
+        QTest::keyClick(window, Qt::Key_Right);
+        pageSeen = window->currentPage();
+        const int max = window->vscr->maximum();
+        QTest::keyClick(window, Qt::Key_PageDown);
+        EXPECT_EQ(window->vscr->value(), max > 2500 ? 2000 : 0);
+        // Landscape: the stored setting and the page turn together.
+        const QSize portrait = window->pagePicture().size();
+        window->mnApaisado->trigger();
+        EXPECT_EQ(app().cfg.print_landscape, 1);
+        EXPECT_TRUE(window->mnApaisado->isChecked());
+        EXPECT_EQ(window->pagePicture().size(), portrait.transposed());
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    app().cfg.print_landscape = 0;
+    w().menus.mnPreview->trigger();
+    EXPECT_TRUE(prevVisible);
+    EXPECT_EQ(pageSeen, 2);
+}
