@@ -75,13 +75,23 @@ std::int16_t EsperarByte(kv::chart::KVView38 &chart)
 
 void EnumerarPuertos(QStringList &ports, const QString &filter)
 {
-    // The original filters were driver-name fragments such as "\VCP".
+    // The original filters were driver-name fragments such as "\VCP"; here
+    // they also match the USB vendor id or device name of what they named.
+    struct Alias {
+        const char *fragment, *match;
+    };
+    static constexpr Alias kAliases[] = {
+        {"VCP", "0403"}, {"Sil", "10c4"}, {"Pro", "067b"}, {"Bth", "rfcomm"}};
     QString fragment = filter;
     if (fragment.startsWith(QLatin1Char('\\')))
         fragment.remove(0, 1);
     const std::string f = fragment.toStdString();
+    std::string alias = f;
+    for (const Alias &a : kAliases)
+        if (fragment.compare(QLatin1String(a.fragment), Qt::CaseInsensitive) == 0)
+            alias = a.match;
     for (const kv::platform::PortInfo &port : kv::platform::listPorts()) {
-        if (port.number > 0 && port.number <= 999 && port.matches(f))
+        if (port.number > 0 && port.number <= 999 && (port.matches(f) || port.matches(alias)))
             ports.append(QString::fromStdString(port.label()));
     }
 }

@@ -59,6 +59,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindPostRun();
     bindAnalysisTools();
     bindBenchTools();
+    bindObd();
 }
 
 void Program::bindChannelTable()

@@ -11,6 +11,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/devicelink/OBDBridge.h"
 #include "mainapp/devicelink/Relays.h"
 
 #include <memory>
@@ -45,6 +46,7 @@ struct EditEnv;
 namespace kv::mainwindow
 {
 struct BenchTools;
+struct ObdParts;
 }
 
 namespace kv::mainwindow
@@ -79,6 +81,9 @@ public:
     std::unique_ptr<kv::postrun::EditEnv> edits;
     // The ratio tool and the tools window with what they share.
     std::shared_ptr<BenchTools> benchTools;
+    // The OBD-II library, bound at its first call, and the link over it.
+    kv::devicelink::OBDBridge obdBridge;
+    std::shared_ptr<ObdParts> obd;
 
 private:
     void bindChannelTable();
@@ -98,6 +103,7 @@ private:
     void bindPostRun();
     void bindAnalysisTools();
     void bindBenchTools();
+    void bindObd();
     void bindLosses();
     void bindTestEdits();
 };
