@@ -12,18 +12,18 @@ namespace
 constexpr int kSize = 16;
 } // namespace
 
-QPixmap ObdStatePicture(std::int16_t state)
+QPixmap ObdStatePicture(std::int16_t state, int size)
 {
     const QColor fill = state <= 0                                  ? QColor(0x80, 0x80, 0x80)
                         : state == kv::devicelink::kObdReady ? QColor(0x20, 0xA0, 0x20)
                                                                     : QColor(0xE0, 0xA0, 0x00);
-    QPixmap picture(kSize, kSize);
+    QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(fill);
-    p.drawEllipse(QRectF(1.5, 1.5, kSize - 3, kSize - 3));
+    p.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
     return picture;
 }
 

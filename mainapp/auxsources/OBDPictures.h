@@ -9,8 +9,9 @@
 namespace kv::auxsources
 {
 
-// Off for states up to 0, on for the ready state, in progress otherwise.
-QPixmap ObdStatePicture(std::int16_t state);
+// Off for states up to 0, on for the ready state, in progress otherwise;
+// `size` pixels square.
+QPixmap ObdStatePicture(std::int16_t state, int size = 16);
 QPixmap ObdTickPicture();
 
 } // namespace kv::auxsources

@@ -31,11 +31,12 @@ void Program::bindObd()
     kv::auxsources::OBDIIEnv env{
         app, obdBridge, channels, link.state.live,
         [this, &w](std::int16_t state) {
-            const QPixmap picture = kv::auxsources::ObdStatePicture(state);
+            // As high as the panel's text, so the status bar keeps its height.
             if (QLabel *panel = w.estado->panel(kObdPanel))
-                panel->setPixmap(picture);
+                panel->setPixmap(kv::auxsources::ObdStatePicture(
+                    state, panel->fontMetrics().height()));
             if (obd->window && obd->link.st.frmOBDII_open)
-                obd->window->picOBDII->setPixmap(picture);
+                obd->window->picOBDII->setPixmap(kv::auxsources::ObdStatePicture(state));
         },
         [&w](const QString &caption) {
             w.menus.mnOBDII->setEnabled(true);
