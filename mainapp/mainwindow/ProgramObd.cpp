@@ -79,8 +79,7 @@ void Program::bindObd()
     link.hooks.ActualizaCanalesAux = [renameAux, &o] {
         if (renameAux)
             renameAux();
-        else
-            o.NombrarCanalesOBD();
+        o.NombrarCanalesOBD();
     };
 
     const auto showWindow = [this, &w] {

@@ -140,6 +140,17 @@ TEST_F(ObdLink, FirstStartPollsTheThreeDefaultPidsOnNoPort)
     EXPECT_FALSE(obd().st.obd_active);
     newTest();
     EXPECT_LT(chart().FindCh(144), 0);
+
+    // The filter and the baud rate travel with the other settings.
+    obd().st.obd_com_filter = "\\Pro";
+    obd().st.obd_com_baud = "115K";
+    app().hooks.SaveOBDSettings();
+    const auto setting = [this](const char *key) {
+        return app().settings.GetSettingEx(kv::common::kAppSettings, "OBDII", key, {});
+    };
+    EXPECT_EQ(setting("com_filter"), "\\Pro");
+    EXPECT_EQ(setting("com_baud"), "115K");
+    EXPECT_EQ(setting("interpolation"), "1");
 }
 
 TEST_F(ObdLink, NoChannelsAreAddedOrFilledBeforeTheReadyState)

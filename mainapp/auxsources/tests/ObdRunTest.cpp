@@ -22,25 +22,14 @@ TEST_F(ObdBenchRun, ARecordedRunHoldsTheObdChannelsWithValues)
     kv::benchsim::Config config;
     config.model = 4;
     begin(config);
-    app().cfg.useclamp = 0;
-    app().cfg.rpm_ratio = 3;
-    app().cfg.automode = 1;
-    app().cfg.automatic_stop = 1;
-    app().cfg.stopmode = 0;
-    app().cfg.auto_rpm_stop = 7500;
-    app().cfg.popup_message = 0;
+    pinAutomaticStop();
     arm();
     kv::auxsources::OBDII &obd = program.obd->link;
     ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000));
     run(kv::run::test::kRunTimerMs);
     ASSERT_TRUE(obd.st.obd_active);
 
-    kv::devicelink::DeviceLinkState &s = program.link.state;
-    press();
-    ASSERT_TRUE(s.run.test_running);
-    run(200);
-    sim->sim().startInertialRun(8500);
-    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
 
     kv::chart::KVView38 &chart = *app().chart;
     chart.setTestsel(0);

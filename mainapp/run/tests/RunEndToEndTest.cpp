@@ -51,15 +51,7 @@ protected:
         kv::benchsim::Config config;
         config.model = 4;
         begin(config);
-        kv::common::SettingsState &cfg = app().cfg;
-        cfg.useclamp = 0;  // a fixed ratio, no clamp on the engine
-        cfg.rpm_ratio = 3; // the bench's engine turns per roller turn
-        cfg.automode = 1;
-        cfg.automatic_stop = 1;
-        cfg.stopmode = 0;
-        cfg.auto_rpm_stop = 7500;
-        cfg.keep_gauges = 0;
-        cfg.popup_message = 0;
+        pinAutomaticStop();
     }
 };
 
@@ -336,12 +328,7 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
 TEST_F(RunEndToEnd, TheEditsWorkOnARecordedRun)
 {
     arm();
-    kv::devicelink::DeviceLinkState &s = program.link.state;
-    press();
-    ASSERT_TRUE(s.run.test_running);
-    run(200);
-    sim->sim().startInertialRun(8500);
-    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
     kv::chart::KVView38 &chart = *app().chart;
     kv::analysis::TestGrid &g = w().tests;
     program.dialogs.setHandler([](const kv::common::Dialogs::Request &) {
