@@ -159,16 +159,19 @@ TEST_F(ObdLink, NoChannelsAreAddedOrFilledBeforeTheReadyState)
     store("OBDII", "query0", "12");
     store("OBDII", "query1", "0");
     w().Form_Load({});
-    // The simulation takes seconds to reach its ready state.
-    obd().flush();
-    tick();
-    ASSERT_NE(program.obdBridge.Get_State(), 12);
-    EXPECT_FALSE(obd().st.obd_active);
+    // Just opened, and while the simulation works towards its ready state.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_NE(program.obdBridge.Get_State(), 12);
+        EXPECT_FALSE(obd().st.obd_active);
+        newTest();
+        EXPECT_LT(chart().FindCh(144), 0);
+        program.link.hooks.LeerValoresAux(3);
+        EXPECT_EQ(program.link.state.live.ch_raw[144], -1);
+        obd().flush();
+        tick();
+    }
     EXPECT_EQ(w().menus.mnOBDII->text(), "OBDII"); // port 1000 leaves it
-    newTest();
-    EXPECT_LT(chart().FindCh(144), 0);
-    program.link.hooks.LeerValoresAux(3);
-    EXPECT_EQ(program.link.state.live.ch_raw[144], -1);
 
     ASSERT_TRUE(waitReady());
     tick();
