@@ -14,9 +14,9 @@ constexpr int kSize = 16;
 
 QPixmap ObdStatePicture(std::int16_t state, int size)
 {
-    const QColor fill = state <= 0                                  ? QColor(0x80, 0x80, 0x80)
+    const QColor fill = state <= 0                           ? QColor(0x80, 0x80, 0x80)
                         : state == kv::devicelink::kObdReady ? QColor(0x20, 0xA0, 0x20)
-                                                                    : QColor(0xE0, 0xA0, 0x00);
+                                                             : QColor(0xE0, 0xA0, 0x00);
     QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter p(&picture);

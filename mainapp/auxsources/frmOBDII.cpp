@@ -23,9 +23,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -155,21 +155,36 @@ frmOBDII::frmOBDII(OBDII &obd, QWidget *parent) : QWidget(parent, Qt::Window), o
 QString frmOBDII::StateText(std::int16_t state)
 {
     switch (state) {
-    case -3: return QStringLiteral("CONNECTION ERROR");
-    case -1: return QStringLiteral("ERROR");
-    case 0: return QStringLiteral("CLOSED");
-    case 2: return QStringLiteral("Version read");
-    case 3: return QStringLiteral("Chip Version Found");
-    case 4: return QStringLiteral("LF OFF");
-    case 5: return QStringLiteral("Set Timeout");
-    case 6: return QStringLiteral("Get Battery Voltage");
-    case 7: return QStringLiteral("Getting PIDs 00");
-    case 8: return QStringLiteral("Getting PIDs 20");
-    case 9: return QStringLiteral("Getting PIDs 40");
-    case 10: return QStringLiteral("Getting PIDs 60");
-    case 11: return QStringLiteral("Getting OBDII Protocol");
-    case 12: return QStringLiteral("READY");
-    default: return {};
+    case -3:
+        return QStringLiteral("CONNECTION ERROR");
+    case -1:
+        return QStringLiteral("ERROR");
+    case 0:
+        return QStringLiteral("CLOSED");
+    case 2:
+        return QStringLiteral("Version read");
+    case 3:
+        return QStringLiteral("Chip Version Found");
+    case 4:
+        return QStringLiteral("LF OFF");
+    case 5:
+        return QStringLiteral("Set Timeout");
+    case 6:
+        return QStringLiteral("Get Battery Voltage");
+    case 7:
+        return QStringLiteral("Getting PIDs 00");
+    case 8:
+        return QStringLiteral("Getting PIDs 20");
+    case 9:
+        return QStringLiteral("Getting PIDs 40");
+    case 10:
+        return QStringLiteral("Getting PIDs 60");
+    case 11:
+        return QStringLiteral("Getting OBDII Protocol");
+    case 12:
+        return QStringLiteral("READY");
+    default:
+        return {};
     }
 }
 
@@ -251,8 +266,7 @@ void frmOBDII::Timer1_Timer()
     const std::int16_t state = obd_.env.bridge.Get_State();
     obd_.ActualizaEstadoOBD();
     if (state > 2 && searching_) {
-        setStatusLine(QStringLiteral("Status"),
-                      QStringLiteral("Found: ") + cmbCOM->currentText());
+        setStatusLine(QStringLiteral("Status"), QStringLiteral("Found: ") + cmbCOM->currentText());
         SearchStop();
     }
     const QString text = StateText(state);

@@ -12,11 +12,11 @@ namespace kv::devicelink
 namespace
 {
 
-constexpr const char *kNames[] = {
-    "OBDII_Open_Connection", "OBDII_Close_Connection", "OBDII_Set_Log_File",
-    "OBDII_Get_State",       "OBDII_Is_PID_Available", "OBDII_Get_PID_Query",
-    "OBDII_Set_PID_Query",   "OBDII_Get_PID_Value",    "OBDII_Get_PID_Name",
-    "OBDII_Get_Protocol"};
+constexpr const char *kNames[] = {"OBDII_Open_Connection",  "OBDII_Close_Connection",
+                                  "OBDII_Set_Log_File",     "OBDII_Get_State",
+                                  "OBDII_Is_PID_Available", "OBDII_Get_PID_Query",
+                                  "OBDII_Set_PID_Query",    "OBDII_Get_PID_Value",
+                                  "OBDII_Get_PID_Name",     "OBDII_Get_Protocol"};
 
 // Buffers larger than the library's longest texts.
 constexpr int kNameSize = 50;
@@ -56,8 +56,9 @@ bool OBDBridge::load()
             why = library_.errorString();
         }
     }
-    fail(QStringLiteral("The OBD-II library obdbridge38 could not be loaded (%1). OBD-II stays off.")
-             .arg(why));
+    fail(
+        QStringLiteral("The OBD-II library obdbridge38 could not be loaded (%1). OBD-II stays off.")
+            .arg(why));
     return false;
 }
 

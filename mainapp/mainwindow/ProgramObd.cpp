@@ -29,12 +29,15 @@ void Program::bindObd()
     frmMain &w = *window;
     obdBridge.reportMissing = [this](const QString &why) { app.warning(why); };
     kv::auxsources::OBDIIEnv env{
-        app, obdBridge, channels, link.state.live,
+        app,
+        obdBridge,
+        channels,
+        link.state.live,
         [this, &w](std::int16_t state) {
             // As high as the panel's text, so the status bar keeps its height.
             if (QLabel *panel = w.estado->panel(kObdPanel))
-                panel->setPixmap(kv::auxsources::ObdStatePicture(
-                    state, panel->fontMetrics().height()));
+                panel->setPixmap(
+                    kv::auxsources::ObdStatePicture(state, panel->fontMetrics().height()));
             if (obd->window && obd->link.st.frmOBDII_open)
                 obd->window->picOBDII->setPixmap(kv::auxsources::ObdStatePicture(state));
         },

@@ -108,8 +108,8 @@ TEST_P(ObdLinkOver, OpensNamesTheChannelsFillsThemAndClosesAtShutDown)
 
     // Slot 0 now polls the road speed: its value is no engine speed.
     program.obdBridge.Set_PID_Query(0, 0x0D);
-    ASSERT_TRUE(kv::test::waitUntil(
-        [&] { return program.obdBridge.Get_PID_Value(0) == 50.0f; }, kReadyMs));
+    ASSERT_TRUE(
+        kv::test::waitUntil([&] { return program.obdBridge.Get_PID_Value(0) == 50.0f; }, kReadyMs));
     program.link.hooks.LeerValoresAux(6);
     EXPECT_EQ(chart().DataMatrix(6, rpm), 0.0f);
     EXPECT_FLOAT_EQ(chart().DataMatrix(6, temp), 83.0f);
@@ -178,8 +178,8 @@ TEST_F(ObdLink, NoChannelsAreAddedOrFilledBeforeTheReadyState)
     EXPECT_TRUE(obd().st.obd_active);
     newTest();
     EXPECT_GE(chart().FindCh(144), 0);
-    ASSERT_TRUE(kv::test::waitUntil(
-        [&] { return program.obdBridge.Get_PID_Value(0) > 0; }, kReadyMs));
+    ASSERT_TRUE(
+        kv::test::waitUntil([&] { return program.obdBridge.Get_PID_Value(0) > 0; }, kReadyMs));
     program.link.hooks.LeerValoresAux(3);
     EXPECT_GT(chart().DataMatrix(3, chart().FindCh(144)), 0.0f);
 }

@@ -7,8 +7,8 @@
 #include "ScopedEnv.h"
 #include "WaitUntil.h"
 
-#include "mainapp/common/NumberText.h"
 #include "mainapp/auxsources/frmOBDII.h"
+#include "mainapp/common/NumberText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,10 +36,7 @@ protected:
         w().menus.mnOBDII->trigger();
         return w().findChild<frmOBDII *>("frmOBDII");
     }
-    int itemOf(QComboBox *box, int port)
-    {
-        return box->findData(port);
-    }
+    int itemOf(QComboBox *box, int port) { return box->findData(port); }
 };
 
 TEST_F(ObdWindow, PortListPickReadyGridAndValues)
@@ -123,9 +120,14 @@ TEST_F(ObdWindow, PortListPickReadyGridAndValues)
 
 TEST_F(ObdWindow, StateTexts)
 {
-    const std::pair<int, const char *> cases[] = {
-        {-3, "CONNECTION ERROR"}, {-1, "ERROR"}, {0, "CLOSED"}, {1, ""}, {-4, ""},
-        {2, "Version read"},      {11, "Getting OBDII Protocol"}, {12, "READY"}};
+    const std::pair<int, const char *> cases[] = {{-3, "CONNECTION ERROR"},
+                                                  {-1, "ERROR"},
+                                                  {0, "CLOSED"},
+                                                  {1, ""},
+                                                  {-4, ""},
+                                                  {2, "Version read"},
+                                                  {11, "Getting OBDII Protocol"},
+                                                  {12, "READY"}};
     for (const auto &[state, text] : cases)
         EXPECT_EQ(frmOBDII::StateText(std::int16_t(state)), QLatin1String(text)) << state;
 }

@@ -158,10 +158,10 @@ TEST(PortMatchesFilter, DriverFragmentsMatchVendorIdsAndDeviceNames)
         bool matches;
     };
     const Case cases[] = {
-        {port("ttyUSB0", "10c4"), "\\Sil", true},  {port("ttyUSB0", "067b"), "\\Sil", false},
-        {port("ttyUSB1", "067b"), "\\Pro", true},  {port("ttyUSB2", "0403"), "\\VCP", true},
-        {port("rfcomm0", ""), "\\Bth", true},      {port("ttyS0", ""), "\\Bth", false},
-        {port("pts/3", ""), "\\Sil", false},       {port("pts/3", ""), "", true},
+        {port("ttyUSB0", "10c4"), "\\Sil", true}, {port("ttyUSB0", "067b"), "\\Sil", false},
+        {port("ttyUSB1", "067b"), "\\Pro", true}, {port("ttyUSB2", "0403"), "\\VCP", true},
+        {port("rfcomm0", ""), "\\Bth", true},     {port("ttyS0", ""), "\\Bth", false},
+        {port("pts/3", ""), "\\Sil", false},      {port("pts/3", ""), "", true},
         {port("ttyACM0", "2341"), "\\ACM", true},
     };
     for (const Case &c : cases)
