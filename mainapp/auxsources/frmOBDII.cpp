@@ -199,8 +199,6 @@ void frmOBDII::Form_Load()
     cargando = true;
     // Picking the filter fills the port list as a click would.
     cmbFilter->setCurrentIndex(filter);
-    if (filter < 0)
-        FillPortList();
     cargando = false;
     FillPortList();
     cmbBaud->setCurrentIndex(st.obd_com_baud == QLatin1String("38K") ? 0 : 1);
