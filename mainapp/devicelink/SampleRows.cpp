@@ -114,8 +114,9 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
         rows.frame_pos %= kRing;
         rows.sample_pos %= kRing;
     }
+    // Without a test to write to, the sources refresh only the live values.
     if (key == kEngine && hooks.LeerValoresAux)
-        hooks.LeerValoresAux(rows.frame_pos);
+        hooks.LeerValoresAux(rowsWritable_ ? rows.frame_pos : -1);
     if (key == -4 && cfg.firmware_ver == 1) {
         live.board_temp = (5 * live.board_temp + (value / 2.0f - 273)) / 6;
         if (live.board_temp < 0)

@@ -73,15 +73,30 @@ std::int16_t EsperarByte(kv::chart::KVView38 &chart)
                        [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
 }
 
-void EnumerarPuertos(QStringList &ports, const QString &filter)
+bool PortMatchesFilter(const kv::platform::PortInfo &port, const QString &filter)
 {
-    // The original filters were driver-name fragments such as "\VCP".
+    // The original filters were driver-name fragments such as "\\VCP"; here
+    // they also match the USB vendor id or device name of what they named.
+    struct Alias {
+        const char *fragment, *match;
+    };
+    static constexpr Alias kAliases[] = {
+        {"VCP", "0403"}, {"Sil", "10c4"}, {"Pro", "067b"}, {"Bth", "rfcomm"}};
     QString fragment = filter;
     if (fragment.startsWith(QLatin1Char('\\')))
         fragment.remove(0, 1);
     const std::string f = fragment.toStdString();
+    for (const Alias &a : kAliases)
+        if (fragment.compare(QLatin1String(a.fragment), Qt::CaseInsensitive) == 0 &&
+            port.matches(a.match))
+            return true;
+    return port.matches(f);
+}
+
+void EnumerarPuertos(QStringList &ports, const QString &filter)
+{
     for (const kv::platform::PortInfo &port : kv::platform::listPorts()) {
-        if (port.number > 0 && port.number <= 999 && port.matches(f))
+        if (port.number > 0 && port.number <= 999 && PortMatchesFilter(port, filter))
             ports.append(QString::fromStdString(port.label()));
     }
 }

@@ -4,6 +4,7 @@
 // next byte of the controller link.
 #pragma once
 
+#include "platform/PortNames.h"
 #include "platform/SerialPort.h"
 
 #include <QString>
@@ -53,6 +54,12 @@ std::int16_t EsperarByte(const std::function<int()> &input,
                          const std::function<void(int ms)> &pause);
 // The same on the chart control's controller link.
 std::int16_t EsperarByte(kv::chart::KVView38 &chart);
+
+// True when the port's driver, USB vendor id, device name or description
+// contains `filter` (a leading "\\" dropped; empty matches every port); the
+// original's driver fragments "\\VCP", "\\Sil", "\\Pro" and "\\Bth" also match
+// the FTDI, Silicon Labs and Prolific vendor ids and Bluetooth rfcomm ports.
+bool PortMatchesFilter(const kv::platform::PortInfo &port, const QString &filter);
 
 // Appends the names of the present ports ("COM101 (ttyUSB0)") whose driver,
 // USB vendor id, device name or description contains `filter` (an empty

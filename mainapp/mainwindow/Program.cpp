@@ -62,6 +62,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindPostRun();
     bindAnalysisTools();
     bindBenchTools();
+    bindObd();
     bindAuxSources();
     bindSequencer();
     bindPrint();

@@ -11,6 +11,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/devicelink/OBDBridge.h"
 #include "mainapp/devicelink/Relays.h"
 
 #include <memory>
@@ -47,6 +48,7 @@ namespace kv::mainwindow
 {
 struct BenchTools;
 struct AuxSources;
+struct ObdParts;
 }
 
 namespace kv::mainwindow
@@ -84,6 +86,9 @@ public:
     std::shared_ptr<BenchTools> benchTools;
     // The weather station and the external instruments.
     std::shared_ptr<AuxSources> auxSources;
+    // The OBD-II library, bound at its first call, and the link over it.
+    kv::devicelink::OBDBridge obdBridge;
+    std::shared_ptr<ObdParts> obd;
 
 private:
     void bindChannelTable();
@@ -105,6 +110,7 @@ private:
     void bindPostRun();
     void bindAnalysisTools();
     void bindBenchTools();
+    void bindObd();
     void bindLosses();
     void bindTestEdits();
     void bindAuxSources();

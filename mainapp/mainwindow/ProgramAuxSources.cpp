@@ -2,6 +2,7 @@
 // window, menu entry and status picture, and the external instruments of
 // auxlink38 with their window; their channels in every run.
 #include "Program.h"
+#include "ProgramObd.h"
 #include "StatusPanels.h"
 
 #include "mainapp/auxsources/AUXLINK.h"
@@ -64,6 +65,12 @@ void Program::bindAuxSources()
     AuxSources &s = *auxSources;
     kv::auxsources::Weather &weather = s.weather;
     kv::auxsources::AuxLink &aux = s.aux;
+    // OBD-II: its channels come between the weather's and the instruments'.
+    kv::auxsources::OBDII &obdLink = obd->link;
+    aux.obd = {[&obdLink] { return obdLink.ready(); },
+               [&obdLink] { obdLink.NombrarCanalesOBD(); },
+               [&obdLink] { obdLink.AddOBDChannels(); },
+               [&obdLink](std::int32_t sample) { obdLink.LeerValoresOBD(sample); }};
 
     s.library.reportFailure = [this, &w](const QString &text) {
         kv::common::LogLine(app, 1, text);

@@ -9,7 +9,6 @@
 #include "mainapp/postrun/frmTools.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace kv::mainwindow
@@ -34,11 +33,8 @@ void Program::bindBenchTools()
             b.ratio->raise();
             return;
         }
-        if (!b.obd) {
-            b.obd = std::make_unique<kv::postrun::ObdRpm>(QCoreApplication::applicationDirPath());
-            if (!b.obd->loadError().isEmpty())
-                qWarning("OBD-II library not loaded: %s", qPrintable(b.obd->loadError()));
-        }
+        if (!b.obd)
+            b.obd = std::make_unique<kv::postrun::ObdRpm>(obdBridge);
         kv::postrun::RatioEnv env{app, link, [this] { linkMachine.SetLinkState(2); },
                                   [this, &w](std::int16_t source) {
                                       if (w.hooks.ButtonPressed)

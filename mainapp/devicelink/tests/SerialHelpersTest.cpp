@@ -137,3 +137,37 @@ TEST_F(SerialHelpers, ChoiceListsOfferThePresentPorts)
 
 } // namespace
 } // namespace kv::devicelink::test
+
+namespace kv::devicelink::test
+{
+namespace
+{
+
+TEST(PortMatchesFilter, DriverFragmentsMatchVendorIdsAndDeviceNames)
+{
+    const auto port = [](const char *name, const char *vendor) {
+        kv::platform::PortInfo p;
+        p.name = name;
+        p.device = std::string("/dev/") + name;
+        p.vendorId = vendor;
+        return p;
+    };
+    struct Case {
+        kv::platform::PortInfo port;
+        const char *filter;
+        bool matches;
+    };
+    const Case cases[] = {
+        {port("ttyUSB0", "10c4"), "\\Sil", true}, {port("ttyUSB0", "067b"), "\\Sil", false},
+        {port("ttyUSB1", "067b"), "\\Pro", true}, {port("ttyUSB2", "0403"), "\\VCP", true},
+        {port("rfcomm0", ""), "\\Bth", true},     {port("ttyS0", ""), "\\Bth", false},
+        {port("pts/3", ""), "\\Sil", false},      {port("pts/3", ""), "", true},
+        {port("ttyACM0", "2341"), "\\ACM", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PortMatchesFilter(c.port, QString::fromLatin1(c.filter)), c.matches)
+            << c.port.name << " " << c.filter;
+}
+
+} // namespace
+} // namespace kv::devicelink::test

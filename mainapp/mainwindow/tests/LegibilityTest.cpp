@@ -421,6 +421,10 @@ const WindowCase kWindows[] = {
      [](WindowLegibility &t, const auto &inspect) {
          t.opened([&] { QTest::keyClick(&t.w(), Qt::Key_F1, Qt::ControlModifier); }, inspect);
      }},
+    {"OBDII", Placement::Owner,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnOBDII->trigger(); }, inspect);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLegibility, ::testing::ValuesIn(kWindows),

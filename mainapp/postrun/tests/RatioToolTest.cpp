@@ -82,10 +82,14 @@ TEST(RatioRules, TypedEngineSpeedAndOffsetBytes)
 
 TEST(ObdRpm, AMissingLibrarySaysWhyAndGivesNothing)
 {
-    ObdRpm obd(QStringLiteral("/nonexistent"));
+    kv::devicelink::OBDBridge bridge({QStringLiteral("/nonexistent")});
+    QStringList reports;
+    bridge.reportMissing = [&reports](const QString &why) { reports << why; };
+    ObdRpm obd(bridge);
     EXPECT_FALSE(obd.loadError().isEmpty());
     EXPECT_FALSE(obd.ready());
     EXPECT_FALSE(obd.engineRpm().has_value());
+    EXPECT_EQ(reports.size(), 1);
 }
 
 class RatioBench : public kv::run::test::BenchRun

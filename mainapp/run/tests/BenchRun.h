@@ -56,15 +56,7 @@ protected:
         kv::benchsim::Config config;
         config.model = 4;
         begin(config);
-        kv::common::SettingsState &cfg = app().cfg;
-        cfg.useclamp = 0;
-        cfg.rpm_ratio = 3;
-        cfg.automode = 1;
-        cfg.automatic_stop = 1;
-        cfg.stopmode = 0;
-        cfg.auto_rpm_stop = 7500;
-        cfg.keep_gauges = 0;
-        cfg.popup_message = 0;
+        pinAutomaticStop();
     }
     ~BenchRun() override { app().chart->PortClose(); }
 
@@ -119,6 +111,30 @@ protected:
         ASSERT_TRUE(s.windows.gauges_open);
         ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
         run(1500);
+    }
+    // A fixed ratio of 3, no clamp, the automatic stop at 7500 rpm.
+    void pinAutomaticStop()
+    {
+        kv::common::SettingsState &cfg = app().cfg;
+        cfg.useclamp = 0;
+        cfg.rpm_ratio = 3;
+        cfg.automode = 1;
+        cfg.automatic_stop = 1;
+        cfg.stopmode = 0;
+        cfg.auto_rpm_stop = 7500;
+        cfg.keep_gauges = 0;
+        cfg.popup_message = 0;
+    }
+    // Armed: one inertial run, from the press that starts it to its
+    // automatic stop.
+    void recordInertialRun()
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        run(200);
+        sim->sim().startInertialRun(8500);
+        ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
     }
     std::vector<Command> paramWrites(int k) const
     {

@@ -322,12 +322,7 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
 TEST_F(RunEndToEnd, TheEditsWorkOnARecordedRun)
 {
     arm();
-    kv::devicelink::DeviceLinkState &s = program.link.state;
-    press();
-    ASSERT_TRUE(s.run.test_running);
-    run(200);
-    sim->sim().startInertialRun(8500);
-    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
     kv::chart::KVView38 &chart = *app().chart;
     kv::analysis::TestGrid &g = w().tests;
     program.dialogs.setHandler([](const kv::common::Dialogs::Request &) {
