@@ -5,7 +5,8 @@
 #
 #   bench/startup_compare.sh <build dir> [runs]    (default 15 runs each)
 #
-# Uses Xvfb when it is installed, else Qt's offscreen platform.
+# Uses Xvfb when it is installed, else (or with FIRSTPAINT_OFFSCREEN=1) Qt's
+# offscreen platform.
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 runs=${2:-15}
@@ -23,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if command -v Xvfb >/dev/null; then
+if [ -z "${FIRSTPAINT_OFFSCREEN:-}" ] && command -v Xvfb >/dev/null; then
     display=:$((90 + RANDOM % 100))
     Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
@@ -32,7 +33,7 @@ if command -v Xvfb >/dev/null; then
     echo "display: Xvfb $display"
 else
     export QT_QPA_PLATFORM=offscreen
-    echo "display: offscreen (Xvfb is not installed)"
+    echo "display: offscreen"
 fi
 export KORVALINT_NO_SIM=1
 
@@ -42,8 +43,9 @@ first_paint() {
     mkdir -p "$home/config/korvalint38"
     printf '[menu]\nlanguage=English\n' >"$home/config/korvalint38/kv1_38.ini"
     local start=${EPOCHREALTIME/./}
+    # The font cache is shared, as on a used machine (the warm-up fills it).
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
-        XDG_DATA_HOME=$home/data FIRSTPAINT_OUT=$work/out LD_PRELOAD=$probe \
+        XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$work/cache FIRSTPAINT_OUT=$work/out LD_PRELOAD=$probe \
         timeout 20 "$@" >/dev/null 2>&1 || true
     local painted
     painted=$(cut -d' ' -f1 "$work/out" 2>/dev/null || echo)
