@@ -5,7 +5,8 @@
 // losses, bytes and frames, the receiver's error counters and memory growth.
 //
 //   link_soak [minutes]   (default 60)
-#include "BenchSimHarness.h"
+#include "BenchSim.h"
+#include "Endpoints.h"
 
 #include "mainapp/common/App.h"
 #include "mainapp/common/Units.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -73,16 +75,30 @@ int main(int argc, char **argv)
     app.cfg.firmware_ver = 0;
     chart.Process(-1, -1);
 
-    auto sim = kv::test::BenchSimHarness::onTcp();
-    if (!sim) {
-        std::cerr << "link_soak: the simulator did not start\n";
+    kv::benchsim::TcpEndpoint endpoint(0);
+    if (!endpoint.ok()) {
+        std::cerr << "link_soak: the simulator did not start: " << endpoint.error() << "\n";
         return 1;
     }
-    app.cfg.roller_teeth = static_cast<std::int16_t>(sim->sim().teeth());
-    app.cfg.prescaler = sim->sim().prescaler();
+    kv::benchsim::Config config;
+    config.networkPort = endpoint.boundPort();
+    kv::benchsim::normalize(config);
+    kv::benchsim::BenchSim sim(config);
+    // Lets simulated time pass, moving bytes every tick of it.
+    const auto step = [&](std::int64_t ms) {
+        while (ms > 0) {
+            const std::int64_t slice = std::min<std::int64_t>(ms, kv::benchsim::BenchSim::kTickMs);
+            kv::benchsim::pump(endpoint, sim);
+            sim.step(slice);
+            kv::benchsim::pump(endpoint, sim);
+            ms -= slice;
+        }
+    };
+    app.cfg.roller_teeth = static_cast<std::int16_t>(sim.teeth());
+    app.cfg.prescaler = sim.prescaler();
     kv::common::UpdateRpmConstant(app);
     chart.setSocket(0, 2);
-    chart.setSocket(1, static_cast<std::int16_t>(sim->tcpPort()));
+    chart.setSocket(1, static_cast<std::int16_t>(endpoint.port()));
     chart.setRemoteHost(QStringLiteral("127.0.0.1"));
 
     long opens = 0, handshakes = 0, losses = 0, bytes = 0;
@@ -129,7 +145,7 @@ int main(int argc, char **argv)
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::int64_t now = kv::platform::nowMs();
-        sim->step(now - last);
+        step(now - last);
         last = now;
         link.Oncom();
         machine.poll();
@@ -137,7 +153,7 @@ int main(int argc, char **argv)
             nextTick = now + 1100;
             machine.tmrRun_Timer();
         }
-        kv::benchsim::Faults &f = sim->sim().faults();
+        kv::benchsim::Faults &f = sim.faults();
         if (now >= nextFault) {
             nextFault = now + 2000 + std::int64_t(random() % 4000);
             ++faults;

@@ -57,10 +57,12 @@ void KVView38::paintEvent(QPaintEvent *event)
     fullPending_ = false;
     frontOnly_ = false;
     QPainter p(this);
-    if (front_.isNull())
-        p.fillRect(event->rect(), toQColor(backColor_));
-    else
-        p.drawImage(event->rect(), front_, event->rect());
+    for (const QRect &r : event->region()) {
+        if (front_.isNull())
+            p.fillRect(r, toQColor(backColor_));
+        else
+            p.drawImage(r, front_, r);
+    }
 }
 
 void KVView38::OnDraw(const QRect &invalid)
@@ -192,9 +194,11 @@ void KVView38::onPollTick()
 void KVView38::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
+    std::vector<QRect> changed; // the columns and the panels the cursor leaves and enters
     if (front_.isNull()) {
         front_ = QImage(size(), QImage::Format_RGB32);
         front_.fill(toQColor(backColor_));
+        changed.push_back(rect());
     }
     // Only a button, Shift or Control makes a move a pan; Alt does not.
     const bool keyHeld = event->modifiers().testAnyFlags(Qt::ShiftModifier | Qt::ControlModifier);
@@ -203,10 +207,15 @@ void KVView38::mouseMoveEvent(QMouseEvent *event)
     {
         QPainter p(&front_);
         PainterCanvas canvas(p, &surface_);
+        canvas.trackTouched(&changed);
         fire = cursor_->OnMouseMove(&canvas, flags, pos);
     }
-    frontOnly_ = true;
-    update();
+    // Each piece is shown at once on its own: a window updated through
+    // one region of separate pieces repaints far slower than piece by piece.
+    for (const QRect &r : changed) {
+        frontOnly_ = true;
+        repaint(r);
+    }
     if (fire)
         emit MouseMove(dispatch::ButtonCode(event->buttons()),
                        dispatch::ShiftCode(event->modifiers()), pos.x(), pos.y());

@@ -203,6 +203,18 @@ void gauge::paintOverlay(QPainter &painter)
     draw(needle_, needleColor_);
 }
 
+void gauge::paintEvent(QPaintEvent *event)
+{
+    // The texture waits for the first paint: a gauge that never shows
+    // never makes it.
+    if (!painted_) {
+        painted_ = true;
+        if (hasPicture_)
+            redraw();
+    }
+    GaugeBase::paintEvent(event);
+}
+
 void gauge::mouseMoveEvent(QMouseEvent *event)
 {
     const bool right = event->position().x() * kTwipsPerPixel > widthTwips() - kResizeBorder;

@@ -97,6 +97,7 @@ protected:
     void foreColorChanged() override;
     void keyChanged() override;
     void paintOverlay(QPainter &painter) override;
+    void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -130,6 +131,7 @@ private:
     std::uint32_t needleColor_ = 0x0000FF;
     bool line2Visible_ = false;
     bool hasPicture_ = true;
+    bool painted_ = false; // the texture is drawn from the first paint on
 };
 
 } // namespace kv::gauges

@@ -93,7 +93,7 @@ void gauge::redraw()
     if (!backgroundText().isEmpty())
         scheme.schemeBack = backgroundColor(backgroundText());
     QImage &surface = beginSurface(scheme.schemeBack);
-    if (hasPicture_) {
+    if (hasPicture_ && painted_) {
         QPainter texture(&surface);
         texture.drawImage(0, 0, dialTexture());
     }

@@ -99,7 +99,15 @@ private:
     };
 
     void smooth(std::int32_t pos, float x);
-    void storeFiltered(std::int32_t i, float v);
+    // Stores a filtered sample; `finite` tells whether it is a number.
+    void storeFiltered(std::int32_t i, float v, bool finite)
+    {
+        filtered_[static_cast<std::size_t>(i)] = v;
+        if (finite && nonFinite_.empty())
+            return;
+        trackNonFinite(i, finite);
+    }
+    void trackNonFinite(std::int32_t i, bool finite);
     void clearFiltered();
 
     std::vector<float> raw_;

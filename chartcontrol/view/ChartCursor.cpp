@@ -91,6 +91,25 @@ ChartCursor::PanelLayout ChartCursor::layoutPanel(ChartCanvas &canvas, const Row
     return l;
 }
 
+const ChartCursor::PanelLayout &ChartCursor::keptLayout(ChartCanvas &canvas, const ChartFont &font,
+                                                        const Row *rows, int n, bool second,
+                                                        const QString (&headers)[3])
+{
+    constexpr QChar kSeparator(0x1F);
+    QString key = font.face + kSeparator + QString::number(font.height) + kSeparator +
+                  QString::number(font.weight) + (second ? u'2' : u'1');
+    for (const QString &h : headers)
+        key += kSeparator + h;
+    for (int i = 0; i < n; ++i)
+        key += kSeparator + rows[i].name + kSeparator + rows[i].text1 + kSeparator +
+               rows[i].text2 + kSeparator + rows[i].text3;
+    if (key != layoutKey_) {
+        layout_ = layoutPanel(canvas, rows, n, second, headers);
+        layoutKey_ = std::move(key);
+    }
+    return layout_;
+}
+
 QPoint ChartCursor::placePanel(int y0, const PanelLayout &layout, int rows) const
 {
     // Below the cursor, the values starting at its line; where that would
@@ -243,7 +262,8 @@ void ChartCursor::DrawCursorPanel(ChartCanvas &canvas)
     Row rows[kMaxChannelRows + 1];
     const int n = collectRows(cursorTest, secondTest, rows);
 
-    canvas.setFont(host_.controlFont());
+    const ChartFont font = host_.controlFont();
+    canvas.setFont(font);
     const QString label1 = testLabel(props_.TestSelCUR, cursorTest);
     canvas.setTextAlign(TextAlign::Right);
     canvas.setTextColour(kWhite);
@@ -268,7 +288,7 @@ void ChartCursor::DrawCursorPanel(ChartCanvas &canvas)
     const QString headers[3] = {label1,
                                 second ? testLabel(props_.TestSelCUR2, *secondTest) : QString(),
                                 second ? QStringLiteral("DIF") : QString()};
-    const PanelLayout l = layoutPanel(canvas, rows, n, second, headers);
+    const PanelLayout l = keptLayout(canvas, font, rows, n, second, headers);
     const QPoint at = placePanel(y0, l, n);
     const int px = at.x(), py = at.y(), w = l.width(), rh = l.rowHeight;
     panelRect_ = QRect(px, py, w, l.height(n));

@@ -98,6 +98,9 @@ private:
     int collectRows(ChartTest &cursorTest, ChartTest *second, Row *rows);
     PanelLayout layoutPanel(ChartCanvas &canvas, const Row *rows, int n, bool second,
                             const QString (&headers)[3]) const;
+    // The layout of the last panel again while its texts and font stay.
+    const PanelLayout &keptLayout(ChartCanvas &canvas, const ChartFont &font, const Row *rows,
+                                  int n, bool second, const QString (&headers)[3]);
     QPoint placePanel(int y0, const PanelLayout &layout, int rows) const;
     void restore(ChartCanvas &canvas, int left, int top, int right, int bottom) const;
     void clampTestSelections();
@@ -109,6 +112,8 @@ private:
     CursorProperties &props_;
     CursorHost &host_;
     QRect panelRect_;
+    QString layoutKey_; // the texts and font that layout_ was made for
+    PanelLayout layout_;
 };
 
 } // namespace kv::chart

@@ -1,5 +1,7 @@
 #include "PainterCanvas.h"
 
+#include "WidePolyline.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -14,7 +16,7 @@ QColor toQColor(Colour c)
 
 PainterCanvas::PainterCanvas(QPainter &painter, const QImage *surface)
     : painter_(painter), surface_(surface), initialPen_(painter.pen()), pen_(painter.pen()),
-      font_(painter.font())
+      font_(painter.font()), metrics_(font_)
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -28,8 +30,9 @@ PainterCanvas::~PainterCanvas()
 void PainterCanvas::flush()
 {
     if (path_.size() > 1) {
-        painter_.setPen(pen_);
-        painter_.drawPolyline(path_);
+        DrawWidePolyline(painter_, path_, pen_);
+        const int grow = pen_.width() + 1;
+        touch(path_.boundingRect().adjusted(-grow, -grow, grow, grow));
     }
     if (!path_.isEmpty())
         path_ = QPolygon{path_.last()};
@@ -69,6 +72,7 @@ void PainterCanvas::setFont(const ChartFont &font)
     font_ = QFont(font.face);
     font_.setPixelSize(font.height);
     font_.setWeight(static_cast<QFont::Weight>(font.weight));
+    metrics_ = QFontMetrics(font_);
     rotated_ = font.rotated;
 }
 
@@ -77,6 +81,7 @@ void PainterCanvas::restoreFont()
     if (fonts_.empty())
         return;
     font_ = fonts_.back();
+    metrics_ = QFontMetrics(font_);
     fonts_.pop_back();
     rotated_ = false;
 }
@@ -94,9 +99,8 @@ void PainterCanvas::setTextBackground(Colour colour)
 void PainterCanvas::drawText(int x, int y, const QString &text)
 {
     flush();
-    const QFontMetrics fm(font_);
-    const int w = fm.horizontalAdvance(text);
-    const int h = fm.height();
+    const int w = metrics_.horizontalAdvance(text);
+    const int h = metrics_.height();
     int left = 0;
     if (align_ == TextAlign::Center)
         left = -w / 2;
@@ -109,6 +113,8 @@ void PainterCanvas::drawText(int x, int y, const QString &text)
     painter_.setFont(font_);
     const QRect cell(left, 0, w, h);
     painter_.fillRect(cell, back_);
+    if (touched_) // glyphs may overhang their cell a little
+        touch(painter_.transform().mapRect(cell.adjusted(-2, -2, 2, 2)));
     painter_.setPen(textColour_);
     painter_.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter_.restore();
@@ -116,23 +122,25 @@ void PainterCanvas::drawText(int x, int y, const QString &text)
 
 int PainterCanvas::textWidth(const QString &text)
 {
-    return QFontMetrics(font_).horizontalAdvance(text);
+    return metrics_.horizontalAdvance(text);
 }
 
 int PainterCanvas::textHeight()
 {
-    return QFontMetrics(font_).height();
+    return metrics_.height();
 }
 
 void PainterCanvas::fillRect(const QRect &r, Colour colour)
 {
     flush();
     painter_.fillRect(r, toQColor(colour));
+    touch(r);
 }
 
 void PainterCanvas::invertRect(const QRect &r)
 {
     flush();
+    touch(r);
     QPaintDevice *device = painter_.device();
     if (device && device->devType() == QInternal::Image && painter_.transform().isIdentity() &&
         !painter_.hasClipping()) {
@@ -165,6 +173,27 @@ void PainterCanvas::restoreRect(const QRect &r)
     flush();
     if (surface_)
         painter_.drawImage(r.topLeft(), *surface_, r);
+    touch(r);
+}
+
+void PainterCanvas::touch(const QRect &r)
+{
+    if (!touched_ || r.isEmpty())
+        return;
+    // Joined to a rectangle where the two together cover little more than
+    // each alone: a value cell joins its panel, a column stays a column.
+    const auto area = [](const QRect &a) { return qint64(a.width()) * a.height(); };
+    QRect mark = r.normalized();
+    for (auto it = touched_->begin(); it != touched_->end();) {
+        const QRect both = it->united(mark);
+        if (area(both) * 4 <= (area(*it) + area(mark)) * 5) {
+            mark = both;
+            it = touched_->erase(it);
+        } else {
+            ++it;
+        }
+    }
+    touched_->push_back(mark);
 }
 
 } // namespace kv::chart

@@ -4,8 +4,10 @@
 #include "ChartCanvas.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPen>
 #include <QPolygon>
+#include <QRect>
 
 #include <vector>
 
@@ -39,8 +41,14 @@ public:
     void invertRect(const QRect &r) override;
     void restoreRect(const QRect &r) override;
 
+    // From now on every pixel drawn is also inside one of the `touched`
+    // rectangles (nullptr: no more), so that a window shows only what
+    // changed. Nearby marks share a rectangle, so the rectangles stay few.
+    void trackTouched(std::vector<QRect> *touched) { touched_ = touched; }
+
 private:
     void flush();
+    void touch(const QRect &r);
 
     QPainter &painter_;
     const QImage *surface_;
@@ -49,10 +57,12 @@ private:
     QPolygon path_; // the polyline being drawn, painted in one call
     std::vector<QFont> fonts_;
     QFont font_;
+    QFontMetrics metrics_; // of font_
     bool rotated_ = false;
     TextAlign align_ = TextAlign::Left;
     QColor textColour_;
     QColor back_;
+    std::vector<QRect> *touched_ = nullptr;
 };
 
 QColor toQColor(Colour c);

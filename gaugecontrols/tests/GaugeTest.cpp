@@ -259,6 +259,24 @@ TEST(Dial, BackgroundIsSharedByAllDials)
     EXPECT_LT(bgrAt(shot(a.g), 2, 2) & 0xFF, 0x40u); // the dark texture
 }
 
+TEST(Dial, TheTextureIsMadeAtTheFirstPaint)
+{
+    // The woven texture varies along a row; the plain back colour does not.
+    const auto woven = [](const QImage &image) {
+        for (int x = 1; x < 8; ++x)
+            if (image.pixel(x, 2) != image.pixel(0, 2))
+                return true;
+        return false;
+    };
+    Dial d(0, 5000);
+    ASSERT_TRUE(d.g.hasBackgroundPicture());
+    EXPECT_FALSE(woven(d.g.surface())) << "not before the gauge is painted";
+    EXPECT_TRUE(woven(shot(d.g)));
+    EXPECT_TRUE(woven(d.g.surface()));
+    d.g.setStyle(1); // later redraws keep it
+    EXPECT_TRUE(woven(d.g.surface()));
+}
+
 TEST(Dial, ValuePanelAndItsEdge)
 {
     for (std::int16_t style : {0, 2}) {

@@ -1,5 +1,7 @@
 #include "FileAssociation.h"
 
+#include "SameBytes.h"
+
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -42,8 +44,7 @@ QString escapeValue(const QString &value)
 // Writes the file unless it already holds exactly these bytes.
 bool writeIfDifferent(const QString &path, const QByteArray &bytes)
 {
-    QFile current(path);
-    if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+    if (FileHolds(path, bytes))
         return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;

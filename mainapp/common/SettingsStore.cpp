@@ -2,6 +2,7 @@
 
 #include "FileText.h"
 #include "IniText.h"
+#include "SameBytes.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -125,8 +126,13 @@ bool SettingsStore::save(const QString &application, AppFile &f)
     }
     const QString path = filePath(application);
     kv::platform::ensureDir(folder_.toStdString());
-    QSaveFile out(path);
     const QByteArray bytes = toFileBytes(text);
+    // An unchanged file is not written again (nor synced to the disk).
+    if (FileHolds(path, bytes)) {
+        f.dirty = false;
+        return true;
+    }
+    QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         report(QStringLiteral("Settings file %1 cannot be written (%2).")
                    .arg(path, out.errorString()));

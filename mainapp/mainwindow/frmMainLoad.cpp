@@ -6,6 +6,7 @@
 #include "Twips.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/common/AfterFirstPaint.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Colours.h"
 #include "mainapp/common/Dialogs.h"
@@ -78,8 +79,11 @@ void frmMain::Form_Load(const QStringList &files)
     step("GridColumns", [&] { grd->setColumnCount(44); });
     step("LoadColors", [&] { LoadColors(app); });
     step("RegisterFileType", [&] {
-        if (RegisterFileType(QCoreApplication::applicationFilePath()))
-            runHook(hooks.RefreshDesktopDatabases);
+        // Off the start-up path: after the window's first picture.
+        AfterFirstPaint(this, [this] {
+            if (RegisterFileType(QCoreApplication::applicationFilePath()))
+                runHook(hooks.RefreshDesktopDatabases);
+        });
     });
     step("BuildToolbar", [&] { buildToolbar(); });
     step("LoadInertiaTable", [&] { LoadInertiaTable(app); });

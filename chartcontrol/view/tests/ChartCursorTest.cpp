@@ -133,6 +133,20 @@ TEST_F(ChartCursorTest, CursorReadsTheSelectedChannelAndDrawsThePanel)
     EXPECT_EQ(cursor.panelRect(), cornerRect(px, py, px + w, py + 14 * 3 + 18));
 }
 
+TEST_F(ChartCursorTest, ThePanelIsLaidOutAgainOnlyWhenItsTextsChange)
+{
+    cursor.armed = true;
+    move({181, 200});
+    EXPECT_GT(canvas.widthQueries, 0);
+    const std::vector<QString> texts = panelTexts();
+    move({181, 260}); // the same sample: the same texts, drawn again
+    EXPECT_EQ(canvas.widthQueries, 0);
+    EXPECT_EQ(panelTexts(), texts);
+    move({262, 200}); // another sample
+    EXPECT_GT(canvas.widthQueries, 0);
+    EXPECT_NE(panelTexts(), texts);
+}
+
 TEST_F(ChartCursorTest, ShowLabelOffErasesAndStillReads)
 {
     cursor.armed = true;

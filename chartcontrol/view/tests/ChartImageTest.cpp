@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -114,6 +115,38 @@ TEST_F(ChartImageTest, TheCursorLeavesNoTraceWhenItMovesOn)
     moveTo(600, 300);
     EXPECT_NE(elsewhere, before);
     EXPECT_EQ(shown(), before);
+}
+
+TEST_F(ChartImageTest, ACursorMoveRepaintsOnlyTheColumnsItLeavesAndEnters)
+{
+    struct PaintedRegion : QObject {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    control.setShowLabel(1);
+    control.show();
+    QApplication::processEvents();
+    moveTo(300, 200);
+    moveTo(600, 300);
+    QApplication::processEvents();
+    control.installEventFilter(&painted);
+    moveTo(300, 200);
+    QApplication::processEvents();
+    const QRegion &r = painted.region;
+    for (const QPoint p : {QPoint(600, 5), QPoint(600, 495), QPoint(300, 5), QPoint(300, 495)})
+        EXPECT_TRUE(r.contains(p)) << p.x() << "," << p.y();
+    EXPECT_FALSE(r.contains(QPoint(450, 100))) << "between the columns";
+    long area = 0;
+    for (const QRect &rect : r)
+        area += static_cast<long>(rect.width()) * rect.height();
+    EXPECT_LT(area, 900L * 500 / 4);
+    control.removeEventFilter(&painted);
+    control.hide();
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <random>
+
 using namespace kv::chart;
 
 namespace
@@ -115,5 +118,41 @@ TEST(PainterCanvas, InvertingTheImageDirectlyMatchesAnXorFillWithWhite)
             c.invertRect(r);
         }
         EXPECT_EQ(direct, xorFill) << r.x() << "," << r.y();
+    }
+}
+
+TEST(PainterCanvas, WideLinesHaveThePixelsOfQtsOwnStroke)
+{
+    // Curves that swing hard, run flat, stop and turn back, of many points.
+    std::mt19937 random(38);
+    for (int width : {2, 3}) {
+        for (int trial = 0; trial < 40; ++trial) {
+            QPolygon line{QPoint(5, 100)};
+            for (int i = 0; i < 200; ++i) {
+                const QPoint last = line.last();
+                const int dx = static_cast<int>(random() % 4), dy = static_cast<int>(random() % 81) - 40;
+                line << QPoint(last.x() + dx, random() % 5 == 0 ? last.y() : std::clamp(last.y() + dy, -5, 205));
+            }
+            QImage expected(700, 200, QImage::Format_RGB32), drawn = expected;
+            expected.fill(Qt::black);
+            drawn.fill(Qt::black);
+            {
+                QPainter p(&expected);
+                QPen pen(QColor(0, 255, 0), width);
+                pen.setCapStyle(Qt::FlatCap);
+                pen.setCosmetic(true);
+                p.setPen(pen);
+                p.drawPolyline(line);
+            }
+            {
+                QPainter p(&drawn);
+                PainterCanvas c(p);
+                c.setPen(0x00FF00, width, PenStyle::Solid);
+                c.moveTo(line[0].x(), line[0].y());
+                for (int i = 1; i < line.size(); ++i)
+                    c.lineTo(line[i].x(), line[i].y());
+            }
+            ASSERT_EQ(drawn, expected) << "width " << width << ", curve " << trial;
+        }
     }
 }

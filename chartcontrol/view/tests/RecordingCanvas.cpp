@@ -64,6 +64,7 @@ void RecordingCanvas::drawText(int x, int y, const QString &text)
 
 int RecordingCanvas::textWidth(const QString &text)
 {
+    ++widthQueries;
     return kCharWidth * static_cast<int>(text.size());
 }
 

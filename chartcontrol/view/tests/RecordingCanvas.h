@@ -64,7 +64,13 @@ public:
     std::vector<CanvasOp> texts() const;
     std::vector<CanvasOp> opsOf(CanvasOp::Kind kind) const;
     bool hasText(const QString &text) const;
-    void clear() { ops_.clear(); }
+    void clear()
+    {
+        ops_.clear();
+        widthQueries = 0;
+    }
+    // textWidth calls since the last clear.
+    int widthQueries = 0;
 
 private:
     void push(CanvasOp op) { ops_.push_back(std::move(op)); }

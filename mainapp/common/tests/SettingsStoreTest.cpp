@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace kv::common;
 using kv::test::TempHomeTest;
 
@@ -122,6 +124,26 @@ TEST_F(SettingsStoreTest, BatchWritesOnceAtTheEnd)
         EXPECT_FALSE(QFile::exists(path));
     }
     EXPECT_EQ(SettingsStore().read("kv1_38", "main", "b"), "2");
+}
+
+TEST_F(SettingsStoreTest, AFileThatWouldNotChangeIsNotWrittenAgain)
+{
+    SettingsStore store = make();
+    const QByteArray path = store.filePath("kv1_38").toLocal8Bit();
+    const auto inode = [&] {
+        struct stat st {
+        };
+        return ::stat(path.constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    store.write("kv1_38", "main", "a", "1");
+    const ino_t first = inode();
+    ASSERT_NE(first, 0u);
+    store.write("kv1_38", "main", "a", "1"); // the same bytes: the file stays
+    EXPECT_EQ(inode(), first);
+    store.write("kv1_38", "main", "a", "2");
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(SettingsStore().read("kv1_38", "main", "a"), "2");
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(SettingsStoreTest, HandWrittenFileReadsLeniently)

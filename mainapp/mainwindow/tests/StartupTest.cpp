@@ -5,6 +5,7 @@
 #include "mainapp/mainwindow/SplitterBar.h"
 #include "mainapp/mainwindow/Twips.h"
 
+#include "mainapp/common/FileAssociation.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "platform/Paths.h"
 
@@ -122,6 +123,21 @@ TEST_F(ProgramTest, TheStoredXAxisTabShowsAndEveryTabDrawsAgainstItsOwnAxis)
         EXPECT_EQ(w().oGraphs->mode(), t.mode) << t.tab;
         EXPECT_EQ(w().oGraphs->Xname(), t.axis) << t.tab;
     }
+}
+
+TEST_F(ProgramTest, TheFileTypeIsRegisteredAfterTheFirstPicture)
+{
+    int refreshed = 0;
+    w().hooks.RefreshDesktopDatabases = [&] { ++refreshed; };
+    w().Form_Load({});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(kv::common::DesktopEntryPath())) << "not on the start-up path";
+    EXPECT_EQ(refreshed, 0);
+    w().grab();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(kv::common::DesktopEntryPath()));
+    EXPECT_TRUE(QFile::exists(kv::common::MimePackagePath()));
+    EXPECT_EQ(refreshed, 1);
 }
 
 TEST_F(ProgramTest, EmptyCommandLineOpensNothing)
