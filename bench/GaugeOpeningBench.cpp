@@ -3,6 +3,7 @@
 // linearly with N (the Complexity line reports the fit).
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/devicelink/Relays.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmAlarms.h"
@@ -35,7 +36,8 @@ struct Rig {
     kv::chart::KVView38 chart;
     kv::devicelink::DeviceLink link{app};
     kv::common::Dialogs dialogs;
-    kv::gaugewin::GaugesWindows gw{app, dialogs, link};
+    kv::devicelink::Relays relays{app, link};
+    kv::gaugewin::GaugesWindows gw{app, dialogs, link, relays};
 };
 
 void openRollerDials(benchmark::State &state)

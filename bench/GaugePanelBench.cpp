@@ -3,6 +3,7 @@
 // Goal: under 2 ms, so 40 updates a second leave the UI thread 90 % free.
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/devicelink/Relays.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmGauge.h"
@@ -29,7 +30,8 @@ void updateGauges(benchmark::State &state)
     kv::common::Dialogs dialogs;
     dialogs.setHandler(
         [](const kv::common::Dialogs::Request &) { return kv::common::Dialogs::Reply{}; });
-    kv::gaugewin::GaugesWindows gw(app, dialogs, link);
+    kv::devicelink::Relays relays{app, link};
+    kv::gaugewin::GaugesWindows gw(app, dialogs, link, relays);
     gw.ShowGaugesWindow();
     kv::gaugewin::frmGauge &panel = *gw.panel();
     const BoxKind kinds[] = {BoxKind::gauge, BoxKind::termo, BoxKind::number, BoxKind::scroller};

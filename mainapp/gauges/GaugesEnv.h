@@ -49,8 +49,7 @@ struct GaugesShared {
     bool gauges_only = false;
     bool frmTestData_in_gauges = false;
     bool frmBoxProperties_open = false;
-    int message_panel = 0;       // 2: the automatic start panel is shown
-    std::int16_t relay_bits = 0; // the relay word last set, bit n = relay n
+    int message_panel = 0; // 2: the automatic start panel is shown
 };
 
 struct GaugesEnv {

@@ -9,26 +9,24 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/devicelink/Relays.h"
 
 namespace kv::gaugewin
 {
 
-namespace
-{
-constexpr std::int16_t kRelaysKey = 211; // CTRL_RELAYS
-}
-
 GaugesWindows::GaugesWindows(kv::common::App &app, kv::common::Dialogs &dialogs,
-                             kv::devicelink::DeviceLink &link)
+                             kv::devicelink::DeviceLink &link, kv::devicelink::Relays &relays)
     : env(app, dialogs, link)
 {
     AlarmHooks &a = env.alarms.hooks;
     a.SendParam = [this](std::int16_t key, float value) { env.link.SendParamValue(key, value); };
-    a.SetRelay = [this](int bit, bool on) {
-        std::int16_t &word = env.shared.relay_bits;
-        word = std::int16_t(on ? word | (1 << bit) : word & ~(1 << bit));
-        if (bit != 6)
-            env.link.SendParamValue(kRelaysKey, float(word));
+    a.SetRelay = [&relays](int bit, bool on) { relays.SetRelay(bit, on); };
+    a.BroadcastRelays = [this, &relays] {
+        if (!env.link.state.windows.frmPIDConfiguration_open)
+            return;
+        std::int16_t key = kv::devicelink::Relays::kCtrlRelays;
+        float word = relays.relay_bits;
+        env.link.BroadcastParam(key, word);
     };
     a.RequestRecord = [this] {
         if (env.app.chart)

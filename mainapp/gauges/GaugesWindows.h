@@ -8,6 +8,11 @@
 #include <QList>
 #include <QPointer>
 
+namespace kv::devicelink
+{
+class Relays;
+}
+
 namespace kv::gauges
 {
 class GaugeBase;
@@ -25,8 +30,9 @@ class frmGauge;
 class GaugesWindows
 {
 public:
+    // The alarms switch the program's relays (`relays`).
     GaugesWindows(kv::common::App &app, kv::common::Dialogs &dialogs,
-                  kv::devicelink::DeviceLink &link);
+                  kv::devicelink::DeviceLink &link, kv::devicelink::Relays &relays);
     ~GaugesWindows();
     GaugesWindows(const GaugesWindows &) = delete;
     GaugesWindows &operator=(const GaugesWindows &) = delete;

@@ -66,11 +66,13 @@ void Program::bindAuxSources()
     kv::auxsources::Weather &weather = s.weather;
     kv::auxsources::AuxLink &aux = s.aux;
     // OBD-II: its channels come between the weather's and the instruments'.
-    kv::auxsources::OBDII &obdLink = obd->link;
-    aux.obd = {[&obdLink] { return obdLink.ready(); },
-               [&obdLink] { obdLink.NombrarCanalesOBD(); },
-               [&obdLink] { obdLink.AddOBDChannels(); },
-               [&obdLink](std::int32_t sample) { obdLink.LeerValoresOBD(sample); }};
+    aux.obd = {[this] { return obd && obd->link.ready(); },
+               [this] {
+                   if (obd)
+                       obd->link.NombrarCanalesOBD();
+               },
+               [this] { obd->link.AddOBDChannels(); },
+               [this](std::int32_t sample) { obd->link.LeerValoresOBD(sample); }};
 
     s.library.reportFailure = [this, &w](const QString &text) {
         kv::common::LogLine(app, 1, text);

@@ -16,7 +16,7 @@ namespace kv::mainwindow
 
 void Program::bindGauges()
 {
-    gauges = std::make_unique<kv::gaugewin::GaugesWindows>(app, dialogs, link);
+    gauges = std::make_unique<kv::gaugewin::GaugesWindows>(app, dialogs, link, relays);
     kv::gaugewin::GaugeHooks &g = gauges->env.hooks;
     g.ButtonPressed = [this](int source) {
         if (window->hooks.ButtonPressed)

@@ -5,6 +5,7 @@
 #include "mainapp/devicelink/tests/DeviceLinkFixture.h"
 
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/devicelink/Relays.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmGauge.h"
@@ -125,7 +126,8 @@ protected:
     }
 
     kv::common::Dialogs dialogs;
-    kv::gaugewin::GaugesWindows gw{app, dialogs, link};
+    kv::devicelink::Relays relays{app, link};
+    kv::gaugewin::GaugesWindows gw{app, dialogs, link, relays};
     QStringList asked;
     QMessageBox::StandardButton answer = QMessageBox::No;
     QStringList paths;

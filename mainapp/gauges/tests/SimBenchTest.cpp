@@ -54,9 +54,12 @@ TEST_F(SimBenchTest, PanelFillsFromTheStreamAndTheAlarmRelayReachesTheController
           "1,Engine RPM,Higher,0,0-Message Only,Higher,2000,3-Fan 1 Relay ON,,");
     gw.env.alarms.LoadAlarms(app.store);
     link.state.link.link_state = 4;
+    std::int16_t shown = -1;
+    relays.ShowMask = [&shown](std::int16_t mask) { shown = mask; };
     gw.CheckAlarms();
     run(60);
     EXPECT_DOUBLE_EQ(controller.sim().params().value(211), 32) << "relay bit 5 on";
+    EXPECT_EQ(shown, 32) << "the relay buttons show it";
 
     gw.CloseGaugesWindow();
     run(60);

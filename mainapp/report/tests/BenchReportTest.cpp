@@ -25,12 +25,7 @@ protected:
 TEST_F(BenchReport, ARecordedRunPrintsToPdfFromTheMenu)
 {
     arm();
-    kv::devicelink::DeviceLinkState &s = program.link.state;
-    press();
-    ASSERT_TRUE(s.run.test_running);
-    run(200);
-    sim->sim().startInertialRun(8500);
-    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
     app().chart->PortClose();
 
     const QString pdf = QDir(QString::fromStdString(home.root())).filePath("bench.pdf");
