@@ -84,7 +84,7 @@ void Sequencer::LoadSequencerSettings()
     p.seqThrottle_off = single("seqThrottle_off", 0);
     p.seqOPR_time = single("seqOPR_time", 2);
     p.seqCLR_time = single("seqCLR_time", 2);
-    OriginalFreq = single("OriginalFreq", 200);
+    playback.OriginalFreq = single("OriginalFreq", CsvPlayback::kDefaultFreq);
     csv_sepparator = setting(QStringLiteral("csv_sepparator"), QStringLiteral(";"));
     const QString txtFile = app.store.read(kApp, QStringLiteral("frmSequencer"), QStringLiteral("txtFile"));
     if (!txtFile.isEmpty())
@@ -111,7 +111,7 @@ void Sequencer::SaveSequencerSettings()
     storeSetting(QStringLiteral("seqOPR_time"), plainSingle(p.seqOPR_time));
     storeSetting(QStringLiteral("seqCLR_time"), plainSingle(p.seqCLR_time));
     storeSetting(QStringLiteral("FileName"), seq_file_name);
-    storeSetting(QStringLiteral("OriginalFreq"), plainSingle(OriginalFreq));
+    storeSetting(QStringLiteral("OriginalFreq"), plainSingle(playback.OriginalFreq));
 }
 
 void Sequencer::SeqCalcRamps()
@@ -175,7 +175,10 @@ void Sequencer::SeqTimer()
         scriptLine();
         break;
     default:
-        disableTimer();
+        due_ = kv::platform::nowMs() + interval_;
+        SeqCsvTick();
+        if (!playbackRun.playing())
+            StopSequencer();
         break;
     }
 }
@@ -196,10 +199,9 @@ bool Sequencer::StartSequencer(int mode)
             return false;
         break;
     default:
-        if (hooks.ReportLater)
-            hooks.ReportLater(QStringLiteral("CSV playback is not available in this version."),
-                              QStringLiteral("Sequencer"));
-        return false;
+        if (!SeqStartCSV())
+            return false;
+        break;
     }
     if (hooks.StatusPanelVisible)
         hooks.StatusPanelVisible(true);
@@ -277,6 +279,10 @@ void Sequencer::finish(bool throttleOff)
         break;
     default:
         disableTimer();
+        if (window_)
+            window_->HidePlaybackCursor();
+        if (seq_running())
+            playbackRun.Stop();
         break;
     }
     if (hooks.StatusPanelVisible)

@@ -1,10 +1,13 @@
 // The sequencer engine: its settings, the start and stop of a sequence, the
-// five-phase profile and the script runs on the ticks of `tmrSequencer`,
+// five-phase profile, the script and the CSV playback run on the ticks of
+// `tmrSequencer`,
 // the status texts and the reaction to the controller's emergency message.
 // The timer's tick is a plain handler that reads the one clock, so tests
 // drive it on the test clock.
 #pragma once
 
+#include "CsvPlayback.h"
+#include "PlaybackRun.h"
 #include "SeqScript.h"
 #include "SeqScriptRun.h"
 #include "SequencerProfile.h"
@@ -76,7 +79,6 @@ public:
     // Settings.
     SeqProfile profile;
     QString seq_file_name;
-    float OriginalFreq = 200;
     QString csv_sepparator = QStringLiteral(";");
     void LoadSequencerSettings();
     void SaveSequencerSettings();
@@ -114,6 +116,13 @@ public:
     bool SeqOpenFile(const QString &name, bool quiet = false);
     QString scriptError() const;
 
+    // CSV playback (mode 2): the loaded file and its run.
+    CsvPlayback playback;
+    PlaybackRun playbackRun{playback, link};
+    // Loads a playback file into the chart control's simulation test;
+    // false (and the "OpenFile" warning) when it cannot be used.
+    bool SeqLoadCSV(const QString &path);
+
     // Windows.
     frmSequencer *showWindow();
     frmSequencer *window() const;
@@ -128,6 +137,8 @@ private:
     void SeqProfilePhase();
     bool SeqStartScript();
     void scriptLine();
+    bool SeqStartCSV();
+    void SeqCsvTick();
     void finish(bool throttleOff);
     void sendParam(int key, float value);
 

@@ -1,5 +1,6 @@
 #include "frmSequencer.h"
 
+#include "PlaybackPicture.h"
 #include "Sequencer.h"
 #include "SequencerProfilePicture.h"
 
@@ -183,6 +184,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
             QStringLiteral("kv1_38"), objectName(), QStringLiteral("tab"), QStringLiteral("0")))),
         0, 2));
     ShowScript();
+    ShowPlayback();
     ActualizaBotones(engine_.seq_running());
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
@@ -345,10 +347,7 @@ QWidget *frmSequencer::playbackTab()
     auto *tab = new QWidget;
     txtFileCSV = named(new QLineEdit, "txtFileCSV");
     cmdOpenCSV = named(new QPushButton(QStringLiteral("Open")), "cmdOpenCSV");
-    picSimulation = named(new QWidget, "picSimulation");
-    picSimulation->setAutoFillBackground(true);
-    picSimulation->setStyleSheet(QStringLiteral("background:#000000;"));
-    picSimulation->setMinimumSize(420, 180);
+    picSimulation = new PlaybackPicture(engine_.app.chart);
     lblSimulationTime = bigLabel("lblSimulationTime", QStringLiteral("0.0"));
     lblTotalSim = bigLabel("lblTotalSim", QStringLiteral("0.0"));
     for (QLabel *l : {lblSimulationTime, lblTotalSim})
@@ -387,10 +386,7 @@ QWidget *frmSequencer::playbackTab()
             engine_.csv_sepparator = i == 0 ? QStringLiteral(";") : QStringLiteral(",");
             engine_.storeSetting(QStringLiteral("csv_sepparator"), engine_.csv_sepparator);
         });
-    connect(cmdOpenCSV, &QPushButton::clicked, this, [this] {
-        engine_.dialogs.information(QStringLiteral("CSV playback is not available in this version."),
-                                    QStringLiteral("Sequencer"), this);
-    });
+    connect(cmdOpenCSV, &QPushButton::clicked, this, [this] { OpenCSV(); });
     return tab;
 }
 
@@ -400,7 +396,7 @@ void frmSequencer::fill()
     cargando = true;
     const SeqProfile &p = engine_.profile;
     txtFile->setText(engine_.seq_file_name);
-    txtOriginalFreq->setText(plainSingle(engine_.OriginalFreq));
+    txtOriginalFreq->setText(plainSingle(engine_.playback.OriginalFreq));
     optSepparator[0]->setChecked(engine_.csv_sepparator != QLatin1String(","));
     optSepparator[1]->setChecked(engine_.csv_sepparator == QLatin1String(","));
     txtStart->setText(plainSingle(p.seqStart));
@@ -432,7 +428,7 @@ void frmSequencer::StoreProfileFields()
     p.seqOPR_time = readSingle(txtOPR_time->text());
     p.seqCLR_time = readSingle(txtCLR_time->text());
     p.optStop = chkStop->isChecked() ? 1 : 0;
-    engine_.OriginalFreq = readSingle(txtOriginalFreq->text());
+    engine_.playback.OriginalFreq = readSingle(txtOriginalFreq->text());
 }
 
 void frmSequencer::ShowRamps()
@@ -569,6 +565,36 @@ void frmSequencer::OpenScript()
         return;
     txtFile->setText(name);
     engine_.SeqOpenFile(name);
+}
+
+void frmSequencer::OpenCSV()
+{
+    const QString name = engine_.dialogs.getOpenFileName(
+        this, QStringLiteral("Open"), txtFileCSV->text(),
+        QStringLiteral("CSV Files (*.csv);;All files (*)"));
+    if (name.isEmpty())
+        return;
+    txtFileCSV->setText(name);
+    engine_.SeqLoadCSV(name);
+}
+
+void frmSequencer::ShowPlayback()
+{
+    lblTotalSim->setText(kv::common::FormatNum(engine_.playback.TotalSeconds(), 1));
+    txtOriginalFreq->setText(kv::common::plainSingle(engine_.playback.OriginalFreq));
+    picSimulation->redraw();
+}
+
+void frmSequencer::ShowPlaybackTime(double seconds)
+{
+    lblSimulationTime->setText(kv::common::FormatNum(seconds, 1));
+    picSimulation->placeCursor(seconds);
+}
+
+void frmSequencer::HidePlaybackCursor()
+{
+    lblSimulationTime->setText(QStringLiteral("0.0"));
+    picSimulation->hideCursor();
 }
 
 void frmSequencer::EditScript()

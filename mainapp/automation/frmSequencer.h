@@ -23,6 +23,7 @@ class QToolBar;
 namespace kv::automation
 {
 
+class PlaybackPicture;
 class Sequencer;
 
 class frmSequencer : public QWidget
@@ -41,6 +42,11 @@ public:
     void HideChannel();
     void ShowRamps();
     void ShowScript();
+    // The loaded playback: its drawing, total time and frequency.
+    void ShowPlayback();
+    // The playback's elapsed time and the cursor over the drawing.
+    void ShowPlaybackTime(double seconds);
+    void HidePlaybackCursor();
     void Pause();
     void query_unload();
 
@@ -51,6 +57,7 @@ public:
     void EditScript();
     void AskEditor();
     void OpenScript();
+    void OpenCSV();
     void ToggleHelp();
 
     QString editor_path;
@@ -79,7 +86,7 @@ public:
     // Playback.
     QLineEdit *txtFileCSV, *txtOriginalFreq;
     QPushButton *cmdOpenCSV;
-    QWidget *picSimulation;
+    PlaybackPicture *picSimulation;
     QLabel *lblSimulationTime, *lblTotalSim;
     std::array<QRadioButton *, 2> optSepparator;
 

@@ -34,14 +34,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
+        const QColor green(0, 0xFF, 0);
+        p.fillRect(rect(), picture.stable ? green : QColor(Qt::black));
         const QPointF c = QRectF(rect()).center();
         const double half = std::min(width(), height()) / 4.0;
         p.setPen(QPen(QColor(0xC0, 0xFF, 0xC0), 2));
         p.drawRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half)); // Shape1
         const QPointF at(c.x() + picture.x * width() / 2, c.y() - picture.y * height() / 2);
-        p.setPen(QPen(QColor(0, 0xFF, 0), 2));
-        p.setBrush(QColor(0, 0xFF, 0));
+        p.setPen(QPen(picture.stable ? QColor(Qt::black) : green, 2));
+        p.setBrush(green);
         p.drawEllipse(at, half / 3, half / 3); // cirStep
     }
 };
@@ -150,6 +151,11 @@ void frmSequencerStatus::showStepPicture(const SeqStepPicture &picture)
     static_cast<StepPicture *>(picStep)->picture = picture;
     picStep->setVisible(picture.visible);
     picStep->update();
+}
+
+SeqStepPicture frmSequencerStatus::stepPicture() const
+{
+    return static_cast<const StepPicture *>(picStep)->picture;
 }
 
 void frmSequencerStatus::setKeysClose(bool on)

@@ -15,10 +15,11 @@ namespace kv::automation
 class Sequencer;
 
 // The step test's picture: the marker's offset from the target, -1..1 on
-// each axis (0, 0 is the centre).
+// each axis (0, 0 is the centre); green behind it while stable.
 struct SeqStepPicture {
     bool visible = false;
     double x = 0, y = 0;
+    bool stable = false;
 };
 
 class frmSequencerStatus : public QWidget
@@ -30,6 +31,7 @@ public:
     void setStatus(const QString &text);
     void UpdateLblLoop(int loop_val, bool visible_);
     void showStepPicture(const SeqStepPicture &picture);
+    SeqStepPicture stepPicture() const;
     // Keys close the window (the step test turns that off).
     void setKeysClose(bool on);
     // Closes without asking (the engine's stop).

@@ -1,10 +1,14 @@
 // The step test in the program: its settings with the general settings,
 // the set-up panel's and the PID monitor's fields, the receive path's call
-// for every sample, and the run's start and end.
+// for every sample, the run's start and end, and its picture in the
+// sequencer status window.
 #include "Program.h"
 
 #include "mainapp/automation/Automation.h"
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/StepTest.h"
+#include "mainapp/automation/StepTestStatusWindow.h"
+#include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/testdata/TestDataEnv.h"
 
@@ -32,7 +36,20 @@ void Program::bindStepTest()
     testData->hooks.SetStepTarget = [&step](float target) {
         step.step_target = kv::common::toInteger(target);
     };
-    link.hooks.ProcessStepTest = [&step](std::int32_t pos) { return step.ProcessStepTest(pos); };
+    step.hooks.ShowStatus = [this, &step] {
+        sequencer->showStatusWindow();
+        if (kv::automation::frmSequencerStatus *status = sequencer->statusWindow())
+            kv::automation::SetUpStepTestStatus(*status, step.status());
+    };
+    step.hooks.CloseStatus = [this] { sequencer->closeStatusWindow(); };
+    link.hooks.ProcessStepTest = [this, &step](std::int32_t pos) {
+        const bool recording = step.ProcessStepTest(pos);
+        kv::automation::frmSequencerStatus *status = sequencer->statusWindow();
+        const kv::automation::StepTestStatus now = step.status();
+        if (status && status->isVisible() && now.running)
+            kv::automation::ShowStepTestStatus(*status, now);
+        return recording;
+    };
 }
 
 } // namespace kv::mainwindow

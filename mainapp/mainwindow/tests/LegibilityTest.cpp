@@ -8,7 +8,9 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
+#include "mainapp/automation/Automation.h"
 #include "mainapp/automation/Sequencer.h"
+#include "mainapp/automation/StepTest.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -399,6 +402,30 @@ const WindowCase kWindows[] = {
                       WindowLegibility::settle();
                       inspect(window);
                   });
+     }},
+    {"SequencerPlayback", Placement::Screen,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.w().menus.mnSequencer->trigger(); },
+                  [&](QWidget *window) {
+                      const QString path = t.folder + "playback.csv";
+                      QFile file(path);
+                      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                      for (int i = 0; i <= 100; ++i)
+                          file.write(QStringLiteral("%1;%2;%3\n")
+                                         .arg(i * 0.1)
+                                         .arg(2000 + 40 * i)
+                                         .arg(i < 50 ? 100 : 20)
+                                         .toLatin1());
+                      file.close();
+                      window->findChild<QTabWidget *>("tabs")->setCurrentIndex(2);
+                      ASSERT_TRUE(t.program.sequencer->SeqLoadCSV(path));
+                      WindowLegibility::settle();
+                      inspect(window);
+                  });
+     }},
+    {"StepTestStatus", Placement::Own,
+     [](WindowLegibility &t, const auto &inspect) {
+         t.opened([&] { t.program.automation->stepTest->hooks.ShowStatus(); }, inspect);
      }},
     {"SequencerStatus", Placement::Own,
      [](WindowLegibility &t, const auto &inspect) {

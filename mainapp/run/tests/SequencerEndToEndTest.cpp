@@ -1,12 +1,15 @@
 // The sequencer against the bench simulator over a pseudo-terminal, on the
 // test clock: a script started by the start button with the test type
 // "Sequencer" drives the bench through a recorded test; the profile from
-// the sequencer window; the controller's emergency message.
+// the sequencer window; a CSV playback from its playback tab; the
+// controller's emergency message.
 #include "BenchRun.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Sequencer.h"
+#include "mainapp/automation/PlaybackPicture.h"
 #include "mainapp/automation/frmSequencer.h"
+#include "mainapp/common/NumberText.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "ParamTable.h"
@@ -14,10 +17,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace kv::run::test
 {
@@ -59,21 +67,25 @@ protected:
     {
         Frames out;
         const auto &all = sim->sim().commands();
-        for (std::size_t i = from; i < all.size(); ++i) {
-            const Command &c = all[i].command;
-            if (c.kind != Command::Kind::ParamWrite || c.bytes[0] < 193 || c.bytes[0] > 212)
-                continue;
-            const int k = c.bytes[0];
-            const int raw = c.bytes[1] + 256 * c.bytes[2];
-            const double scale = kv::benchsim::ParamTable::scaleOf(k);
-            out.emplace_back(k, (k == key::kRampRate ? std::int16_t(raw) : raw) * (scale ? scale : 1));
-        }
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (const std::optional<Frames::value_type> frame = frameOf(all[i].command))
+                out.push_back(*frame);
         return out;
     }
-    std::size_t mark() const { return sim->sim().commands().size(); }
-    QString script(const QByteArray &text)
+    static std::optional<Frames::value_type> frameOf(const Command &c)
     {
-        const QString path = QString::fromStdString(home.configDir()) + "/bench.seq";
+        if (c.kind != Command::Kind::ParamWrite || c.bytes[0] < 193 || c.bytes[0] > 212)
+            return std::nullopt;
+        const int k = c.bytes[0];
+        const int raw = c.bytes[1] + 256 * c.bytes[2];
+        const double scale = kv::benchsim::ParamTable::scaleOf(k);
+        return Frames::value_type(k, (k == key::kRampRate ? std::int16_t(raw) : raw) *
+                                         (scale ? scale : 1));
+    }
+    std::size_t mark() const { return sim->sim().commands().size(); }
+    QString script(const QByteArray &text, const QString &name = QStringLiteral("bench.seq"))
+    {
+        const QString path = QString::fromStdString(home.configDir()) + "/" + name;
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(text);
@@ -189,6 +201,89 @@ TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)
     }
     EXPECT_EQ(relays, std::vector<int>{0}) << "every relay off at the end";
     win->close();
+}
+
+TEST_F(SequencerEndToEnd, APlaybackFromThePlaybackTabReachesTheBenchInOrderAndOnTime)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    QString chosen;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        kv::common::Dialogs::Reply reply;
+        if (r.kind == kv::common::Dialogs::Kind::OpenFiles) {
+            reply.accepted = true;
+            reply.paths = QStringList{chosen};
+        } else {
+            asked << r.title + "|" + r.text;
+        }
+        return reply;
+    });
+    w().menus.mnSequencer->trigger();
+    kv::automation::frmSequencer *win = seq().window();
+    ASSERT_NE(win, nullptr);
+    win->tabs->setCurrentIndex(2);
+    QLabel *time = win->lblSimulationTime;
+    QWidget *cursor = win->picSimulation->picSimul;
+
+    // One row has no period: the load fails and leaves nothing to play.
+    chosen = script("1;2000;10\n", "one.csv");
+    QTest::mouseClick(win->cmdOpenCSV, Qt::LeftButton);
+    EXPECT_TRUE(asked.contains("OpenFile|Division by zero")) << asked.join('\n').toStdString();
+    EXPECT_EQ(win->lblTotalSim->text(), "0.0");
+    EXPECT_EQ(seq().playback.seq_csv_rows(), 0);
+
+    // Times 0, 0.1, 0.3 and 0.6 s after the first row: 4 rows in 0.6 s.
+    chosen = script("1;2000;10\n1.1;2500;20\n1.3;3000;30\n1.6;3500;40\n", "run.csv");
+    QTest::mouseClick(win->cmdOpenCSV, Qt::LeftButton);
+    EXPECT_EQ(win->txtFileCSV->text(), chosen);
+    EXPECT_EQ(win->lblTotalSim->text(), "0.6");
+    EXPECT_NEAR(kv::common::readSingle(win->txtOriginalFreq->text()), 4 / 0.6, 1e-3);
+    if (!qEnvironmentVariableIsEmpty("KV_WINDOW_SHOTS"))
+        win->grab().save(qEnvironmentVariable("KV_WINDOW_SHOTS") + "/playback-tab.png");
+
+    const std::size_t from = mark();
+    win->tbRun->trigger();
+    ASSERT_TRUE(seq().seq_running());
+    EXPECT_FALSE(win->tabs->isEnabled());
+    ASSERT_TRUE(cursor->isVisible());
+    const int startX = cursor->x();
+    runSeq(200);
+    EXPECT_EQ(time->text(), "0.2");
+    EXPECT_GT(cursor->x(), startX) << "the cursor moves over the drawing";
+    EXPECT_LT(cursor->x(), win->picSimulation->width());
+    ASSERT_TRUE(runSeq(2000, [&] { return !seq().seq_running(); }));
+    run(100);
+    EXPECT_EQ(time->text(), "0.0");
+    EXPECT_FALSE(cursor->isVisible());
+    EXPECT_TRUE(win->tabs->isEnabled());
+
+    // Each value's first arrival at the bench, relative to 205 = 1.
+    using Arrival = std::pair<std::int64_t, std::pair<int, int>>;
+    std::vector<Arrival> arrivals;
+    const auto &all = sim->sim().commands();
+    std::int64_t start = -1;
+    for (std::size_t i = from; i < all.size(); ++i) {
+        const std::optional<Frames::value_type> frame = frameOf(all[i].command);
+        if (!frame)
+            continue;
+        if (start < 0)
+            start = all[i].timeMs;
+        const std::pair<int, int> value(frame->first, int(std::lround(frame->second)));
+        const bool seen = std::any_of(arrivals.begin(), arrivals.end(),
+                                      [&](const Arrival &a) { return a.second == value; });
+        if (!seen || value.first == 205)
+            arrivals.emplace_back(all[i].timeMs - start, value);
+    }
+    const std::vector<Arrival> want{
+        {0, {205, 1}},    {0, {210, 2000}},   {0, {212, 10}},    {20, {210, 2500}},
+        {20, {212, 20}},  {120, {210, 3000}}, {120, {212, 30}},  {320, {210, 3500}},
+        {320, {212, 40}}, {620, {205, 0}},    {620, {212, 0}}};
+    EXPECT_EQ(arrivals, want);
+
+    // The frequency goes back with the window's settings.
+    win->close();
+    EXPECT_NEAR(kv::common::readSingle(app().store.read("kv1_38", "sequencer", "OriginalFreq")),
+                4 / 0.6, 1e-3);
 }
 
 TEST_F(SequencerEndToEnd, TheOpenWindowKeepsTheControllerStreaming)

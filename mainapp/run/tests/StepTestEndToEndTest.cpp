@@ -6,7 +6,9 @@
 #include "mainapp/automation/Automation.h"
 #include "mainapp/automation/CsvPlayback.h"
 #include "mainapp/automation/PlaybackRun.h"
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/StepTest.h"
+#include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/testdata/TestDataEnv.h"
 #include "mainapp/devicelink/PidParamTabs.h"
@@ -19,6 +21,8 @@
 #include "chartcontrol/model/ChartTypes.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -26,6 +30,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace kv::run::test
 {
@@ -103,10 +108,29 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     press();
     ASSERT_TRUE(s.run.test_running);
     const kv::automation::StepTest &step = *program.automation->stepTest;
+    // The sequencer status window shows the step and its stability picture.
+    QPointer<kv::automation::frmSequencerStatus> status = program.sequencer->statusWindow();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->windowTitle(), "Step Test Status");
+    EXPECT_EQ(status->lblSequencer->text(), "Step: 2000 RPM");
+    EXPECT_TRUE(status->picStep->isVisible());
+    EXPECT_FALSE(status->lblKeysMessage->isVisible());
+    std::set<long> markerAt;
+    std::set<QString> stepTexts;
+    bool stableShown = false;
     std::vector<kv::automation::StepTestStatus> seen;
     std::vector<std::int32_t> ends; // each step's last position
     std::int64_t endedAt = 0;
     ASSERT_TRUE(run(90000, [&] {
+        if (status && status->isVisible()) {
+            const kv::automation::SeqStepPicture picture = status->stepPicture();
+            markerAt.insert(std::lround(picture.x * 100));
+            stepTexts.insert(status->lblSequencer->text());
+            if (picture.stable && !stableShown)
+                kv::test::SaveShot(*status, QStringLiteral("steptest-status"));
+            stableShown = stableShown || picture.stable;
+        }
         const kv::automation::StepTestStatus st = step.status();
         if (seen.empty() || seen.back().step != st.step) {
             seen.push_back(st);
@@ -119,6 +143,10 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     })) << "step " << step.status().step << " target " << step.step_target << " avg "
         << step.step_avg_rpm << " change " << step.step_load_change;
     run(200);
+    EXPECT_TRUE(!status || !status->isVisible()) << "closed at the end";
+    EXPECT_GT(markerAt.size(), 3u) << "the marker moves";
+    EXPECT_TRUE(stableShown);
+    EXPECT_EQ(stepTexts, (std::set<QString>{"Step: 2000 RPM", "Step: 2500 RPM", "Step: 3000 RPM"}));
 
     // The targets the controller received after the start, in order.
     std::vector<int> targets;
