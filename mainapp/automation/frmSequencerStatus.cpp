@@ -130,6 +130,7 @@ void frmSequencerStatus::showEvent(QShowEvent *event)
     // The frame's bottom-right corner on the main window's, on its screen.
     const QWidget *owner = parentWidget()->window();
     const QRect main = owner->frameGeometry().intersected(owner->screen()->availableGeometry());
+    adjustSize();
     const QSize frame = frameGeometry().size();
     move(main.right() + 1 - frame.width(), main.bottom() + 1 - frame.height());
 }
@@ -149,8 +150,21 @@ void frmSequencerStatus::UpdateLblLoop(int loop_val, bool visible_)
 void frmSequencerStatus::showStepPicture(const SeqStepPicture &picture)
 {
     static_cast<StepPicture *>(picStep)->picture = picture;
-    picStep->setVisible(picture.visible);
+    if (picStep->isVisibleTo(this) != picture.visible)
+        changeKeepingCorner([this, &picture] { picStep->setVisible(picture.visible); });
     picStep->update();
+}
+
+void frmSequencerStatus::changeKeepingCorner(const std::function<void()> &change)
+{
+    // Shown in a corner: it grows or shrinks towards the screen's middle.
+    const QPoint corner = frameGeometry().bottomRight();
+    change();
+    adjustSize();
+    if (!isVisible())
+        return;
+    const QSize after = frameGeometry().size();
+    move(corner.x() + 1 - after.width(), corner.y() + 1 - after.height());
 }
 
 SeqStepPicture frmSequencerStatus::stepPicture() const
@@ -161,7 +175,7 @@ SeqStepPicture frmSequencerStatus::stepPicture() const
 void frmSequencerStatus::setKeysClose(bool on)
 {
     keysClose_ = on;
-    lblKeysMessage->setVisible(on);
+    changeKeepingCorner([this, on] { lblKeysMessage->setVisible(on); });
     if (on)
         tmrBlink->start();
     else

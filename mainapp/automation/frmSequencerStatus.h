@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -49,6 +51,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Makes a part appear or go and fits the window to it, its bottom-right
+    // corner kept.
+    void changeKeepingCorner(const std::function<void()> &change);
+
     Sequencer &engine_;
     bool cargando_ = true;
     bool keysClose_ = true;

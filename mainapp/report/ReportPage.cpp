@@ -108,7 +108,10 @@ void ReportPage::PrintLogo(const QImage *logo)
 {
     if (!app_.cfg.print_logo || !logo || logo->isNull())
         return;
-    out_->drawImage(QRectF(0, 0, pageWidth_ * 0.6, pageHeight_ * 0.1), *logo);
+    // Its box is 0.6 of the page wide by 0.1 high; scaled down as a whole to
+    // end clear of the header block, which starts at 0.58.
+    const double scale = 0.56 / 0.6;
+    out_->drawImage(QRectF(0, 0, pageWidth_ * 0.6 * scale, pageHeight_ * 0.1 * scale), *logo);
 }
 
 void ReportPage::PrintBody()

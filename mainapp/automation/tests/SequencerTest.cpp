@@ -298,7 +298,7 @@ TEST_F(SequencerTest, WindowSingleStepsAScriptAndShowsItsLine)
     EXPECT_EQ(app.store.read("kv1_38", "sequencer", "seqStart"), "4000");
 }
 
-TEST_F(SequencerTest, PlaybackTabRefusesToStartWithAMessage)
+TEST_F(SequencerTest, PlaybackWithoutAFileRefusesToStartWithAMessage)
 {
     frmSequencer *w = seq.showWindow();
     w->tabs->setCurrentIndex(2);
@@ -306,7 +306,7 @@ TEST_F(SequencerTest, PlaybackTabRefusesToStartWithAMessage)
     EXPECT_FALSE(seq.seq_running());
     EXPECT_TRUE(w->tbRun->isEnabled());
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains("CSV playback")) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains("no playback file is loaded")) << reports[0].toStdString();
     w->close();
 }
 
