@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -115,13 +116,11 @@ protected:
         };
         run.start(&script);
     }
+    // The shortest text of the value, the same in every locale.
     static std::string num(float v)
     {
-        std::string s = std::to_string(v);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.')
-            s.pop_back();
-        return s;
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
     }
     // Steps until the script waits, ends or errs; the kinds on the way.
     SeqScriptRun::Step go(int limit = 1000)
