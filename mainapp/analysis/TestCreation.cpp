@@ -146,6 +146,7 @@ void AddTest(TestContext &ctx, const QString &filename)
     const TestRow row = newRow(ctx, filename, mode);
     ctx.tests.insertTestRow();
     ctx.tests.setRowCells(1, row);
+    chart.setTest(TD_Name, ctx.tests.TextMatrix(1, 1));
     greyCells(ctx, row);
     chart.setTest(TD_Diameter, app.cfg.roller_diameter);
     chart.setTest(TD_KVx_device, app.cfg.device_model);

@@ -153,6 +153,7 @@ TEST_F(PostRunTest, TheAverageTestFromTheMenu)
     EXPECT_EQ(w().tests.TextMatrix(1, 19), "1");
     chart.setTestsel(0);
     EXPECT_EQ(chart.Test(TD_Recalculable).toInt(), 0);
+    EXPECT_EQ(chart.Test(TD_Name).toString(), "AVERAGE") << "the name its exports and legend show";
     EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 2.5f);
     EXPECT_GE(chart.FindCh(50), 0);
 }
