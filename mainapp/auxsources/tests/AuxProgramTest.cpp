@@ -142,6 +142,8 @@ TEST_F(AuxProgramTest, ARunRecordsTheStationAndTheSimulatedInstruments)
     station.setReading(21, 55, 1001);
     arm();
     station.sendLine();
+    // It goes on talking, as a station does: the polls run on real time.
+    station.setRate(20);
     ASSERT_NE(panel(), nullptr);
     panel()->tmrWeather_Timer();
     kv::devicelink::DeviceLinkState &s = program.link.state;

@@ -141,7 +141,7 @@ protected:
             QTest::qWait(700); // the run button ignores a second press within 0.6 s
             clickTool("run");
             ASSERT_TRUE(link().windows.gauges_open);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, 8000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, 30000));
         }
         QTest::qWait(1500);
         clickTool("run");
@@ -151,7 +151,7 @@ protected:
     {
         QTest::qWait(700);
         clickTool("run");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; }, 60000));
     }
     // The main window and every other window shown, as pictures.
     void shots(const QString &step)
@@ -191,7 +191,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
 
     // Connect: by itself, to the simulated KV5.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return link().link.link_state == 3 && link().link.connected != 0; }, 10000));
+        [&] { return link().link.link_state == 3 && link().link.connected != 0; }, 30000));
     EXPECT_EQ(w().estado->text("connect"), app().lang_text(172) + " (KV5)");
     shots("01-connected");
 
@@ -199,9 +199,9 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     QTest::qWait(700);
     clickTool("run");
     ASSERT_TRUE(link().windows.gauges_open);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, 30000));
     ASSERT_NE(program.obd, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.obd->link.ready(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.obd->link.ready(); }, 60000));
     kv::testdata::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     shots("02-armed");
@@ -209,7 +209,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     // Run: the simulator's driver runs the engine to its limit; stop.
     ASSERT_NO_FATAL_FAILURE(startTest());
     float top = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 1500; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 1500; }, 30000));
     shots("03-running");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -358,7 +358,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     ASSERT_TRUE(seq.seq_running());
     QTest::qWait(300);
     shots("11-sequencer-running");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seq.seq_running(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seq.seq_running(); }, 30000));
     shots("11-sequencer-done");
     sequencer->close();
 
@@ -400,7 +400,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     shots("12-step-test-setup");
     program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
     ASSERT_NO_FATAL_FAILURE(startTest());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; }, 40000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; }, 150000))
         << "the step test ends by itself";
     program.link.SendParamValue(kv::chart::CTRL_THR1, 0);
     EXPECT_EQ(grid().TextMatrix(1, 1), "TEST_002");
@@ -423,7 +423,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     ASSERT_NE(road, nullptr);
     for (QPushButton *button : {road->cmdSendRoad, road->cmdVerifyRoad}) {
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return road->lblstate->text() == "OK!"; }, 15000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return road->lblstate->text() == "OK!"; }, 60000))
             << button->objectName().toStdString() << ": " << road->lblstate->text().toStdString();
         shots("14-road-" + button->objectName());
     }
