@@ -3,11 +3,31 @@
 #include "WidePolyline.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
+#include <map>
+
 namespace kv::chart
 {
+
+namespace
+{
+
+// The widths of texts measured before, per font: a chart measures the same
+// labels and values again at every repaint and cursor move.
+QHash<QString, int> &widthsOf(const QFont &font)
+{
+    constexpr qsizetype kMaxKept = 4096;
+    thread_local std::map<QString, QHash<QString, int>> fonts; // stable references
+    QHash<QString, int> &widths = fonts[font.key()];
+    if (widths.size() > kMaxKept)
+        widths.clear();
+    return widths;
+}
+
+} // namespace
 
 QColor toQColor(Colour c)
 {
@@ -16,7 +36,7 @@ QColor toQColor(Colour c)
 
 PainterCanvas::PainterCanvas(QPainter &painter, const QImage *surface)
     : painter_(painter), surface_(surface), initialPen_(painter.pen()), pen_(painter.pen()),
-      font_(painter.font()), metrics_(font_)
+      font_(painter.font()), metrics_(font_), widths_(&widthsOf(font_))
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -73,6 +93,7 @@ void PainterCanvas::setFont(const ChartFont &font)
     font_.setPixelSize(font.height);
     font_.setWeight(static_cast<QFont::Weight>(font.weight));
     metrics_ = QFontMetrics(font_);
+    widths_ = &widthsOf(font_);
     rotated_ = font.rotated;
 }
 
@@ -82,6 +103,7 @@ void PainterCanvas::restoreFont()
         return;
     font_ = fonts_.back();
     metrics_ = QFontMetrics(font_);
+    widths_ = &widthsOf(font_);
     fonts_.pop_back();
     rotated_ = false;
 }
@@ -99,7 +121,7 @@ void PainterCanvas::setTextBackground(Colour colour)
 void PainterCanvas::drawText(int x, int y, const QString &text)
 {
     flush();
-    const int w = metrics_.horizontalAdvance(text);
+    const int w = textWidth(text);
     const int h = metrics_.height();
     int left = 0;
     if (align_ == TextAlign::Center)
@@ -122,7 +144,10 @@ void PainterCanvas::drawText(int x, int y, const QString &text)
 
 int PainterCanvas::textWidth(const QString &text)
 {
-    return metrics_.horizontalAdvance(text);
+    auto it = widths_->constFind(text);
+    if (it == widths_->constEnd())
+        it = widths_->insert(text, metrics_.horizontalAdvance(text));
+    return *it;
 }
 
 int PainterCanvas::textHeight()

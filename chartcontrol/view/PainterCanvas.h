@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
@@ -57,7 +58,8 @@ private:
     QPolygon path_; // the polyline being drawn, painted in one call
     std::vector<QFont> fonts_;
     QFont font_;
-    QFontMetrics metrics_; // of font_
+    QFontMetrics metrics_;        // of font_
+    QHash<QString, int> *widths_; // the widths measured before in font_
     bool rotated_ = false;
     TextAlign align_ = TextAlign::Left;
     QColor textColour_;
