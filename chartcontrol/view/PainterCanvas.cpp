@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 
 #include <map>
 
@@ -15,16 +16,18 @@ namespace kv::chart
 namespace
 {
 
-// The widths of texts measured before, per font: a chart measures the same
+// What was measured and laid out before, per font: a chart draws the same
 // labels and values again at every repaint and cursor move.
-QHash<QString, int> &widthsOf(const QFont &font)
+FontTexts &textsOf(const QFont &font)
 {
     constexpr qsizetype kMaxKept = 4096;
-    thread_local std::map<QString, QHash<QString, int>> fonts; // stable references
-    QHash<QString, int> &widths = fonts[font.key()];
-    if (widths.size() > kMaxKept)
-        widths.clear();
-    return widths;
+    thread_local std::map<QString, FontTexts> fonts; // stable references
+    FontTexts &texts = fonts[font.key()];
+    if (texts.widths.size() > kMaxKept)
+        texts.widths.clear();
+    if (texts.laidOut.size() > kMaxKept)
+        texts.laidOut.clear();
+    return texts;
 }
 
 } // namespace
@@ -36,7 +39,7 @@ QColor toQColor(Colour c)
 
 PainterCanvas::PainterCanvas(QPainter &painter, const QImage *surface)
     : painter_(painter), surface_(surface), initialPen_(painter.pen()), pen_(painter.pen()),
-      font_(painter.font()), metrics_(font_), widths_(&widthsOf(font_))
+      font_(painter.font()), metrics_(font_), texts_(&textsOf(font_))
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -93,7 +96,7 @@ void PainterCanvas::setFont(const ChartFont &font)
     font_.setPixelSize(font.height);
     font_.setWeight(static_cast<QFont::Weight>(font.weight));
     metrics_ = QFontMetrics(font_);
-    widths_ = &widthsOf(font_);
+    texts_ = &textsOf(font_);
     rotated_ = font.rotated;
 }
 
@@ -103,7 +106,7 @@ void PainterCanvas::restoreFont()
         return;
     font_ = fonts_.back();
     metrics_ = QFontMetrics(font_);
-    widths_ = &widthsOf(font_);
+    texts_ = &textsOf(font_);
     fonts_.pop_back();
     rotated_ = false;
 }
@@ -138,15 +141,20 @@ void PainterCanvas::drawText(int x, int y, const QString &text)
     if (touched_) // glyphs may overhang their cell a little
         touch(painter_.transform().mapRect(cell.adjusted(-2, -2, 2, 2)));
     painter_.setPen(textColour_);
-    painter_.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    auto laid = texts_->laidOut.find(text);
+    if (laid == texts_->laidOut.end()) {
+        laid = texts_->laidOut.insert(text, QStaticText(text));
+        laid->setTextFormat(Qt::PlainText);
+    }
+    painter_.drawStaticText(cell.topLeft(), *laid);
     painter_.restore();
 }
 
 int PainterCanvas::textWidth(const QString &text)
 {
-    auto it = widths_->constFind(text);
-    if (it == widths_->constEnd())
-        it = widths_->insert(text, metrics_.horizontalAdvance(text));
+    auto it = texts_->widths.constFind(text);
+    if (it == texts_->widths.constEnd())
+        it = texts_->widths.insert(text, metrics_.horizontalAdvance(text));
     return *it;
 }
 

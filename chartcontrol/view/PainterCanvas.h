@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
+#include <QStaticText>
 
 #include <vector>
 
@@ -17,6 +18,12 @@ class QPainter;
 
 namespace kv::chart
 {
+
+// Texts measured and laid out in one font.
+struct FontTexts {
+    QHash<QString, int> widths;
+    QHash<QString, QStaticText> laidOut;
+};
 
 class PainterCanvas : public ChartCanvas
 {
@@ -58,8 +65,8 @@ private:
     QPolygon path_; // the polyline being drawn, painted in one call
     std::vector<QFont> fonts_;
     QFont font_;
-    QFontMetrics metrics_;        // of font_
-    QHash<QString, int> *widths_; // the widths measured before in font_
+    QFontMetrics metrics_; // of font_
+    FontTexts *texts_; // what was measured and laid out before in font_
     bool rotated_ = false;
     TextAlign align_ = TextAlign::Left;
     QColor textColour_;
