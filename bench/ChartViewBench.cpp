@@ -1,7 +1,6 @@
 // Chart drawing: a rendering and an on-screen repaint of a large chart with
-// many tests, at several test lengths and two curve shapes (smooth, and
-// dense: a swing across the axis at every sample), and one cursor move
-// over it, with and without the repaint it causes on screen.
+// many tests, at several test lengths and three curve shapes, and one
+// cursor move over it, with and without the repaint it causes on screen.
 #include "chartcontrol/KVView38.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +21,10 @@ namespace
 constexpr int kTests = 20;
 constexpr int kKeys[] = {48, 49, 50, 51};
 
-enum Shape { Smooth, Dense };
+// Smooth: the same slow wave at every length. Dense: the wave keeps its
+// pace per sample, so a longer test has more turns (80,000 samples: about
+// 13). Swing: the smooth wave with a jump of 120 at every sample.
+enum Shape { Smooth, Dense, Swing };
 
 // 20 tests of `samples` samples with four visible channels each, on a
 // 1920 x 1080 control.
@@ -45,11 +47,10 @@ KVView38 &filledControl(int samples, Shape shape = Smooth)
             c->AddCh(static_cast<std::int16_t>(kKeys[i]), 0);
             c->setInfo(static_cast<std::int16_t>(i), chcolor, 0x0000FF << (i * 4));
         }
-        // The same curve shape at every length.
-        const float step = 5000.0f / static_cast<float>(samples);
+        const float step = shape == Dense ? 1.0f : 5000.0f / static_cast<float>(samples);
         for (int k = 0; k < samples; ++k)
             for (int i = 0; i < 4; ++i) {
-                const float swing = shape == Dense ? (k % 2 ? 60.0f : -60.0f) : 0.0f;
+                const float swing = shape == Swing ? (k % 2 ? 60.0f : -60.0f) : 0.0f;
                 c->setDataMatrix(k, static_cast<std::int16_t>(i),
                                  1000.0f + 1000.0f * i + swing +
                                      500.0f * std::sin(k * step * 0.001f + t));
@@ -72,7 +73,7 @@ void BM_Render(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Render)
-    ->ArgsProduct({{5000, 20000, 80000}, {Smooth, Dense}})
+    ->ArgsProduct({{5000, 20000, 80000}, {Smooth, Dense, Swing}})
     ->Unit(benchmark::kMillisecond);
 
 // The widget's own paint path after a full redraw request: the chart, the
@@ -87,7 +88,7 @@ void BM_ScreenRepaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScreenRepaint)
-    ->ArgsProduct({{5000, 20000, 80000}, {Smooth, Dense}})
+    ->ArgsProduct({{5000, 20000, 80000}, {Smooth, Dense, Swing}})
     ->Unit(benchmark::kMillisecond);
 
 // Moves the cursor between two columns far apart, `shown`: with the

@@ -56,12 +56,14 @@ void KVView38::paintEvent(QPaintEvent *event)
         OnDraw(event->rect());
     fullPending_ = false;
     frontOnly_ = false;
+    // Until the cursor first draws, the window shows the chart picture.
+    const QImage &shown = front_.isNull() ? surface_ : front_;
     QPainter p(this);
     for (const QRect &r : event->region()) {
-        if (front_.isNull())
+        if (shown.isNull())
             p.fillRect(r, toQColor(backColor_));
         else
-            p.drawImage(r, front_, r);
+            p.drawImage(r, shown, r);
     }
 }
 
@@ -73,7 +75,10 @@ void KVView38::OnDraw(const QRect &invalid)
     const bool rendered = RedrawsChart(!surface_.isNull(), rect(), invalid);
     if (rendered)
         renderChart();
-    if (!front_.isNull() && !surface_.isNull()) {
+    // The cursor's picture is made when the cursor first has marks to draw.
+    if (front_.isNull() && !surface_.isNull() && testCount() > 0) {
+        front_ = surface_.copy();
+    } else if (!front_.isNull() && !surface_.isNull()) {
         if (rendered && front_.size() == surface_.size()) {
             std::memcpy(front_.bits(), surface_.constBits(),
                         static_cast<std::size_t>(surface_.sizeInBytes()));
@@ -101,12 +106,13 @@ void KVView38::renderChart()
         reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
         return;
     }
-    // Both pictures are kept while the size stays.
-    if (surface_.size() != size() || front_.size() != size()) {
+    // Both pictures are kept while the size stays; the cursor's is made
+    // again from the chart when the cursor next draws.
+    if (surface_.size() != size()) {
         surface_ = QImage(size(), QImage::Format_RGB32);
-        front_ = QImage(size(), QImage::Format_RGB32);
+        front_ = QImage();
     }
-    if (surface_.isNull() || front_.isNull()) {
+    if (surface_.isNull()) {
         surface_ = front_ = QImage();
         reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
         return;
@@ -195,7 +201,9 @@ void KVView38::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     std::vector<QRect> changed; // the columns and the panels the cursor leaves and enters
-    if (front_.isNull()) {
+    if (front_.isNull() && !surface_.isNull()) {
+        front_ = surface_.copy(); // what the window shows already
+    } else if (front_.isNull()) {
         front_ = QImage(size(), QImage::Format_RGB32);
         front_.fill(toQColor(backColor_));
         changed.push_back(rect());

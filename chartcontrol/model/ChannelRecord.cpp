@@ -33,16 +33,6 @@ ChannelRecord::ChannelRecord(std::int16_t key, std::int32_t count, const TestDat
 
 ChannelRecord::~ChannelRecord() = default;
 
-float ChannelRecord::RawAt(std::int32_t i) const
-{
-    return i >= 0 && i < held() ? raw_[static_cast<std::size_t>(i)] : 0.0f;
-}
-
-float ChannelRecord::FilteredAt(std::int32_t i) const
-{
-    return i >= 0 && i < held() ? filtered_[static_cast<std::size_t>(i)] : 0.0f;
-}
-
 void ChannelRecord::SetSample(std::int32_t i, float v)
 {
     if (i < 0 || i >= held())

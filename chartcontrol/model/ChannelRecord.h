@@ -36,8 +36,15 @@ public:
     QVariant GetItem(int item) const;
     void SetItem(int item, const QVariant &value);
 
-    float RawAt(std::int32_t i) const;
-    float FilteredAt(std::int32_t i) const;
+    // Inline: a chart's repaint reads every sample of every curve.
+    float RawAt(std::int32_t i) const
+    {
+        return i >= 0 && i < held() ? raw_[static_cast<std::size_t>(i)] : 0.0f;
+    }
+    float FilteredAt(std::int32_t i) const
+    {
+        return i >= 0 && i < held() ? filtered_[static_cast<std::size_t>(i)] : 0.0f;
+    }
     void SetSample(std::int32_t i, float v);
     const float *RawArray() const { return raw_.data(); }
     // Ascending indexes of the filtered samples that are NaN or infinite,

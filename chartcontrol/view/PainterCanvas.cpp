@@ -3,11 +3,34 @@
 #include "WidePolyline.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
+
+#include <map>
 
 namespace kv::chart
 {
+
+namespace
+{
+
+// What was measured and laid out before, per font: a chart draws the same
+// labels and values again at every repaint and cursor move.
+FontTexts &textsOf(const QFont &font)
+{
+    constexpr qsizetype kMaxKept = 4096;
+    thread_local std::map<QString, FontTexts> fonts; // stable references
+    FontTexts &texts = fonts[font.key()];
+    if (texts.widths.size() > kMaxKept)
+        texts.widths.clear();
+    if (texts.laidOut.size() > kMaxKept)
+        texts.laidOut.clear();
+    return texts;
+}
+
+} // namespace
 
 QColor toQColor(Colour c)
 {
@@ -16,7 +39,7 @@ QColor toQColor(Colour c)
 
 PainterCanvas::PainterCanvas(QPainter &painter, const QImage *surface)
     : painter_(painter), surface_(surface), initialPen_(painter.pen()), pen_(painter.pen()),
-      font_(painter.font()), metrics_(font_)
+      font_(painter.font()), metrics_(font_), texts_(&textsOf(font_))
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -73,6 +96,7 @@ void PainterCanvas::setFont(const ChartFont &font)
     font_.setPixelSize(font.height);
     font_.setWeight(static_cast<QFont::Weight>(font.weight));
     metrics_ = QFontMetrics(font_);
+    texts_ = &textsOf(font_);
     rotated_ = font.rotated;
 }
 
@@ -82,6 +106,7 @@ void PainterCanvas::restoreFont()
         return;
     font_ = fonts_.back();
     metrics_ = QFontMetrics(font_);
+    texts_ = &textsOf(font_);
     fonts_.pop_back();
     rotated_ = false;
 }
@@ -99,7 +124,7 @@ void PainterCanvas::setTextBackground(Colour colour)
 void PainterCanvas::drawText(int x, int y, const QString &text)
 {
     flush();
-    const int w = metrics_.horizontalAdvance(text);
+    const int w = textWidth(text);
     const int h = metrics_.height();
     int left = 0;
     if (align_ == TextAlign::Center)
@@ -116,13 +141,21 @@ void PainterCanvas::drawText(int x, int y, const QString &text)
     if (touched_) // glyphs may overhang their cell a little
         touch(painter_.transform().mapRect(cell.adjusted(-2, -2, 2, 2)));
     painter_.setPen(textColour_);
-    painter_.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    auto laid = texts_->laidOut.find(text);
+    if (laid == texts_->laidOut.end()) {
+        laid = texts_->laidOut.insert(text, QStaticText(text));
+        laid->setTextFormat(Qt::PlainText);
+    }
+    painter_.drawStaticText(cell.topLeft(), *laid);
     painter_.restore();
 }
 
 int PainterCanvas::textWidth(const QString &text)
 {
-    return metrics_.horizontalAdvance(text);
+    auto it = texts_->widths.constFind(text);
+    if (it == texts_->widths.constEnd())
+        it = texts_->widths.insert(text, metrics_.horizontalAdvance(text));
+    return *it;
 }
 
 int PainterCanvas::textHeight()

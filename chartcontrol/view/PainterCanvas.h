@@ -5,9 +5,11 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
+#include <QStaticText>
 
 #include <vector>
 
@@ -16,6 +18,12 @@ class QPainter;
 
 namespace kv::chart
 {
+
+// Texts measured and laid out in one font.
+struct FontTexts {
+    QHash<QString, int> widths;
+    QHash<QString, QStaticText> laidOut;
+};
 
 class PainterCanvas : public ChartCanvas
 {
@@ -58,6 +66,7 @@ private:
     std::vector<QFont> fonts_;
     QFont font_;
     QFontMetrics metrics_; // of font_
+    FontTexts *texts_; // what was measured and laid out before in font_
     bool rotated_ = false;
     TextAlign align_ = TextAlign::Left;
     QColor textColour_;

@@ -150,3 +150,25 @@ TEST_F(ChartImageTest, ACursorMoveRepaintsOnlyTheColumnsItLeavesAndEnters)
 }
 
 } // namespace
+
+TEST(ChartImageWithoutTests, AMouseMoveKeepsTheChartShown)
+{
+    // Without tests the cursor draws nothing, and the window shows the
+    // chart picture itself until the cursor first draws.
+    KVView38 control;
+    control.resize(600, 400);
+    control.setShowLabel(1);
+    control.setGch(0, chkey, kKeys[1]);
+    control.setGch(0, chscale_visible, 1); // its scale is drawn
+    const auto shown = [&] {
+        return control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage painted = shown();
+    QImage blank(painted.size(), painted.format());
+    blank.fill(painted.pixel(0, 0));
+    ASSERT_NE(painted, blank);
+    QMouseEvent e(QEvent::MouseMove, QPointF(300, 200), control.mapToGlobal(QPointF(300, 200)),
+                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&control, &e);
+    EXPECT_EQ(shown(), painted);
+}

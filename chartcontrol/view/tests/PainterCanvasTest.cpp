@@ -96,6 +96,29 @@ TEST(PainterCanvas, TheArialFaceHasArialMetrics)
         << "install fonts-liberation2 (scripts/install-deps.sh)";
 }
 
+TEST(PainterCanvas, TextWidthsAreThoseOfTheFontInUse)
+{
+    // Widths measured before are kept per font: a text measured in one
+    // font is measured anew in another, and again after restoreFont.
+    // (Round two meets the widths kept in round one.)
+    QImage img = blank(Qt::black);
+    QPainter p(&img);
+    const QString text = QStringLiteral("1234.5 rpm");
+    for (int round = 0; round < 2; ++round) {
+        PainterCanvas c(p);
+        for (int height : {10, 20, 14}) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(height);
+            c.setFont(ChartFont{QStringLiteral("Arial"), height});
+            EXPECT_EQ(c.textWidth(text), QFontMetrics(font).horizontalAdvance(text)) << height;
+        }
+        c.restoreFont(); // back to 20
+        QFont twenty(QStringLiteral("Arial"));
+        twenty.setPixelSize(20);
+        EXPECT_EQ(c.textWidth(text), QFontMetrics(twenty).horizontalAdvance(text));
+    }
+}
+
 TEST(PainterCanvas, InvertingTheImageDirectlyMatchesAnXorFillWithWhite)
 {
     QImage surface(40, 30, QImage::Format_RGB32);
