@@ -218,8 +218,10 @@ void frmOBDII::FillPortList()
     cargando = true;
     cmbCOM->clear();
     kv::devicelink::PortChoiceList list;
+    // The simulation in use is always listed.
+    const bool simulated = st.obd_port == kv::platform::kPortSimulation;
     kv::devicelink::LlenarComboPuertos(list, st.obd_com_filter, st.obd_port,
-                                       st.obd_show_simulation ? 1 : 0);
+                                       st.obd_show_simulation || simulated ? 1 : 0);
     for (const kv::devicelink::PortChoice &e : list.entries)
         cmbCOM->addItem(e.text, e.itemValue);
     int selected = list.selected;

@@ -163,6 +163,21 @@ TEST_F(WeatherWindowTest, OpeningKeepsAConnectedStationWithoutAutoReconnect)
               QStringLiteral("945"));
 }
 
+// The list shows the port in use: opening the window never switches a
+// simulated station off, whether or not new simulations are offered.
+TEST_F(WeatherWindowTest, OpeningKeepsTheSimulatedStation)
+{
+    for (const std::int16_t offered : {0, 1}) {
+        weather.ws_show_simulation = offered;
+        ASSERT_TRUE(weather.AbrirWeather(kWeatherSimulation));
+        frmWeatherStation &w = open();
+        EXPECT_EQ(w.cmbCOM->currentText(), QStringLiteral("(simulation)")) << offered;
+        EXPECT_EQ(weather.weather_com, kWeatherSimulation) << offered;
+        EXPECT_TRUE(weather.ws_connected) << offered;
+        delete window.data();
+    }
+}
+
 class CommsWindowTest : public AuxTest
 {
 protected:

@@ -39,6 +39,19 @@ protected:
     int itemOf(QComboBox *box, int port) { return box->findData(port); }
 };
 
+// The simulation in use is listed and chosen even where new simulations
+// are not offered.
+TEST_F(ObdWindow, TheSimulationInUseIsListed)
+{
+    store("OBDII", "COM", "1000");
+    store("OBDII", "show_simulation", "0");
+    w().Form_Load({});
+    frmOBDII *f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->cmbCOM->currentData().toInt(), 1000);
+    EXPECT_EQ(f->cmbCOM->currentText(), "(simulation)");
+}
+
 TEST_F(ObdWindow, PortListPickReadyGridAndValues)
 {
     ElmEmulator elm(ElmEmulator::Link::Pty);
