@@ -54,8 +54,10 @@ void PainterCanvas::flush()
 {
     if (path_.size() > 1) {
         DrawWidePolyline(painter_, path_, pen_);
-        const int grow = pen_.width() + 1;
-        touch(path_.boundingRect().adjusted(-grow, -grow, grow, grow));
+        if (touched_) {
+            const int grow = pen_.width() + 1;
+            touch(path_.boundingRect().adjusted(-grow, -grow, grow, grow));
+        }
     }
     if (!path_.isEmpty())
         path_ = QPolygon{path_.last()};

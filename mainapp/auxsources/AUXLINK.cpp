@@ -82,6 +82,7 @@ void AuxLink::AbrirPWS()
 
 void AuxLink::SaveAuxSettings()
 {
+    const kv::common::SettingsStore::Batch batch(app_.store); // one write of the file
     kv::common::SettingsIo io(app_);
     io.putDirect(kSection, QStringLiteral("EGA_com"), QString::number(ega_com));
     for (int i = 0; i < 3; ++i)

@@ -49,10 +49,12 @@ void *AuxLinkLibrary::function(const char *name, void *&cache)
             return nullptr;
         }
     }
-    if (!library_.isLoaded())
+    // A library that lacks a call leaves the instruments off: no lookup again.
+    if (!library_.isLoaded() || lacking_)
         return nullptr;
     cache = reinterpret_cast<void *>(library_.resolve(name));
-    if (!cache)
+    lacking_ = cache == nullptr;
+    if (lacking_)
         report(QStringLiteral("The external instruments library %1 lacks %2; the instruments "
                               "stay off.")
                    .arg(library_.fileName(), QLatin1String(name)));

@@ -40,6 +40,7 @@ private:
     QStringList folders_;
     QLibrary library_;
     bool tried_ = false;
+    bool lacking_ = false;
     bool reported_ = false;
     void *open_ = nullptr, *close_ = nullptr, *connected_ = nullptr, *value_ = nullptr,
          *status_ = nullptr, *command_ = nullptr;

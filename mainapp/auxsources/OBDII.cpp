@@ -1,5 +1,7 @@
 #include "OBDII.h"
 
+#include "AuxChannels.h"
+
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
@@ -137,6 +139,7 @@ void OBDII::SaveOBDQueries()
 {
     if (!env.bridge.loaded())
         return;
+    const kv::common::SettingsStore::Batch batch(env.app.store); // one write of the file
     for (int i = 0; i < kObdQueryKeys; ++i)
         env.app.store.write(kAppSettings, kSection, queryKey(i),
                             QString::number(env.bridge.Get_PID_Query(std::int16_t(i))));
@@ -197,11 +200,8 @@ void OBDII::LeerValoresOBD(std::int32_t sample)
         const std::int16_t code = codeOf(i);
         const float value = env.bridge.Get_PID_Value(slot);
         // A slot that now polls another PID is not the channel's quantity.
-        if (sample >= 0 && chart && pid == channelPid_[i]) {
-            const std::int16_t ch = chart->FindCh(code);
-            if (ch >= 0)
-                chart->setDataMatrix(sample, ch, value);
-        }
+        if (sample >= 0 && chart && pid == channelPid_[i])
+            StoreSample(*chart, code, sample, value);
         env.live.ch_raw[code] = 1;
         env.live.ch_value[code] = value;
     }

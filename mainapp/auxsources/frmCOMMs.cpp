@@ -187,7 +187,6 @@ void frmCOMMs::trmStatus_Timer()
     } else if (status == 2) {
         lblEGA->setText(kNoData);
     } else {
-        lib.COMM_Get_Status(kConnGasAnalyser);
         lblEGA->setText(QStringLiteral("CO: ") +
                         FormatNum(lib.COMM_Get_CH_Value(kConnGasAnalyser, 0), 3) +
                         QStringLiteral(",  Lambda: ") +

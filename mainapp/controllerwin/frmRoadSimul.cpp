@@ -364,7 +364,6 @@ void frmRoadSimul::PlotValveCurves()
 void frmRoadSimul::PlotPreview()
 {
     const BusyCursor busy;
-    BuildBrakeMap(valveTable, brakeMap);
     picFinal->setPixmap(QPixmap::fromImage(
         kv::controllerwin::PlotPreview(picFinal->size(), valveTable, model())));
 }
@@ -440,18 +439,16 @@ void frmRoadSimul::cmdSendBrake_Click()
     if (!env_.link.state.link.port_open || transfer->running())
         return;
     const BusyCursor busy;
-    BuildBrakeMap(valveTable, brakeMap);
     showOverlay();
-    transfer->send(TableTransfer::Table::BrakeMap, {brakeMap.begin(), brakeMap.end()});
+    transfer->send(TableTransfer::Table::BrakeMap, BrakeMapValues(valveTable));
 }
 
 void frmRoadSimul::cmdVerifyBrake_Click()
 {
     if (!env_.link.state.link.port_open || transfer->running())
         return;
-    BuildBrakeMap(valveTable, brakeMap);
     showOverlay();
-    transfer->verify(TableTransfer::Table::BrakeMap, {brakeMap.begin(), brakeMap.end()});
+    transfer->verify(TableTransfer::Table::BrakeMap, BrakeMapValues(valveTable));
 }
 
 void frmRoadSimul::cmdSendRoad_Click()

@@ -55,7 +55,6 @@ public:
 
     ValveTable valveTable{};
     RoadTableT roadTable{};
-    BrakeMap brakeMap{};
     bool valve_changed = false;
     TableTransfer *transfer = nullptr;
 

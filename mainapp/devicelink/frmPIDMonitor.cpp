@@ -6,6 +6,7 @@
 
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/common/ImageFile.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace kv::devicelink
 {
@@ -361,9 +361,7 @@ void frmPIDMonitor::saveTo(const QString &folder)
     const QString control = folder + QStringLiteral("/monitor_control.bmp");
     const QString rpm = folder + QStringLiteral("/monitor_rpm.bmp");
     for (const auto &[pic, path] : {std::pair{picControl, control}, std::pair{picRPM, rpm}}) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !pic->image().save(&file, "BMP") ||
-            !file.commit()) {
+        if (!kv::common::SaveImageFile(pic->image(), path, "BMP", nullptr)) {
             dialogs_.warning(QStringLiteral("picture: ") + path +
                                  QStringLiteral(" could not be written"),
                              {}, this);

@@ -68,6 +68,11 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     bindPrint();
 }
 
+void Program::warnLater(const QString &text, const QString &title)
+{
+    QTimer::singleShot(0, window.get(), [this, text, title] { dialogs.warning(text, title); });
+}
+
 void Program::bindChannelTable()
 {
     app.hooks.LoadChannels = [this] { channels.LoadChannels(); };

@@ -91,6 +91,9 @@ public:
     std::shared_ptr<ObdParts> obd;
 
 private:
+    // A warning shown once the current call has returned (never a box
+    // inside the sample path or a run's start).
+    void warnLater(const QString &text, const QString &title = {});
     void bindChannelTable();
     void bindDeviceLink();
     void bindGauges();

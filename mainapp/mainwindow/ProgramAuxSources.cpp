@@ -2,6 +2,7 @@
 // window, menu entry and status picture, and the external instruments of
 // auxlink38 with their window; their channels in every run.
 #include "Program.h"
+#include "SingleWindow.h"
 #include "ProgramObd.h"
 #include "StatusPanels.h"
 
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 
 namespace kv::mainwindow
@@ -35,8 +35,6 @@ struct AuxSources {
     kv::auxsources::AuxLinkLibrary library;
     kv::auxsources::Weather weather;
     kv::auxsources::AuxLink aux;
-    QPointer<kv::auxsources::frmWeatherStation> station;
-    QPointer<kv::auxsources::frmCOMMs> comms;
 };
 
 namespace
@@ -66,7 +64,7 @@ void Program::bindAuxSources()
     kv::auxsources::Weather &weather = s.weather;
     kv::auxsources::AuxLink &aux = s.aux;
     // OBD-II: its channels come between the weather's and the instruments'.
-    aux.obd = {[this] { return obd && obd->link.ready(); },
+    aux.obd = {[this] { return obd && obd->link.st.obd_active; },
                [this] {
                    if (obd)
                        obd->link.NombrarCanalesOBD();
@@ -77,8 +75,7 @@ void Program::bindAuxSources()
     s.library.reportFailure = [this, &w](const QString &text) {
         kv::common::LogLine(app, 1, text);
         w.estado->setText(QStringLiteral("comment"), text);
-        // Never inside the sample path: the box opens once the call is over.
-        QTimer::singleShot(0, &w, [this, text] { dialogs.warning(text); });
+        warnLater(text);
     };
 
     weather.ActualizaEstadoWeather = [&w, &weather](bool connected) {
@@ -116,12 +113,8 @@ void Program::bindAuxSources()
     link.hooks.ActualizaCanalesAux = [&aux] { aux.ActualizaCanalesAux(); };
     run->hooks.AddAuxChannels = [this, &aux] { aux.AddAuxChannels(channels); };
 
-    const auto showStation = [this, &w, &s] {
-        if (!s.station)
-            s.station = new kv::auxsources::frmWeatherStation(app, s.weather, &w);
-        s.station->show();
-        s.station->raise();
-    };
+    const auto showStation = singleWindow<kv::auxsources::frmWeatherStation>(
+        [this, &w, &s] { return new kv::auxsources::frmWeatherStation(app, s.weather, &w); });
     kv::testdata::TestDataHooks &t = testData->hooks;
     t.ShowWeatherStation = showStation;
     t.WeatherRead = w.hooks.WeatherRead;
@@ -141,14 +134,12 @@ void Program::bindAuxSources()
     w.menus.mnWeatherConnect->setEnabled(true);
     QObject::connect(w.menus.mnWeatherConnect, &QAction::triggered, &w, showStation);
     w.menus.mnDataSources->setEnabled(true);
-    QObject::connect(w.menus.mnDataSources, &QAction::triggered, &w, [this, &w, &s] {
-        if (!s.comms) {
-            s.comms = new kv::auxsources::frmCOMMs(app, s.aux, &w);
-            s.comms->LoadChannelListCtrl = [&w] { runHook(w.hooks.LoadChannelListCtrl); };
-        }
-        s.comms->show();
-        s.comms->raise();
-    });
+    QObject::connect(w.menus.mnDataSources, &QAction::triggered, &w,
+                     singleWindow<kv::auxsources::frmCOMMs>([this, &w, &s] {
+                         auto *comms = new kv::auxsources::frmCOMMs(app, s.aux, &w);
+                         comms->LoadChannelListCtrl = [&w] { runHook(w.hooks.LoadChannelListCtrl); };
+                         return comms;
+                     }));
 }
 
 } // namespace kv::mainwindow

@@ -3,6 +3,7 @@
 // settings, from their menu entries, toolbar button and keys.
 #include "KeyPreview.h"
 #include "Program.h"
+#include "SingleWindow.h"
 
 #include "mainapp/controllerwin/frmEthernetConfig.h"
 #include "mainapp/controllerwin/frmLoadCell.h"
@@ -17,26 +18,6 @@
 
 namespace kv::mainwindow
 {
-
-namespace
-{
-
-// One window of a kind at a time: a second command brings it to the front.
-template <typename W>
-std::function<void()> singleWindow(std::function<W *()> create)
-{
-    auto open = std::make_shared<QPointer<W>>();
-    return [open, create = std::move(create)] {
-        if (!*open) {
-            *open = create();
-            (*open)->show();
-        }
-        (*open)->raise();
-        (*open)->activateWindow();
-    };
-}
-
-} // namespace
 
 void Program::bindControllerWindows()
 {

@@ -34,10 +34,14 @@ void Program::bindPrint()
 {
     frmMain &w = *window;
     const auto *grid = w.findChild<kv::testgrid::MainTestGrid *>();
-    auto printing = std::make_shared<Printing>(app, dialogs, kv::report::GridOf(*grid));
-    const auto report = [this, printing](bool preview) {
+    // Made at the first report: the printer and its default file follow the
+    // test folder, which the window's loading sets.
+    auto printing = std::make_shared<std::unique_ptr<Printing>>();
+    const auto report = [this, printing, grid](bool preview) {
+        if (!*printing)
+            *printing = std::make_unique<Printing>(app, dialogs, kv::report::GridOf(*grid));
         runHook(window->hooks.ResetZoom);
-        kv::report::frmPrinter preview_window(printing->env, window.get());
+        kv::report::frmPrinter preview_window((*printing)->env, window.get());
         preview_window.Imprimir(preview);
     };
     w.menus.mnPreview->setEnabled(true);

@@ -3,15 +3,13 @@
 // is enabled in the settings and the controller model is above 3.
 #include "KeyPreview.h"
 #include "Program.h"
+#include "SingleWindow.h"
 
 #include "mainapp/controllerwin/frmRoadSimul.h"
 #include "mainapp/testdata/TestDataEnv.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
-
-#include <memory>
 
 namespace kv::mainwindow
 {
@@ -28,16 +26,10 @@ void Program::bindRoadSimul()
     const auto available = [this] {
         return app.cfg.enable_road_simulation != 0 && app.cfg.device_model > 3;
     };
-    auto open = std::make_shared<QPointer<frmRoadSimul>>();
-    const auto show = [env, &w, open, available] {
-        if (!available())
-            return;
-        if (!*open) {
-            *open = new frmRoadSimul(env, &w);
-            (*open)->show();
-        }
-        (*open)->raise();
-        (*open)->activateWindow();
+    const auto open = singleWindow<frmRoadSimul>([env, &w] { return new frmRoadSimul(env, &w); });
+    const auto show = [open, available] {
+        if (available())
+            open();
     };
     QAction *entry = w.menus.mnRoadSimul;
     const auto refresh = [this, entry, available] {

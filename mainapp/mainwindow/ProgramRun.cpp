@@ -139,9 +139,7 @@ void Program::bindRun()
         if (kv::testdata::frmTestData *panel = testDataPanel())
             panel->ShowNextTestName(name);
     };
-    h.ReportLater = [this](const QString &text) {
-        QTimer::singleShot(0, window.get(), [this, text] { dialogs.warning(text); });
-    };
+    h.ReportLater = [this](const QString &text) { warnLater(text); };
 
     w.hooks.ButtonPressed = [&r](int) { r.ButtonPressed(0); };
     w.hooks.EndOfTest = [&r] { r.EndOfTest(); };

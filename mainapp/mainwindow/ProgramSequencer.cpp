@@ -46,9 +46,7 @@ void Program::bindSequencer()
             panel->lblSequencerFile->setText(file);
     };
     h.ShowPopup = [&w](const QString &text) { w.ShowPopup(text); };
-    h.ReportLater = [this](const QString &text, const QString &title) {
-        QTimer::singleShot(0, window.get(), [this, text, title] { dialogs.warning(text, title); });
-    };
+    h.ReportLater = [this](const QString &text, const QString &title) { warnLater(text, title); };
     h.StartOfTest = [this] { run->StartOfTest(); };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
     h.CloseLiveWindow = [this] { gauges->CloseGaugesWindow(); };

@@ -24,9 +24,7 @@ void Program::bindStepTest()
     automation->stepTest =
         std::make_unique<StepTest>(app, link, settings, window->tests, *automation);
     StepTest &step = *automation->stepTest;
-    step.hooks.ReportLater = [this](const QString &text) {
-        QTimer::singleShot(0, window.get(), [this, text] { dialogs.warning(text); });
-    };
+    step.hooks.ReportLater = [this](const QString &text) { warnLater(text); };
     app.hooks.LoadStepTestSettings = [this, &settings] {
         kv::automation::LoadStepTestSettings(app, settings);
     };
@@ -44,10 +42,11 @@ void Program::bindStepTest()
     step.hooks.CloseStatus = [this] { sequencer->closeStatusWindow(); };
     link.hooks.ProcessStepTest = [this, &step](std::int32_t pos) {
         const bool recording = step.ProcessStepTest(pos);
+        if (!step.status().running)
+            return recording;
         kv::automation::frmSequencerStatus *status = sequencer->statusWindow();
-        const kv::automation::StepTestStatus now = step.status();
-        if (status && status->isVisible() && now.running)
-            kv::automation::ShowStepTestStatus(*status, now);
+        if (status && status->isVisible())
+            kv::automation::ShowStepTestStatus(*status, step.status());
         return recording;
     };
 }

@@ -11,6 +11,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileText.h"
+#include "mainapp/common/ImageFile.h"
 #include "mainapp/testfiles/TestFiles.h"
 
 #include <QImage>
@@ -156,11 +157,9 @@ void mnSavePic(ExportEnv &env)
                      env.app.cfg.dark_print);
     }
     const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && picture.save(&file, png ? "PNG" : "BMP") &&
-        file.commit())
-        return;
-    reportWriteError(env, path, file.errorString(), 243);
+    QString error;
+    if (!kv::common::SaveImageFile(picture, path, png ? "PNG" : "BMP", &error))
+        reportWriteError(env, path, error, 243);
 }
 
 } // namespace kv::postrun

@@ -80,6 +80,7 @@ void frmPrintColumns::checkAll(bool checked)
 
 void frmPrintColumns::cmdAceptar_Click()
 {
+    const kv::common::SettingsStore::Batch batch(app_.store); // one write of the file
     for (int col = 0; col < kColumns; ++col) {
         std::int16_t value = 0;
         for (int i = 0; i < lst->count(); ++i)

@@ -123,7 +123,10 @@ void frmPrinter::Imprimir(bool preview)
     ReportPrinter &printer = env_.printer;
     if (!printer.SetupPage(preview, this))
         return;
-    const QImage logo = printer.loadLogo(this);
+    // Read (and a missing one reported) once per report, not per page shown.
+    if (!logo_)
+        logo_ = printer.loadLogo(this);
+    const QImage &logo = *logo_;
     if (!preview) {
         printer.printPages(page_, currentPage_, pageCount_, logo, this);
         if (isVisible())

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPoint>
 
+#include <optional>
+
 class QAbstractScrollArea;
 class QAction;
 class QLabel;
@@ -73,6 +75,7 @@ private:
     PrintEnv &env_;
     ReportPage page_;
     QImage picture_;
+    std::optional<QImage> logo_;
     int currentPage_ = 1, pageCount_ = 1;
     QPoint pressed_;
 };

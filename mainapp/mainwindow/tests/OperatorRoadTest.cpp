@@ -51,7 +51,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <iostream>
 
 namespace kv::mainwindow::test
 {
@@ -328,8 +327,6 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     paths << file("chart.png");
     w().menus.mnSavePic2->trigger(); // Ctrl+I
     EXPECT_FALSE(QImage(file("chart.png")).isNull());
-    std::cout << "raw.csv:\n" << raw.join('\n').toStdString() << "\npower.csv:\n"
-              << power.mid(0, 45).join('\n').toStdString() << "\n";
 
     // The report printed to PDF.
     w().menus.mnImprimir->trigger();
@@ -430,7 +427,6 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     road->close();
 
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    std::cout << "asked:\n" << asked.join('\n').toStdString() << "\n";
     EXPECT_TRUE(w().close());
 }
 
