@@ -22,11 +22,11 @@ macro(kv_setup_compiler)
   endif()
 endmacro()
 
-# kv_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# kv_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT s] [SERIAL])
 # One GoogleTest executable per module, registered as one CTest entry that
 # runs on the offscreen Qt platform with its own temporary home.
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kv_testsupport GTest::gtest GTest::gmock ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
@@ -36,6 +36,10 @@ function(kv_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Tests that run a simulator in real time beside the driven clock run alone.
+  if(ARG_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # kv_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
