@@ -428,7 +428,11 @@ private:
     ChartFont controlFont() const override;
 
     void OnDraw(const QRect &invalid);
+    // The scale's size and colour from the window's; starts the link's poll.
+    void prepareScale();
+    // The chart picture: made at the window's size, filled and drawn.
     void renderChart();
+    void drawChart(QPainter &painter);
     void drawCursorOverlay();
     void onPollTick();
     void reportDrawingFailure(const QString &text);

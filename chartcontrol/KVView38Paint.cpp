@@ -50,6 +50,19 @@ short keyCode(const QKeyEvent &e)
 
 void KVView38::paintEvent(QPaintEvent *event)
 {
+    // Until a test or the cursor needs the chart's picture, the empty chart
+    // is drawn straight onto the window: no full-size picture to fill first.
+    if (surface_.isNull() && front_.isNull() && testCount() == 0 &&
+        model_->testsel() != TEST_SIMULATION && width() <= kMaxSurfaceSide &&
+        height() <= kMaxSurfaceSide) {
+        fullPending_ = frontOnly_ = false;
+        prepareScale();
+        QPainter p(this);
+        p.setClipRegion(event->region());
+        p.fillRect(event->rect(), toQColor(backColor_));
+        drawChart(p);
+        return;
+    }
     if (fullPending_)
         OnDraw(rect());
     else if (!frontOnly_)
@@ -93,7 +106,7 @@ void KVView38::OnDraw(const QRect &invalid)
     drawing_ = false;
 }
 
-void KVView38::renderChart()
+void KVView38::prepareScale()
 {
     ChartScale &s = *screen_;
     s.width = width();
@@ -101,6 +114,11 @@ void KVView38::renderChart()
     s.BackColor = backColor_;
     if (!pollTimer_->isActive())
         pollTimer_->start();
+}
+
+void KVView38::renderChart()
+{
+    prepareScale();
     if (width() > kMaxSurfaceSide || height() > kMaxSurfaceSide) {
         surface_ = front_ = QImage();
         reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
@@ -118,6 +136,13 @@ void KVView38::renderChart()
         return;
     }
     surface_.fill(toQColor(backColor_));
+    QPainter p(&surface_);
+    drawChart(p);
+}
+
+void KVView38::drawChart(QPainter &painter)
+{
+    ChartScale &s = *screen_;
     ScaleAdjust();
     ChartTest &grd = model_->liveTest();
     float base = 0;
@@ -127,11 +152,8 @@ void KVView38::renderChart()
         base = scaleRange(grd, item_minrpm2);
     s.xMin = base + s.xRange * props_.scroll;
     s.yScroll = 1 - props_.ScrollY;
-    {
-        QPainter p(&surface_);
-        PainterCanvas canvas(p);
-        s.DrawChart(canvas, 0);
-    }
+    PainterCanvas canvas(painter);
+    s.DrawChart(canvas, 0);
 }
 
 void KVView38::drawCursorOverlay()
@@ -201,6 +223,8 @@ void KVView38::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     std::vector<QRect> changed; // the columns and the panels the cursor leaves and enters
+    if (front_.isNull() && surface_.isNull())
+        renderChart(); // the empty chart was drawn straight onto the window
     if (front_.isNull() && !surface_.isNull()) {
         front_ = surface_.copy(); // what the window shows already
     } else if (front_.isNull()) {

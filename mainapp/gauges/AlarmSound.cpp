@@ -1,34 +1,43 @@
 #include "AlarmSound.h"
 
+#include "WavePlayer.h"
+#include "platform/Paths.h"
+
 #include <QApplication>
-#include <QAudioDevice>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
 
 namespace kv::gaugewin
 {
 
 AlarmSound::AlarmSound()
-    : deviceAvailable([] { return !QMediaDevices::audioOutputs().isEmpty(); }),
+    : deviceAvailable([this] { return player() && player()->hasOutput(); }),
       beep([] { QApplication::beep(); })
 {
 }
 
 AlarmSound::~AlarmSound() = default;
 
+WavePlayer *AlarmSound::player()
+{
+    if (!playerLoaded_) {
+        playerLoaded_ = true;
+        // Beside the program; it stays loaded for the rest of the run.
+        QLibrary module(QString::fromStdString(kv::platform::executableDir()) + QLatin1Char('/') +
+                        QLatin1String(kWavePlayerModule));
+        if (const auto create = reinterpret_cast<CreateWavePlayerFn>(module.resolve(kCreateWavePlayer)))
+            player_.reset(create());
+    }
+    return player_.get();
+}
+
 AlarmSound::Played AlarmSound::play(const QString &path)
 {
-    if (!deviceAvailable() || !QFileInfo(path).isFile()) {
+    if (!deviceAvailable() || !QFileInfo(path).isFile() || !player()) {
         beep();
         return Played::Beep;
     }
-    if (!effect_)
-        effect_ = std::make_unique<QSoundEffect>();
-    effect_->stop();
-    effect_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    effect_->play();
+    player()->play(QFileInfo(path).absoluteFilePath());
     return Played::Wave;
 }
 

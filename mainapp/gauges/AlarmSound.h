@@ -1,5 +1,6 @@
 // The warning sound: a wave file played without waiting; the system beep
-// when no sound device is there or the file cannot be played.
+// when no sound device is there (or no sound module), or the file cannot be
+// played.
 #pragma once
 
 #include <QString>
@@ -7,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-class QSoundEffect;
-
 namespace kv::gaugewin
 {
+
+class WavePlayer;
 
 class AlarmSound
 {
@@ -27,7 +28,11 @@ public:
     std::function<void()> beep;
 
 private:
-    std::unique_ptr<QSoundEffect> effect_;
+    // The sound module, loaded at the first call; null when it is missing.
+    WavePlayer *player();
+
+    std::unique_ptr<WavePlayer> player_;
+    bool playerLoaded_ = false;
 };
 
 } // namespace kv::gaugewin

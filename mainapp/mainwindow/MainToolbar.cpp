@@ -54,9 +54,17 @@ QIcon ToolbarIcon(const QString &key)
         {"Arrange Vertically", QStyle::SP_TitleBarShadeButton},
         {"lt", QStyle::SP_ArrowLeft},
     };
+    // The style's single picture: a standard icon reads every size it has
+    // (up to 128 pixels), twenty times slower for a 16-pixel button. A
+    // picture smaller than the button keeps the icon, which scales it up.
+    const QStyle *style = QApplication::style();
     for (const auto &image : images)
-        if (key == QLatin1String(image.key))
-            return QApplication::style()->standardIcon(image.pixmap);
+        if (key == QLatin1String(image.key)) {
+            const QPixmap picture = style->standardPixmap(image.pixmap);
+            if (picture.width() < kToolbarIconSide || picture.height() < kToolbarIconSide)
+                return style->standardIcon(image.pixmap);
+            return QIcon(picture);
+        }
     return {};
 }
 

@@ -19,6 +19,9 @@ struct ToolbarButton {
     int tip;         // language text of the tool-tip, -1 none
 };
 
+// The side of a toolbar button's picture, in pixels.
+constexpr int kToolbarIconSide = 16;
+
 // The buttons in toolbar order.
 extern const ToolbarButton kToolbarButtons[26];
 

@@ -134,7 +134,11 @@ void Program::start(const QStringList &files, bool allowSimulator)
     if (allowSimulator && SimulatedBench::NoControllerConfigured(app))
         window->simulatedBench = SimulatedBench::start(
             QString::fromStdString(kv::platform::executableDir()) + QStringLiteral("/benchsim"));
-    window->Form_Load(absolute);
+    {
+        // The load stores its defaults key by key: one write of each file.
+        const kv::common::SettingsStore::Batch batch(app.store);
+        window->Form_Load(absolute);
+    }
     // Without a window manager a maximised window keeps its own size.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());

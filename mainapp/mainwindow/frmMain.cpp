@@ -85,7 +85,7 @@ void frmMain::buildControls()
 
     tool = new QToolBar(client_);
     tool->setObjectName(QStringLiteral("tool"));
-    tool->setIconSize(QSize(16, 16));
+    tool->setIconSize(QSize(kToolbarIconSide, kToolbarIconSide));
     tool->setMovable(false);
     tool->setFloatable(false);
 
@@ -149,17 +149,6 @@ void frmMain::buildControls()
     box.setColor(QPalette::WindowText, box.color(QPalette::Text));
     lblPopup->setPalette(box);
     lblPopup->hide();
-
-    gauge0 = new kv::gauges::gauge(client_);
-    gauge0->setObjectName(QStringLiteral("gauge"));
-    gauge0->setKey(QStringLiteral("0"));
-    gauge0->setMin(0);
-    gauge0->setMax(300);
-    gauge0->setForeColor(255);
-    gauge0->setCaption(QStringLiteral("Roller"));
-    gauge0->setSizeTwips(1995, 1995);
-    gauge0->move(toPixels(180), toPixels(3300));
-    gauge0->hide();
 
     fraRelay = new RelayPanel(client_);
     comEntries.build(menus.mnConnections, menus.mnReconnect, this);
@@ -311,6 +300,18 @@ void frmMain::LoadDynoList()
 
 void frmMain::mnGauges_Click()
 {
+    // The roller dial is made when first shown: the start has no use for it.
+    if (!gauge0) {
+        gauge0 = new kv::gauges::gauge(client_);
+        gauge0->setObjectName(QStringLiteral("gauge"));
+        gauge0->setKey(QStringLiteral("0"));
+        gauge0->setMin(0);
+        gauge0->setMax(300);
+        gauge0->setForeColor(255);
+        gauge0->setCaption(QStringLiteral("Roller"));
+        gauge0->setSizeTwips(1995, 1995);
+        gauge0->move(toPixels(180), toPixels(3300));
+    }
     gauge0->show();
     gauge0->raise();
     ArrangeMain(0, 0);
@@ -394,7 +395,7 @@ void frmMain::applyLayout(const MainLayout &l)
         if (!l.relayBehind)
             fraRelay->raise();
     }
-    if (gauge0->isVisible())
+    if (gauge0 && gauge0->isVisible())
         gauge0->raise();
     if (l.recResized) {
         picREC->setGeometry(toPixels(l.picRecLeft), picREC->y(), toPixels(l.picRecWidth),

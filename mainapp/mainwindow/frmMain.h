@@ -147,7 +147,7 @@ public:
     QFrame *picREC = nullptr;
     QLabel *lblREC = nullptr;
     QLabel *lblPopup = nullptr;
-    kv::gauges::gauge *gauge0 = nullptr;
+    kv::gauges::gauge *gauge0 = nullptr; // made by the first mnGauges_Click
     QComboBox *CmbConfigs = nullptr;
     QPushButton *cmdManual = nullptr, *cmdRanges = nullptr, *cmdGroupColors = nullptr;
     QTimer *tmrRun = nullptr;

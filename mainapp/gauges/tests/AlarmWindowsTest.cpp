@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -81,6 +83,30 @@ TEST_F(AlarmWindowsTest, SoundFallsBackToTheBeepWithoutASoundDevice)
     EXPECT_EQ(w.sound.play(QStringLiteral("/no/such.wav")), AlarmSound::Played::Beep);
     EXPECT_TRUE(w.audiofile.endsWith("chord.wav"));
     EXPECT_TRUE(QFileInfo(DefaultAudioFile()).isFile()) << "chord.wav lies beside the program";
+}
+
+bool MultimediaLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+
+// The test program links the gauges as the program does.
+TEST(AlarmSoundModule, TheMultimediaLibrariesLoadOnlyForTheFirstSound)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(readelf.waitForFinished());
+    const QByteArray dynamic = readelf.readAllStandardOutput();
+    ASSERT_TRUE(dynamic.contains("NEEDED"));
+    EXPECT_FALSE(dynamic.contains("Multimedia"));
+
+    AlarmSound sound;
+    int beeps = 0;
+    sound.beep = [&beeps] { ++beeps; };
+    EXPECT_EQ(sound.play(QStringLiteral("/no/such.wav")), AlarmSound::Played::Beep);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(MultimediaLoaded()) << "the sound module is found beside the program";
 }
 
 TEST_F(AlarmWindowsTest, SoundRepeatsOnlyWhileAnAlarmIsListed)
