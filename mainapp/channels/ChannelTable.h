@@ -6,6 +6,7 @@
 
 #include "PresetList.h"
 
+#include "mainapp/common/HookList.h"
 #include "mainapp/common/SettingsState.h"
 
 #include <QString>
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace kv::chart
 {
@@ -32,8 +31,9 @@ namespace kv::channels
 using kv::common::i16;
 using kv::common::i32;
 
-// Where the channel table reaches parts of the program built elsewhere. An
-// empty hook skips its step.
+// Where the composition root plugs the parts above the channel table into
+// it: the device link, the auxiliary sources, the main window's test grid.
+// Outside the program (in tests) an empty hook skips its step.
 struct ChannelHooks {
     // Auxiliary sources: renames the OBD-II rows while the vehicle link is ready.
     std::function<void()> NombrarCanalesOBD;
@@ -50,13 +50,13 @@ struct ChannelHooks {
     std::function<void(int row, int col, const QString &text)> SetGridText;
     std::function<void(int row)> MarcarModificado;
     std::function<void(bool recalcular)> ActualizaTodo;
-    // Language table: the language file's name of a row, and a full reload.
-    std::function<QString(int row)> lang_ch_name;
-    std::function<void()> LoadLanguage;
-    // Windows: translation, stored placement.
-    std::function<void(QWidget *form)> TranslateForm;
-    std::function<void(QWidget *form)> LoadWindowPos;
-    std::function<void(QWidget *form)> SaveWindowPos;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(NombrarCanalesOBD), KV_HOOK(EndProgram),   KV_HOOK(ClearLiveValues),
+                KV_HOOK(port_open),         KV_HOOK(GridText),     KV_HOOK(SetGridText),
+                KV_HOOK(MarcarModificado),  KV_HOOK(ActualizaTodo)};
+    }
 };
 
 // One channel line of a test file, as read.

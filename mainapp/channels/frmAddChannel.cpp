@@ -183,8 +183,7 @@ bool frmAddChannel::showForTest()
         close();
         return false;
     }
-    if (table_.hooks.TranslateForm)
-        table_.hooks.TranslateForm(this);
+    kv::common::TranslateForm(app_, this);
     chart.setTestsel(chart.TestSelCUR());
     txtTest->setText(gridText(kNameColumn));
     fillChannelList();

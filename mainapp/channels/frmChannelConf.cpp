@@ -5,10 +5,12 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/Language.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Translate.h"
+#include "mainapp/common/WindowPos.h"
 #include "mainapp/widgets/WindowFit.h"
 
 #include <QCheckBox>
@@ -63,8 +65,7 @@ frmChannelConf::frmChannelConf(kv::common::App &app, ChannelTable &table, QWidge
 {
     setObjectName("frmChannelConf");
     buildLayout();
-    if (table_.hooks.TranslateForm)
-        table_.hooks.TranslateForm(this);
+    kv::common::TranslateForm(app_, this);
     for (int i = 0; i < table_.channel_presets.size(); ++i) {
         const QString line = table_.channel_presets.line(i);
         cmbPreset->addItem(PresetList::field(line, 2),
@@ -98,8 +99,7 @@ void frmChannelConf::fitToTable()
     needed_ = QSize(table.width() + bar + around.width(), table.height() + around.height());
     // Over the owner, unless a stored placement says otherwise.
     kv::widgets::PlaceOverOwner(this, needed_);
-    if (table_.hooks.LoadWindowPos)
-        table_.hooks.LoadWindowPos(this);
+    kv::common::LoadWindowPos(app_, this);
     kv::widgets::KeepOnScreen(this, needed_);
 }
 
@@ -494,7 +494,8 @@ bool frmChannelConf::validateChannelCell(int r, int col, QString &valor)
 void frmChannelConf::validateName(int r, QString &valor)
 {
     const auto rr = static_cast<i16>(r);
-    const QString fallback = table_.hooks.lang_ch_name ? table_.hooks.lang_ch_name(r) : QString();
+    const auto &names = app_.lang.lang_ch_name;
+    const QString fallback = r >= 0 && r < int(names.size()) ? names[r] : QString();
     const QString key = overrideKey(app_.chart->gch(rr, chkey).toInt(), "_name");
     if (valor.isEmpty())
         valor = fallback;
@@ -611,7 +612,7 @@ void frmChannelConf::resetAllChannels()
     grid2_.OcultarCajas();
     app_.store.remove(kAppSettings, kChannelsSection);
     table_.LoadChannels();
-    kv::common::runHook(table_.hooks.LoadLanguage);
+    kv::common::LoadLanguage(app_);
     cargando = true;
     grd1->setUpdatesEnabled(false);
     buildGrid();
@@ -679,8 +680,7 @@ void frmChannelConf::done(int result)
     storeFormula();
     table_.ActualizaFreqs = nullptr;
     table_.chlist_request = 0; // a late answer finds no window to refresh
-    if (table_.hooks.SaveWindowPos)
-        table_.hooks.SaveWindowPos(this);
+    kv::common::SaveWindowPos(app_, this);
     QDialog::done(result);
 }
 

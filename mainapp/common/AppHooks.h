@@ -1,7 +1,10 @@
-// Hook points where other parts of the main program plug into the common
-// services. An empty hook means that part is not built into this program
-// yet: the step is skipped.
+// The seam where the composition root plugs the parts above the common
+// services into them (settings of the other parts, the main window's
+// refreshes, the channel table). Outside the program (in tests) an empty
+// hook skips its step.
 #pragma once
+
+#include "HookList.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,6 +39,27 @@ struct SettingsHooks {
     std::function<void()> ShowLanguageChooser;
     // Channel table: rebuilds the rows from their files and stored overrides.
     std::function<void()> LoadChannels;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(LoadWeatherSettings),
+                KV_HOOK(SaveWeatherSettings),
+                KV_HOOK(SaveOBDSettings),
+                KV_HOOK(SaveAuxSettings),
+                KV_HOOK(LoadStepTestSettings),
+                KV_HOOK(SaveStepTestSettings),
+                KV_HOOK(LoadRelaySettings),
+                KV_HOOK(SaveRelaySettings),
+                KV_HOOK(MainEnumComs),
+                KV_HOOK(UpdateCOM0caption),
+                KV_HOOK(ReadParam),
+                KV_HOOK(UpdatePanels),
+                KV_HOOK(UpdateLossesSetting),
+                KV_HOOK(UpdateManualButton),
+                KV_HOOK(UpdateVisibleChannels),
+                KV_HOOK(ShowLanguageChooser),
+                KV_HOOK(LoadChannels)};
+    }
 };
 
 // Runs a hook when one is plugged in.

@@ -140,7 +140,7 @@ void frmConfiguration::connectActions()
     connect(cmd5252, &QPushButton::clicked, this, [this] { cmd5252_Click(); });
     connect(cmdPrintColumns, &QPushButton::clicked, this, [this] {
         if (hooks_.ShowPrintColumns)
-            hooks_.ShowPrintColumns();
+            hooks_.ShowPrintColumns(this);
     });
     connect(cmdAdvanced, &QPushButton::clicked, this, [this] {
         frmAdvanced->setGeometry(frmAdvanced->parentWidget()->rect());

@@ -1,9 +1,15 @@
-// What the configuration dialog reaches of windows and link steps that are
-// not part of it. An empty hook skips its step. The main window's test grid
-// and its refresh are reached through the channel table's hooks.
+// Where the composition root plugs into the configuration dialog what it
+// reaches beyond its own folder: the link state machine, the print-columns
+// window and the controller-parameter window. An empty hook (in tests) skips
+// its step. The main window's test grid and its refresh are reached through
+// the channel table's hooks.
 #pragma once
 
+#include "mainapp/common/HookList.h"
+
 #include <functional>
+
+class QWidget;
 
 namespace kv::config
 {
@@ -11,11 +17,16 @@ namespace kv::config
 struct ConfigHooks {
     // The link state 0: the model becomes unknown and the link is probed anew.
     std::function<void()> SetLinkState0;
-    // The print-columns window, modal.
-    std::function<void()> ShowPrintColumns;
+    // The print-columns window, modal over `owner`.
+    std::function<void(QWidget *owner)> ShowPrintColumns;
     // The controller-parameter window loads again when it is open (the hook
     // checks that).
     std::function<void()> ReloadPIDConfiguration;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(SetLinkState0), KV_HOOK(ShowPrintColumns), KV_HOOK(ReloadPIDConfiguration)};
+    }
 };
 
 } // namespace kv::config

@@ -1,7 +1,10 @@
-// Where the rest of the main program plugs into the device link. An empty
-// hook means that part is not built into this program yet: the step is
-// skipped (a hook with a result then gives the neutral answer).
+// The seam where the composition root plugs the parts above the device link
+// into it: the run, the windows around a run, the channel windows and the
+// controller windows. Outside the program (in tests) an empty hook skips its
+// step (a hook with a result then gives the neutral answer).
 #pragma once
+
+#include "mainapp/common/HookList.h"
 
 #include <QString>
 
@@ -53,6 +56,38 @@ struct DeviceLinkHooks {
     // The controller's answers to network settings enquiries and frames.
     std::function<void(std::uint8_t id, std::string_view value)> NetworkAnswer;
     std::function<void(std::uint8_t id)> NetworkAck;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(LinkByte),
+                KV_HOOK(ButtonPressed),
+                KV_HOOK(EndOfTest),
+                KV_HOOK(RecordingStatus),
+                KV_HOOK(HistoRatio),
+                KV_HOOK(RatioContinue),
+                KV_HOOK(ShowRatioTool),
+                KV_HOOK(RelayTimers),
+                KV_HOOK(UpdateGauges),
+                KV_HOOK(LeerValoresAux),
+                KV_HOOK(ProcessStepTest),
+                KV_HOOK(SeqRequestStop),
+                KV_HOOK(SeqEmergencyStop),
+                KV_HOOK(UpdateSpecialChannels),
+                KV_HOOK(ActualizaCanalesAux),
+                KV_HOOK(LoadChannelListCtrl),
+                KV_HOOK(ActualizaFreqs),
+                KV_HOOK(CargarCanales),
+                KV_HOOK(ConnectingUpdate),
+                KV_HOOK(PIDMonitorLabels),
+                KV_HOOK(UpdatePIDMonitor),
+                KV_HOOK(PIDMonitorClear),
+                KV_HOOK(LimpiarRelays),
+                KV_HOOK(ResetThrottleBar),
+                KV_HOOK(ActualizaImgConexion),
+                KV_HOOK(ConfigDialogModel),
+                KV_HOOK(NetworkAnswer),
+                KV_HOOK(NetworkAck)};
+    }
 };
 
 } // namespace kv::devicelink

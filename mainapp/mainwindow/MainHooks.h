@@ -1,8 +1,12 @@
-// Where the main window reaches parts of the program that plug into it: the
-// test files, the run, the gauges window, the auxiliary sources, the
-// sequencer and the controller windows. An empty hook means that part is not
-// in this program yet: the step is skipped and its menu entry stays disabled.
+// The seam where the composition root plugs the parts built around the main
+// window into it: the test files, the run, the test grid, the gauges window,
+// the auxiliary sources, the sequencer and the controller windows. Those
+// parts are made after the window, from its own widgets, so the window
+// reaches them through these hooks. A window without them (in tests) skips
+// the step.
 #pragma once
+
+#include "mainapp/common/HookList.h"
 
 #include "mainapp/common/AppHooks.h"
 
@@ -19,7 +23,6 @@ struct MainHooks {
     std::function<void()> grdProp_inicializar;
     std::function<void()> WeatherRead;
     std::function<void()> LoadSequencerSettings;
-    std::function<void(const QString &message)> ProcessDeviceMessage;
     std::function<void()> LoadAlarms;
     // The desktop's caches after the test-file association was rewritten.
     std::function<void()> RefreshDesktopDatabases;
@@ -43,7 +46,6 @@ struct MainHooks {
     std::function<void()> CerrarOBD;
     std::function<void()> CerrarAuxiliares;
     std::function<void()> CerrarWeather;
-    std::function<void()> SaveChannels;
     // False when the operator cancels.
     std::function<bool(int test)> AskSaveTests;
     std::function<bool(int test)> SaveTestFile;
@@ -51,7 +53,6 @@ struct MainHooks {
     std::function<void(const QStringList &files)> DropFiles;
     std::function<bool(const QStringList &files)> DragOverFiles;
     // Keys and commands
-    std::function<bool()> test_running;
     std::function<bool()> seq_running;
     std::function<void()> EndOfTest;
     std::function<void()> StopSequencer;
@@ -87,6 +88,62 @@ struct MainHooks {
     // The comments window over a comment with real line breaks; false when
     // the operator cancels.
     std::function<bool(QString &txtRetorno)> frmComment;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(grdProp_inicializar),
+                KV_HOOK(WeatherRead),
+                KV_HOOK(LoadSequencerSettings),
+                KV_HOOK(LoadAlarms),
+                KV_HOOK(RefreshDesktopDatabases),
+                KV_HOOK(IniciarOBD),
+                KV_HOOK(AbrirAuxiliares),
+                KV_HOOK(LinkTimeout),
+                KV_HOOK(SetTestFolder),
+                KV_HOOK(SetGridHeaders),
+                KV_HOOK(NombrarCanalesOBD),
+                KV_HOOK(LoadChannelListCtrl),
+                KV_HOOK(ActualizaTodo),
+                KV_HOOK(OpenFileList),
+                KV_HOOK(ShowGaugesWindow),
+                KV_HOOK(CheckAlarms),
+                KV_HOOK(ShowAlarms),
+                KV_HOOK(ShowLoadCell),
+                KV_HOOK(CerrarOBD),
+                KV_HOOK(CerrarAuxiliares),
+                KV_HOOK(CerrarWeather),
+                KV_HOOK(AskSaveTests),
+                KV_HOOK(SaveTestFile),
+                KV_HOOK(DropFiles),
+                KV_HOOK(DragOverFiles),
+                KV_HOOK(seq_running),
+                KV_HOOK(EndOfTest),
+                KV_HOOK(StopSequencer),
+                KV_HOOK(ButtonPressed),
+                KV_HOOK(ZoomIn),
+                KV_HOOK(ZoomOut),
+                KV_HOOK(BrakeKeyControl),
+                KV_HOOK(CycleXAxisTab),
+                KV_HOOK(CutMode),
+                KV_HOOK(EndCutMode),
+                KV_HOOK(CortarTest),
+                KV_HOOK(cmdGroupColors_Click),
+                KV_HOOK(cmdManual_Click),
+                KV_HOOK(cmdRanges_Click),
+                KV_HOOK(ResetZoom),
+                KV_HOOK(NextVisibleChannel),
+                KV_HOOK(CopyChannelDecimals),
+                KV_HOOK(SelectTest),
+                KV_HOOK(ActualizaVentanas),
+                KV_HOOK(ShowPIDConfiguration),
+                KV_HOOK(ReloadPIDConfiguration),
+                KV_HOOK(ShowTools),
+                KV_HOOK(RefreshTools),
+                KV_HOOK(ActualizaColoresEnsayos),
+                KV_HOOK(ActualizaGrid),
+                KV_HOOK(grdProp_Load),
+                KV_HOOK(frmComment)};
+    }
 };
 
 using kv::common::runHook;

@@ -3,11 +3,7 @@
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/automation/Sequencer.h"
-#include "mainapp/common/FileText.h"
-#include "mainapp/common/Language.h"
 #include "mainapp/common/TextContrast.h"
-#include "mainapp/common/Translate.h"
-#include "mainapp/common/WindowPos.h"
 #include "mainapp/common/frmLanguage.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
@@ -76,7 +72,6 @@ void Program::warnLater(const QString &text, const QString &title)
 void Program::bindChannelTable()
 {
     app.hooks.LoadChannels = [this] { channels.LoadChannels(); };
-    window->hooks.SaveChannels = [this] { channels.SaveChannels(); };
     kv::channels::ChannelHooks &h = channels.hooks;
     // Without its channel table the program cannot run: it ends after the message.
     h.EndProgram = [] { std::exit(EXIT_FAILURE); };
@@ -87,14 +82,6 @@ void Program::bindChannelTable()
             live.ch_value[code] = 0;
         live.roller_rpm = 0;
     };
-    h.lang_ch_name = [this](int row) {
-        return row >= 0 && row < int(app.lang.lang_ch_name.size()) ? app.lang.lang_ch_name[row]
-                                                                   : QString();
-    };
-    h.LoadLanguage = [this] { kv::common::LoadLanguage(app); };
-    h.TranslateForm = [this](QWidget *form) { kv::common::TranslateForm(app, form); };
-    h.LoadWindowPos = [this](QWidget *form) { kv::common::LoadWindowPos(app, form); };
-    h.SaveWindowPos = [this](QWidget *form) { kv::common::SaveWindowPos(app, form); };
 }
 
 Program::~Program()
@@ -108,11 +95,7 @@ Program::~Program()
 void Program::bindDeviceLink()
 {
     MainHooks &w = window->hooks;
-    w.ProcessDeviceMessage = [this](const QString &line) {
-        link.ProcessDeviceMessage(kv::common::toFileBytes(line).toStdString());
-    };
     w.BrakeKeyControl = [this](int &keyCode) { link.BrakeKeyControl(std::int16_t(keyCode)); };
-    w.test_running = [this] { return link.state.run.test_running; };
     kv::devicelink::DeviceLinkHooks &h = link.hooks;
     h.ActualizaFreqs = [this] {
         if (channels.chlist_request != 0)

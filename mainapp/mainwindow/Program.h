@@ -9,6 +9,7 @@
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/config/ConfigHooks.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/devicelink/OBDBridge.h"
@@ -76,6 +77,8 @@ public:
     std::unique_ptr<kv::testdata::TestDataEnv> testData;
     // The test set-up panel while the gauges window shows it.
     kv::testdata::frmTestData *testDataPanel() const;
+    // What the configuration dialog reaches beyond its own folder.
+    kv::config::ConfigHooks configurationHooks();
     std::unique_ptr<kv::testfiles::TestFiles> testFiles;
     std::unique_ptr<kv::automation::Automation> automation;
     std::unique_ptr<kv::run::RunControl> run;

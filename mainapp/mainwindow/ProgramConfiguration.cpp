@@ -12,20 +12,24 @@
 namespace kv::mainwindow
 {
 
+kv::config::ConfigHooks Program::configurationHooks()
+{
+    kv::config::ConfigHooks hooks;
+    hooks.SetLinkState0 = [this] { linkMachine.SetLinkState(0); };
+    hooks.ReloadPIDConfiguration = [this] { runHook(window->hooks.ReloadPIDConfiguration); };
+    hooks.ShowPrintColumns = [this](QWidget *owner) { showPrintColumns(owner); };
+    return hooks;
+}
+
 void Program::bindConfiguration()
 {
     frmMain &w = *window;
     w.menus.mnConfiguracion->setEnabled(true);
     QObject::connect(w.menus.mnConfiguracion, &QAction::triggered, &w, [this] {
         frmMain &w = *window;
-        kv::config::ConfigHooks hooks;
-        hooks.SetLinkState0 = [this] { linkMachine.SetLinkState(0); };
-        hooks.ReloadPIDConfiguration = [this] { runHook(window->hooks.ReloadPIDConfiguration); };
-        QWidget *owner = &w;
-        hooks.ShowPrintColumns = [this, &owner] { showPrintColumns(owner); };
         {
-            kv::config::frmConfiguration dialog(app, dialogs, link, channels, std::move(hooks), &w);
-            owner = &dialog;
+            kv::config::frmConfiguration dialog(app, dialogs, link, channels, configurationHooks(),
+                                                &w);
             dialog.exec();
         }
         kv::common::SaveSettings(app);

@@ -78,9 +78,9 @@ void Program::bindLosses()
 
     w.menus.mnLossesConfig->setEnabled(true);
     QObject::connect(w.menus.mnLossesConfig, &QAction::triggered, &w, [this, &w] {
-        if (w.hooks.test_running && w.hooks.test_running())
+        if (link.state.run.test_running)
             return;
-        kv::postrun::LossesEnv env{app, w.tests, w.hooks.test_running};
+        kv::postrun::LossesEnv env{app, w.tests, [this] { return link.state.run.test_running; }};
         {
             kv::postrun::frmLossesConfig window(env, dialogs, &w);
             window.exec();
@@ -96,7 +96,7 @@ void Program::bindTestEdits()
     MainHooks &h = w.hooks;
     edits = std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{
         w.testContext, dialogs, &w,
-        /*test_running*/ [&h] { return h.test_running && h.test_running(); },
+        /*test_running*/ [this] { return link.state.run.test_running; },
         /*EndCutMode*/ [&h] { runHook(h.EndCutMode); },
         /*SaveTestFile*/ [&h](int test) { return h.SaveTestFile && h.SaveTestFile(test); },
         /*ActualizaTodo*/

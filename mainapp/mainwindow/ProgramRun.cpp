@@ -91,14 +91,11 @@ void Program::bindRun()
     frmMain &w = *window;
     automation = std::make_unique<kv::automation::Automation>(app, link);
     run = std::make_unique<kv::run::RunControl>(app, dialogs, channels, link, *automation, *gauges,
-                                                w.tests);
+                                                w.testContext);
     kv::run::RunControl &r = *run;
     auto lock = std::make_shared<CommandLock>(w);
 
     kv::run::RunHooks &h = r.hooks;
-    kv::analysis::TestContext &c = w.testContext;
-    h.AddTest = [&c](const QString &name) { kv::analysis::AddTest(c, name); };
-    h.ActCoeficientesEnsayo = [&c] { kv::analysis::ActCoeficientesEnsayo(c); };
     h.ActualizaTodo = [&w](bool recalculate) {
         if (w.hooks.ActualizaTodo)
             w.hooks.ActualizaTodo(recalculate);

@@ -38,7 +38,7 @@ void Program::bindTestFiles()
         if (w.menus.mnQuitar->isEnabled())
             w.menus.mnQuitar->trigger();
     };
-    h.test_running = [&w] { return w.hooks.test_running && w.hooks.test_running(); };
+    h.test_running = [this] { return link.state.run.test_running; };
     h.StatusText = [&w](const QString &key, const QString &text) { w.estado->setText(key, text); };
     h.SetCaption = [&w](const QString &caption) { w.setWindowTitle(caption); };
 

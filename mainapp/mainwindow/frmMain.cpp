@@ -332,7 +332,7 @@ void frmMain::mnConfigurarCanales_Click()
 void frmMain::mnAddCalcChannel_Click()
 {
     // No channel is added to a test while one records.
-    if (hooks.test_running && hooks.test_running())
+    if (link.state.run.test_running)
         return;
     auto *editor = new kv::channels::frmAddChannel(app, channels, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);

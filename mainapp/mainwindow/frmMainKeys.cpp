@@ -8,6 +8,7 @@
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/devicelink/DeviceLink.h"
 
 #include <QTableWidget>
 
@@ -64,7 +65,7 @@ void frmMain::Form_KeyDown(int &KeyCode, int Shift)
 
 void frmMain::EscapeKey()
 {
-    if (hooks.test_running && hooks.test_running()) {
+    if (link.state.run.test_running) {
         runHook(hooks.EndOfTest);
     } else if (hooks.seq_running && hooks.seq_running()) {
         runHook(hooks.StopSequencer);

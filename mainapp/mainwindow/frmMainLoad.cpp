@@ -6,11 +6,13 @@
 #include "Twips.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/AfterFirstPaint.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Colours.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileAssociation.h"
+#include "mainapp/common/FileText.h"
 #include "mainapp/common/InertiaTable.h"
 #include "mainapp/common/Language.h"
 #include "mainapp/common/MainWindowHelpers.h"
@@ -98,8 +100,8 @@ void frmMain::Form_Load(const QStringList &files)
     step("LoadLanguage", [&] { LoadLanguage(app); });
     step("LoadSequencerSettings", [&] { runHook(hooks.LoadSequencerSettings); });
     step("ChannelList", [&] {
-        if (hooks.ProcessDeviceMessage)
-            hooks.ProcessDeviceMessage(QStringLiteral("$") + c.enabled_channels);
+        link.ProcessDeviceMessage(
+            kv::common::toFileBytes(QStringLiteral("$") + c.enabled_channels).toStdString());
     });
     step("ChannelListFlags", [&] {
         chlist_received = false;
@@ -213,7 +215,7 @@ bool frmMain::Unload()
     SaveSettings(app);
     if (simulatedBench)
         simulatedBench->forgetPortChoice(app);
-    runHook(hooks.SaveChannels);
+    channels.SaveChannels();
     if (hooks.AskSaveTests && !hooks.AskSaveTests(0))
         return false;
     CloseUsageLog(app);

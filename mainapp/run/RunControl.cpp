@@ -3,6 +3,7 @@
 
 #include "frmMessage.h"
 
+#include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/channels/ChannelTable.h"
@@ -29,9 +30,9 @@ using kv::common::runHook;
 RunControl::RunControl(kv::common::App &app, kv::common::Dialogs &dialogs,
                        kv::channels::ChannelTable &channels, kv::devicelink::DeviceLink &link,
                        kv::automation::Automation &automation, kv::gaugewin::GaugesWindows &gauges,
-                       kv::analysis::TestGrid &tests)
+                       kv::analysis::TestContext &tests)
     : app_(app), dialogs_(dialogs), channels_(channels), link_(link), automation_(automation),
-      gauges_(gauges), tests_(tests)
+      gauges_(gauges), context_(tests), tests_(tests.tests)
 {
     tmrStop = new QTimer(this);
     tmrStop->setObjectName(QStringLiteral("tmrStop"));
@@ -152,8 +153,7 @@ void RunControl::StartOfTest()
     TrimTests();
 
     const QString name = cfg.test_name;
-    if (hooks.AddTest)
-        hooks.AddTest(name);
+    kv::analysis::AddTest(context_, name);
     chart.setTestsel(0);
     s.run.running_test = chart.model().loadedTest(0);
     if (cfg.test_type_mode == 6)

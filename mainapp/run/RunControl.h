@@ -1,9 +1,12 @@
 // The course of one run on the main window: the start button with its
 // debounce and its choice between arming, starting and stopping, the start
 // of a test, its end, the stop timer, the trimming of the test list and the
-// automatic-start panel. Parts that plug in from outside are hooks (an empty
-// hook skips its step).
+// automatic-start panel. The main window, the test files, the link state
+// machine and the set-up panel are plugged in by the composition root as
+// hooks (an empty hook, in tests, skips its step).
 #pragma once
+
+#include "mainapp/common/HookList.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +20,8 @@
 namespace kv::analysis
 {
 class TestGrid;
-}
+struct TestContext;
+} // namespace kv::analysis
 namespace kv::automation
 {
 class Automation;
@@ -46,13 +50,10 @@ namespace kv::run
 class frmMessage;
 
 struct RunHooks {
-    // Tests: creation, recalculation, colours, grid cells, saving.
-    std::function<void(const QString &name)> AddTest;
+    // Tests: recalculation, colours, grid cells, saving.
     std::function<void(bool recalculate)> ActualizaTodo;
     std::function<void()> ActualizaColoresEnsayos;
     std::function<void()> ActualizaGrid;
-    // The selected test's coefficients into the chart.
-    std::function<void()> ActCoeficientesEnsayo;
     // Saves without any question or message box (a name clash takes the
     // next free name); false when the file was not written. `error` says
     // what the operator should be told, also after a save.
@@ -77,6 +78,19 @@ struct RunHooks {
     // A message shown once the start or the end is over (never inside it,
     // which may run inside the controller's byte decoder).
     std::function<void(const QString &text)> ReportLater;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(ActualizaTodo),  KV_HOOK(ActualizaColoresEnsayos),
+                KV_HOOK(ActualizaGrid),  KV_HOOK(SaveTestFile),
+                KV_HOOK(SelectTest),     KV_HOOK(AddAuxChannels),
+                KV_HOOK(StartSequencer), KV_HOOK(SetLinkState),
+                KV_HOOK(EnableRunTimer), KV_HOOK(ShowRecording),
+                KV_HOOK(EnableMenus),    KV_HOOK(StatusComment),
+                KV_HOOK(HidePopup),      KV_HOOK(ShowPopup),
+                KV_HOOK(TestDataEnable), KV_HOOK(TestDataInertial),
+                KV_HOOK(TestDataName),   KV_HOOK(ReportLater)};
+    }
 };
 
 class RunControl : public QObject
@@ -85,7 +99,7 @@ public:
     RunControl(kv::common::App &app, kv::common::Dialogs &dialogs,
                kv::channels::ChannelTable &channels, kv::devicelink::DeviceLink &link,
                kv::automation::Automation &automation, kv::gaugewin::GaugesWindows &gauges,
-               kv::analysis::TestGrid &tests);
+               kv::analysis::TestContext &tests);
     ~RunControl() override;
 
     RunHooks hooks;
@@ -138,6 +152,7 @@ private:
     kv::devicelink::DeviceLink &link_;
     kv::automation::Automation &automation_;
     kv::gaugewin::GaugesWindows &gauges_;
+    kv::analysis::TestContext &context_;
     kv::analysis::TestGrid &tests_;
     QPointer<frmMessage> message_;
     bool pressedBefore_ = false;

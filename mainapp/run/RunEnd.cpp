@@ -2,6 +2,7 @@
 // computation, the save, the result popup; and the timers around it.
 #include "RunControl.h"
 
+#include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/common/App.h"
@@ -151,7 +152,7 @@ void RunControl::fillResults(int test)
                                  .arg(s.rows.count_dminus));
     runHook(hooks.ActualizaColoresEnsayos);
     chart.HPcalculate();
-    runHook(hooks.ActCoeficientesEnsayo);
+    kv::analysis::ActCoeficientesEnsayo(context_);
     // The header takes the maxima from the refreshed grid.
     runHook(hooks.ActualizaGrid);
     if (cfg.autosave != 0 && hooks.SaveTestFile) {

@@ -1,8 +1,11 @@
 // What the test set-up panel shares with the rest of the program: the
 // program's state and device link, the gauges window's flags, the values
-// the panel keeps beside the settings, and the steps of parts that plug in
-// from outside (an empty hook skips its step).
+// the panel keeps beside the settings, and the hooks where the composition
+// root plugs in the parts above the panel (an empty hook, in tests, skips its
+// step).
 #pragma once
+
+#include "mainapp/common/HookList.h"
 
 #include "mainapp/devicelink/StepTestSettings.h"
 
@@ -68,6 +71,19 @@ struct TestDataHooks {
     // its status text, and a command (1 start, 0 stop, 2 zero).
     std::function<QString()> EgaStatus;
     std::function<void(int command)> EgaCommand;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(VirtualKeyCode),     KV_HOOK(ButtonPressed),
+                KV_HOOK(CloseGaugesWindow),  KV_HOOK(Interchange_RPM_Controls),
+                KV_HOOK(EditComments),       KV_HOOK(ShowRatioTool),
+                KV_HOOK(ShowSequencer),      KV_HOOK(ShowRoadSimul),
+                KV_HOOK(ShowWeatherStation), KV_HOOK(SetStepTarget),
+                KV_HOOK(WeatherRead),        KV_HOOK(WeatherValues),
+                KV_HOOK(WeatherPortCaption), KV_HOOK(ActualizaEstadoWeather),
+                KV_HOOK(CerrarWeather),      KV_HOOK(EgaStatus),
+                KV_HOOK(EgaCommand)};
+    }
 };
 
 // Values the panel writes or reads that the settings state does not hold:

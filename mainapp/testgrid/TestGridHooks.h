@@ -1,6 +1,9 @@
-// What the test grid reaches of the rest of the program. An empty hook
-// skips its step (a question not asked counts as answered yes).
+// Where the composition root plugs the main window and the parts around it
+// into the test grid. An empty hook (in tests) skips its step (a question
+// not asked counts as answered yes).
 #pragma once
+
+#include "mainapp/common/HookList.h"
 
 #include <QPoint>
 #include <QString>
@@ -34,6 +37,24 @@ struct TestGridHooks {
     std::function<void(bool on)> setKeyPreview;
     // The comments window over a comment with real line breaks.
     std::function<bool(QString &text)> frmComment;
+
+    kv::common::HookList hookList() const
+    {
+        return {KV_HOOK(setPanel),
+                KV_HOOK(showPanel),
+                KV_HOOK(test_running),
+                KV_HOOK(AskSaveTests),
+                KV_HOOK(SaveTestFile),
+                KV_HOOK(ActualizaTodo),
+                KV_HOOK(LoadChannelListCtrl),
+                KV_HOOK(mnBorrar),
+                KV_HOOK(PopupTestMenu),
+                KV_HOOK(EndCutMode),
+                KV_HOOK(RefreshTools),
+                KV_HOOK(HidePopup),
+                KV_HOOK(setKeyPreview),
+                KV_HOOK(frmComment)};
+    }
 };
 
 } // namespace kv::testgrid

@@ -79,7 +79,7 @@ TEST_F(ChannelConfTest, ShowsTheTableAndFiltersRows)
 
 TEST_F(ChannelConfTest, EditsGoIntoTheTableAndNamesIntoTheStore)
 {
-    table.hooks.lang_ch_name = [](int row) { return row == 4 ? QString("Lambda") : QString(); };
+    app.lang.lang_ch_name[4] = "Lambda";
     frmChannelConf w(app, table);
     w.show();
     w.chkVerTodo->setChecked(true);

@@ -181,7 +181,7 @@ TEST_F(ActionsTest, ALanguageChangeClearsTheFont)
         EXPECT_EQ(app.cfg.ui_font, dlg->cmbFont->itemText(0));
     }
     int printColumns = 0;
-    hooks.ShowPrintColumns = [&] { ++printColumns; };
+    hooks.ShowPrintColumns = [&](QWidget *) { ++printColumns; };
     open()->cmdPrintColumns->click();
     EXPECT_EQ(printColumns, 1);
 }

@@ -60,15 +60,15 @@ TEST_F(KeysTest, EscapeAsksAndNoKeepsEverything)
 
 TEST_F(KeysTest, EscapeEndsARunOrTheSequencerWithoutAQuestion)
 {
-    bool running = true, sequencer = false;
+    bool sequencer = false;
+    program.link.state.run.test_running = true;
     int ended = 0, stopped = 0;
-    w().hooks.test_running = [&] { return running; };
     w().hooks.seq_running = [&] { return sequencer; };
     w().hooks.EndOfTest = [&] { ++ended; };
     w().hooks.StopSequencer = [&] { ++stopped; };
     press(VK_ESCAPE);
     EXPECT_EQ(ended, 1);
-    running = false;
+    program.link.state.run.test_running = false;
     sequencer = true;
     press(VK_ESCAPE);
     EXPECT_EQ(stopped, 1);

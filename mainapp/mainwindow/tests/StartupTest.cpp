@@ -38,7 +38,6 @@ TEST_F(ProgramTest, StartUpRunsEveryStepInOrder)
     w().hooks.OpenFileList = [&](const QStringList &files) {
         hooked << "OpenFileList@" + w().startupTrace.last() + ":" + files.join(",");
     };
-    w().hooks.ProcessDeviceMessage = [&](const QString &m) { hooked << "message " + m; };
     w().Form_Load({"/tmp/a.kv1"});
 
     EXPECT_EQ(w().startupTrace, QStringList({"OpenUsageLog",
@@ -84,8 +83,10 @@ TEST_F(ProgramTest, StartUpRunsEveryStepInOrder)
                                              "OpenFileList",
                                              "Gauges",
                                              "Loaded"}));
-    EXPECT_EQ(hooked, QStringList({"WeatherRead@WeatherRead", "message $0",
-                                   "OpenFileList@OpenFileList:/tmp/a.kv1"}));
+    EXPECT_EQ(hooked,
+              QStringList({"WeatherRead@WeatherRead", "OpenFileList@OpenFileList:/tmp/a.kv1"}));
+    // The stored channel list reached the device link as the controller's answer.
+    EXPECT_EQ(program.link.state.identity.device_channels, "$0");
 
     // What the steps leave behind.
     EXPECT_EQ(app().chart, w().oGraphs);

@@ -210,7 +210,7 @@ TEST_F(EditTest, TheRollerCannotBeRemoved)
 TEST_F(EditTest, NoEditWhileATestRecords)
 {
     addTest("RUN1");
-    w().hooks.test_running = [] { return true; };
+    program.link.state.run.test_running = true;
     answer = QMessageBox::Yes;
     typed = "0";
     for (QAction *entry :
@@ -220,6 +220,7 @@ TEST_F(EditTest, NoEditWhileATestRecords)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "");
     EXPECT_EQ(w().findChild<kv::channels::frmAddChannel *>(), nullptr);
+    program.link.state.run.test_running = false;
 }
 
 } // namespace
