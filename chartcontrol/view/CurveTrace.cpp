@@ -122,15 +122,27 @@ bool gapBetween(const CurveTrace &t, const CurveSamples &s, std::int32_t from, s
     return false;
 }
 
+// Drawn samples lie columns apart, each on a cache line of its own: the
+// value this many drawn samples ahead is asked for early, by the step of
+// the last one.
+constexpr std::int64_t kLoadAhead = 8;
+
 void drawByColumn(ChartCanvas &canvas, const CurveTrace &t)
 {
     const CurveSamples s(t);
+    const float *values = t.channel->FilteredArray();
+    const std::int64_t held = t.channel->held();
     bool drawn = false;
     bool newSegment = true;
     int lastPx = 0;
     std::int32_t k = t.begin;
+    std::int32_t lastJ = t.begin;
     while (k < t.end) {
         const std::int32_t j = firstFrom(t, s, k, t.end, drawn ? lastPx + t.minStep : t.left);
+        if (held > 0)
+            __builtin_prefetch(values + std::clamp<std::int64_t>(
+                                            j + kLoadAhead * (j - lastJ) + t.shift, 0, held - 1));
+        lastJ = j;
         if (!newSegment && gapBetween(t, s, k, j))
             newSegment = true;
         if (j >= t.end)
