@@ -47,6 +47,7 @@ public:
     }
     void SetSample(std::int32_t i, float v);
     const float *RawArray() const { return raw_.data(); }
+    const float *FilteredArray() const { return filtered_.data(); }
     // Ascending indexes of the filtered samples that are NaN or infinite,
     // kept up to date by every write.
     const std::vector<std::int32_t> &nonFiniteFiltered() const { return nonFinite_; }

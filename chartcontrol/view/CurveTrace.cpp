@@ -65,23 +65,37 @@ bool columnsGrow(const CurveTrace &t)
            std::isfinite(t.factor) && t.factor != 0;
 }
 
-// Where the column `need` falls by the axis's arithmetic; only a starting
-// point for the search, so its rounding does not matter.
-std::int64_t guess(const CurveTrace &t, int need)
+// Where a column falls by the axis's arithmetic, as a straight line in
+// the column: only a starting point for the search, so its rounding does
+// not matter.
+class ColumnGuess
 {
-    const AxisTransform &a = *t.axisX;
-    const double seconds = (need - a.origin) / a.factor + a.minValue;
-    const double k = (seconds - t.timeOffset) * t.freq + t.precount;
-    return std::isfinite(k) ? static_cast<std::int64_t>(std::clamp(k, -1e18, 1e18)) : 0;
-}
+public:
+    explicit ColumnGuess(const CurveTrace &t)
+    {
+        const AxisTransform &a = *t.axisX;
+        perColumn_ = t.freq / static_cast<double>(a.factor);
+        atZero_ = (a.minValue - a.origin / static_cast<double>(a.factor) - t.timeOffset) * t.freq +
+                  t.precount;
+    }
+    std::int64_t operator()(int need) const
+    {
+        const double k = need * perColumn_ + atZero_;
+        return std::isfinite(k) ? static_cast<std::int64_t>(std::clamp(k, -1e18, 1e18)) : 0;
+    }
+
+private:
+    double perColumn_ = 0;
+    double atZero_ = 0;
+};
 
 // First sample in [k, end) whose column is at least `need`; end for none.
 // Gallops from a guess, then halves the bracket.
-std::int32_t firstFrom(const CurveTrace &t, const CurveSamples &s, std::int32_t k,
+std::int32_t firstFrom(const ColumnGuess &guess, const CurveSamples &s, std::int32_t k,
                        std::int32_t end, int need)
 {
     const auto px = [&s](std::int64_t i) { return s.px(static_cast<std::int32_t>(i)); };
-    const std::int64_t h = std::clamp<std::int64_t>(guess(t, need), k, std::int64_t{end} - 1);
+    const std::int64_t h = std::clamp<std::int64_t>(guess(need), k, std::int64_t{end} - 1);
     std::int64_t below = h; // column below need, or k - 1
     std::int64_t above = h; // column at least need, or end
     if (px(h) >= need) {
@@ -122,15 +136,28 @@ bool gapBetween(const CurveTrace &t, const CurveSamples &s, std::int32_t from, s
     return false;
 }
 
+// Drawn samples lie columns apart, each on a cache line of its own: the
+// value this many drawn samples ahead is asked for early, by the step of
+// the last one.
+constexpr std::int64_t kLoadAhead = 8;
+
 void drawByColumn(ChartCanvas &canvas, const CurveTrace &t)
 {
     const CurveSamples s(t);
+    const ColumnGuess guess(t);
+    const float *values = t.channel->FilteredArray();
+    const std::int64_t held = t.channel->held();
     bool drawn = false;
     bool newSegment = true;
     int lastPx = 0;
     std::int32_t k = t.begin;
+    std::int32_t lastJ = t.begin;
     while (k < t.end) {
-        const std::int32_t j = firstFrom(t, s, k, t.end, drawn ? lastPx + t.minStep : t.left);
+        const std::int32_t j = firstFrom(guess, s, k, t.end, drawn ? lastPx + t.minStep : t.left);
+        if (held > 0)
+            __builtin_prefetch(values + std::clamp<std::int64_t>(
+                                            j + kLoadAhead * (j - lastJ) + t.shift, 0, held - 1));
+        lastJ = j;
         if (!newSegment && gapBetween(t, s, k, j))
             newSegment = true;
         if (j >= t.end)
