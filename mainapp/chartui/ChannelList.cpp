@@ -7,7 +7,8 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QHeaderView>
+#include <QTableWidget>
 
 namespace kv::chartui
 {
@@ -23,6 +24,13 @@ constexpr int kListWidthTwips = 2500;
 bool isCode(int code)
 {
     return code >= 0 && code < kKeyCount;
+}
+
+// The channel code in a row's hidden second column.
+int rowCode(const QTableWidget &list, int row)
+{
+    const QTableWidgetItem *code = list.item(row, 1);
+    return code ? code->text().toInt() : -1;
 }
 
 bool presetShows(ChannelPreset preset, int code)
@@ -55,35 +63,37 @@ bool ChartUi::listed(int row) const
 
 void ChartUi::LoadChannelListCtrl()
 {
-    QTreeWidget *list = c_.lstChannels;
+    QTableWidget *list = c_.lstChannels;
     loadingList_ = true;
-    list->clear();
+    list->setRowCount(0);
     list->setColumnCount(2);
-    list->setHeaderLabels({QStringLiteral("channel"), QString()});
-    list->setHeaderHidden(false);
+    list->setHorizontalHeaderLabels({QStringLiteral("channel"), QString()});
+    list->horizontalHeader()->setVisible(true);
     list->setColumnHidden(1, true);
     list->setColumnWidth(0, kv::common::toPixels(kListWidthTwips));
     for (int row = 0; row < app_.channels.ch_count; ++row) {
         if (!listed(row))
             continue;
         const int code = chart_.gch(std::int16_t(row), chkey).toInt();
-        auto *item = new QTreeWidgetItem(list);
-        item->setText(0, chart_.gch(std::int16_t(row), chname).toString());
-        item->setText(1, QString::number(code));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, isCode(code) && app_.channels.ch_view[std::size_t(code)] != 0
-                                   ? Qt::Checked
-                                   : Qt::Unchecked);
+        auto *item = new QTableWidgetItem(chart_.gch(std::int16_t(row), chname).toString());
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(isCode(code) && app_.channels.ch_view[std::size_t(code)] != 0
+                                ? Qt::Checked
+                                : Qt::Unchecked);
+        const int at = list->rowCount();
+        list->insertRow(at);
+        list->setItem(at, 0, item);
+        list->setItem(at, 1, new QTableWidgetItem(QString::number(code)));
     }
     loadingList_ = false;
 }
 
-void ChartUi::lstChannels_ItemCheck(QTreeWidgetItem *item)
+void ChartUi::lstChannels_ItemCheck(QTableWidgetItem *item)
 {
-    const int code = item->text(1).toInt();
+    const int code = rowCode(*c_.lstChannels, item->row());
     if (!isCode(code))
         return;
-    const bool on = item->checkState(0) == Qt::Checked;
+    const bool on = item->checkState() == Qt::Checked;
     app_.channels.ch_view[std::size_t(code)] = on ? 1 : 0;
     if (on) {
         chart_.setSelKey(std::int16_t(code));
@@ -107,15 +117,14 @@ void ChartUi::ShowChannels(ChannelPreset preset)
 {
     const bool selects =
         preset == ChannelPreset::PowerTorque || preset == ChannelPreset::PidChannels;
-    QTreeWidget *list = c_.lstChannels;
+    QTableWidget *list = c_.lstChannels;
     loadingList_ = true;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = list->topLevelItem(i);
-        const int code = item->text(1).toInt();
+    for (int i = 0; i < list->rowCount(); ++i) {
+        const int code = rowCode(*list, i);
         if (!isCode(code))
             continue;
         const bool on = presetShows(preset, code);
-        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        list->item(i, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         app_.channels.ch_view[std::size_t(code)] = on ? (selects ? -1 : 1) : 0;
         const std::int16_t g = chart_.FindGch(std::int16_t(code));
         if (g >= 0)

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 namespace kv::chartui
 {
@@ -30,13 +30,13 @@ ChartUi::ChartUi(kv::common::App &app, const ChartUiControls &controls, bool &cu
     connect(&chart_, &KVView38::MouseDown, this, &ChartUi::oGraphs_MouseDown);
     connect(&chart_, &KVView38::MouseUp, this, &ChartUi::oGraphs_MouseUp);
 
-    QTreeWidget *list = c_.lstChannels;
+    QTableWidget *list = c_.lstChannels;
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (!loadingList_ && column == 0)
+    connect(list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!loadingList_ && item->column() == 0)
             lstChannels_ItemCheck(item);
     });
-    connect(list, &QTreeWidget::customContextMenuRequested, this,
+    connect(list, &QTableWidget::customContextMenuRequested, this,
             [this] { lstChannels_MouseDown(Qt::RightButton); });
     const std::pair<QAction *, ChannelPreset> presets[] = {
         {c_.mnShowAll, ChannelPreset::ShowAll},

@@ -15,8 +15,8 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QTabBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 
 namespace kv::chart
@@ -39,7 +39,7 @@ namespace kv::chartui
 struct ChartUiControls {
     QWidget *window = nullptr; // takes the pointer shapes
     kv::chart::KVView38 *oGraphs = nullptr;
-    QTreeWidget *lstChannels = nullptr;
+    QTableWidget *lstChannels = nullptr;
     QTabBar *optX = nullptr;
     QAction *mnHideNegative = nullptr;
     // The chart's pop-up: its headings; the items of tests go in after
@@ -87,7 +87,7 @@ public:
     void LoadChannelListCtrl();
     void UpdateVisibleChannels();
     void CopyChannelDecimals();
-    void lstChannels_ItemCheck(QTreeWidgetItem *item);
+    void lstChannels_ItemCheck(QTableWidgetItem *item);
     void lstChannels_MouseDown(Qt::MouseButton button);
     void ShowChannels(ChannelPreset preset);
 

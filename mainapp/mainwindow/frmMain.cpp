@@ -31,7 +31,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QUrl>
 
 namespace kv::mainwindow
@@ -90,10 +89,17 @@ void frmMain::buildControls()
     tool->setFloatable(false);
 
     estado = new StatusPanels(client_);
-    lstChannels = new QTreeWidget(client_);
+    lstChannels = new QTableWidget(client_);
     lstChannels->setObjectName(QStringLiteral("lstChannels"));
-    lstChannels->setRootIsDecorated(false);
-    lstChannels->setHeaderHidden(true);
+    lstChannels->verticalHeader()->setVisible(false);
+    lstChannels->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lstChannels->horizontalHeader()->setVisible(false);
+    lstChannels->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lstChannels->setShowGrid(false);
+    lstChannels->setWordWrap(false);
+    lstChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstChannels->setSelectionMode(QAbstractItemView::SingleSelection);
 
     grd = new QTableWidget(client_);
     grd->setObjectName(QStringLiteral("grd"));

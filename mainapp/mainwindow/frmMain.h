@@ -23,7 +23,6 @@ class QPushButton;
 class QTabBar;
 class QTableWidget;
 class QTimer;
-class QTreeWidget;
 
 namespace kv::gauges
 {
@@ -135,7 +134,9 @@ public:
     ComEntries comEntries;
     RelayPanel *fraRelay = nullptr;
     StatusPanels *estado = nullptr;
-    QTreeWidget *lstChannels = nullptr;
+    // A table, not a tree view: a tree asks the X server where the mouse is
+    // at every paint.
+    QTableWidget *lstChannels = nullptr;
     QTableWidget *grd = nullptr;
     // The test grid's rows, which `grd` shows.
     kv::analysis::TestGrid tests;

@@ -34,8 +34,8 @@ TEST_F(ChannelListTest, ListsAvailableChannelsWithTheStoredTicks)
         EXPECT_EQ(visible(code), 0) << code;
     EXPECT_NE(visible(50), 0);
     EXPECT_NE(visible(51), 0);
-    EXPECT_EQ(w().lstChannels->headerItem()->text(0), "channel");
-    EXPECT_EQ(w().lstChannels->topLevelItem(0)->text(1), "48") << "the code in the hidden column";
+    EXPECT_EQ(w().lstChannels->horizontalHeaderItem(0)->text(), "channel");
+    EXPECT_EQ(w().lstChannels->item(0, 1)->text(), "48") << "the code in the hidden column";
 
     // Ticked but neither delivered nor in a test: not listed.
     view(66) = 1;
@@ -66,13 +66,13 @@ TEST_F(ChannelListTest, TickingSelectsAndShowsTheScaleClearingMovesTheSelection)
 {
     ui->UpdateVisibleChannels();
     chart().setGch(chart().FindGch(65), chscale_visible, 0);
-    listItem(nameOf(65))->setCheckState(0, Qt::Checked);
+    listItem(nameOf(65))->setCheckState(Qt::Checked);
     EXPECT_EQ(view(65), 1);
     EXPECT_EQ(chart().SelKey(), 65);
     EXPECT_EQ(scaleShown(65), 1);
     EXPECT_NE(visible(65), 0);
 
-    listItem(nameOf(65))->setCheckState(0, Qt::Unchecked);
+    listItem(nameOf(65))->setCheckState(Qt::Unchecked);
     EXPECT_EQ(view(65), 0);
     EXPECT_EQ(visible(65), 0);
     EXPECT_EQ(scaleShown(65), 1) << "clearing a tick keeps the scale";
@@ -105,7 +105,7 @@ TEST_F(ChannelListTest, PresetsOfThePopUp)
         emit w().lstChannels->customContextMenuRequested({});
         for (int code : {48, 49, 50, 51, 60, 61, 65}) {
             const bool on = c.ticked.contains(code);
-            EXPECT_EQ(listItem(nameOf(code))->checkState(0) == Qt::Checked, on) << code;
+            EXPECT_EQ(listItem(nameOf(code))->checkState() == Qt::Checked, on) << code;
             EXPECT_EQ(view(code), on ? c.viewValue : 0) << code;
             EXPECT_EQ(scaleShown(code), on ? 1 : 0) << code;
             EXPECT_EQ(visible(code) != 0, on) << code;

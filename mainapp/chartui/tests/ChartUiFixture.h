@@ -9,7 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 #include <initializer_list>
 #include <ostream>
@@ -81,22 +81,22 @@ protected:
     QStringList listed() const
     {
         QStringList out;
-        for (int i = 0; i < w_().lstChannels->topLevelItemCount(); ++i)
-            out << w_().lstChannels->topLevelItem(i)->text(0);
+        for (int i = 0; i < w_().lstChannels->rowCount(); ++i)
+            out << w_().lstChannels->item(i, 0)->text();
         return out;
     }
     QStringList ticked() const
     {
         QStringList out;
-        for (int i = 0; i < w_().lstChannels->topLevelItemCount(); ++i)
-            if (w_().lstChannels->topLevelItem(i)->checkState(0) == Qt::Checked)
-                out << w_().lstChannels->topLevelItem(i)->text(0);
+        for (int i = 0; i < w_().lstChannels->rowCount(); ++i)
+            if (w_().lstChannels->item(i, 0)->checkState() == Qt::Checked)
+                out << w_().lstChannels->item(i, 0)->text();
         return out;
     }
-    QTreeWidgetItem *listItem(const QString &name) const
+    QTableWidgetItem *listItem(const QString &name) const
     {
-        const auto found = w_().lstChannels->findItems(name, Qt::MatchExactly, 0);
-        return found.isEmpty() ? nullptr : found.first();
+        const int row = listed().indexOf(name);
+        return row < 0 ? nullptr : w_().lstChannels->item(row, 0);
     }
     int visible(int code)
     {

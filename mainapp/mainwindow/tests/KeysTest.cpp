@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <functional>
 

@@ -19,7 +19,6 @@
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace kv::mainwindow;
 using kv::mainwindow::test::ProgramTest;
