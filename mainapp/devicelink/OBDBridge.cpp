@@ -1,6 +1,7 @@
 #include "OBDBridge.h"
 
-#include <QCoreApplication>
+#include "mainapp/common/LibraryFolders.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -42,11 +43,7 @@ bool OBDBridge::load()
         std::lock_guard lock(mutex_);
         if (state_.load() != Untried)
             return loaded();
-        QStringList folders = folders_;
-        if (folders.isEmpty()) {
-            const QString dir = QCoreApplication::applicationDirPath();
-            folders = {dir, QDir(dir).filePath(QStringLiteral("../lib"))};
-        }
+        const QStringList folders = folders_.isEmpty() ? kv::common::LibraryFolders() : folders_;
         for (const QString &folder : folders) {
             library_.setFileName(QDir(folder).filePath(QStringLiteral("obdbridge38")));
             if (library_.load()) {

@@ -1,9 +1,10 @@
 #include "AlarmSound.h"
 
 #include "WavePlayer.h"
-#include "platform/Paths.h"
+#include "mainapp/common/LibraryFolders.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -22,11 +23,15 @@ WavePlayer *AlarmSound::player()
 {
     if (!playerLoaded_) {
         playerLoaded_ = true;
-        // Beside the program; it stays loaded for the rest of the run.
-        QLibrary module(QString::fromStdString(kv::platform::executableDir()) + QLatin1Char('/') +
-                        QLatin1String(kWavePlayerModule));
-        if (const auto create = reinterpret_cast<CreateWavePlayerFn>(module.resolve(kCreateWavePlayer)))
-            player_.reset(create());
+        // It stays loaded for the rest of the run.
+        for (const QString &folder : kv::common::LibraryFolders()) {
+            QLibrary module(QDir(folder).filePath(QLatin1String(kWavePlayerModule)));
+            if (const auto create =
+                    reinterpret_cast<CreateWavePlayerFn>(module.resolve(kCreateWavePlayer))) {
+                player_.reset(create());
+                break;
+            }
+        }
     }
     return player_.get();
 }

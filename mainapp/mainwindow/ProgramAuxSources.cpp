@@ -10,14 +10,13 @@
 #include "mainapp/auxsources/Weather.h"
 #include "mainapp/auxsources/frmCOMMs.h"
 #include "mainapp/auxsources/frmWeatherStation.h"
+#include "mainapp/common/LibraryFolders.h"
 #include "mainapp/common/UsageLog.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/testdata/TestDataEnv.h"
 
-#include "platform/Paths.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -27,8 +26,8 @@ namespace kv::mainwindow
 {
 
 struct AuxSources {
-    AuxSources(kv::common::App &app, kv::testdata::TestDataState &panel, const QString &folder)
-        : library({folder, QDir(folder).filePath(QStringLiteral("../lib"))}), weather(app, panel),
+    AuxSources(kv::common::App &app, kv::testdata::TestDataState &panel)
+        : library(kv::common::LibraryFolders()), weather(app, panel),
           aux(app, library, weather, panel)
     {
     }
@@ -58,8 +57,7 @@ QPixmap weatherPicture(bool on)
 void Program::bindAuxSources()
 {
     frmMain &w = *window;
-    auxSources = std::make_shared<AuxSources>(
-        app, testData->state, QString::fromStdString(kv::platform::executableDir()));
+    auxSources = std::make_shared<AuxSources>(app, testData->state);
     AuxSources &s = *auxSources;
     kv::auxsources::Weather &weather = s.weather;
     kv::auxsources::AuxLink &aux = s.aux;

@@ -100,6 +100,7 @@ void frmMain::buildControls()
     lstChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstChannels->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstChannels->setTabKeyNavigation(false); // Tab (and Enter) go on to the next control
 
     grd = new QTableWidget(client_);
     grd->setObjectName(QStringLiteral("grd"));
