@@ -434,6 +434,9 @@ private:
     void renderChart();
     void drawChart(QPainter &painter);
     void drawCursorOverlay();
+    void drawCursor(QPainter &painter);
+    // front_ made again from the chart picture, the cursor on top.
+    void syncFront();
     void onPollTick();
     void reportDrawingFailure(const QString &text);
     void present(const QString &caption, const QString &text);
@@ -462,6 +465,9 @@ private:
 
     QImage surface_;          // the chart picture (memory surface)
     QImage front_;            // what the window shows: the chart with the cursor on top
+    // After a full redraw the window shows the chart with the cursor drawn
+    // over it; front_ is made again from them when the cursor next moves.
+    bool frontStale_ = false;
     bool frontOnly_ = false;  // the next paint only shows the window picture
     bool fullPending_ = true; // the next paint redraws the chart
     bool drawing_ = false;

@@ -70,13 +70,18 @@ void KVView38::paintEvent(QPaintEvent *event)
     fullPending_ = false;
     frontOnly_ = false;
     // Until the cursor first draws, the window shows the chart picture.
-    const QImage &shown = front_.isNull() ? surface_ : front_;
+    const bool overChart = front_.isNull() || frontStale_;
+    const QImage &shown = overChart ? surface_ : front_;
     QPainter p(this);
     for (const QRect &r : event->region()) {
         if (shown.isNull())
             p.fillRect(r, toQColor(backColor_));
         else
             p.drawImage(r, shown, r);
+    }
+    if (frontStale_) {
+        p.setClipRegion(event->region());
+        drawCursor(p);
     }
 }
 
@@ -90,11 +95,11 @@ void KVView38::OnDraw(const QRect &invalid)
         renderChart();
     // The cursor's picture is made when the cursor first has marks to draw.
     if (front_.isNull() && !surface_.isNull() && testCount() > 0) {
-        front_ = surface_.copy();
-    } else if (!front_.isNull() && !surface_.isNull()) {
-        if (rendered && front_.size() == surface_.size()) {
-            std::memcpy(front_.bits(), surface_.constBits(),
-                        static_cast<std::size_t>(surface_.sizeInBytes()));
+        front_ = QImage(surface_.size(), QImage::Format_RGB32);
+        frontStale_ = true;
+    } else if (!front_.isNull() && !surface_.isNull() && !frontStale_) {
+        if (rendered) {
+            frontStale_ = true; // no copy of the whole chart for each redraw
         } else {
             // The kept chart, widened 15 pixels to the left.
             const QRect copy = invalid.adjusted(-15, 0, 0, 0);
@@ -121,6 +126,7 @@ void KVView38::renderChart()
     prepareScale();
     if (width() > kMaxSurfaceSide || height() > kMaxSurfaceSide) {
         surface_ = front_ = QImage();
+        frontStale_ = false;
         reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
         return;
     }
@@ -129,9 +135,11 @@ void KVView38::renderChart()
     if (surface_.size() != size()) {
         surface_ = QImage(size(), QImage::Format_RGB32);
         front_ = QImage();
+        frontStale_ = false;
     }
     if (surface_.isNull()) {
         surface_ = front_ = QImage();
+        frontStale_ = false;
         reportDrawingFailure(QStringLiteral("Failed on CreateCompatibleBitmap"));
         return;
     }
@@ -158,12 +166,24 @@ void KVView38::drawChart(QPainter &painter)
 
 void KVView38::drawCursorOverlay()
 {
-    if (front_.isNull())
+    if (front_.isNull() || frontStale_)
         return;
     QPainter p(&front_);
-    PainterCanvas canvas(p, &surface_);
+    drawCursor(p);
+}
+
+void KVView38::drawCursor(QPainter &painter)
+{
+    PainterCanvas canvas(painter, &surface_);
     cursor_->UpdateCursor(canvas, std::nullopt);
     cursor_->DrawCursorPanel(canvas);
+}
+
+void KVView38::syncFront()
+{
+    frontStale_ = false;
+    std::memcpy(front_.bits(), surface_.constBits(), static_cast<std::size_t>(surface_.sizeInBytes()));
+    drawCursorOverlay();
 }
 
 void KVView38::Render(QPainter *hdc, std::int16_t width, std::int16_t height, std::int32_t pos,
@@ -225,6 +245,8 @@ void KVView38::mouseMoveEvent(QMouseEvent *event)
     std::vector<QRect> changed; // the columns and the panels the cursor leaves and enters
     if (front_.isNull() && surface_.isNull())
         renderChart(); // the empty chart was drawn straight onto the window
+    if (frontStale_)
+        syncFront();
     if (front_.isNull() && !surface_.isNull()) {
         front_ = surface_.copy(); // what the window shows already
     } else if (front_.isNull()) {

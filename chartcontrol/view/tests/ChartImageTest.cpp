@@ -117,6 +117,27 @@ TEST_F(ChartImageTest, TheCursorLeavesNoTraceWhenItMovesOn)
     EXPECT_EQ(shown(), before);
 }
 
+// A full redraw shows the cursor over the chart without first copying the
+// whole chart into the cursor's picture; the next move makes that picture.
+TEST_F(ChartImageTest, AFullRedrawKeepsTheCursorAndItsNextMove)
+{
+    control.setShowLabel(1);
+    control.setMode(GM_MODE_TIME);
+    control.grab();
+    moveTo(300, 200);
+    moveTo(600, 300);
+    const QImage before = shown();
+    control.Refresh();
+    EXPECT_EQ(shown(), before);
+    moveTo(300, 200);
+    const QImage elsewhere = shown();
+    EXPECT_NE(elsewhere, before);
+    control.Refresh();
+    EXPECT_EQ(shown(), elsewhere);
+    moveTo(600, 300);
+    EXPECT_EQ(shown(), before);
+}
+
 TEST_F(ChartImageTest, ACursorMoveRepaintsOnlyTheColumnsItLeavesAndEnters)
 {
     struct PaintedRegion : QObject {
