@@ -77,6 +77,17 @@ protected:
         QApplication::sendEvent(&control, &e);
     }
 
+    // The window with the cursor brought to (600, 300) from (300, 200).
+    QImage cursorAt600()
+    {
+        control.setShowLabel(1);
+        control.setMode(GM_MODE_TIME);
+        control.grab();
+        moveTo(300, 200);
+        moveTo(600, 300);
+        return shown();
+    }
+
     KVView38 control;
 };
 
@@ -104,12 +115,7 @@ TEST_F(ChartImageTest, TheWindowShowsAFreshDrawingInEveryModeZoomAndScroll)
 
 TEST_F(ChartImageTest, TheCursorLeavesNoTraceWhenItMovesOn)
 {
-    control.setShowLabel(1);
-    control.setMode(GM_MODE_TIME);
-    control.grab();
-    moveTo(300, 200);
-    moveTo(600, 300);
-    const QImage before = shown();
+    const QImage before = cursorAt600();
     moveTo(300, 200);
     const QImage elsewhere = shown();
     moveTo(600, 300);
@@ -121,12 +127,7 @@ TEST_F(ChartImageTest, TheCursorLeavesNoTraceWhenItMovesOn)
 // whole chart into the cursor's picture; the next move makes that picture.
 TEST_F(ChartImageTest, AFullRedrawKeepsTheCursorAndItsNextMove)
 {
-    control.setShowLabel(1);
-    control.setMode(GM_MODE_TIME);
-    control.grab();
-    moveTo(300, 200);
-    moveTo(600, 300);
-    const QImage before = shown();
+    const QImage before = cursorAt600();
     control.Refresh();
     EXPECT_EQ(shown(), before);
     moveTo(300, 200);
