@@ -38,12 +38,11 @@ void ChannelRecord::SetSample(std::int32_t i, float v)
     if (i < 0 || i >= held())
         return;
     raw_[static_cast<std::size_t>(i)] = v;
-    storeFiltered(i, v, std::isfinite(v));
+    storeFiltered(i, v);
 }
 
-void ChannelRecord::trackNonFinite(std::int32_t i, bool finite)
+void ChannelRecord::trackNonFinite(std::int32_t i, bool bad)
 {
-    const bool bad = !finite;
     const auto at = std::lower_bound(nonFinite_.begin(), nonFinite_.end(), i);
     const bool listed = at != nonFinite_.end() && *at == i;
     if (bad && !listed)
@@ -164,7 +163,7 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
         return;
     }
     if (pos >= 0 && pos < held())
-        storeFiltered(pos, x, std::isfinite(x));
+        storeFiltered(pos, x);
 }
 
 void ChannelRecord::smooth(std::int32_t pos, float x)
@@ -184,7 +183,7 @@ void ChannelRecord::smooth(std::int32_t pos, float x)
     pos_ = std::max(pos - f / 2, 0);
     auto put = [this](float v) {
         if (pos_ >= 0 && pos_ < held())
-            storeFiltered(pos_, v, std::isfinite(v));
+            storeFiltered(pos_, v);
     };
     float out = stages_[f - 1];
     if (pos == count_ - 1 && f > 10) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -107,15 +108,16 @@ private:
     };
 
     void smooth(std::int32_t pos, float x);
-    // Stores a filtered sample; `finite` tells whether it is a number.
-    void storeFiltered(std::int32_t i, float v, bool finite)
+    // Stores a filtered sample, noting whether it is a number.
+    void storeFiltered(std::int32_t i, float v)
     {
         filtered_[static_cast<std::size_t>(i)] = v;
-        if (finite && nonFinite_.empty())
+        const bool bad = !std::isfinite(v);
+        if (!bad && nonFinite_.empty())
             return;
-        trackNonFinite(i, finite);
+        trackNonFinite(i, bad);
     }
-    void trackNonFinite(std::int32_t i, bool finite);
+    void trackNonFinite(std::int32_t i, bool bad);
     void clearFiltered();
 
     std::vector<float> raw_;

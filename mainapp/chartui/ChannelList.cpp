@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <vector>
+
 namespace kv::chartui
 {
 
@@ -71,17 +73,19 @@ void ChartUi::LoadChannelListCtrl()
     list->horizontalHeader()->setVisible(true);
     list->setColumnHidden(1, true);
     list->setColumnWidth(0, kv::common::toPixels(kListWidthTwips));
-    for (int row = 0; row < app_.channels.ch_count; ++row) {
-        if (!listed(row))
-            continue;
-        const int code = chart_.gch(std::int16_t(row), chkey).toInt();
-        auto *item = new QTableWidgetItem(chart_.gch(std::int16_t(row), chname).toString());
+    std::vector<int> rows;
+    for (int row = 0; row < app_.channels.ch_count; ++row)
+        if (listed(row))
+            rows.push_back(row);
+    list->setRowCount(int(rows.size()));
+    for (int at = 0; at < int(rows.size()); ++at) {
+        const auto row = std::int16_t(rows[std::size_t(at)]);
+        const int code = chart_.gch(row, chkey).toInt();
+        auto *item = new QTableWidgetItem(chart_.gch(row, chname).toString());
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(isCode(code) && app_.channels.ch_view[std::size_t(code)] != 0
                                 ? Qt::Checked
                                 : Qt::Unchecked);
-        const int at = list->rowCount();
-        list->insertRow(at);
         list->setItem(at, 0, item);
         list->setItem(at, 1, new QTableWidgetItem(QString::number(code)));
     }

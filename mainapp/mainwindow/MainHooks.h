@@ -53,7 +53,6 @@ struct MainHooks {
     std::function<void(const QStringList &files)> DropFiles;
     std::function<bool(const QStringList &files)> DragOverFiles;
     // Keys and commands
-    std::function<bool()> seq_running;
     std::function<void()> EndOfTest;
     std::function<void()> StopSequencer;
     std::function<void(int source)> ButtonPressed;
@@ -116,7 +115,6 @@ struct MainHooks {
                 KV_HOOK(SaveTestFile),
                 KV_HOOK(DropFiles),
                 KV_HOOK(DragOverFiles),
-                KV_HOOK(seq_running),
                 KV_HOOK(EndOfTest),
                 KV_HOOK(StopSequencer),
                 KV_HOOK(ButtonPressed),

@@ -140,7 +140,6 @@ void Program::bindRun()
 
     w.hooks.ButtonPressed = [&r](int) { r.ButtonPressed(0); };
     w.hooks.EndOfTest = [&r] { r.EndOfTest(); };
-    w.hooks.seq_running = [this] { return automation->seq_running(); };
     link.hooks.ButtonPressed = [&r](std::int16_t) { r.ButtonPressed(0); };
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     link.hooks.SeqRequestStop = [this] { automation->SeqRequestStop(); };

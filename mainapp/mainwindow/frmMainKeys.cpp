@@ -67,7 +67,7 @@ void frmMain::EscapeKey()
 {
     if (link.state.run.test_running) {
         runHook(hooks.EndOfTest);
-    } else if (hooks.seq_running && hooks.seq_running()) {
+    } else if (link.state.windows.seq_running) {
         runHook(hooks.StopSequencer);
         ShowPopup(QStringLiteral("Sequencer Stopped"));
     } else if (dialogs.question(app.lang_text(146), QStringLiteral("Korvalint"), this)) {

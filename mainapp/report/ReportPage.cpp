@@ -25,7 +25,7 @@ constexpr int kTextTwips = 165;
 constexpr int kTableTop = 1700;
 constexpr int kMaxNameWidth = 3000;
 constexpr int kMaxCells = 20;
-constexpr int kGridColumns = 44;
+constexpr int kGridColumns = kv::common::MainWindowState::kGridColumns;
 
 int roundEven(double v)
 {

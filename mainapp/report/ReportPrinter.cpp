@@ -14,7 +14,6 @@
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -36,17 +35,12 @@ ReportPrinter::ReportPrinter(kv::common::App &app, kv::common::Dialogs &dialogs)
     : app_(app), dialogs_(dialogs)
 {
     printer_.setFullPage(true);
-    if (!printerInstalled()) {
+    if (!printerInstalled_) {
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setPageSize(QPageSize(QPageSize::A4));
         const QString folder = app_.cfg.test_folder.isEmpty() ? QDir::homePath() : app_.cfg.test_folder;
         printer_.setOutputFileName(QDir(folder).filePath(QStringLiteral("report.pdf")));
     }
-}
-
-bool ReportPrinter::printerInstalled() const
-{
-    return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
 QString ReportPrinter::logoPath()
@@ -70,7 +64,7 @@ bool ReportPrinter::SetupPage(bool preview, QWidget *owner)
     if (!preview && !PrinterSetup(owner))
         return false;
     // A PDF file stands for the printer when none is installed.
-    if (printerInstalled() || printer_.outputFormat() == QPrinter::PdfFormat) {
+    if (printerInstalled_ || printer_.outputFormat() == QPrinter::PdfFormat) {
         printer_.setPageOrientation(app_.cfg.print_landscape ? QPageLayout::Landscape
                                                              : QPageLayout::Portrait);
         const QRectF paper = printer_.pageLayout().fullRect(QPageLayout::Point);

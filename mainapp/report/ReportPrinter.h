@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSize>
 #include <QString>
 
@@ -48,11 +49,11 @@ public:
     QString logoFile = logoPath();
 
 private:
-    bool printerInstalled() const;
-
     kv::common::App &app_;
     kv::common::Dialogs &dialogs_;
     QPrinter printer_{QPrinter::HighResolution};
+    // Asked of the print system once: every preview redraw sets the page up.
+    const bool printerInstalled_ = !QPrinterInfo::availablePrinters().isEmpty();
     QSize page_{11900, 16800};
 };
 

@@ -17,7 +17,7 @@ namespace
 
 using kv::common::toPixels;
 
-constexpr int kColumns = 44;
+constexpr int kColumns = kv::common::MainWindowState::kGridColumns;
 
 QString entryKey(int col)
 {

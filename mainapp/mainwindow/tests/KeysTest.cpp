@@ -59,16 +59,14 @@ TEST_F(KeysTest, EscapeAsksAndNoKeepsEverything)
 
 TEST_F(KeysTest, EscapeEndsARunOrTheSequencerWithoutAQuestion)
 {
-    bool sequencer = false;
     program.link.state.run.test_running = true;
     int ended = 0, stopped = 0;
-    w().hooks.seq_running = [&] { return sequencer; };
     w().hooks.EndOfTest = [&] { ++ended; };
     w().hooks.StopSequencer = [&] { ++stopped; };
     press(VK_ESCAPE);
     EXPECT_EQ(ended, 1);
     program.link.state.run.test_running = false;
-    sequencer = true;
+    program.link.state.windows.seq_running = true;
     press(VK_ESCAPE);
     EXPECT_EQ(stopped, 1);
     EXPECT_EQ(w().lblPopup->text(), "Sequencer Stopped");

@@ -4,10 +4,13 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/controllerwin/frmRoadSimul.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 using kv::mainwindow::test::ProgramTest;
 
@@ -46,6 +49,22 @@ TEST_F(ProgramTest, RoadSimulationEntryFollowsSettingAndModel)
                 top->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The set-up panel's button beside the road option opens the same window.
+TEST_F(ProgramTest, SetUpPanelRoadButtonOpensTheRoadWindowOnce)
+{
+    store("main", "keep_gauges_window", "1");
+    store("main", "enable_road_simulation", "1");
+    w().Form_Load({});
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    program.app.cfg.device_model = 5;
+    panel->UpdateKVxEnables(); // as when the controller names its model
+    ASSERT_TRUE(panel->cmdRoad->isEnabled());
+    QTest::mouseClick(panel->cmdRoad, Qt::LeftButton);
+    QTest::mouseClick(panel->cmdRoad, Qt::LeftButton);
+    EXPECT_EQ(roadWindows(), 1);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ W *shownWindow()
 template <typename W>
 void closeNextModal(bool &seen)
 {
+    seen = false; // an earlier entry's window does not count for this one
     kv::common::test::answerNextModal([&seen](QWidget *modal) {
         seen = dynamic_cast<W *>(modal) != nullptr;
         modal->close();
