@@ -65,11 +65,10 @@ void AuxLink::AbrirIR()
 {
     for (int i = 0; i < 3; ++i) {
         ir_com[i] = loadPort(irKey(i));
-        if (ir_com[i] > 0) {
+        if (ir_com[i] > 0)
             library.COMM_Open_Connection(std::int16_t(i), ir_com[i]);
-            MarcarIR();
-        }
     }
+    MarcarIR();
 }
 
 void AuxLink::AbrirPWS()

@@ -103,6 +103,9 @@ void Weather::WeatherRead()
 {
     if (weather_com > 0 && !ws_connected && ws_retry)
         AbrirWeather(weather_com);
+    // A lost station was reported once; its polls do nothing until it is back.
+    if (!ws_connected)
+        return;
     for (int n = 0; n < kPollLimit; ++n) {
         int code = kv::devicelink::LeerByte(ws_handle);
         if (weather_com == kWeatherSimulation) {

@@ -7,6 +7,7 @@
 
 #include "mainapp/devicelink/SerialHelpers.h"
 #include "mainapp/testdata/TestDataEnv.h"
+#include "platform/PortNames.h"
 
 #include <QString>
 
@@ -26,7 +27,7 @@ class ChannelTable;
 namespace kv::auxsources
 {
 
-constexpr std::int16_t kWeatherSimulation = 1000;
+constexpr std::int16_t kWeatherSimulation = kv::platform::kPortSimulation;
 constexpr int kWeatherChannels[] = {212, 213, 214}; // degrees C, %, hPa
 
 class Weather

@@ -147,8 +147,10 @@ void frmCOMMs::buildControls()
 
 void frmCOMMs::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
     if (!kv::common::LanguageDebugKey(app_, this, event->key(), event->modifiers()))
         QWidget::keyPressEvent(event);
 }

@@ -6,6 +6,7 @@
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingsIo.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Units.h"
 #include "mainapp/common/WindowPlacement.h"
@@ -192,21 +193,10 @@ void frmWeatherStation::cmbCOM_Click()
     if (filling)
         return;
     const std::int16_t port = ComboPort(cmbCOM);
-    if (port != 0 && port != kWeatherSimulation) {
-        weather_.weather_com = weather_.AbrirWeather(port) ? port : 0;
-        weather_.weathermode = 2;
-    } else {
-        weather_.weather_com = port;
-        weather_.CerrarWeather();
-        weather_.weathermode = 0;
-        if (port == kWeatherSimulation) {
-            weather_.weathermode = 2;
-            weather_.ws_connected = true;
-        }
-    }
-    app_.settings.SaveSettingEx(kv::common::kAppSettings, QStringLiteral("weather"),
-                                QStringLiteral("weather_com"),
-                                QString::number(weather_.weather_com));
+    weather_.weather_com = weather_.AbrirWeather(port) ? port : 0;
+    weather_.weathermode = port != 0 ? 2 : 0;
+    kv::common::SettingsIo(app_).plain(QStringLiteral("weather"), QStringLiteral("weather_com"),
+                                       weather_.weather_com);
 }
 
 void frmWeatherStation::showSearch(const QString &text, const QColor &colour, bool bold)
@@ -228,6 +218,7 @@ void frmWeatherStation::SearchStart()
     if (cmbCOM->count() < 2)
         return;
     searching = true;
+    search_ticks = 0;
     selectQuietly(0);
     SearchNext();
 }

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace kv::auxsources::test
@@ -72,6 +74,22 @@ TEST_F(AuxProgramTest, MenuEntriesOpenTheWindowsAndShowTheStation)
     ASSERT_TRUE(w().menus.mnDataSources->isEnabled());
     w().menus.mnDataSources->trigger();
     EXPECT_NE(shownWindow("frmCOMMs"), nullptr);
+}
+
+TEST_F(AuxProgramTest, TheSetUpPanelsConfigButtonOpensTheStationWindow)
+{
+    begin({});
+    w().hooks.ShowGaugesWindow();
+    kv::testdata::frmTestData *p = panel();
+    ASSERT_NE(p, nullptr);
+    QTabBar *tabs = p->stab->tabBar();
+    for (int i = 0; i < p->stab->count(); ++i)
+        if (p->stab->widget(i)->isAncestorOf(p->cmdWeatherConfig))
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    ASSERT_TRUE(p->cmdWeatherConfig->isVisible());
+    ASSERT_EQ(shownWindow("frmWeatherStation"), nullptr);
+    QTest::mouseClick(p->cmdWeatherConfig, Qt::LeftButton);
+    EXPECT_NE(shownWindow("frmWeatherStation"), nullptr);
 }
 
 TEST_F(AuxProgramTest, TheSetUpPanelsCorrectionFollowsTheStation)

@@ -100,6 +100,22 @@ TEST_F(WeatherWindowTest, SearchFindsTheStationOnTheSecondPort)
     w.grab().save(QStringLiteral("auxsources-frmWeatherStation.png"));
 }
 
+TEST_F(WeatherWindowTest, ASearchAfterAnIdleSpellGivesTheFirstPortItsFullTicks)
+{
+    kv::test::ScopedEnv ports("KORVALINT_PORTS", "951=/dev/pts/none-951,952=/dev/pts/none-952");
+    frmWeatherStation &w = open();
+    for (int i = 0; i < 20; ++i)
+        w.tmrBuscar_Timer();
+    QTest::mouseClick(w.cmdSearch, Qt::LeftButton);
+    ASSERT_TRUE(w.searching);
+    searchTicks(6);
+    EXPECT_TRUE(w.lblSearching->text().startsWith(QStringLiteral("Searching...COM951")))
+        << w.lblSearching->text().toStdString();
+    searchTicks(1);
+    EXPECT_TRUE(w.lblSearching->text().startsWith(QStringLiteral("Searching...COM952")))
+        << w.lblSearching->text().toStdString();
+}
+
 TEST_F(WeatherWindowTest, SearchEndsOnTheSimulationWhenNoStationAnswers)
 {
     kv::test::ScopedEnv ports("KORVALINT_PORTS", "943=/dev/pts/none-943");
