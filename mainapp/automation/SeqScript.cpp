@@ -264,7 +264,8 @@ std::string ParseSeqCommand(const std::string &command,
         return {};
     }
     case SeqOp::WaitCh:
-        if (!ParseWaitCh(argument))
+        out.waitCh = ParseWaitCh(argument);
+        if (!out.waitCh)
             return "WAIT_CH needs a channel code, an operator (<, > or =) and a value";
         return {};
     default:

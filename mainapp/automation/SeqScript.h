@@ -35,6 +35,13 @@ enum class SeqOp {
     Relay,
 };
 
+// A WAIT_CH argument: channel code (hexadecimal), operator, value.
+struct SeqWaitCh {
+    int code = 0;
+    char op = 0; // '<', '>' or '='
+    float value = 0;
+};
+
 struct SeqCommand {
     SeqOp op = SeqOp::None;
     std::string argument; // trimmed, upper case
@@ -44,6 +51,7 @@ struct SeqCommand {
     int relay = 0;        // Relay: 0..7
     bool on = false;      // AutoStart, AutoStop, Relay, Record
     int stopmode = -1;    // StopMode: 0, 1, 2 (-1 leaves it)
+    std::optional<SeqWaitCh> waitCh; // WaitCh: the parsed argument
 };
 
 struct SeqScriptLine {
@@ -75,12 +83,6 @@ std::vector<std::string> SeqScriptItems(std::string_view bytes);
 std::string ParseSeqCommand(const std::string &command,
                             const std::map<std::string, int> &labels, SeqCommand &out);
 
-// A WAIT_CH argument: channel code (hexadecimal), operator, value.
-struct SeqWaitCh {
-    int code = 0;
-    char op = 0; // '<', '>' or '='
-    float value = 0;
-};
 std::optional<SeqWaitCh> ParseWaitCh(std::string_view argument);
 
 std::string SeqTrim(std::string_view s);

@@ -121,7 +121,7 @@ SeqScriptRun::Step SeqScriptRun::step()
 
 SeqScriptRun::Step SeqScriptRun::waitCh(const SeqCommand &c)
 {
-    const std::optional<SeqWaitCh> w = ParseWaitCh(c.argument);
+    const std::optional<SeqWaitCh> &w = c.waitCh;
     if (!w) {
         waiting_ = false;
         return {Step::Error, 0,

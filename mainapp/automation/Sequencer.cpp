@@ -7,6 +7,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/Settings.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/devicelink/Relays.h"
 
@@ -25,7 +26,6 @@ namespace kv::automation
 namespace
 {
 
-const QString kApp = QStringLiteral("kv1_38");
 const QString kSection = QStringLiteral("sequencer");
 constexpr std::int64_t kProfileTickMs = 100;
 // The Qt timer polls the clock at most this far apart.
@@ -56,12 +56,12 @@ Sequencer::~Sequencer()
 
 QString Sequencer::setting(const QString &key, const QString &def) const
 {
-    return app.store.read(kApp, kSection, key, def);
+    return app.store.read(kv::common::kAppSettings, kSection, key, def);
 }
 
 void Sequencer::storeSetting(const QString &key, const QString &value)
 {
-    app.store.write(kApp, kSection, key, value);
+    app.store.write(kv::common::kAppSettings, kSection, key, value);
 }
 
 void Sequencer::LoadSequencerSettings()
@@ -86,9 +86,6 @@ void Sequencer::LoadSequencerSettings()
     p.seqCLR_time = single("seqCLR_time", 2);
     playback.OriginalFreq = single("OriginalFreq", CsvPlayback::kDefaultFreq);
     csv_sepparator = setting(QStringLiteral("csv_sepparator"), QStringLiteral(";"));
-    const QString txtFile = app.store.read(kApp, QStringLiteral("frmSequencer"), QStringLiteral("txtFile"));
-    if (!txtFile.isEmpty())
-        SeqOpenFile(txtFile, true);
     const QString file = setting(QStringLiteral("FileName"), QString());
     if (!file.isEmpty())
         SeqOpenFile(file, true);

@@ -84,6 +84,7 @@ void StepTest::StartStepTest()
     ResetStepTarget();
     if (app_.chart)
         app_.chart->setTest(kv::chart::TD_Inertia, 0);
+    findChannels();
     grid_.setTextMatrix(1, 29, QStringLiteral("0"));
     kv::common::runHook(hooks.ShowStatus);
 
@@ -163,6 +164,13 @@ bool StepTest::ProcessStepTest(std::int32_t pos)
     return true;
 }
 
+void StepTest::findChannels()
+{
+    kv::chart::KVView38 *chart = app_.chart;
+    rpmCh_ = chart ? chart->FindCh(kv::chart::CH_ROLLER) : std::int16_t(-1);
+    loadCh_ = chart ? chart->FindCh(kv::chart::CH_LCELL) : std::int16_t(-1);
+}
+
 // A recorded sample, and every sample after the stop request, shows the
 // previous step's averages: live and in the test at `pos`.
 void StepTest::holdLastStep(std::int32_t pos)
@@ -173,12 +181,10 @@ void StepTest::holdLastStep(std::int32_t pos)
     kv::chart::KVView38 *chart = app_.chart;
     if (!chart)
         return;
-    const std::int16_t rpmCh = chart->FindCh(kv::chart::CH_ROLLER);
-    const std::int16_t loadCh = chart->FindCh(kv::chart::CH_LCELL);
-    if (rpmCh >= 0)
-        chart->setDataMatrix(pos, rpmCh, step_last_rpm);
-    if (loadCh >= 0)
-        chart->setDataMatrix(pos, loadCh, step_last_load);
+    if (rpmCh_ >= 0)
+        chart->setDataMatrix(pos, rpmCh_, step_last_rpm);
+    if (loadCh_ >= 0)
+        chart->setDataMatrix(pos, loadCh_, step_last_load);
 }
 
 void StepTest::endOfStep(std::int32_t pos)
@@ -187,18 +193,17 @@ void StepTest::endOfStep(std::int32_t pos)
     step_sum_rpm /= float(recorded_);
     step_sum_load /= float(recorded_);
     if (kv::chart::KVView38 *chart = app_.chart) {
-        const std::int16_t rpmCh = chart->FindCh(kv::chart::CH_ROLLER);
-        const std::int16_t loadCh = chart->FindCh(kv::chart::CH_LCELL);
         const std::int32_t span = pos - step_last_pos;
         for (std::int32_t i = step_last_pos; i <= pos; ++i) {
             const float t = span > 0 ? float(i - step_last_pos) / float(span) : 1.0f;
-            if (rpmCh >= 0)
-                chart->setDataMatrix(i, rpmCh, step_last_rpm + (step_sum_rpm - step_last_rpm) * t);
-            if (loadCh >= 0)
-                chart->setDataMatrix(i, loadCh,
+            if (rpmCh_ >= 0)
+                chart->setDataMatrix(i, rpmCh_, step_last_rpm + (step_sum_rpm - step_last_rpm) * t);
+            if (loadCh_ >= 0)
+                chart->setDataMatrix(i, loadCh_,
                                      step_last_load + (step_sum_load - step_last_load) * t);
         }
         chart->HPcalculate();
+        findChannels(); // the calculation may add channels before them
     }
     step_last_pos = pos;
     step_last_rpm = step_sum_rpm;

@@ -85,6 +85,8 @@ public:
 
 private:
     bool active() const;
+    // Looks up the test's roller and load cell columns.
+    void findChannels();
     void holdLastStep(std::int32_t pos);
     void judge();
     void endOfStep(std::int32_t pos);
@@ -100,6 +102,9 @@ private:
     float speedError_ = 0, loadError_ = 0;
     bool running_ = false;
     bool finished_ = false; // the last step was recorded
+    // The test's roller and load cell columns (-1: not recorded), looked up
+    // at the start and after each step's power calculation.
+    std::int16_t rpmCh_ = -1, loadCh_ = -1;
 };
 
 } // namespace kv::automation

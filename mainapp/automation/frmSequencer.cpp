@@ -8,6 +8,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/MainWindowHelpers.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/Settings.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
@@ -181,7 +182,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     ShowRamps();
     tabs->setCurrentIndex(std::clamp(
         int(kv::common::readInteger(engine_.app.store.read(
-            QStringLiteral("kv1_38"), objectName(), QStringLiteral("tab"), QStringLiteral("0")))),
+            kv::common::kAppSettings, objectName(), QStringLiteral("tab"), QStringLiteral("0")))),
         0, 2));
     ShowScript();
     ShowPlayback();
@@ -683,10 +684,13 @@ void frmSequencer::closeEvent(QCloseEvent *event)
     kv::common::SaveWindowPos(engine_.app, this);
     StoreProfileFields();
     engine_.SaveSequencerSettings();
-    engine_.app.store.write(QStringLiteral("kv1_38"), objectName(), QStringLiteral("tab"),
+    engine_.app.store.write(kv::common::kAppSettings, objectName(), QStringLiteral("tab"),
                             QString::number(tabs->currentIndex()));
     engine_.link.state.windows.frmSequencer_open = false;
-    engine_.disableTimer();
+    // A running sequence stops as by the stop button; a profile's timer
+    // then winds it down to its end set points.
+    if (engine_.seq_running())
+        engine_.StopSequencer();
     kv::common::runHook(engine_.hooks.SetLinkState);
     event->accept();
 }

@@ -54,6 +54,10 @@ TEST(SeqScriptRead, LabelsCommentsAndCommands)
     EXPECT_EQ(cmd(9).op, SeqOp::Goto);
     EXPECT_EQ(cmd(9).target, 4);
     EXPECT_EQ(cmd(11).op, SeqOp::WaitCh);
+    ASSERT_TRUE(cmd(11).waitCh) << "parsed once, when read";
+    EXPECT_EQ(cmd(11).waitCh->code, 0x4A);
+    EXPECT_EQ(cmd(11).waitCh->op, '>');
+    EXPECT_FLOAT_EQ(cmd(11).waitCh->value, 2.5f);
     EXPECT_EQ(cmd(12).op, SeqOp::Loop);
 }
 

@@ -1,8 +1,8 @@
 // The sequencer against the bench simulator over a pseudo-terminal, on the
 // test clock: a script started by the start button with the test type
 // "Sequencer" drives the bench through a recorded test; the profile from
-// the sequencer window; a CSV playback from its playback tab; the
-// controller's emergency message.
+// the sequencer window; Esc on the main window; a CSV playback from its
+// playback tab; the controller's emergency message.
 #include "BenchRun.h"
 
 #include "mainapp/analysis/TestGrid.h"
@@ -200,6 +200,41 @@ TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)
             relays.push_back(c.bytes[1]);
     }
     EXPECT_EQ(relays, std::vector<int>{0}) << "every relay off at the end";
+    win->close();
+}
+
+TEST_F(SequencerEndToEnd, EscOnTheMainWindowStopsAScriptAndAProfile)
+{
+    arm();
+    seq().SeqOpenFile(script("THR=70\nTIME=60\nTHR=20\n"));
+    w().menus.mnSequencer->trigger();
+    kv::automation::frmSequencer *win = seq().window();
+    ASSERT_NE(win, nullptr);
+
+    // The script: the throttle closes at once.
+    win->tabs->setCurrentIndex(1);
+    std::size_t from = mark();
+    win->tbRun->trigger();
+    runSeq(500);
+    ASSERT_TRUE(seq().seq_running());
+    QTest::keyClick(&w(), Qt::Key_Escape);
+    EXPECT_FALSE(seq().seq_running());
+    EXPECT_EQ(w().lblPopup->text(), "Sequencer Stopped");
+    runSeq(1000);
+    expectFrames(writes(from), {{212, 70}, {212, 0}});
+
+    // The profile: the idle set points at once, then every relay off.
+    win->tabs->setCurrentIndex(0);
+    win->tbRun->trigger();
+    ASSERT_TRUE(seq().seq_running());
+    runSeq(2200);
+    const std::size_t before = mark();
+    QTest::keyClick(&w(), Qt::Key_Escape);
+    EXPECT_FALSE(seq().seq_running());
+    run(100);
+    expectFrames(writes(before), {{210, 2000}, {205, 1}, {212, 0}});
+    runSeq(2500);
+    expectFrames(writes(before), {{210, 2000}, {205, 1}, {212, 0}, {212, 0}, {211, 0}});
     win->close();
 }
 
