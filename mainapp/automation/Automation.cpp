@@ -26,6 +26,11 @@ void Automation::EndStepTest()
         stepTest->EndStepTest();
 }
 
+bool Automation::seq_running() const
+{
+    return link_.state.windows.seq_running;
+}
+
 void Automation::SeqRequestStop()
 {
     kv::devicelink::RunFlags &run = link_.state.run;

@@ -33,6 +33,7 @@ public:
 
     AutomationHooks hooks;
 
+    bool seq_running() const;
     // While a test runs: `post_count` more samples (at least 1) and the stop
     // timer; otherwise nothing.
     void SeqRequestStop();

@@ -86,6 +86,11 @@ void Sequencer::LoadSequencerSettings()
     p.seqCLR_time = single("seqCLR_time", 2);
     playback.OriginalFreq = single("OriginalFreq", CsvPlayback::kDefaultFreq);
     csv_sepparator = setting(QStringLiteral("csv_sepparator"), QStringLiteral(";"));
+    // The window's file box of older settings files, then the file itself.
+    const QString txtFile =
+        app.store.read(kv::common::kAppSettings, QStringLiteral("frmSequencer"), QStringLiteral("txtFile"));
+    if (!txtFile.isEmpty())
+        SeqOpenFile(txtFile, true);
     const QString file = setting(QStringLiteral("FileName"), QString());
     if (!file.isEmpty())
         SeqOpenFile(file, true);

@@ -687,10 +687,7 @@ void frmSequencer::closeEvent(QCloseEvent *event)
     engine_.app.store.write(kv::common::kAppSettings, objectName(), QStringLiteral("tab"),
                             QString::number(tabs->currentIndex()));
     engine_.link.state.windows.frmSequencer_open = false;
-    // A running sequence stops as by the stop button; a profile's timer
-    // then winds it down to its end set points.
-    if (engine_.seq_running())
-        engine_.StopSequencer();
+    engine_.disableTimer(); // a running sequence halts where it is, as a pause
     kv::common::runHook(engine_.hooks.SetLinkState);
     event->accept();
 }

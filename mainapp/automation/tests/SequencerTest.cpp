@@ -298,9 +298,10 @@ TEST_F(SequencerTest, WindowSingleStepsAScriptAndShowsItsLine)
     EXPECT_EQ(app.store.read("kv1_38", "sequencer", "seqStart"), "4000");
 }
 
-TEST_F(SequencerTest, ClosingTheWindowStopsARunningSequence)
+// Closing the window halts a running sequence where it is, as a pause; the
+// operator's stop (Esc, the status window) still ends it.
+TEST_F(SequencerTest, ClosingTheWindowHaltsARunningSequenceUntilItIsStopped)
 {
-    // A script: the throttle closes at once and a new start is allowed.
     seq.SeqOpenFile(writeScript("THR=60\nTIME=100\n"));
     frmSequencer *w = seq.showWindow();
     w->tabs->setCurrentIndex(1);
@@ -308,30 +309,11 @@ TEST_F(SequencerTest, ClosingTheWindowStopsARunningSequence)
     tick(0);
     ASSERT_EQ(take(), (Frames{{212, 60}}));
     w->close();
+    EXPECT_TRUE(seq.seq_running());
+    EXPECT_TRUE(take().empty()) << "nothing sent at the close";
+    seq.StopSequencer();
     EXPECT_FALSE(seq.seq_running());
     EXPECT_EQ(take(), (Frames{{212, 0}}));
-    tick(200000);
-    EXPECT_TRUE(take().empty());
-    ASSERT_TRUE(seq.StartSequencer(1));
-    seq.StopSequencer();
-    take();
-
-    // A profile: the idle set points at once, then its end.
-    w = seq.showWindow();
-    w->tabs->setCurrentIndex(0);
-    w->tbRun->trigger();
-    for (int i = 0; i < 25; ++i)
-        tick(); // into phase 1
-    take();
-    w->close();
-    EXPECT_FALSE(seq.seq_running());
-    Frames f = take();
-    EXPECT_EQ(f, (Frames{{210, 2000}, {205, 1}, {212, 0}})) << show(f);
-    for (int i = 0; i < 21; ++i)
-        tick();
-    f = take();
-    EXPECT_EQ(f, (Frames{{212, 0}, {211, 0}})) << show(f);
-    EXPECT_TRUE(seq.StartSequencer(0));
 }
 
 TEST_F(SequencerTest, PlaybackWithoutAFileRefusesToStartWithAMessage)
