@@ -325,6 +325,11 @@ void frmRoadSimul::SaveValveFile()
     valve_changed = false;
 }
 
+void frmRoadSimul::markValveCell(QTableWidgetItem &item, double value)
+{
+    item.setForeground(value >= 10000 ? QColor(Qt::red) : QColor(Qt::black));
+}
+
 void frmRoadSimul::FillValveGrid()
 {
     const bool was = cargando_;
@@ -340,6 +345,8 @@ void frmRoadSimul::FillValveGrid()
             }
             item->setText(kv::common::plainSingle(cells[c]) +
                           (c == 0 ? QStringLiteral("%") : QString()));
+            if (c > 0)
+                markValveCell(*item, cells[c]);
         }
     }
     cargando_ = was;
@@ -388,7 +395,7 @@ void frmRoadSimul::ValidarCelda(kv::grid::GRID &grid, int col, QString &valor, b
     if (row < 0 || row >= kValveRows || col < 1 || col > 3)
         return;
     if (QTableWidgetItem *item = grd->item(row, col))
-        item->setForeground(value >= 10000 ? QColor(Qt::red) : QColor(Qt::black));
+        markValveCell(*item, value);
     ValveRow &r = valveTable[static_cast<std::size_t>(row)];
     float *cells[] = {&r.pct, &r.a, &r.b, &r.c};
     *cells[col] = static_cast<float>(value);

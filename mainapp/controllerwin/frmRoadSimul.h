@@ -22,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace kv::controllerwin
 {
@@ -39,6 +40,8 @@ public:
     void LoadValveFile();
     void SaveValveFile();
     void FillValveGrid();
+    // A coefficient cell: red from 10000 up, black below.
+    static void markValveCell(QTableWidgetItem &item, double value);
     void PlotRoadLoad();
     void PlotValveCurves();
     void PlotPreview();

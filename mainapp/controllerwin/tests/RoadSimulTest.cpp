@@ -161,6 +161,31 @@ TEST_F(RoadSimulTest, MissingValveFileGivesAnEmptyTableAndANote)
     kv::test::SaveShot(*w, "frmRoadSimul-novalve");
 }
 
+// A file read in marks its own large values; a cell red from an earlier
+// value does not stay red.
+TEST_F(RoadSimulTest, ReadValveFileMarksItsOwnLargeValues)
+{
+    const QString large = QString::fromStdString(
+        home.writeFile("bench/large.txt", "0,0,0,0\r\n10,12345,.01,0\r\n"));
+    QString chosen = large;
+    dialogs.setHandler([&chosen](const kv::common::Dialogs::Request &) {
+        kv::common::Dialogs::Reply reply;
+        reply.button = QMessageBox::No; // the edited table is not saved
+        reply.accepted = true;
+        reply.paths = {chosen};
+        return reply;
+    });
+    w = new frmRoadSimul(env());
+    w->show();
+    w->tab1->setCurrentIndex(1);
+    QTest::mouseClick(w->cmdRead, Qt::LeftButton);
+    EXPECT_EQ(w->grd->item(1, 1)->foreground().color(), QColor(Qt::red));
+    chosen = valvePath;
+    QTest::mouseClick(w->cmdRead, Qt::LeftButton);
+    EXPECT_EQ(w->grd->item(1, 1)->text(), "40");
+    EXPECT_EQ(w->grd->item(1, 1)->foreground().color(), QColor(Qt::black));
+}
+
 TEST_F(RoadSimulTest, EditedValveIsAskedForAndWrittenOnClose)
 {
     open();
