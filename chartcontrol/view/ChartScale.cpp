@@ -88,12 +88,14 @@ void ChartScale::DrawChart(ChartCanvas &canvas, std::int32_t pos)
     }
     DrawAxesAndGrid(canvas);
     const int selected = sources_.drawSettings().TestSelCUR;
+    std::vector<TestToDraw> tests;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < sources_.testCount(); ++i) {
             ChartTest *t = sources_.loadedTest(i);
             if (t && (t->header.recalculable != 0) == (pass == 1))
-                DrawTest(canvas, *t, 0, i == selected);
+                tests.push_back({t, i == selected});
         }
+    DrawTests(canvas, tests, 0);
 }
 
 } // namespace kv::chart

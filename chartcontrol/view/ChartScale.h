@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace kv::chart
 {
@@ -21,6 +22,14 @@ namespace kv::chart
 enum GraphMode : std::int16_t { GM_MODE_TIME = 0, GM_MODE_SPEED = 1, GM_MODE_RPM = 2 };
 
 inline constexpr Colour kReleasePen = 0xFFFFFFFF;
+
+struct CurveTrace;
+struct PlacedTest;
+
+struct TestToDraw {
+    ChartTest *test;
+    bool selected;
+};
 
 class ChartScale
 {
@@ -43,8 +52,9 @@ public:
     void DrawAxesAndGrid(ChartCanvas &canvas);
     void DrawYAxis(ChartCanvas &canvas, int index);
 
-    // Curves and averaging markers of one test.
+    // Curves and averaging markers of one test, or of several in order.
     void DrawTest(ChartCanvas &canvas, ChartTest &test, std::int32_t pos, bool selected);
+    void DrawTests(ChartCanvas &canvas, const std::vector<TestToDraw> &tests, std::int32_t pos);
     void DrawRpmAverage(ChartCanvas &canvas, ChartTest &test, std::int32_t pos);
     void DrawTimeAverage(ChartCanvas &canvas, ChartTest &test, std::int32_t pos);
 
@@ -95,7 +105,11 @@ private:
     // Where a Y axis's rotated name and divisor marker fall.
     QRect rotatedTextCells(ChartCanvas &canvas, const QString &name, const QString &marker,
                            int markerTop) const;
-    void drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std::int32_t pos);
+    // Where the channel's samples go, the axes aside; false for a channel
+    // that cannot be placed.
+    bool placeCurve(ChartTest &test, int index, std::int32_t pos, CurveTrace &t) const;
+    void placeTest(ChartTest &test, std::int32_t pos, bool selected, PlacedTest &placed);
+    void drawPlacedTest(ChartCanvas &canvas, PlacedTest &placed, std::int32_t pos);
     void drawAverageMarkers(ChartCanvas &canvas, ChartTest &test, float startX, float endX,
                             const QString &startText, const QString &endText, bool showStart,
                             bool showEnd);

@@ -48,12 +48,9 @@ private:
 };
 
 // The first point of a segment is a move, the others lines.
-void plot(ChartCanvas &canvas, bool newSegment, int px, int py)
+void plot(TracePoints &points, bool newSegment, int px, int py)
 {
-    if (newSegment)
-        canvas.moveTo(px, py);
-    else
-        canvas.lineTo(px, py);
+    points.push_back({px, py, newSegment});
 }
 
 // X grows with the sample index, so the pixel column does too: the next
@@ -141,7 +138,7 @@ bool gapBetween(const CurveTrace &t, const CurveSamples &s, std::int32_t from, s
 // the last one.
 constexpr std::int64_t kLoadAhead = 8;
 
-void drawByColumn(ChartCanvas &canvas, const CurveTrace &t)
+void traceByColumn(TracePoints &points, const CurveTrace &t)
 {
     const CurveSamples s(t);
     const ColumnGuess guess(t);
@@ -171,16 +168,14 @@ void drawByColumn(ChartCanvas &canvas, const CurveTrace &t)
             newSegment = true;
             continue;
         }
-        plot(canvas, newSegment, px, s.py(y));
+        plot(points, newSegment, px, s.py(y));
         newSegment = false;
         drawn = true;
         lastPx = px;
     }
 }
 
-} // namespace
-
-void drawTraceEverySample(ChartCanvas &canvas, const CurveTrace &t)
+void traceEverySample(TracePoints &points, const CurveTrace &t)
 {
     const CurveSamples s(t);
     int lastPx = 0;
@@ -194,7 +189,7 @@ void drawTraceEverySample(ChartCanvas &canvas, const CurveTrace &t)
         } else {
             const int px = t.axisX->ToPixel(x);
             if (std::abs(px - lastPx) >= t.minStep && px >= t.left && px <= t.right) {
-                plot(canvas, newSegment, px, s.py(y));
+                plot(points, newSegment, px, s.py(y));
                 newSegment = false;
                 lastPx = px;
             } else if (px > t.right) {
@@ -204,22 +199,47 @@ void drawTraceEverySample(ChartCanvas &canvas, const CurveTrace &t)
             }
         }
         const float next = s.filtered(k + 1);
-        if (t.glitchFilter && k + 1 < t.count - 3 && next == 0 && v != 0 &&
-            s.filtered(k + 2) != 0)
+        if (t.glitchFilter && k + 1 < t.count - 3 && next == 0 && v != 0 && s.filtered(k + 2) != 0)
             v = (v + s.filtered(k + 2)) * 0.5f;
         else
             v = next;
     }
 }
 
-void drawTrace(ChartCanvas &canvas, const CurveTrace &t)
+} // namespace
+
+void traceCurve(const CurveTrace &t, TracePoints &points)
 {
+    points.clear();
     if (t.begin >= t.end)
         return;
     if (columnsGrow(t))
-        drawByColumn(canvas, t);
+        traceByColumn(points, t);
     else
-        drawTraceEverySample(canvas, t);
+        traceEverySample(points, t);
+}
+
+void drawPoints(ChartCanvas &canvas, const TracePoints &points)
+{
+    for (const TracePoint &p : points)
+        if (p.move)
+            canvas.moveTo(p.x, p.y);
+        else
+            canvas.lineTo(p.x, p.y);
+}
+
+void drawTrace(ChartCanvas &canvas, const CurveTrace &t)
+{
+    TracePoints points;
+    traceCurve(t, points);
+    drawPoints(canvas, points);
+}
+
+void drawTraceEverySample(ChartCanvas &canvas, const CurveTrace &t)
+{
+    TracePoints points;
+    traceEverySample(points, t);
+    drawPoints(canvas, points);
 }
 
 } // namespace kv::chart

@@ -7,6 +7,7 @@
 #include "ChartCanvas.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kv::chart
 {
@@ -38,8 +39,20 @@ struct CurveTrace {
     bool endAtRight = true; // the curve ends at its first point right of the plot
 };
 
-// Draws the curve, visiting only the samples it may draw where X grows
-// with the sample index.
+struct TracePoint {
+    int x;
+    int y;
+    bool move; // starts a line
+};
+using TracePoints = std::vector<TracePoint>;
+
+// The points of the curve, visiting only the samples it may draw where X
+// grows with the sample index. Reads nothing but the trace and its
+// channels, so curves may be traced side by side.
+void traceCurve(const CurveTrace &t, TracePoints &points);
+void drawPoints(ChartCanvas &canvas, const TracePoints &points);
+
+// Traces the curve and draws its points.
 void drawTrace(ChartCanvas &canvas, const CurveTrace &t);
 
 // Draws the curve visiting every sample; right for any X.

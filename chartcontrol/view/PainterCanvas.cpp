@@ -46,21 +46,41 @@ PainterCanvas::PainterCanvas(QPainter &painter, const QImage *surface)
 
 PainterCanvas::~PainterCanvas()
 {
-    flush();
+    drawPending();
     painter_.setPen(initialPen_);
 }
 
 void PainterCanvas::flush()
 {
     if (path_.size() > 1) {
-        DrawWidePolyline(painter_, path_, pen_);
         if (touched_) {
             const int grow = pen_.width() + 1;
             touch(path_.boundingRect().adjusted(-grow, -grow, grow, grow));
         }
+        if (pen_.style() == Qt::SolidLine) {
+            lines_.push_back({pen_, path_, pathXGrows_});
+        } else { // a dotted line's pattern runs on from its start
+            drawQueued();
+            DrawWidePolyline(painter_, path_, pen_);
+        }
     }
     if (!path_.isEmpty())
         path_ = QPolygon{path_.last()};
+    pathXGrows_ = true;
+}
+
+void PainterCanvas::drawQueued()
+{
+    if (lines_.empty())
+        return;
+    DrawLines(painter_, lines_);
+    lines_.clear();
+}
+
+void PainterCanvas::drawPending()
+{
+    flush();
+    drawQueued();
 }
 
 bool PainterCanvas::setPen(Colour colour, int width, PenStyle style)
@@ -88,6 +108,7 @@ void PainterCanvas::lineTo(int x, int y)
 {
     if (path_.isEmpty())
         path_ << QPoint(0, 0);
+    pathXGrows_ = pathXGrows_ && x >= path_.last().x();
     path_ << QPoint(x, y);
 }
 
@@ -125,7 +146,7 @@ void PainterCanvas::setTextBackground(Colour colour)
 
 void PainterCanvas::drawText(int x, int y, const QString &text)
 {
-    flush();
+    drawPending();
     const int w = textWidth(text);
     const int h = metrics_.height();
     int left = 0;
@@ -167,14 +188,14 @@ int PainterCanvas::textHeight()
 
 void PainterCanvas::fillRect(const QRect &r, Colour colour)
 {
-    flush();
+    drawPending();
     painter_.fillRect(r, toQColor(colour));
     touch(r);
 }
 
 void PainterCanvas::invertRect(const QRect &r)
 {
-    flush();
+    drawPending();
     touch(r);
     QPaintDevice *device = painter_.device();
     if (device && device->devType() == QInternal::Image && painter_.transform().isIdentity() &&
@@ -205,7 +226,7 @@ void invertPixels(QImage &image, const QRect &r)
 
 void PainterCanvas::restoreRect(const QRect &r)
 {
-    flush();
+    drawPending();
     if (surface_)
         painter_.drawImage(r.topLeft(), *surface_, r);
     touch(r);

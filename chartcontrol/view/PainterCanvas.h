@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ChartCanvas.h"
+#include "LineStrips.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -55,7 +56,11 @@ public:
     void trackTouched(std::vector<QRect> *touched) { touched_ = touched; }
 
 private:
+    // Ends the polyline being drawn; solid ones wait in lines_.
     void flush();
+    void drawQueued();
+    // Draws every line drawn so far, before anything else is.
+    void drawPending();
     void touch(const QRect &r);
 
     QPainter &painter_;
@@ -63,10 +68,12 @@ private:
     QPen initialPen_;
     QPen pen_;
     QPolygon path_; // the polyline being drawn, painted in one call
+    bool pathXGrows_ = true;
+    std::vector<StripLine> lines_; // ended, not yet painted
     std::vector<QFont> fonts_;
     QFont font_;
     QFontMetrics metrics_; // of font_
-    FontTexts *texts_; // what was measured and laid out before in font_
+    FontTexts *texts_;     // what was measured and laid out before in font_
     bool rotated_ = false;
     TextAlign align_ = TextAlign::Left;
     QColor textColour_;

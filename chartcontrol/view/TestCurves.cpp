@@ -1,6 +1,7 @@
 // The curves of one test against time, roller speed or engine speed.
 #include "ChartScale.h"
 
+#include "ChartThreads.h"
 #include "CurveTrace.h"
 #include "ModelAccess.h"
 
@@ -20,13 +21,83 @@ int drawingOrder(int i, int s, int channels)
     return i < s ? i : i + 1;
 }
 
+// Samples below which curves are traced on this thread alone.
+constexpr std::int64_t kSharedSamples = 20000;
+
+// One curve of a test: its pen, its axes as they were when it was placed,
+// and its points once traced.
+struct Curve {
+    Colour colour;
+    int penWidth;
+    AxisTransform axisX;
+    AxisTransform axisY;
+    bool placed = false; // has samples to trace
+    CurveTrace trace;
+    TracePoints points;
+};
+
+} // namespace
+
+// A test's curves, placed and traced before any is drawn.
+struct PlacedTest {
+    ChartTest *test = nullptr; // null: the test draws nothing
+    std::vector<Curve> curves;
+    int penWidth = 0;    // as the last channel left it
+    AxisTransform axisX; // as the last curve left them
+    AxisTransform axisY;
+};
+
+namespace
+{
+
+// Traces every curve of the tests, side by side where they are many.
+void traceTests(std::vector<PlacedTest> &tests)
+{
+    std::vector<Curve *> curves;
+    std::int64_t samples = 0;
+    for (PlacedTest &t : tests)
+        for (Curve &c : t.curves) {
+            if (!c.placed)
+                continue;
+            c.trace.axisX = &c.axisX;
+            c.trace.axisY = &c.axisY;
+            samples += std::max(c.trace.end - c.trace.begin, 0);
+            curves.push_back(&c);
+        }
+    const auto trace = [&curves](int i) { traceCurve(curves[i]->trace, curves[i]->points); };
+    const int count = static_cast<int>(curves.size());
+    if (samples < kSharedSamples || count < 2) {
+        for (int i = 0; i < count; ++i)
+            trace(i);
+    } else {
+        RunOnChartThreads(count, trace);
+    }
+}
+
 } // namespace
 
 void ChartScale::DrawTest(ChartCanvas &canvas, ChartTest &test, std::int32_t pos, bool selected)
 {
+    DrawTests(canvas, {{&test, selected}}, pos);
+}
+
+void ChartScale::DrawTests(ChartCanvas &canvas, const std::vector<TestToDraw> &tests,
+                           std::int32_t pos)
+{
+    std::vector<PlacedTest> placed(tests.size());
+    for (std::size_t i = 0; i < tests.size(); ++i)
+        placeTest(*tests[i].test, pos, tests[i].selected, placed[i]);
+    traceTests(placed);
+    for (PlacedTest &t : placed)
+        drawPlacedTest(canvas, t, pos);
+}
+
+void ChartScale::placeTest(ChartTest &test, std::int32_t pos, bool selected, PlacedTest &placed)
+{
     if (sources_.grdTest().channelCount() == 0 || test.header.count0 == 0 ||
         test.channelCount() == 0)
         return;
+    placed.test = &test;
     SelectChannelScale(CH_ROLLER);
     test.header.AverageHP = 0;
     test.header.AverageTQ = 0;
@@ -56,24 +127,42 @@ void ChartScale::DrawTest(ChartCanvas &canvas, ChartTest &test, std::int32_t pos
                 colour = static_cast<Colour>(itemI(*g, chcolor));
         if (dark)
             colour = Darken(colour);
-        if (!SelectPen(canvas, colour, PenStyle::Solid))
-            return;
-        drawCurve(canvas, test, index, pos);
+        Curve &c = placed.curves.emplace_back(Curve{colour, penWidth, axisX, axisY, false, {}, {}});
+        c.placed = placeCurve(test, index, pos, c.trace);
     }
-    DrawRpmAverage(canvas, test, pos);
-    DrawTimeAverage(canvas, test, pos);
+    placed.penWidth = penWidth;
+    placed.axisX = axisX;
+    placed.axisY = axisY;
+}
+
+void ChartScale::drawPlacedTest(ChartCanvas &canvas, PlacedTest &placed, std::int32_t pos)
+{
+    if (!placed.test)
+        return;
+    for (const Curve &c : placed.curves) {
+        penWidth = c.penWidth;
+        if (!SelectPen(canvas, c.colour, PenStyle::Solid))
+            return;
+        drawPoints(canvas, c.points);
+    }
+    // The averages see the scale as the test's last curve left it.
+    penWidth = placed.penWidth;
+    axisX = placed.axisX;
+    axisY = placed.axisY;
+    DrawRpmAverage(canvas, *placed.test, pos);
+    DrawTimeAverage(canvas, *placed.test, pos);
     penWidth = 1;
     SelectPen(canvas, kReleasePen, PenStyle::Solid);
 }
 
-void ChartScale::drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std::int32_t pos)
+bool ChartScale::placeCurve(ChartTest &test, int index, std::int32_t pos, CurveTrace &t) const
 {
     const ChannelRecord &channel = *test.channelAt(index);
     const ChannelItems c(channel);
     const std::int32_t precount = test.header.precount;
     // A channel without a rate cannot be placed in time.
     if (mode == GM_MODE_TIME && c.freq <= 0)
-        return;
+        return false;
 
     std::int32_t k = pos > 0 ? std::max(pos - 10, 0) : 0;
     if (c.key == CH_POWER || c.key == CH_TORQUE)
@@ -87,11 +176,8 @@ void ChartScale::drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std:
     if (HideNegative && d >= 1)
         end = std::min(end, d + 2);
 
-    CurveTrace t;
     t.channel = &channel;
     t.xSource = test.channelAt(0);
-    t.axisX = &axisX;
-    t.axisY = &axisY;
     t.timeMode = mode == GM_MODE_TIME;
     t.filteredX = sources_.drawSettings().filterSpeed != 0;
     t.glitchFilter = sources_.drawSettings().GlitchFilter != 0;
@@ -110,7 +196,7 @@ void ChartScale::drawCurve(ChartCanvas &canvas, ChartTest &test, int index, std:
     t.left = ox;
     t.right = ox + plotWidth;
     t.endAtRight = zoomX <= 1;
-    drawTrace(canvas, t);
+    return true;
 }
 
 } // namespace kv::chart

@@ -59,6 +59,12 @@ bool WidePolylineInRuns(const QPainter &painter, const QPen &pen)
 
 void DrawWidePolyline(QPainter &painter, const QPolygon &line, const QPen &pen)
 {
+    DrawWidePolylinePart(painter, line, pen, 0, static_cast<int>(line.size()) - 1);
+}
+
+void DrawWidePolylinePart(QPainter &painter, const QPolygon &line, const QPen &pen, int first,
+                          int last)
+{
     const int n = static_cast<int>(line.size());
     if (n <= kRun + 1 || !WidePolylineInRuns(painter, pen)) {
         painter.setPen(pen);
@@ -67,7 +73,7 @@ void DrawWidePolyline(QPainter &painter, const QPolygon &line, const QPen &pen)
     }
     const qreal halfWidth = pen.widthF() / 2;
     const QBrush brush = painter.brush();
-    for (int start = 0; start + 1 < n; start += kRun) {
+    for (int start = first / kRun * kRun; start + 1 < n && start < last; start += kRun) {
         const int end = std::min(n - 1, start + kRun);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);

@@ -19,4 +19,9 @@ bool WidePolylineInRuns(const QPainter &painter, const QPen &pen);
 
 void DrawWidePolyline(QPainter &painter, const QPolygon &line, const QPen &pen);
 
+// Draws only the runs that hold points first .. last of the line, with the
+// pixels those runs have in the whole line.
+void DrawWidePolylinePart(QPainter &painter, const QPolygon &line, const QPen &pen, int first,
+                          int last);
+
 } // namespace kv::chart

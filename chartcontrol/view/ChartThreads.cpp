@@ -1,0 +1,55 @@
+#include "ChartThreads.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <latch>
+
+namespace kv::chart
+{
+
+namespace
+{
+
+constexpr int kMaxThreads = 8;
+
+QThreadPool &helpers()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(kMaxThreads - 1);
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
+} // namespace
+
+int ChartThreads()
+{
+    static const int threads = std::clamp(QThread::idealThreadCount(), 1, kMaxThreads);
+    return threads;
+}
+
+void RunOnChartThreads(int count, const std::function<void(int)> &task)
+{
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i; (i = next.fetch_add(1)) < count;)
+            task(i);
+    };
+    const int others = std::min(ChartThreads(), count) - 1;
+    std::latch done(std::max(others, 0));
+    for (int i = 0; i < others; ++i)
+        helpers().start([&] {
+            work();
+            done.count_down();
+        });
+    work();
+    done.wait();
+}
+
+} // namespace kv::chart
