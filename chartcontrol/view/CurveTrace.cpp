@@ -175,8 +175,11 @@ void traceByColumn(TracePoints &points, const CurveTrace &t)
     }
 }
 
-void traceEverySample(TracePoints &points, const CurveTrace &t)
+} // namespace
+
+void traceEverySample(const CurveTrace &t, TracePoints &points)
 {
+    points.clear();
     const CurveSamples s(t);
     int lastPx = 0;
     bool newSegment = true;
@@ -206,8 +209,6 @@ void traceEverySample(TracePoints &points, const CurveTrace &t)
     }
 }
 
-} // namespace
-
 void traceCurve(const CurveTrace &t, TracePoints &points)
 {
     points.clear();
@@ -216,7 +217,7 @@ void traceCurve(const CurveTrace &t, TracePoints &points)
     if (columnsGrow(t))
         traceByColumn(points, t);
     else
-        traceEverySample(points, t);
+        traceEverySample(t, points);
 }
 
 void drawPoints(ChartCanvas &canvas, const TracePoints &points)
@@ -226,20 +227,6 @@ void drawPoints(ChartCanvas &canvas, const TracePoints &points)
             canvas.moveTo(p.x, p.y);
         else
             canvas.lineTo(p.x, p.y);
-}
-
-void drawTrace(ChartCanvas &canvas, const CurveTrace &t)
-{
-    TracePoints points;
-    traceCurve(t, points);
-    drawPoints(canvas, points);
-}
-
-void drawTraceEverySample(ChartCanvas &canvas, const CurveTrace &t)
-{
-    TracePoints points;
-    traceEverySample(points, t);
-    drawPoints(canvas, points);
 }
 
 } // namespace kv::chart

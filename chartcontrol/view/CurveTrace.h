@@ -50,12 +50,10 @@ using TracePoints = std::vector<TracePoint>;
 // grows with the sample index. Reads nothing but the trace and its
 // channels, so curves may be traced side by side.
 void traceCurve(const CurveTrace &t, TracePoints &points);
+
+// The points of the curve visiting every sample; right for any X.
+void traceEverySample(const CurveTrace &t, TracePoints &points);
+
 void drawPoints(ChartCanvas &canvas, const TracePoints &points);
-
-// Traces the curve and draws its points.
-void drawTrace(ChartCanvas &canvas, const CurveTrace &t);
-
-// Draws the curve visiting every sample; right for any X.
-void drawTraceEverySample(ChartCanvas &canvas, const CurveTrace &t);
 
 } // namespace kv::chart

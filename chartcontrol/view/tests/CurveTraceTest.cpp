@@ -50,11 +50,13 @@ class CurveTraceTest : public ::testing::TestWithParam<Case>
 protected:
     std::vector<CanvasOp> draw(const CurveTrace &t, bool everySample)
     {
-        RecordingCanvas canvas;
+        TracePoints points;
         if (everySample)
-            drawTraceEverySample(canvas, t);
+            traceEverySample(t, points);
         else
-            drawTrace(canvas, t);
+            traceCurve(t, points);
+        RecordingCanvas canvas;
+        drawPoints(canvas, points);
         return canvas.ops();
     }
 };
@@ -146,8 +148,10 @@ TEST(CurveTrace, AZeroBesideAGapJoinsTheGapWithTheGlitchFilter)
     t.count = 40;
     t.left = 100;
     t.right = 1000;
+    TracePoints points;
+    traceCurve(t, points);
     RecordingCanvas canvas;
-    drawTrace(canvas, t);
+    drawPoints(canvas, points);
     const std::vector<CanvasOp> moves = canvas.opsOf(CanvasOp::MoveTo);
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[1].at.x(), ax.ToPixel(22)); // the mean of 10 and NaN is no value
