@@ -15,14 +15,14 @@ namespace
 
 constexpr int kMaxThreads = 8;
 
+// The threads beside the caller's.
+struct Helpers : QThreadPool {
+    Helpers() { setMaxThreadCount(kMaxThreads - 1); }
+};
+
 QThreadPool &helpers()
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(kMaxThreads - 1);
-        return true;
-    }();
-    (void)sized;
+    static Helpers pool;
     return pool;
 }
 

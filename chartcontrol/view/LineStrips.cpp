@@ -20,11 +20,6 @@ constexpr qsizetype kMinPoints = 4096;
 // even out strips busier than others.
 constexpr int kStripsPerThread = 2;
 
-void drawWhole(QPainter &painter, const StripLine &line)
-{
-    DrawWidePolyline(painter, line.points, line.pen);
-}
-
 // The part of a line a strip draws: the segments that may touch columns
 // [from, to).
 struct Part {
@@ -55,7 +50,8 @@ Part partOf(const QPolygon &points, int shift, int from, int to)
 }
 
 struct Strips {
-    QImage *image;
+    const QImage *image;
+    uchar *bits;  // the image's, taken once: bits() may detach
     QPoint shift; // the painter's translation
     QPainter::RenderHints hints;
     const std::vector<StripLine> *lines;
@@ -81,8 +77,8 @@ struct Strips {
         }
         v0 = std::max(v0, 0);
         v1 = std::min(v1, width);
-        QImage view(image->bits() + qsizetype{v0} * 4, v1 - v0, image->height(),
-                    image->bytesPerLine(), image->format());
+        QImage view(bits + qsizetype{v0} * 4, v1 - v0, image->height(), image->bytesPerLine(),
+                    image->format());
         QPainter p(&view);
         p.setRenderHints(hints);
         p.setClipRect(QRect(x0 - v0, 0, x1 - x0, image->height()));
@@ -130,11 +126,13 @@ void DrawLines(QPainter &painter, const std::vector<StripLine> &lines)
     }
     if (points < kMinPoints || ChartThreads() < 2 || !xGrows || !LineStripsApply(painter)) {
         for (const StripLine &line : lines)
-            drawWhole(painter, line);
+            DrawWidePolyline(painter, line.points, line.pen);
         return;
     }
     const QTransform &moved = painter.deviceTransform();
-    const Strips strips{static_cast<QImage *>(painter.device()),
+    QImage &image = *static_cast<QImage *>(painter.device());
+    const Strips strips{&image,
+                        image.bits(),
                         QPoint(qRound(moved.dx()), qRound(moved.dy())),
                         painter.renderHints(),
                         &lines,

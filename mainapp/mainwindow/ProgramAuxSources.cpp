@@ -15,7 +15,6 @@
 #include "mainapp/run/RunControl.h"
 #include "mainapp/testdata/TestDataEnv.h"
 
-
 #include <QAction>
 #include <QLabel>
 #include <QPainter>
