@@ -6,6 +6,7 @@
 
 #include "TempHome.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -29,6 +30,15 @@ protected:
     }
     frmMain &w() { return *program.window; }
     kv::common::App &app() { return program.app; }
+    // Delivers the waiting events of a program on the test clock. The
+    // window's run timer ticks on real time and is held: on a busy machine
+    // it could tick right after another tick, with no test-clock step
+    // between, and find the link silent.
+    void processEventsOnTestClock()
+    {
+        w().tmrRun->stop();
+        QCoreApplication::processEvents();
+    }
     void store(const QString &section, const QString &key, const QString &value)
     {
         program.app.store.write(kv::common::kAppSettings, section, key, value);

@@ -13,7 +13,6 @@
 #include "platform/MonoClock.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
 
 #include <chrono>
@@ -93,7 +92,7 @@ protected:
                 nextRunTick_ = clock.nowMs() + kRunTimerMs;
                 program.linkMachine.tmrRun_Timer();
             }
-            QCoreApplication::processEvents();
+            processEventsOnTestClock();
         }
         return !until || until();
     }

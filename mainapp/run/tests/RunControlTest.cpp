@@ -121,7 +121,7 @@ TEST_F(RunTest, ChannelsErrorIsReportedAfterTheStartNotInsideIt)
     EXPECT_TRUE(asked.isEmpty()) << "no box inside the start";
     chart().setTestsel(0);
     EXPECT_NE(chart().FindCh(std::int16_t(missing)), -1) << "recorded with the test's own length";
-    QCoreApplication::processEvents();
+    processEventsOnTestClock();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].endsWith("|Channels Error"));
     run().EndOfTest();
@@ -281,7 +281,7 @@ TEST_F(Trim, UnsavedTestIsSavedFirstAndKeptWhenTheSaveFails)
     EXPECT_EQ(chart().testcount(), 2) << "kept, and the new run still created";
     EXPECT_EQ(w().tests.TextMatrix(2, 1), "OLD2/x");
     EXPECT_TRUE(asked.isEmpty()) << "nothing modal inside the start";
-    QCoreApplication::processEvents();
+    processEventsOnTestClock();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains("OLD2/x was not saved")) << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains("It stays in the list")) << asked[0].toStdString();
@@ -323,7 +323,7 @@ TEST_F(Trim, TheControllersStartButtonAsksNothingAndSavesUnderTheNextFreeName)
         EXPECT_EQ(kept.readAll(), "kept");
         EXPECT_EQ(chart().testcount(), 2) << "the saved test left the list";
         EXPECT_NE(w().tests.TextMatrix(2, 1), "OLD1");
-        QCoreApplication::processEvents();
+        processEventsOnTestClock();
         EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
         run().EndOfTest();
         while (chart().testcount() > 0) {
@@ -362,7 +362,7 @@ TEST_F(RunTest, AutosaveAtTheEndOfARunAsksNothingInsideTheSamplePath)
     EXPECT_EQ(w().tests.TextMatrix(1, 1), "LOST");
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "n");
     EXPECT_TRUE(asked.isEmpty());
-    QCoreApplication::processEvents();
+    processEventsOnTestClock();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains("LOST was not saved")) << asked[0].toStdString();
 }

@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -187,7 +186,7 @@ TEST_F(RunEndToEnd, TheSetUpPanelOfAnArmedBenchIsLegibleOnEveryTab)
     panel->optWeather[2]->click(); // no station: it says so
     for (int tab = 0; tab < panel->stab->count(); ++tab) {
         panel->stab->setCurrentIndex(tab);
-        QCoreApplication::processEvents();
+        processEventsOnTestClock();
         QStringList illegible;
         for (const kv::test::LegibilityFinding &found : kv::test::CheckTexts(panel))
             illegible << found.describe();
