@@ -6,9 +6,8 @@
 // the step.
 #pragma once
 
-#include "mainapp/common/HookList.h"
-
 #include "mainapp/common/AppHooks.h"
+#include "mainapp/common/HookList.h"
 
 #include <QString>
 #include <QStringList>

@@ -30,9 +30,9 @@ using kv::common::runHook;
 RunControl::RunControl(kv::common::App &app, kv::common::Dialogs &dialogs,
                        kv::channels::ChannelTable &channels, kv::devicelink::DeviceLink &link,
                        kv::automation::Automation &automation, kv::gaugewin::GaugesWindows &gauges,
-                       kv::analysis::TestContext &tests)
+                       kv::analysis::TestContext &context)
     : app_(app), dialogs_(dialogs), channels_(channels), link_(link), automation_(automation),
-      gauges_(gauges), context_(tests), tests_(tests.tests)
+      gauges_(gauges), context_(context), tests_(context.tests)
 {
     tmrStop = new QTimer(this);
     tmrStop->setObjectName(QStringLiteral("tmrStop"));

@@ -99,7 +99,7 @@ public:
     RunControl(kv::common::App &app, kv::common::Dialogs &dialogs,
                kv::channels::ChannelTable &channels, kv::devicelink::DeviceLink &link,
                kv::automation::Automation &automation, kv::gaugewin::GaugesWindows &gauges,
-               kv::analysis::TestContext &tests);
+               kv::analysis::TestContext &context);
     ~RunControl() override;
 
     RunHooks hooks;

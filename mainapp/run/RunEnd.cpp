@@ -2,8 +2,8 @@
 // computation, the save, the result popup; and the timers around it.
 #include "RunControl.h"
 
-#include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/analysis/TestGrid.h"
+#include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
