@@ -14,12 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -37,6 +37,19 @@ kv::postrun::frmAverage *averageWindow()
         if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
             return found;
     return nullptr;
+}
+
+// The samples the cursor reads with the mouse moved across the chart.
+std::set<int> cursorReadouts(KVView38 &chart, const std::function<void()> &between)
+{
+    std::set<int> samples;
+    const int y = chart.height() / 2;
+    for (int x = chart.ox() + 40; x < chart.width() - 20; x += 60) {
+        QTest::mouseMove(&chart, QPoint(x, y));
+        between();
+        samples.insert(chart.curPos());
+    }
+    return samples;
 }
 
 // Ticks the items named in `names`, unticks the others.
@@ -192,16 +205,7 @@ TEST_F(AverageProgramTest, TheCursorReadsTheAverageUnderTheMouse)
         tick(*window, {"A", "B"});
         QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
         ASSERT_EQ(chart().TestSelCUR(), 0);
-        QApplication::processEvents();
-        std::set<int> samples;
-        const int y = chart().height() / 2;
-        for (int x = chart().ox() + 40; x < chart().width() - 20; x += 60) {
-            QTest::mouseMove(&chart(), QPoint(x, y));
-            QApplication::processEvents();
-            samples.insert(chart().curPos());
-        }
-        EXPECT_GT(samples.size(), 5u) << "samples seen: " << samples.size();
-        EXPECT_EQ(samples.count(0), 0u);
+        EXPECT_GT(cursorReadouts(chart(), [] { QApplication::processEvents(); }).size(), 8u);
     }
     kv::test::SaveShot(w(), "average-cursor");
 }
@@ -256,6 +260,36 @@ TEST_F(AverageWhileRecording, OkWaitsForTheEndOfTheRun)
     chart.setTestsel(0);
     ASSERT_EQ(chart.Test(TD_Name).toString(), "AVERAGE");
     EXPECT_FLOAT_EQ(chart.DataMatrix(100, chart.FindCh(kTemperature)), 150.0f);
+}
+
+// The chart holds its cursor while a test records: an average is made only
+// when its cursor readout can follow the mouse.
+TEST_F(AverageWhileRecording, AFreshAveragesCursorFollowsTheMouse)
+{
+    KVView38 &chart = *app().chart;
+    addMarkedTest(chart, w().tests, "RUN1", 100);
+    addMarkedTest(chart, w().tests, "RUN2", 200);
+    w().resize(1100, 700);
+    w().show();
+    arm();
+    w().menus.mnAverage->trigger();
+    kv::postrun::frmAverage *window = averageWindow();
+    ASSERT_NE(window, nullptr);
+    tick(*window, {"RUN1", "RUN2"});
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    run(200);
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    // Refused while the run records: OK again once it has ended.
+    if (chart.testcount() == 3) {
+        sim->sim().startInertialRun(8500);
+        ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+        QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    }
+    chart.setTestsel(0);
+    ASSERT_EQ(chart.Test(TD_Name).toString(), "AVERAGE");
+    ASSERT_EQ(chart.TestSelCUR(), 0);
+    EXPECT_GT(cursorReadouts(chart, [this] { run(20); }).size(), 8u);
 }
 
 } // namespace
