@@ -133,6 +133,7 @@ TEST_F(AverageProgramTest, OkAveragesTheTickedTestsAfterAnotherIsOpened)
     kv::postrun::frmAverage *window = openAverageWindow();
     ASSERT_NE(window, nullptr);
     tick(*window, {"A", "B"});
+    kv::test::SaveShot(*window, "average-window");
     open({d});
     QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
     EXPECT_EQ(averageWindow(), nullptr);
