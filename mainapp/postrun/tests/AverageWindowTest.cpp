@@ -119,6 +119,22 @@ protected:
         return chart().DataMatrix(j, k);
     }
 
+    // A, B and C opened, A and B ticked in the window, then `meanwhile`
+    // and OK: the mean of A (100) and B (200).
+    void averageAAndBAfter(const std::function<void()> &meanwhile)
+    {
+        open({savedRun("a", 500, 2500, 100), savedRun("b", 500, 2500, 200),
+              savedRun("c", 500, 2500, 400)});
+        kv::postrun::frmAverage *window = openAverageWindow();
+        ASSERT_NE(window, nullptr);
+        tick(*window, {"A", "B"});
+        kv::test::SaveShot(*window, "average-window");
+        meanwhile();
+        QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+        EXPECT_EQ(averageWindow(), nullptr);
+        EXPECT_FLOAT_EQ(averaged(1000), 150.0f);
+    }
+
     QString folder;
     QStringList paths;
 };
@@ -127,31 +143,17 @@ protected:
 // indexes; OK still averages the ticked tests.
 TEST_F(AverageProgramTest, OkAveragesTheTickedTestsAfterAnotherIsOpened)
 {
-    open({savedRun("a", 500, 2500, 100), savedRun("b", 500, 2500, 200),
-          savedRun("c", 500, 2500, 400)});
     const QString d = savedRun("d", 500, 2500, 800);
-    kv::postrun::frmAverage *window = openAverageWindow();
-    ASSERT_NE(window, nullptr);
-    tick(*window, {"A", "B"});
-    kv::test::SaveShot(*window, "average-window");
-    open({d});
-    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
-    EXPECT_EQ(averageWindow(), nullptr);
-    EXPECT_FLOAT_EQ(averaged(1000), 150.0f);
+    averageAAndBAfter([&] { open({d}); });
 }
 
 TEST_F(AverageProgramTest, OkAveragesTheTickedTestsAfterAnotherIsRemoved)
 {
-    open({savedRun("a", 500, 2500, 100), savedRun("b", 500, 2500, 200),
-          savedRun("c", 500, 2500, 400)});
-    kv::postrun::frmAverage *window = openAverageWindow();
-    ASSERT_NE(window, nullptr);
-    tick(*window, {"A", "B"});
-    chart().setTestSelCUR(0); // C, the newest
-    w().menus.mnQuitar->trigger();
-    ASSERT_EQ(chart().testcount(), 2);
-    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
-    EXPECT_FLOAT_EQ(averaged(1000), 150.0f);
+    averageAAndBAfter([&] {
+        chart().setTestSelCUR(0); // C, the newest
+        w().menus.mnQuitar->trigger();
+        ASSERT_EQ(chart().testcount(), 2);
+    });
 }
 
 TEST_F(AverageProgramTest, ARemovedTickedTestIsNoSilentAverage)
@@ -211,20 +213,44 @@ TEST_F(AverageProgramTest, TheCursorReadsTheAverageUnderTheMouse)
     kv::test::SaveShot(w(), "average-cursor");
 }
 
-// The two tests of the window each hold a temperature channel.
-void addMarkedTest(KVView38 &chart, kv::analysis::TestGrid &grid, const QString &name,
-                   float value)
-{
-    kv::test::AddRecordedTest(chart, grid, name, 100);
-    const std::int16_t k = chart.AddCh(kTemperature, 300);
-    for (int i = 0; i < 300; ++i)
-        chart.setDataMatrix(i, k, value);
-}
-
 class AverageWhileRecording : public kv::run::test::BenchRun
 {
 protected:
     AverageWhileRecording() { beginAutoStop(); }
+
+    // RUN1 and RUN2, each with its temperature, ticked in the window; the
+    // bench armed, then recording for 200 ms.
+    kv::postrun::frmAverage *recordingWithWindowOpen()
+    {
+        addMarkedTest("RUN1", 100);
+        addMarkedTest("RUN2", 200);
+        w().resize(1100, 700);
+        w().show();
+        arm();
+        w().menus.mnAverage->trigger();
+        kv::postrun::frmAverage *window = averageWindow();
+        if (window)
+            tick(*window, {"RUN1", "RUN2"});
+        press();
+        EXPECT_TRUE(program.link.state.run.test_running);
+        run(200);
+        return window;
+    }
+    void endTheRun()
+    {
+        sim->sim().startInertialRun(8500);
+        ASSERT_TRUE(run(20000, [&] { return !program.link.state.run.test_running; }));
+    }
+    KVView38 &chart() { return *app().chart; }
+
+private:
+    void addMarkedTest(const QString &name, float value)
+    {
+        kv::test::AddRecordedTest(chart(), w().tests, name, 100);
+        const std::int16_t k = chart().AddCh(kTemperature, 300);
+        for (int i = 0; i < 300; ++i)
+            chart().setDataMatrix(i, k, value);
+    }
 };
 
 // OK while the bench records creates nothing and leaves the recording's
@@ -232,65 +258,41 @@ protected:
 // though the recorded one came before them.
 TEST_F(AverageWhileRecording, OkWaitsForTheEndOfTheRun)
 {
-    KVView38 &chart = *app().chart;
-    addMarkedTest(chart, w().tests, "RUN1", 100);
-    addMarkedTest(chart, w().tests, "RUN2", 200);
-    arm();
-    w().menus.mnAverage->trigger();
-    kv::postrun::frmAverage *window = averageWindow();
+    kv::postrun::frmAverage *window = recordingWithWindowOpen();
     ASSERT_NE(window, nullptr);
-    tick(*window, {"RUN1", "RUN2"});
-
-    kv::devicelink::DeviceLinkState &s = program.link.state;
-    press();
-    ASSERT_TRUE(s.run.test_running);
-    run(200);
-    const std::int32_t recorded = s.rows.sample_pos;
+    const std::int32_t recorded = program.link.state.rows.sample_pos;
     ASSERT_GT(recorded, 50);
     asked.clear();
     QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
-    EXPECT_EQ(chart.testcount(), 3) << "no average while the run records";
-    EXPECT_GE(s.rows.sample_pos, recorded) << "the recording keeps its place";
+    EXPECT_EQ(chart().testcount(), 3) << "no average while the run records";
+    EXPECT_GE(program.link.state.rows.sample_pos, recorded) << "the recording keeps its place";
     EXPECT_EQ(asked.size(), 1) << "the operator is told";
     ASSERT_EQ(averageWindow(), window);
 
-    sim->sim().startInertialRun(8500);
-    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    endTheRun();
     QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
-    ASSERT_EQ(chart.testcount(), 4);
-    chart.setTestsel(0);
-    ASSERT_EQ(chart.Test(TD_Name).toString(), "AVERAGE");
-    EXPECT_FLOAT_EQ(chart.DataMatrix(100, chart.FindCh(kTemperature)), 150.0f);
+    ASSERT_EQ(chart().testcount(), 4);
+    chart().setTestsel(0);
+    ASSERT_EQ(chart().Test(TD_Name).toString(), "AVERAGE");
+    EXPECT_FLOAT_EQ(chart().DataMatrix(100, chart().FindCh(kTemperature)), 150.0f);
 }
 
 // The chart holds its cursor while a test records: an average is made only
 // when its cursor readout can follow the mouse.
 TEST_F(AverageWhileRecording, AFreshAveragesCursorFollowsTheMouse)
 {
-    KVView38 &chart = *app().chart;
-    addMarkedTest(chart, w().tests, "RUN1", 100);
-    addMarkedTest(chart, w().tests, "RUN2", 200);
-    w().resize(1100, 700);
-    w().show();
-    arm();
-    w().menus.mnAverage->trigger();
-    kv::postrun::frmAverage *window = averageWindow();
+    kv::postrun::frmAverage *window = recordingWithWindowOpen();
     ASSERT_NE(window, nullptr);
-    tick(*window, {"RUN1", "RUN2"});
-    kv::devicelink::DeviceLinkState &s = program.link.state;
-    press();
-    run(200);
     QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
     // Refused while the run records: OK again once it has ended.
-    if (chart.testcount() == 3) {
-        sim->sim().startInertialRun(8500);
-        ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    if (chart().testcount() == 3) {
+        endTheRun();
         QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
     }
-    chart.setTestsel(0);
-    ASSERT_EQ(chart.Test(TD_Name).toString(), "AVERAGE");
-    ASSERT_EQ(chart.TestSelCUR(), 0);
-    EXPECT_GT(cursorReadouts(chart, [this] { run(20); }).size(), 8u);
+    chart().setTestsel(0);
+    ASSERT_EQ(chart().Test(TD_Name).toString(), "AVERAGE");
+    ASSERT_EQ(chart().TestSelCUR(), 0);
+    EXPECT_GT(cursorReadouts(chart(), [this] { run(20); }).size(), 8u);
 }
 
 } // namespace
