@@ -116,8 +116,8 @@ void frmAverage::fillTests()
         chart.setTestsel(std::int16_t(k - 1));
         const ChartTest *test = chart.model().loadedTest(k - 1);
         serials_ << (test ? test->serial : 0);
-        auto *item = checkItem(lst, env_.ctx.tests.TextMatrix(k, 1),
-                               chart.Test(TD_Visible).toInt() != 0);
+        auto *item =
+            checkItem(lst, env_.ctx.tests.TextMatrix(k, 1), chart.Test(TD_Visible).toInt() != 0);
         for (int ch : {2, 3}) {
             const double max = chart.Info(std::int16_t(ch), chmax).toDouble() *
                                chart.Info(std::int16_t(ch), chfactor).toDouble();
