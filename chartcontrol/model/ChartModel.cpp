@@ -31,6 +31,14 @@ ChartTest *ChartModel::loadedTest(int index)
                                              : nullptr;
 }
 
+int ChartModel::indexOfSerial(std::uint64_t serial) const
+{
+    for (std::size_t i = 0; i < tests_.size(); ++i)
+        if (tests_[i]->serial == serial)
+            return static_cast<int>(i);
+    return -1;
+}
+
 ChartTest &ChartModel::ResolveTest()
 {
     // Clamped before use, so no value ever indexes outside the list.
@@ -65,6 +73,7 @@ void ChartModel::AddTest(std::int32_t lenght)
     auto test = std::make_unique<ChartTest>(&constants_, settings_.FilterA, lowPass2_);
     test->header.count0 = std::max(lenght, 0);
     test->header.freq0 = 50;
+    test->serial = ++lastSerial_;
     current_ = test.get();
     tests_.insert(tests_.begin(), std::move(test));
     testsel_ = 0;

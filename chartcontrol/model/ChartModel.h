@@ -47,6 +47,8 @@ public:
     ChartTest &liveTest() { return *live_; }
     ChartTest &simulationTest() { return *simulation_; }
     ChartTest *loadedTest(int index);
+    // The index of the loaded test of this serial; -1 once it is removed.
+    int indexOfSerial(std::uint64_t serial) const;
     ChartTest *currentTest() { return current_; }
     // The selection rule: clamps testsel and makes its test current.
     ChartTest &ResolveTest();
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<ChartTest> live_;
     std::unique_ptr<ChartTest> simulation_;
     std::vector<std::unique_ptr<ChartTest>> tests_;
+    std::uint64_t lastSerial_ = 0;
     ChartTest *current_ = nullptr;
     std::int16_t testsel_ = 0;
     LoadResult lastLoad_ = LoadResult::Ok;

@@ -73,6 +73,8 @@ public:
 
     bool isLive() const { return live_; }
 
+    // Set by the model when the test is loaded; never given to another test.
+    std::uint64_t serial = 0;
     TestDataT header;
     std::int16_t selectedChannel = 0;
     std::array<float, 5> scaleRanges{};

@@ -49,17 +49,6 @@ void Program::bindPostRun()
     };
     wireCommands(w, env, commands);
 
-    w.menus.mnAverage->setEnabled(true);
-    QObject::connect(w.menus.mnAverage, &QAction::triggered, &w, [this, &w] {
-        if (app.chart->testcount() <= 1) {
-            dialogs.warning(app.lang_text(250), app.lang_text(248), &w);
-            return;
-        }
-        auto *average = new kv::postrun::frmAverage(w.testContext, dialogs, &w);
-        average->setWindowFlag(Qt::Window);
-        average->show();
-    });
-
     bindLosses();
 }
 
@@ -115,6 +104,7 @@ void Program::bindTestEdits()
         {w.menus.mnSlip, &kv::postrun::mnSlip},
         {w.menus.mnCalcLambda, &kv::postrun::mnCalcLambda},
         {w.menus.mnRemoveCh, &kv::postrun::mnRemoveCh},
+        {w.menus.mnAverage, &kv::postrun::mnAverage},
     };
     wireCommands(w, env, commands);
 }

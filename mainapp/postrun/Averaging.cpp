@@ -86,6 +86,7 @@ std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const A
                                   int code, int torque_mode)
 {
     std::vector<double> sum(size_t(a.N) + 3, 0.0);
+    std::vector<int> counted(sum.size(), 0); // tests with a sample in each bin
     const int bins = int(sum.size());
     for (const AverageTest &t : tests) {
         const auto found = t.channels.find(code);
@@ -108,13 +109,15 @@ std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const A
                 if (code == 51 && torque_mode != 0)
                     x = x / r * a.R;
                 sum[size_t(i)] += x;
+                ++counted[size_t(i)];
                 ++i;
             }
         }
     }
     std::vector<float> out(size_t(a.N));
     for (int j = 0; j < a.N; ++j)
-        out[size_t(j)] = float(sum[size_t(j)] / a.n);
+        if (counted[size_t(j)] > 0)
+            out[size_t(j)] = float(sum[size_t(j)] / counted[size_t(j)]);
     return out;
 }
 

@@ -32,6 +32,12 @@ struct EditEnv {
     std::function<void()> LoadChannelListCtrl;
 };
 
+// A test records: edits are refused.
+inline bool recording(const EditEnv &env)
+{
+    return env.test_running && env.test_running();
+}
+
 void CortarTest(EditEnv &env);
 void FiltrarGlitches(EditEnv &env);
 void mnFiltrarAnalog(EditEnv &env);

@@ -1,10 +1,12 @@
 #include "frmAverage.h"
 
 #include "AverageTest.h"
+#include "TestEdits.h"
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
 
@@ -48,9 +50,20 @@ QTreeWidgetItem *checkItem(QTreeWidget *list, const QString &text, bool checked)
 
 } // namespace
 
-frmAverage::frmAverage(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialogs,
-                       QWidget *parent)
-    : QDialog(parent), ctx_(ctx), dialogs_(dialogs)
+void mnAverage(EditEnv &env)
+{
+    if (recording(env))
+        return;
+    if (env.ctx.app.chart->testcount() <= 1) {
+        env.dialogs.warning(env.ctx.app.lang_text(250), env.ctx.app.lang_text(248), env.owner);
+        return;
+    }
+    auto *average = new frmAverage(env, env.owner);
+    average->setWindowFlag(Qt::Window);
+    average->show();
+}
+
+frmAverage::frmAverage(EditEnv &env, QWidget *parent) : QDialog(parent), env_(env)
 {
     setObjectName(QStringLiteral("frmAverage"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,9 +82,10 @@ frmAverage::frmAverage(kv::analysis::TestContext &ctx, kv::common::Dialogs &dial
     layout->addLayout(lists, 1);
     layout->addWidget(cmdAceptar, 0, Qt::AlignRight);
 
-    kv::common::TranslateForm(ctx.app, this);
-    const auto &units = ctx.app.units;
-    lst->setHeaderLabels({ctx.app.lang_text(14), units.power_label, units.torque_label});
+    kv::common::App &app = env.ctx.app;
+    kv::common::TranslateForm(app, this);
+    const auto &units = app.units;
+    lst->setHeaderLabels({app.lang_text(14), units.power_label, units.torque_label});
     lst->header()->resizeSection(0, 4500 / kTwips);
     lst->header()->resizeSection(1, 900 / kTwips);
     lst->header()->resizeSection(2, 900 / kTwips);
@@ -96,12 +110,14 @@ frmAverage::frmAverage(kv::analysis::TestContext &ctx, kv::common::Dialogs &dial
 
 void frmAverage::fillTests()
 {
-    KVView38 &chart = *ctx_.app.chart;
+    KVView38 &chart = *env_.ctx.app.chart;
     filling_ = true;
-    for (int k = 1; k < ctx_.tests.Rows(); ++k) {
+    for (int k = 1; k < env_.ctx.tests.Rows(); ++k) {
         chart.setTestsel(std::int16_t(k - 1));
+        const ChartTest *test = chart.model().loadedTest(k - 1);
+        serials_ << (test ? test->serial : 0);
         auto *item =
-            checkItem(lst, ctx_.tests.TextMatrix(k, 1), chart.Test(TD_Visible).toInt() != 0);
+            checkItem(lst, env_.ctx.tests.TextMatrix(k, 1), chart.Test(TD_Visible).toInt() != 0);
         for (int ch : {2, 3}) {
             const double max = chart.Info(std::int16_t(ch), chmax).toDouble() *
                                chart.Info(std::int16_t(ch), chfactor).toDouble();
@@ -112,18 +128,36 @@ void frmAverage::fillTests()
     filling_ = false;
 }
 
+QList<int> frmAverage::checkedTests(bool *lost)
+{
+    const kv::chart::ChartModel &model = env_.ctx.app.chart->model();
+    QList<int> tests;
+    for (int i = 0; i < lst->topLevelItemCount();) {
+        const bool checked = lst->topLevelItem(i)->checkState(0) == Qt::Checked;
+        const int test = model.indexOfSerial(serials_[i]);
+        if (test < 0) {
+            if (checked && lost)
+                *lost = true;
+            delete lst->takeTopLevelItem(i);
+            serials_.removeAt(i);
+            continue;
+        }
+        if (checked)
+            tests << test;
+        ++i;
+    }
+    return tests;
+}
+
 void frmAverage::FillAverageChannels()
 {
-    KVView38 &chart = *ctx_.app.chart;
-    QList<int> checked;
-    for (int i = 0; i < lst->topLevelItemCount(); ++i)
-        if (lst->topLevelItem(i)->checkState(0) == Qt::Checked)
-            checked << i;
+    KVView38 &chart = *env_.ctx.app.chart;
+    const QList<int> checked = checkedTests();
     const std::int16_t selected = chart.testsel();
     filling_ = true;
     lstChannels->clear();
     codes_.clear();
-    for (int row = 2; row < ctx_.app.channels.ch_count; ++row) {
+    for (int row = 2; row < env_.ctx.app.channels.ch_count; ++row) {
         const int code = chart.gch(std::int16_t(row), chkey).toInt();
         if (code >= 128)
             break;
@@ -167,15 +201,27 @@ void frmAverage::lstChannels_ItemCheck(int item)
 
 void frmAverage::cmdAceptar_Click()
 {
-    QList<int> tests, channelCodes;
-    for (int i = 0; i < lst->topLevelItemCount(); ++i)
-        if (lst->topLevelItem(i)->checkState(0) == Qt::Checked)
-            tests << i;
+    kv::common::App &app = env_.ctx.app;
+    if (recording(env_)) {
+        env_.dialogs.warning(QStringLiteral("A test is running: tests cannot be averaged now."),
+                             app.lang_text(248), this);
+        return;
+    }
+    bool lost = false;
+    const QList<int> tests = checkedTests(&lost);
+    if (lost) {
+        FillAverageChannels();
+        env_.dialogs.warning(
+            QStringLiteral("A checked test has been removed: check the list and press OK again."),
+            app.lang_text(248), this);
+        return;
+    }
+    QList<int> channelCodes;
     for (int i = 0; i < codes_.size(); ++i)
         if (lstChannels->topLevelItem(i)->checkState(0) == Qt::Checked)
             channelCodes << codes_[i];
     if (!tests.isEmpty())
-        MakeAverageTest(ctx_, dialogs_, tests, channelCodes);
+        MakeAverageTest(env_.ctx, env_.dialogs, tests, channelCodes);
     close();
 }
 

@@ -58,6 +58,23 @@ TEST(TestList, RemovingTheLastTestLeavesNoCurrentTest)
     EXPECT_EQ(m.currentTest(), &m.liveTest());
 }
 
+TEST(TestList, ATestIsFoundBySerialWhereverItMoves)
+{
+    ChartModel m;
+    m.AddTest(100);
+    const std::uint64_t first = m.loadedTest(0)->serial;
+    m.AddTest(100);
+    const std::uint64_t second = m.loadedTest(0)->serial;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(m.indexOfSerial(first), 1);
+    m.RemoveTest(1);
+    EXPECT_EQ(m.indexOfSerial(first), -1);
+    EXPECT_EQ(m.indexOfSerial(second), 0);
+    m.AddTest(100);
+    EXPECT_NE(m.loadedTest(0)->serial, first) << "never given again";
+    EXPECT_EQ(m.indexOfSerial(second), 1);
+}
+
 TEST(TestList, ChannelsStayInKeyOrder)
 {
     ChartModel m;

@@ -88,12 +88,31 @@ TEST(Averaging, TorqueModeScalesByTheMeanRatio)
     EXPECT_FLOAT_EQ(averageChannel(tests, *axis, 51, 1)[size_t(mid)], 11.25f);
 }
 
-TEST(Averaging, ATestLackingAChannelAddsNothingButCounts)
+TEST(Averaging, ATestLackingAChannelIsLeftOutOfItsMean)
 {
     std::vector<AverageTest> tests{ramp(500, 2500, 5000), ramp(500, 2500, 5000)};
     tests[1].channels.erase(51);
     const auto axis = averageAxis(tests, nullptr);
-    EXPECT_FLOAT_EQ(averageChannel(tests, *axis, 51, 0)[1000], 5.0f);
+    EXPECT_FLOAT_EQ(averageChannel(tests, *axis, 51, 0)[1000], 10.0f);
+}
+
+TEST(Averaging, EachBinIsTheMeanOfTheTestsThatReachIt)
+{
+    // One bin per rpm from 500 to 2500; the second test starts at 1500,
+    // the third ends at 1500 and alone holds channel 60.
+    std::vector<AverageTest> tests{ramp(500, 2500, 5000, "1", "1", 10),
+                                   ramp(1500, 2500, 5000, "1", "1", 40),
+                                   ramp(500, 1500, 5000, "1", "1", 10)};
+    tests[2].channels[60].assign(5000, 5.0f);
+    const auto axis = averageAxis(tests, nullptr);
+    ASSERT_EQ(axis->start, 500);
+    ASSERT_EQ(axis->N, 2000);
+    const std::vector<float> power = averageChannel(tests, *axis, 50, 0);
+    EXPECT_FLOAT_EQ(power[500], 10.0f) << "1000 rpm: the first and the third";
+    EXPECT_FLOAT_EQ(power[1800], 25.0f) << "2300 rpm: the first and the second";
+    const std::vector<float> other = averageChannel(tests, *axis, 60, 0);
+    EXPECT_FLOAT_EQ(other[500], 5.0f);
+    EXPECT_FLOAT_EQ(other[1800], 0.0f) << "a bin no test reaches stays empty";
 }
 
 TEST(Averaging, ANonPositiveMeanRatioIsRefused)

@@ -1,0 +1,298 @@
+// The average as the operator makes it: tests opened from files, the Test
+// menu's "Make Average", the window's ticks and OK, the cursor over the new
+// test; and OK while the simulated bench records.
+#include "mainapp/run/tests/BenchRun.h"
+
+#include "mainapp/postrun/frmAverage.h"
+
+#include "RecordedTest.h"
+#include "WindowShot.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/TestCreation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+#include <set>
+
+namespace
+{
+
+using kv::mainwindow::test::ProgramTest;
+using namespace kv::chart;
+
+// A plain channel every test file below holds, averaged as stored.
+constexpr std::int16_t kTemperature = 0x41;
+
+kv::postrun::frmAverage *averageWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+// The samples the cursor reads with the mouse moved across the chart.
+std::set<int> cursorReadouts(KVView38 &chart, const std::function<void()> &between)
+{
+    std::set<int> samples;
+    const int y = chart.height() / 2;
+    for (int x = chart.ox() + 40; x < chart.width() - 20; x += 60) {
+        QTest::mouseMove(&chart, QPoint(x, y));
+        between();
+        samples.insert(chart.curPos());
+    }
+    return samples;
+}
+
+// Ticks the items named in `names`, unticks the others.
+void tick(kv::postrun::frmAverage &window, const std::set<QString> &names)
+{
+    for (int i = 0; i < window.lst->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = window.lst->topLevelItem(i);
+        item->setCheckState(0, names.count(item->text(0)) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+class AverageProgramTest : public ProgramTest
+{
+protected:
+    AverageProgramTest()
+    {
+        folder = QString::fromStdString(home.root()) + "/runs/";
+        QDir().mkpath(folder);
+        store("main", "path", folder);
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            asked << r.title + "|" + r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.accepted = !paths.isEmpty();
+            reply.paths = paths;
+            return reply;
+        });
+        w().Form_Load({});
+    }
+    KVView38 &chart() { return *w().oGraphs; }
+
+    // A run saved to a file and closed again: the roller from `from` to
+    // `to` rpm over `samples`, the temperature at `value` throughout.
+    QString savedRun(const QString &name, float from, float to, float value, int samples = 3000)
+    {
+        kv::analysis::AddTest(w().testContext, name);
+        const std::int16_t roller = chart().AddCh(CH_ROLLER, samples);
+        const std::int16_t temperature = chart().AddCh(kTemperature, samples);
+        chart().setCount(samples);
+        for (int i = 0; i < samples; ++i) {
+            chart().setDataMatrix(i, roller, from + (to - from) * float(i) / float(samples - 1));
+            chart().setDataMatrix(i, temperature, value);
+        }
+        EXPECT_TRUE(w().hooks.SaveTestFile(0));
+        chart().RemoveTest(0);
+        w().tests.removeTestRow(1);
+        return folder + name.toUpper() + ".kv1";
+    }
+    // File › Open with `files` chosen.
+    void open(const QStringList &files)
+    {
+        paths = files;
+        w().menus.mnAbrir->trigger();
+        paths.clear();
+    }
+    kv::postrun::frmAverage *openAverageWindow()
+    {
+        w().menus.mnAverage->trigger();
+        return averageWindow();
+    }
+    // The new average's temperature at bin `j`.
+    float averaged(int j)
+    {
+        chart().setTestsel(0);
+        EXPECT_EQ(chart().Test(TD_Name).toString(), "AVERAGE");
+        const std::int16_t k = chart().FindCh(kTemperature);
+        EXPECT_GE(k, 0);
+        return chart().DataMatrix(j, k);
+    }
+
+    // A, B and C opened, A and B ticked in the window, then `meanwhile`
+    // and OK: the mean of A (100) and B (200).
+    void averageAAndBAfter(const std::function<void()> &meanwhile)
+    {
+        open({savedRun("a", 500, 2500, 100), savedRun("b", 500, 2500, 200),
+              savedRun("c", 500, 2500, 400)});
+        kv::postrun::frmAverage *window = openAverageWindow();
+        ASSERT_NE(window, nullptr);
+        tick(*window, {"A", "B"});
+        kv::test::SaveShot(*window, "average-window");
+        meanwhile();
+        QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+        EXPECT_EQ(averageWindow(), nullptr);
+        EXPECT_FLOAT_EQ(averaged(1000), 150.0f);
+    }
+
+    QString folder;
+    QStringList paths;
+};
+
+// Tests opened or removed while the window is open shift the chart's
+// indexes; OK still averages the ticked tests.
+TEST_F(AverageProgramTest, OkAveragesTheTickedTestsAfterAnotherIsOpened)
+{
+    const QString d = savedRun("d", 500, 2500, 800);
+    averageAAndBAfter([&] { open({d}); });
+}
+
+TEST_F(AverageProgramTest, OkAveragesTheTickedTestsAfterAnotherIsRemoved)
+{
+    averageAAndBAfter([&] {
+        chart().setTestSelCUR(0); // C, the newest
+        w().menus.mnQuitar->trigger();
+        ASSERT_EQ(chart().testcount(), 2);
+    });
+}
+
+TEST_F(AverageProgramTest, ARemovedTickedTestIsNoSilentAverage)
+{
+    open({savedRun("a", 500, 2500, 100), savedRun("b", 500, 2500, 200),
+          savedRun("c", 500, 2500, 400)});
+    kv::postrun::frmAverage *window = openAverageWindow();
+    ASSERT_NE(window, nullptr);
+    tick(*window, {"A", "C"});
+    chart().setTestSelCUR(0); // C
+    w().menus.mnQuitar->trigger();
+    asked.clear();
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(chart().testcount(), 2) << "nothing averaged";
+    EXPECT_EQ(asked.size(), 1);
+    ASSERT_EQ(averageWindow(), window);
+    ASSERT_EQ(window->lst->topLevelItemCount(), 2);
+    EXPECT_EQ(window->lst->topLevelItem(0)->text(0), "B");
+    EXPECT_EQ(window->lst->topLevelItem(1)->text(0), "A");
+
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(averaged(1000), 100.0f) << "A, still ticked";
+}
+
+// A test that starts higher adds nothing below its start: each bin is the
+// mean of the tests with a sample in it.
+TEST_F(AverageProgramTest, BelowATestsStartTheOthersAloneMakeTheMean)
+{
+    open({savedRun("a", 500, 2500, 100), savedRun("b", 500, 2500, 130),
+          savedRun("late", 1500, 2500, 160)});
+    kv::postrun::frmAverage *window = openAverageWindow();
+    ASSERT_NE(window, nullptr);
+    tick(*window, {"A", "B", "LATE"});
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    // One bin per rpm from 500 on.
+    EXPECT_FLOAT_EQ(averaged(500), 115.0f) << "1000 rpm: A and B";
+    EXPECT_FLOAT_EQ(averaged(1500), 130.0f) << "2000 rpm: all three";
+}
+
+// The cursor over a new average reads the sample under the mouse, in every
+// X mode.
+TEST_F(AverageProgramTest, TheCursorReadsTheAverageUnderTheMouse)
+{
+    open({savedRun("a", 500, 2500, 100), savedRun("b", 500, 2500, 100)});
+    w().resize(1100, 700);
+    w().show();
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        w().optX->setCurrentIndex(tab);
+        kv::postrun::frmAverage *window = openAverageWindow();
+        ASSERT_NE(window, nullptr);
+        tick(*window, {"A", "B"});
+        QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+        ASSERT_EQ(chart().TestSelCUR(), 0);
+        EXPECT_GT(cursorReadouts(chart(), [] { QApplication::processEvents(); }).size(), 8u);
+    }
+    kv::test::SaveShot(w(), "average-cursor");
+}
+
+class AverageWhileRecording : public kv::run::test::BenchRun
+{
+protected:
+    AverageWhileRecording() { beginAutoStop(); }
+
+    // RUN1 and RUN2, each with its temperature, ticked in the window; the
+    // bench armed, then recording for 200 ms.
+    kv::postrun::frmAverage *recordingWithWindowOpen()
+    {
+        addMarkedTest("RUN1", 100);
+        addMarkedTest("RUN2", 200);
+        w().resize(1100, 700);
+        w().show();
+        arm();
+        w().menus.mnAverage->trigger();
+        kv::postrun::frmAverage *window = averageWindow();
+        if (window)
+            tick(*window, {"RUN1", "RUN2"});
+        press();
+        EXPECT_TRUE(program.link.state.run.test_running);
+        run(200);
+        return window;
+    }
+    void endTheRun()
+    {
+        sim->sim().startInertialRun(8500);
+        ASSERT_TRUE(run(20000, [&] { return !program.link.state.run.test_running; }));
+    }
+    KVView38 &chart() { return *app().chart; }
+
+private:
+    void addMarkedTest(const QString &name, float value)
+    {
+        kv::test::AddRecordedTest(chart(), w().tests, name, 100);
+        const std::int16_t k = chart().AddCh(kTemperature, 300);
+        for (int i = 0; i < 300; ++i)
+            chart().setDataMatrix(i, k, value);
+    }
+};
+
+// OK while the bench records creates nothing and leaves the recording's
+// place alone; after the run the window still averages its ticked tests,
+// though the recorded one came before them.
+TEST_F(AverageWhileRecording, OkWaitsForTheEndOfTheRun)
+{
+    kv::postrun::frmAverage *window = recordingWithWindowOpen();
+    ASSERT_NE(window, nullptr);
+    const std::int32_t recorded = program.link.state.rows.sample_pos;
+    ASSERT_GT(recorded, 50);
+    asked.clear();
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(chart().testcount(), 3) << "no average while the run records";
+    EXPECT_GE(program.link.state.rows.sample_pos, recorded) << "the recording keeps its place";
+    EXPECT_EQ(asked.size(), 1) << "the operator is told";
+    ASSERT_EQ(averageWindow(), window);
+
+    endTheRun();
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(chart().testcount(), 4);
+    chart().setTestsel(0);
+    ASSERT_EQ(chart().Test(TD_Name).toString(), "AVERAGE");
+    EXPECT_FLOAT_EQ(chart().DataMatrix(100, chart().FindCh(kTemperature)), 150.0f);
+}
+
+// The chart holds its cursor while a test records: an average is made only
+// when its cursor readout can follow the mouse.
+TEST_F(AverageWhileRecording, AFreshAveragesCursorFollowsTheMouse)
+{
+    kv::postrun::frmAverage *window = recordingWithWindowOpen();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    // Refused while the run records: OK again once it has ended.
+    if (chart().testcount() == 3) {
+        endTheRun();
+        QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    }
+    chart().setTestsel(0);
+    ASSERT_EQ(chart().Test(TD_Name).toString(), "AVERAGE");
+    ASSERT_EQ(chart().TestSelCUR(), 0);
+    EXPECT_GT(cursorReadouts(chart(), [this] { run(20); }).size(), 8u);
+}
+
+} // namespace
