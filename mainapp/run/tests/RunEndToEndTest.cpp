@@ -148,6 +148,40 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
 }
 
+// The gauges' power and torque boxes read the recording as it goes, as the
+// chart draws it, whatever test the screen shows meanwhile.
+TEST_F(RunEndToEnd, LivePowerAndTorqueFollowTheRecording)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    kv::chart::KVView38 &chart = *app().chart;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(200);
+    sim->sim().startInertialRun(8500);
+    ASSERT_TRUE(run(10000, [&] { return s.live.roller_rpm * 3 >= 6000; }));
+    chart.setTestsel(-1); // the screen shows the live test meanwhile
+    run(100);
+    kv::gaugewin::frmGauge *panel = program.gauges->panel();
+    ASSERT_NE(panel, nullptr);
+    panel->UpdateGauges(true);
+    const auto shown = [&](const char *key) {
+        for (kv::gauges::number *n : panel->number)
+            if (n->Key() == QLatin1String(key))
+                return n->value();
+        ADD_FAILURE() << "no box " << key;
+        return 0.0f;
+    };
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    const double engine = s.live.roller_rpm * 3;
+    // CV and kg·m at the engine on a fresh store, ratio 3.
+    const double power = bench.expectedPowerW(engine) / 736;
+    const double torque = bench.fullTorqueNm(engine) / 9.8;
+    EXPECT_NEAR(shown("2"), power, power * 0.1) << "at " << engine << " rpm";
+    EXPECT_NEAR(shown("3"), torque, torque * 0.1) << "at " << engine << " rpm";
+    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+}
+
 TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
 {
     app().cfg.useclamp = 1;
