@@ -338,6 +338,20 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
         top = std::max(top, chart.DataMatrix(i, 0));
         peak = std::max(peak, chart.DataMatrix(i, powerCh));
     }
+    // At 6000 engine rpm on the run-up the stored power (no correction, no
+    // losses on a fresh store) is the bench's own times the computation's
+    // 1.01 on the angular speed and the newer algorithm's 1.0201 on torque.
+    int at6000 = 0;
+    for (int i = 50; i + 1 < length; ++i) {
+        const double engine = chart.DataMatrix(i, 0) * 3.0;
+        if (engine < 5950 || engine > 6050 || chart.DataMatrix(i + 1, 0) <= chart.DataMatrix(i, 0))
+            continue;
+        const double expected = bench.expectedPowerW(engine) * 1.01 * 1.0201;
+        EXPECT_NEAR(chart.DataMatrix(i, powerCh), expected, expected * 0.01) << "at " << engine;
+        ++at6000;
+    }
+    EXPECT_GT(at6000, 0);
+    EXPECT_EQ(chart.AddLosses(), 0);
     chart.setTestsel(-1);
     EXPECT_NEAR(top, benchTop, benchTop * 0.03) << "roller rpm at the top of the run";
 
