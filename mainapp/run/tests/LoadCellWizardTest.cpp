@@ -8,6 +8,8 @@
 #include "mainapp/common/App.h"
 #include "mainapp/controllerwin/frmLoadCell.h"
 
+#include "WindowShot.h"
+
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QApplication>
@@ -107,6 +109,7 @@ TEST_P(LoadCellWizard, ShowsTheCalibrationInForceAndOkChangesNothing)
     wiz->Timer1_Timer();
     EXPECT_EQ(a.cfg.lcell_scale, c.scale) << "the timer takes what is in force";
     EXPECT_NEAR(wiz->lblLoadCell->text().toDouble(), 98.0, 0.5);
+    kv::test::SaveShot(*wiz, QStringLiteral("loadcell-wizard-") + c.name);
 
     // Step 2 has only OK to go on.
     wiz->cmdSiguiente->click();

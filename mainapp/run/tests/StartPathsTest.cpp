@@ -62,24 +62,6 @@ protected:
         begin(config);
     }
     kv::automation::Sequencer &seq() { return *program.sequencer; }
-    bool runSeq(int ms, const std::function<bool()> &until = {})
-    {
-        for (int t = 0; t < ms; t += kTickMs) {
-            if (until && until())
-                return true;
-            run(kTickMs);
-            seq().SeqTimer();
-        }
-        return !until || until();
-    }
-    QString script(const QByteArray &text)
-    {
-        const QString path = QString::fromStdString(home.configDir()) + "/record.seq";
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path;
-    }
     bool running() { return program.link.state.run.test_running; }
     // A second of recording, the Start entry's stop request, and the saved
     // file of the test it made.
@@ -124,8 +106,15 @@ protected:
         chart.setTestsel(-1);
         return r;
     }
-    void clickType(int type)
+    // Armed again after the last test (its end closed the gauges window),
+    // with test type `type` chosen on the set-up panel.
+    void armWithType(int type)
     {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        run(1000);
+        if (!s.windows.gauges_open)
+            press();
+        ASSERT_TRUE(run(2000, [&] { return s.windows.gauges_open && sim->sim().streaming(); }));
         kv::testdata::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->optTestType[type]->isEnabled()) << type;
@@ -171,30 +160,19 @@ TEST_F(StartPaths, EveryStartGivesTheTestTheSameSetUpAndChannelFactors)
     got["controller button"] = stopAndRead();
 
     // The set-up panel's type "Sequencer": the start button runs the script.
-    run(1000);
-    if (!s.windows.gauges_open)
-        press();
-    ASSERT_TRUE(run(2000, [&] { return s.windows.gauges_open && sim->sim().streaming(); }));
-    clickType(5);
+    ASSERT_NO_FATAL_FAILURE(armWithType(5));
     press();
     ASSERT_TRUE(runSeq(3000, [&] { return running(); })) << "RECORD=ON";
     got["panel sequencer"] = stopAndRead();
 
     // The step test.
-    run(1000);
-    if (!s.windows.gauges_open)
-        press();
-    ASSERT_TRUE(run(2000, [&] { return s.windows.gauges_open && sim->sim().streaming(); }));
-    clickType(6);
+    ASSERT_NO_FATAL_FAILURE(armWithType(6));
     press();
     got["step test"] = stopAndRead();
 
     // The automatic start: the engine accelerates through the start value.
-    run(6000);
-    if (!s.windows.gauges_open)
-        press();
-    ASSERT_TRUE(run(2000, [&] { return s.windows.gauges_open && sim->sim().streaming(); }));
-    clickType(0);
+    run(5000);
+    ASSERT_NO_FATAL_FAILURE(armWithType(0));
     kv::testdata::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     if (!panel->chkInicioAuto->isChecked())
