@@ -109,11 +109,11 @@ TEST_P(LoadCellWizard, ShowsTheCalibrationInForceAndOkChangesNothing)
     wiz->Timer1_Timer();
     EXPECT_EQ(a.cfg.lcell_scale, c.scale) << "the timer takes what is in force";
     EXPECT_NEAR(wiz->lblLoadCell->text().toDouble(), 98.0, 0.5);
-    kv::test::SaveShot(*wiz, QStringLiteral("loadcell-wizard-") + c.name);
 
     // Step 2 has only OK to go on.
     wiz->cmdSiguiente->click();
     EXPECT_EQ(wiz->stab->currentIndex(), 1);
+    kv::test::SaveShot(*wiz, QStringLiteral("loadcell-wizard-") + c.name);
     wiz->cmdOK->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(wizard(), nullptr);
