@@ -10,6 +10,7 @@
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
+#include "mainapp/common/Units.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -144,6 +145,8 @@ void ChannelTable::LoadChannels()
                           stored.isEmpty() ? (firstScales ? 1 : 0)
                                            : kv::common::readInteger(stored));
     }
+    // The reload put the table's own factors back; the settings' go on top.
+    kv::common::SetChannelFactors(app);
     kv::common::runHook(hooks.NombrarCanalesOBD);
 }
 

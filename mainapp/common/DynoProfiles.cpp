@@ -50,8 +50,8 @@ void SelectDyno(App &app, int &profile, const QString &comboText)
     c.roller_inertia = readSingle(get("inertia", paddedSingle(c.roller_inertia)));
     c.roller_teeth = readInteger(get("teeth", paddedInt(c.roller_teeth)));
     c.roller_diameter = readSingle(get("diameter", paddedSingle(c.roller_diameter)));
-    c.lcell_zero = readSingle(get("load_cell_zero", QStringLiteral("32000")));
-    c.lcell_scale = readSingle(get("load_cell_scale", QStringLiteral("5000")));
+    c.lcell_zero = readSingle(get("load_cell_zero", plainSingle(kLcellZeroDefault)));
+    c.lcell_scale = readSingle(get("load_cell_scale", plainSingle(kLcellScaleDefault)));
     c.vehicle_dyno = readInteger(get("vehicle_dyno", QStringLiteral("0")));
     c.device_model = readInteger(get("kvx", QStringLiteral("1")));
     c.torque_mode = readInteger(get("torque_mode", QStringLiteral("1")));
@@ -86,9 +86,9 @@ void LoadLoadCellCal(App &app)
 {
     SettingsState &c = app.cfg;
     c.lcell_zero = readSingle(app.settings.GetSettingEx(kAppSettings, kCell, QStringLiteral("zero"),
-                                                        QStringLiteral("32000")));
+                                                        plainSingle(kLcellZeroDefault)));
     c.lcell_scale = readSingle(app.settings.GetSettingEx(
-        kAppSettings, kCell, QStringLiteral("scale"), QStringLiteral("5000")));
+        kAppSettings, kCell, QStringLiteral("scale"), plainSingle(kLcellScaleDefault)));
 }
 
 void SaveLoadCellCal(App &app)

@@ -13,6 +13,11 @@ namespace kv::common
 using i16 = std::int16_t;
 using i32 = std::int32_t;
 
+// The load-cell calibration of a store that holds none: zero in raw counts,
+// scale in N·m per count × 65536.
+inline constexpr float kLcellZeroDefault = 32000;
+inline constexpr float kLcellScaleDefault = 5000;
+
 struct SettingsState {
     // main
     QString dyno_name;
@@ -72,7 +77,7 @@ struct SettingsState {
     i16 unit_temp = 0, unit_pressure = 0, unit_speed = 0;
     QString enabled_channels = QStringLiteral("0");
     // load cell
-    float lcell_zero = 32000, lcell_scale = 5000;
+    float lcell_zero = kLcellZeroDefault, lcell_scale = kLcellScaleDefault;
     // device, not stored: controller clock and samples per second
     double device_clock = 0;
     double sample_rate = 50;

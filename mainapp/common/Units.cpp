@@ -1,6 +1,7 @@
 #include "Units.h"
 
 #include "App.h"
+#include "MainHelpers.h"
 #include "NumberText.h"
 #include "chartcontrol/KVView38.h"
 
@@ -49,10 +50,8 @@ void setLabelsAndFactors(App &app)
         u.torque_label += QStringLiteral("*M");
 }
 
-void setChannelFactors(App &app)
+void setPowerTorqueFactors(App &app)
 {
-    if (!app.chart)
-        return;
     const SettingsState &c = app.cfg;
     const UnitsState &u = app.units;
     app.chart->setGch(app.channels.ch_idx_power, kv::chart::chfactor, 1.0f / u.power_factor);
@@ -98,9 +97,17 @@ void setXAxis(App &app)
 void UpdateUnits(App &app)
 {
     setLabelsAndFactors(app);
-    setChannelFactors(app);
+    SetChannelFactors(app);
     setXAxis(app);
     UpdateRpmConstant(app);
+}
+
+void SetChannelFactors(App &app)
+{
+    if (!app.chart)
+        return;
+    setPowerTorqueFactors(app);
+    SetLoadCellScale(app);
 }
 
 void UpdateRpmConstant(App &app)

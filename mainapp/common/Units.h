@@ -24,9 +24,13 @@ struct UnitsState {
     float rpm_constant = 0;
 };
 
-// Recomputes every label and factor, the chart's power and torque channel
-// factors, the X tab caption and axis name, then the rpm constant.
+// Recomputes every label and factor, the live channel factors, the X tab
+// caption and axis name, then the rpm constant.
 void UpdateUnits(App &app);
+// The live channel factors that the settings decide: power and torque by the
+// units and the torque mode, the load cell by its calibration. A new test
+// takes them from the live channels.
+void SetChannelFactors(App &app);
 void UpdateRpmConstant(App &app);
 
 // Speed per roller rpm (km/h, or mph with miles selected).

@@ -175,13 +175,16 @@ QWidget *frmLoadCell::buildStep2()
 
 void frmLoadCell::loadSettings()
 {
-    kv::common::SettingsStore &s = env_.app.store;
+    kv::common::App &app = env_.app;
+    kv::common::SettingsStore &s = app.store;
     const auto get = [&s](const char *key, const char *def) {
         return s.read(kv::common::kAppSettings, kCell, QString::fromLatin1(key),
                       QString::fromLatin1(def));
     };
-    lblZero->setText(get("zero", "32000"));
-    lblFactor->setText(get("scale", "1000"));
+    // The calibration in force, wherever it came from (the store, a dyno
+    // profile, the configuration dialog).
+    lblZero->setText(kv::common::plainSingle(app.cfg.lcell_zero));
+    lblFactor->setText(kv::common::plainSingle(app.cfg.lcell_scale));
     txtRatio->setText(get("ratio", "1"));
     txtLever->setText(get("lever", "1000"));
     txtWeight->setText(get("weight", "10"));

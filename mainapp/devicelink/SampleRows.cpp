@@ -392,10 +392,13 @@ void DeviceLink::calculatedLiveValues()
         return;
     const int channels = chart.Test(kv::chart::TD_Channels).toInt();
     for (std::int16_t ch = 0; ch < channels; ++ch) {
-        if ((chart.Info(ch, kv::chart::chcalculated).toInt() & 32) == 0)
-            continue;
         const int key = chart.Info(ch, kv::chart::chkey).toInt();
         if (key < 0 || key > 255)
+            continue;
+        // Power and torque are in every test, as the channels marked so are.
+        const bool everyTest = key == kv::chart::CH_POWER || key == kv::chart::CH_TORQUE ||
+                               (chart.Info(ch, kv::chart::chcalculated).toInt() & 32) != 0;
+        if (!everyTest)
             continue;
         state.live.ch_value[key] =
             chart.Info(ch, kv::chart::chfactor).toFloat() * chart.DataMatrix(k, ch);

@@ -11,6 +11,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
+#include "mainapp/common/Units.h"
 #include "mainapp/common/UsageLog.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/gauges/GaugesWindows.h"
@@ -176,6 +177,8 @@ void RunControl::StartOfTest()
     chart.setZoom(1);
     chart.setScroll(0);
     chart.setScrollY(0);
+    // Whoever starts the test, it takes the factors the settings decide.
+    kv::common::SetChannelFactors(app_);
     addRecordedChannels();
     channels_.AddCalculatedChannels();
     runHook(hooks.AddAuxChannels);

@@ -84,7 +84,9 @@ void frmTestData::CollectTestData()
     c.test_comment = CommentToStored(txtComments->toPlainText());
     c.rpm_ratio = std::min(kv::common::readSingle(txtRatio->text()), kMaxRatio);
     env_.state.panel_weight = kv::common::readSingle(txtWeight->text());
-    c.engine_cc = kv::common::readInteger(cmbCC->currentText());
+    // No displacement chosen or typed: the one in force stays.
+    if (!cmbCC->currentText().trimmed().isEmpty())
+        c.engine_cc = kv::common::readInteger(cmbCC->currentText());
     c.engine_inertia = kv::common::readSingle(txtInerciaEq->text());
     c.clear_comment = chkClear->isChecked() ? 1 : 0;
     if (KVView38 *chart = app.chart) {

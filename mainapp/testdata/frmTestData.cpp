@@ -5,7 +5,6 @@
 
 #include "mainapp/common/App.h"
 #include "mainapp/common/EntryFields.h"
-#include "mainapp/common/MainHelpers.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Units.h"
@@ -96,7 +95,6 @@ void frmTestData::load()
     chkSimulate->setChecked(c.simulate_rpm != 0);
     cargando = true;
     kv::common::TranslateForm(app, this);
-    kv::common::SetLoadCellScale(app);
     stab->setTabText(0, textOr(app, 60, "Test Data"));
     stab->setTabText(1, textOr(app, 3, "Engine RPM"));
     stab->setTabText(2, textOr(app, 300, "Weather"));

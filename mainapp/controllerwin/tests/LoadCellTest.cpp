@@ -86,7 +86,7 @@ TEST_F(LoadCellTest, ZeroAndAKnownWeightCalibrateTheCellAndTheControllerStreamsM
     EXPECT_EQ(app.cfg.lcell_zero, 32000.0f);
     controller.run(40);
     // Each apply sends the factor, then the zero.
-    EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_LC_SCALE, 1000}, {CTRL_LC_ZERO, 32000},
+    EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_LC_SCALE, 5000}, {CTRL_LC_ZERO, 32000},
                                             {CTRL_LC_SCALE, 4998}, {CTRL_LC_ZERO, 32000}}));
     EXPECT_EQ(stored("zero"), " 32000");
     EXPECT_EQ(stored("scale"), " 4998");
@@ -169,7 +169,7 @@ TEST_F(LoadCellTest, CancelPutsBackTheLastAppliedCalibrationAndLeavesTheRunAlone
     again.Timer1_Timer();
     again.reject();
     EXPECT_EQ(app.cfg.lcell_zero, 31000.0f);
-    EXPECT_EQ(app.cfg.lcell_scale, 1000.0f) << "the factor applied with the zero";
+    EXPECT_EQ(app.cfg.lcell_scale, 5000.0f) << "the factor applied with the zero";
     EXPECT_EQ(link.state.link.link_state, 3) << "no live consumer left: idle";
     controller.run(40);
     EXPECT_EQ(letters().back(), 'S');
@@ -180,7 +180,7 @@ TEST_F(LoadCellTest, OpensWithTheStoredInputsAndOkApplies)
     app.store.write(kv::common::kAppSettings, "cell", "ratio", "2.5");
     frmLoadCell w(env());
     EXPECT_EQ(w.lblZero->text(), "32000");
-    EXPECT_EQ(w.lblFactor->text(), "1000");
+    EXPECT_EQ(w.lblFactor->text(), "5000") << "the calibration in force";
     EXPECT_EQ(w.txtLever->text(), "1000");
     EXPECT_EQ(w.txtWeight->text(), "10");
     EXPECT_FALSE(w.chkRatio->isChecked());
@@ -194,7 +194,7 @@ TEST_F(LoadCellTest, OpensWithTheStoredInputsAndOkApplies)
     EXPECT_EQ(w.stab->currentIndex(), 0);
     w.cmdOK->click();
     EXPECT_EQ(w.result(), int(QDialog::Accepted));
-    EXPECT_EQ(app.cfg.lcell_scale, 1000.0f);
+    EXPECT_EQ(app.cfg.lcell_scale, 5000.0f);
     EXPECT_EQ(stored("ratio"), "2.5");
 }
 

@@ -5,6 +5,7 @@
 
 #include "mainapp/mainwindow/tests/ProgramFixture.h"
 
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/devicelink/LinkMachine.h"
 
 #include "BenchSimHarness.h"
@@ -95,6 +96,26 @@ protected:
             processEventsOnTestClock();
         }
         return !until || until();
+    }
+    // Controller time with the sequencer's timer ticking on the clock.
+    bool runSeq(int ms, const std::function<bool()> &until = {})
+    {
+        for (int t = 0; t < ms; t += kTickMs) {
+            if (until && until())
+                return true;
+            run(kTickMs);
+            program.sequencer->SeqTimer();
+        }
+        return !until || until();
+    }
+    // A script file in the configuration folder.
+    QString script(const QByteArray &text, const QString &name = QStringLiteral("bench.seq"))
+    {
+        const QString path = QString::fromStdString(home.configDir()) + "/" + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
     }
     void press()
     {

@@ -148,6 +148,40 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
 }
 
+// The gauges' power and torque boxes read the recording as it goes, as the
+// chart draws it, whatever test the screen shows meanwhile.
+TEST_F(RunEndToEnd, LivePowerAndTorqueFollowTheRecording)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    kv::chart::KVView38 &chart = *app().chart;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(200);
+    sim->sim().startInertialRun(8500);
+    ASSERT_TRUE(run(10000, [&] { return s.live.roller_rpm * 3 >= 6000; }));
+    chart.setTestsel(-1); // the screen shows the live test meanwhile
+    run(100);
+    kv::gaugewin::frmGauge *panel = program.gauges->panel();
+    ASSERT_NE(panel, nullptr);
+    panel->UpdateGauges(true);
+    const auto shown = [&](const char *key) {
+        for (kv::gauges::number *n : panel->number)
+            if (n->Key() == QLatin1String(key))
+                return n->value();
+        ADD_FAILURE() << "no box " << key;
+        return 0.0f;
+    };
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    const double engine = s.live.roller_rpm * 3;
+    // CV and kg·m at the engine on a fresh store, ratio 3.
+    const double power = bench.expectedPowerW(engine) / 736;
+    const double torque = bench.fullTorqueNm(engine) / 9.8;
+    EXPECT_NEAR(shown("2"), power, power * 0.1) << "at " << engine << " rpm";
+    EXPECT_NEAR(shown("3"), torque, torque * 0.1) << "at " << engine << " rpm";
+    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+}
+
 TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
 {
     app().cfg.useclamp = 1;
@@ -304,6 +338,20 @@ TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
         top = std::max(top, chart.DataMatrix(i, 0));
         peak = std::max(peak, chart.DataMatrix(i, powerCh));
     }
+    // At 6000 engine rpm on the run-up the stored power (no correction, no
+    // losses on a fresh store) is the bench's own times the computation's
+    // 1.01 on the angular speed and the newer algorithm's 1.0201 on torque.
+    int at6000 = 0;
+    for (int i = 50; i + 1 < length; ++i) {
+        const double engine = chart.DataMatrix(i, 0) * 3.0;
+        if (engine < 5950 || engine > 6050 || chart.DataMatrix(i + 1, 0) <= chart.DataMatrix(i, 0))
+            continue;
+        const double expected = bench.expectedPowerW(engine) * 1.01 * 1.0201;
+        EXPECT_NEAR(chart.DataMatrix(i, powerCh), expected, expected * 0.01) << "at " << engine;
+        ++at6000;
+    }
+    EXPECT_GT(at6000, 0);
+    EXPECT_EQ(chart.AddLosses(), 0);
     chart.setTestsel(-1);
     EXPECT_NEAR(top, benchTop, benchTop * 0.03) << "roller rpm at the top of the run";
 

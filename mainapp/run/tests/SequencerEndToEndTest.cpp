@@ -51,17 +51,6 @@ protected:
         cfg.show_seq_status = 0;
     }
     kv::automation::Sequencer &seq() { return *program.sequencer; }
-    // Controller time with the sequencer's timer ticking on the clock.
-    bool runSeq(int ms, const std::function<bool()> &until = {})
-    {
-        for (int t = 0; t < ms; t += kTickMs) {
-            if (until && until())
-                return true;
-            run(kTickMs);
-            seq().SeqTimer();
-        }
-        return !until || until();
-    }
     // The parameter writes the simulator received from `from` on, as values.
     Frames writes(std::size_t from = 0) const
     {
@@ -83,14 +72,6 @@ protected:
                                          (scale ? scale : 1));
     }
     std::size_t mark() const { return sim->sim().commands().size(); }
-    QString script(const QByteArray &text, const QString &name = QStringLiteral("bench.seq"))
-    {
-        const QString path = QString::fromStdString(home.configDir()) + "/" + name;
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path;
-    }
 };
 
 std::string show(const Frames &f)
