@@ -105,7 +105,7 @@ void ChartUi::ShowAxisPopup()
     if (mnu5_)
         mnu5_->setVisible(false);
     c_.mnChTitle->setText(app_.lang_text(215));
-    for (int row = 0; row < app_.channels.ch_count; ++row) {
+    for (int row = 0, end = tableRows(); row < end; ++row) {
         const auto r = std::int16_t(row);
         if (chart_.gch(r, chkey).toInt() >= 128 || !listed(row))
             continue;

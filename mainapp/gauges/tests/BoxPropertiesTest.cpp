@@ -2,6 +2,7 @@
 #include "GaugesFixture.h"
 
 #include "mainapp/gauges/frmBoxProperties.h"
+#include "mainapp/widgets/BoxKey.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -126,6 +127,24 @@ TEST_F(BoxPropertiesTest, ChannelOnlyModeOffersChannelColourAndDecimals)
     gw.ShowGaugesWindow();
     frmBoxProperties &again = open(panel().termo[0]);
     EXPECT_TRUE(again.txtUppB->isEnabled()) << "a fresh dialog from the panel";
+}
+
+TEST_F(BoxPropertiesTest, AnObdChannelsBoxKeepsItsChannelThroughTheStoredLayout)
+{
+    // Code 145's key is the file codec's character for byte 0x91.
+    const auto row = std::int16_t(std::size(kRows));
+    chart.setGch(row, kv::chart::chkey, 145);
+    chart.setGch(row, kv::chart::chname, QStringLiteral("OBD Engine RPM"));
+    chart.setGch(row, kv::chart::chavailable, 2);
+    app.channels.ch_count = std::int16_t(row + 1);
+    gw.ShowGaugesWindow();
+    frmBoxProperties &d = open(panel().number[0]);
+    choose(d.cmbChannel, "91-OBD Engine RPM");
+    EXPECT_EQ(boxCode(panel().number[0]), 145);
+    d.close();
+    reopen();
+    EXPECT_EQ(boxCode(panel().number[0]), 145);
+    EXPECT_EQ(panel().number[0]->Key(), QString(QChar(0x2018)));
 }
 
 } // namespace
