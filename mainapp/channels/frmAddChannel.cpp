@@ -251,9 +251,8 @@ void frmAddChannel::newChannel()
         return;
     }
     const i16 row = app_.chart->FindGch(static_cast<i16>(code));
-    cmbChannel->addItem(channelItem(code, (row >= 0 ? app_.chart->gch(row, chname)
-                                                    : NewChannelItem(chname))
-                                              .toString()));
+    cmbChannel->addItem(channelItem(
+        code, (row >= 0 ? app_.chart->gch(row, chname) : NewChannelItem(chname)).toString()));
     cmbChannel->setCurrentIndex(cmbChannel->count() - 1);
     channelClicked();
     showFields(code);

@@ -116,7 +116,8 @@ bool DeviceLink::ProcessAvailableChannels(const QString &line)
         for (std::int16_t row = 1; row < app_.channels.ch_count; ++row) {
             const int key = chart.gch(row, kv::chart::chkey).toInt();
             if (chart.gch(row, kv::chart::chavailable).toInt() == kAvailHw ||
-                (key >= 32 && key <= 127 && keys.contains(QChar(kv::platform::channelKeyChar(key)))))
+                (key >= 32 && key <= 127 &&
+                 keys.contains(QChar(kv::platform::channelKeyChar(key)))))
                 chart.setGch(row, kv::chart::chavailable, kAvailHw);
         }
     }
@@ -139,7 +140,8 @@ void DeviceLink::BuildChannelString()
     QString keys;
     for (std::int16_t row = 0; row < app_.channels.ch_count; ++row) {
         if (chart.gch(row, kv::chart::chavailable).toInt() == kAvailHw)
-            keys.append(QChar(kv::platform::channelKeyChar(chart.gch(row, kv::chart::chkey).toInt())));
+            keys.append(
+                QChar(kv::platform::channelKeyChar(chart.gch(row, kv::chart::chkey).toInt())));
     }
     app_.cfg.enabled_channels = keys;
 }

@@ -243,7 +243,9 @@ void mnRemoveCh(EditEnv &env)
         return;
     env.ctx.channels.RemoveTestChannel(
         std::int16_t(c), env.ctx.tests.TextMatrix(chart.testsel() + 1, 1),
-        [&env](const QString &question) { return env.dialogs.question(question, QString(), env.owner); });
+        [&env](const QString &question) {
+            return env.dialogs.question(question, QString(), env.owner);
+        });
 }
 
 } // namespace kv::postrun

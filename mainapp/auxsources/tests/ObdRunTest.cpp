@@ -118,7 +118,8 @@ TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
     ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000));
     arm();
     ASSERT_TRUE(obd.st.obd_active);
-    ASSERT_TRUE(app().cfg.enabled_channels.contains(kv::channels::keyChar(159)));
+    KVView38 &chart = *app().chart;
+    ASSERT_EQ(chart.gch(chart.FindGch(159), kv::chart::chavailable).toInt(), kv::chart::AVAIL_HW);
     ASSERT_NO_FATAL_FAILURE(recordInertialRun());
 
     const QString file = folder + "OBD16.kv1";
@@ -129,7 +130,6 @@ TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
     EXPECT_FALSE(keys.contains('?'));
 
     // Test 1 as recorded, test 0 as read back: every channel and sample.
-    KVView38 &chart = *app().chart;
     EXPECT_EQ(w().tests.TextMatrix(1, 25), w().tests.TextMatrix(2, 25));
     chart.setTestsel(1);
     const int channels = chart.Test(kv::chart::TD_Channels).toInt();

@@ -1,6 +1,7 @@
 // The box properties dialog on the panel's boxes and in channel-only mode.
 #include "GaugesFixture.h"
 
+#include "mainapp/common/FileText.h"
 #include "mainapp/gauges/frmBoxProperties.h"
 #include "mainapp/widgets/BoxKey.h"
 
@@ -144,7 +145,8 @@ TEST_F(BoxPropertiesTest, AnObdChannelsBoxKeepsItsChannelThroughTheStoredLayout)
     d.close();
     reopen();
     EXPECT_EQ(boxCode(panel().number[0]), 145);
-    EXPECT_EQ(panel().number[0]->Key(), QString(QChar(0x2018)));
+    // The settings file holds the key as its byte.
+    EXPECT_EQ(kv::common::toFileBytes(stored("gauges", "number0").section(',', 6, 6)), "\x91");
 }
 
 } // namespace

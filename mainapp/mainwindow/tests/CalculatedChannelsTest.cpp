@@ -135,6 +135,8 @@ TEST_F(CalculatedChannelsTest, ANewChannelIsListedSelectedAndFoundAgainInItsFile
         EXPECT_EQ(w.oGraphs->SelKey(), 0x7B);
         w.oGraphs->setTestsel(0);
         EXPECT_NE(w.oGraphs->Info(w.oGraphs->FindCh(0x7B), chvisible).toInt(), 0);
+        w.show();
+        kv::test::SaveShot(w, "frmMain_newChannel");
         w.toolButtons.value("guardar")->trigger();
         ASSERT_TRUE(QFileInfo::exists(file));
     }
@@ -172,6 +174,23 @@ TEST_F(CalculatedChannelsTest, RemoveChannelTakesTheSelectionAndTheKeyAlong)
     EXPECT_FALSE(status.startsWith(name)) << status.toStdString();
     EXPECT_TRUE(status.startsWith(chart().gch(chart().SelCh(), chname).toString()))
         << status.toStdString();
+}
+
+TEST_F(CalculatedChannelsTest, TheStatusBarShowsNoOtherChannelsValueUnderTheSelectedName)
+{
+    w().Form_Load({});
+    addRun(w(), kLambdaCorrection);
+    kv::test::AddRecordedTest(chart(), w().tests, "RUN2", 60); // without the channel
+    kv::common::runHook(w().hooks.LoadChannelListCtrl);
+    const QString name = chart().gch(chart().FindGch(kLambdaCorrection), chname).toString();
+    w().lstChannels->item(listRow(w(), name), 0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(chart().SelKey(), kLambdaCorrection);
+    for (const auto &[test, shows] : {std::pair{1, true}, {0, false}}) {
+        chart().setTestSelCUR(std::int16_t(test));
+        emit chart().MouseMove(0, 0, chart().width() / 2, chart().height() / 2);
+        const QString status = w().estado->text("channel");
+        EXPECT_EQ(status == name + "= N/A", !shows) << status.toStdString();
+    }
 }
 
 } // namespace
