@@ -135,6 +135,7 @@ TEST_F(CalculatedChannelsTest, ANewChannelIsListedSelectedAndFoundAgainInItsFile
         EXPECT_EQ(w.oGraphs->SelKey(), 0x7B);
         w.oGraphs->setTestsel(0);
         EXPECT_NE(w.oGraphs->Info(w.oGraphs->FindCh(0x7B), chvisible).toInt(), 0);
+        w.resize(1200, 800);
         w.show();
         kv::test::SaveShot(w, "frmMain_newChannel");
         w.toolButtons.value("guardar")->trigger();
