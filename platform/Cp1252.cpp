@@ -33,6 +33,16 @@ int unicodeToCp1252(char32_t ch)
     return -1;
 }
 
+char16_t channelKeyChar(int code)
+{
+    return cp1252ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
+}
+
+int channelKeyCode(char32_t ch)
+{
+    return unicodeToCp1252(ch);
+}
+
 std::u16string decodeCp1252(std::string_view bytes)
 {
     std::u16string out;

@@ -20,4 +20,11 @@ std::u16string decodeCp1252(std::string_view bytes);
 // Characters without a byte become `replacement`.
 std::string encodeCp1252(std::u16string_view text, char replacement = '?');
 
+// Channel keys are bytes: the key of channel code c (0..255) is byte c,
+// written as this codec's character for it (code 128 is U+20AC). Every
+// place that turns a code into its key character, or back, uses these two.
+char16_t channelKeyChar(int code);
+// The code of a key character; -1 when no byte has that character.
+int channelKeyCode(char32_t ch);
+
 } // namespace kv::platform

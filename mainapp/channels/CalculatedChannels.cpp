@@ -30,6 +30,23 @@ int NextCalculatedCode(KVView38 &chart)
     return code < kKeyCount ? code : -1;
 }
 
+QVariant NewChannelItem(int item)
+{
+    switch (item) {
+    case chname:
+        return QStringLiteral("CH");
+    case chunit:
+        return QStringLiteral("u");
+    case chdecs:
+        return 1;
+    case chmaxv:
+        return 0.0f;
+    case chformula:
+        return QString();
+    }
+    return {};
+}
+
 QString langText(const kv::common::App &app, int n, const QString &english)
 {
     const QString text = app.lang_text(n);

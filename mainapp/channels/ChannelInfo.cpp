@@ -94,18 +94,21 @@ ChannelInfoResult ChannelTable::ParseChannelInfo(const QString &value, i32 maxCo
     chart.setInfo(idx, chcalculated, info->calculated);
     if (!info->formula.isEmpty())
         chart.setInfo(idx, chformula, info->formula);
-    if (chart.FindGch(code) < 0)
-        appendTableRow(*info);
+    AppendTableRow(*info);
     return ChannelInfoResult::Created;
 }
 
-// A code the table lacks gets a row after the last one, which lasts until
-// the program ends (ch_count stays, so it is neither listed nor saved). The
-// row is not calculated: it never decides for the files opened after.
-void ChannelTable::appendTableRow(const ChannelInfo &info)
+// The row lasts until the program ends (ch_count stays, so it is not saved
+// and the channel settings window does not show it). A loaded test holds
+// the code, so the row is available; it is drawn, as the test's channel was
+// before it had a row. The row is not calculated: it never decides for the
+// files opened after.
+void ChannelTable::AppendTableRow(const ChannelInfo &info)
 {
     KVView38 &chart = *app.chart;
-    const auto row = static_cast<i16>(liveRowCount());
+    if (info.code < 0 || info.code >= kv::chart::kKeyCount || chart.FindGch(i16(info.code)) >= 0)
+        return;
+    const auto row = static_cast<i16>(LiveRowCount(chart));
     chart.setGch(row, chkey, info.code);
     chart.setGch(row, chname, info.name);
     chart.setGch(row, chunit, info.unit);
@@ -113,6 +116,8 @@ void ChannelTable::appendTableRow(const ChannelInfo &info)
     chart.setGch(row, chloadfactor, info.loadfactor);
     chart.setGch(row, chcalculated, 0);
     chart.setGch(row, chpreset, 12);
+    chart.setGch(row, chavailable, AVAIL_SW);
+    app.channels.ch_view[std::size_t(info.code)] = -1;
 }
 
 } // namespace kv::channels

@@ -7,12 +7,12 @@ namespace kv::channels
 
 QChar keyChar(int code)
 {
-    return QChar(kv::platform::cp1252ToUnicode(static_cast<std::uint8_t>(code & 0xFF)));
+    return QChar(kv::platform::channelKeyChar(code));
 }
 
 int keyCode(QChar ch)
 {
-    return kv::platform::unicodeToCp1252(ch.unicode());
+    return kv::platform::channelKeyCode(ch.unicode());
 }
 
 QString keyLabel(int code)

@@ -10,6 +10,7 @@
 #include "mainapp/common/SettingsState.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,9 @@ struct ChannelHooks {
     }
 };
 
+// The test grid's column of a test's channel keys, one character each.
+constexpr int kChannelsColumn = 25;
+
 // One channel line of a test file, as read.
 struct ChannelInfo {
     int code = 0;
@@ -96,6 +100,15 @@ int itemCode(const QString &item);
 // is left below 256.
 int NextCalculatedCode(kv::chart::KVView38 &chart);
 
+// The fields the calculated channels editor shows for a code that neither
+// the test nor the table has: a new channel's name "CH", unit "u", one
+// decimal, no formula, and a maximum of 0, which limits nothing.
+QVariant NewChannelItem(int item);
+
+// Number of rows of the live channel table, those appended for codes of
+// test channels that channels.ini lacks included.
+int LiveRowCount(kv::chart::KVView38 &chart);
+
 // Text n of the language table, or the English text while none is loaded.
 QString langText(const kv::common::App &app, int n, const QString &english);
 
@@ -121,6 +134,18 @@ public:
     QString ChannelInfoText(i16 test);
     // `maxCount`: the most samples a channel of the file can hold.
     ChannelInfoResult ParseChannelInfo(const QString &value, i32 maxCount);
+    // A code the table lacks gets a row after the last one, named after the
+    // test channel, so the channel list, the cursor panel and the chart's
+    // selection find it; nothing for a code the table has.
+    void AppendTableRow(const ChannelInfo &info);
+
+    // Removes channel `idx` (never the first) of the selected test once
+    // `ask` answers the question with Yes: the key leaves the test's
+    // channel list, the test is marked changed, the chart selects its first
+    // channel and everything is refreshed with recalculation. False when
+    // nothing was removed.
+    bool RemoveTestChannel(i16 idx, const QString &testName,
+                           const std::function<bool(const QString &question)> &ask);
 
     // Analog input set-up.
     void SendCommandF(int a, int b, int c);
@@ -132,8 +157,6 @@ public:
     // number of rows changed.
     int LimitFrequencies();
 
-    // Number of rows of the live test, those appended from test files included.
-    int liveRowCount();
     bool portOpen() const { return hooks.port_open && hooks.port_open(); }
 
     kv::common::App &app;
@@ -153,7 +176,6 @@ private:
     void loadOverrides(int row, int code, QString &tableText);
     void loadCalibration(int row, QString tableText);
     void loadScaleRanges();
-    void appendTableRow(const ChannelInfo &info);
 };
 
 } // namespace kv::channels

@@ -108,14 +108,40 @@ void ChannelTable::MarcarTestsModificados()
     }
 }
 
-int ChannelTable::liveRowCount()
+int LiveRowCount(KVView38 &chart)
 {
-    KVView38 &chart = *app.chart;
     const i16 selected = chart.testsel();
     chart.setTestsel(TEST_GRD);
     const int rows = chart.Test(TD_Channels).toInt();
     chart.setTestsel(selected);
     return rows;
+}
+
+bool ChannelTable::RemoveTestChannel(i16 idx, const QString &testName,
+                                     const std::function<bool(const QString &question)> &ask)
+{
+    KVView38 &chart = *app.chart;
+    if (idx <= 0 || idx >= chart.Test(TD_Channels).toInt())
+        return false;
+    const QString question = QStringLiteral("Are you sure to remove channel:\r\n'") +
+                             chart.Info(idx, chname).toString() +
+                             QStringLiteral("'\r\n\r\nfrom test: \r\n'") + testName + u'\'';
+    if (!ask(question))
+        return false;
+    const int code = chart.Info(idx, chkey).toInt();
+    const int row = chart.testsel() + 1;
+    chart.RemoveCh(idx);
+    // The chart's selection leaves the removed channel: its name would go
+    // on titling the axis and the status bar.
+    chart.setSelCh(0);
+    if (hooks.GridText && hooks.SetGridText)
+        hooks.SetGridText(row, kChannelsColumn,
+                          hooks.GridText(row, kChannelsColumn).remove(keyChar(code)));
+    if (hooks.MarcarModificado)
+        hooks.MarcarModificado(row);
+    if (hooks.ActualizaTodo)
+        hooks.ActualizaTodo(true);
+    return true;
 }
 
 } // namespace kv::channels

@@ -30,7 +30,7 @@ using namespace kv::chart;
 namespace
 {
 
-constexpr int kNameColumn = 1, kChannelsColumn = 25, kModifiedColumn = 43;
+constexpr int kNameColumn = 1, kModifiedColumn = 43;
 
 const char *const kOperands = "Cx\tChannel x from the test (x=channel's key)\n"
                               "Kx\tConstant x (defined at Configuration Window)\n"
@@ -226,9 +226,9 @@ void frmAddChannel::showFields(int code)
     KVView38 &chart = *app_.chart;
     const i16 idx = chart.FindCh(static_cast<i16>(code));
     const i16 row = chart.FindGch(static_cast<i16>(code));
-    if (idx < 0 && row < 0)
-        return;
-    const auto item = [&](CHTYPE i) { return idx >= 0 ? chart.Info(idx, i) : chart.gch(row, i); };
+    const auto item = [&](CHTYPE i) {
+        return idx >= 0 ? chart.Info(idx, i) : row >= 0 ? chart.gch(row, i) : NewChannelItem(i);
+    };
     txtName->setText(item(chname).toString());
     txtUnit->setText(item(chunit).toString());
     txtDecs->setText(kv::common::plainVariant(item(chdecs)));
@@ -251,8 +251,8 @@ void frmAddChannel::newChannel()
         return;
     }
     const i16 row = app_.chart->FindGch(static_cast<i16>(code));
-    cmbChannel->addItem(
-        channelItem(code, row >= 0 ? app_.chart->gch(row, chname).toString() : QString()));
+    cmbChannel->addItem(channelItem(
+        code, (row >= 0 ? app_.chart->gch(row, chname) : NewChannelItem(chname)).toString()));
     cmbChannel->setCurrentIndex(cmbChannel->count() - 1);
     channelClicked();
     showFields(code);
@@ -289,6 +289,13 @@ void frmAddChannel::apply()
     chart.setInfo(idx, chloadfactor, 1.0f);
     chart.setInfo(idx, chcalculated, 1);
     chart.setInfo(idx, chformula, txtFormula->text());
+    ChannelInfo row;
+    row.code = code;
+    row.name = txtName->text();
+    row.unit = txtUnit->text();
+    row.maxv = chart.Info(idx, chmaxv).toFloat();
+    row.loadfactor = 1.0f;
+    table_.AppendTableRow(row);
     setGridText(kModifiedColumn, QStringLiteral("*"));
     if (table_.hooks.ActualizaTodo)
         table_.hooks.ActualizaTodo(true);
@@ -299,20 +306,8 @@ void frmAddChannel::removeChannel()
     KVView38 &chart = *app_.chart;
     const int code = itemCode(cmbChannel->currentText());
     const i16 idx = code < 0 ? i16{-1} : chart.FindCh(static_cast<i16>(code));
-    if (idx <= 0)
+    if (!table_.RemoveTestChannel(idx, txtTest->text(), ask))
         return;
-    const QString question = QStringLiteral("Are you sure to remove channel:\r\n'") +
-                             chart.Info(idx, chname).toString() +
-                             QStringLiteral("'\r\n\r\nfrom test: \r\n'") + txtTest->text() + u'\'';
-    if (!ask(question))
-        return;
-    chart.RemoveCh(idx);
-    chart.setSelCh(0);
-    setGridText(kChannelsColumn, gridText(kChannelsColumn).remove(keyChar(code)));
-    if (table_.hooks.MarcarModificado)
-        table_.hooks.MarcarModificado(chart.testsel() + 1);
-    if (table_.hooks.ActualizaTodo)
-        table_.hooks.ActualizaTodo(true);
     fillChannelList();
     activateWindow();
 }

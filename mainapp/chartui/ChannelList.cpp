@@ -2,6 +2,7 @@
 #include "ChartUi.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Twips.h"
 
@@ -57,6 +58,11 @@ bool ChartUi::internal(int row) const
     return chart_.gch(std::int16_t(row), chpreset).toInt() == kInternalPreset;
 }
 
+int ChartUi::tableRows() const
+{
+    return kv::channels::LiveRowCount(chart_);
+}
+
 bool ChartUi::listed(int row) const
 {
     return chart_.gch(std::int16_t(row), chavailable).toInt() >= AVAIL_SW &&
@@ -74,7 +80,7 @@ void ChartUi::LoadChannelListCtrl()
     list->setColumnHidden(1, true);
     list->setColumnWidth(0, kv::common::toPixels(kListWidthTwips));
     std::vector<int> rows;
-    for (int row = 0; row < app_.channels.ch_count; ++row)
+    for (int row = 0, end = tableRows(); row < end; ++row)
         if (listed(row))
             rows.push_back(row);
     list->setRowCount(int(rows.size()));
@@ -143,7 +149,7 @@ void ChartUi::ShowChannels(ChannelPreset preset)
 
 void ChartUi::UpdateVisibleChannels()
 {
-    for (int row = 0; row < app_.channels.ch_count; ++row) {
+    for (int row = 0, end = tableRows(); row < end; ++row) {
         const int code = chart_.gch(std::int16_t(row), chkey).toInt();
         int view = isCode(code) ? app_.channels.ch_view[std::size_t(code)] : 0;
         if (app_.cfg.show_internal_channels == 0 && internal(row))
@@ -169,7 +175,7 @@ void ChartUi::CopyChannelDecimals()
 
 void ChartUi::NextVisibleChannel(int step)
 {
-    for (int moves = 0; moves < app_.channels.ch_count; ++moves) {
+    for (int moves = 0, end = tableRows(); moves < end; ++moves) {
         chart_.setSelCh(std::int16_t(chart_.SelCh() + step));
         if (step == 0)
             step = 1;

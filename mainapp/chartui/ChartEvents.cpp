@@ -33,16 +33,29 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
     if (grid.Rows() > 1)
         setStatus(QStringLiteral("name"), grid.TextMatrix(grid.Row(), 1));
     const std::int16_t sel = chart_.SelCh();
+    // Without the channel the chart's read-out holds another channel's value.
+    const QString value =
+        cursorTestHas(chart_.SelKey())
+            ? kv::common::FormatNum(chart_.curValueY(), chart_.gch(sel, chdecs).toInt()) +
+                  QLatin1Char(' ') + chart_.gch(sel, chunit).toString()
+            : QStringLiteral("N/A");
     setStatus(QStringLiteral("channel"),
-              chart_.gch(sel, chname).toString() + QStringLiteral("= ") +
-                  kv::common::FormatNum(chart_.curValueY(), chart_.gch(sel, chdecs).toInt()) +
-                  QLatin1Char(' ') + chart_.gch(sel, chunit).toString());
+              chart_.gch(sel, chname).toString() + QStringLiteral("= ") + value);
     setStatus(QStringLiteral("x_val"),
               chart_.Xname() + QStringLiteral("= ") + kv::common::FormatNum(chart_.curValueX(), 1));
     if (Button == kLeft) {
         c_.window->setCursor(Qt::ClosedHandCursor);
         chart_.Refresh();
     }
+}
+
+bool ChartUi::cursorTestHas(int code)
+{
+    const std::int16_t kept = chart_.testsel();
+    chart_.setTestsel(chart_.TestSelCUR());
+    const bool has = chart_.FindCh(std::int16_t(code)) >= 0;
+    chart_.setTestsel(kept);
+    return has;
 }
 
 void ChartUi::oGraphs_MouseDown(short Button, short /*Shift*/, int x, int /*y*/)
@@ -105,7 +118,7 @@ void ChartUi::ShowAxisPopup()
     if (mnu5_)
         mnu5_->setVisible(false);
     c_.mnChTitle->setText(app_.lang_text(215));
-    for (int row = 0; row < app_.channels.ch_count; ++row) {
+    for (int row = 0, end = tableRows(); row < end; ++row) {
         const auto r = std::int16_t(row);
         if (chart_.gch(r, chkey).toInt() >= 128 || !listed(row))
             continue;

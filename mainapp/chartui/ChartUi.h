@@ -117,6 +117,11 @@ public:
 private:
     bool running() const { return hooks.test_running && hooks.test_running(); }
     bool listed(int row) const;
+    // Rows of the live channel table, those appended for test channels of
+    // codes that channels.ini lacks included.
+    int tableRows() const;
+    // The cursor's test holds a channel of `code`.
+    bool cursorTestHas(int code);
     bool internal(int row) const;
     void clearPopup();
     QAction *addPopupItem(QList<QAction *> &items, QAction *before, const QString &caption,

@@ -6,6 +6,7 @@
 #include "mainapp/common/NumberText.h"
 
 #include "chartcontrol/KVView38.h"
+#include "platform/Cp1252.h"
 #include "platform/MonoClock.h"
 
 namespace kv::devicelink
@@ -115,7 +116,8 @@ bool DeviceLink::ProcessAvailableChannels(const QString &line)
         for (std::int16_t row = 1; row < app_.channels.ch_count; ++row) {
             const int key = chart.gch(row, kv::chart::chkey).toInt();
             if (chart.gch(row, kv::chart::chavailable).toInt() == kAvailHw ||
-                (key >= 32 && key <= 127 && keys.contains(QChar(key))))
+                (key >= 32 && key <= 127 &&
+                 keys.contains(QChar(kv::platform::channelKeyChar(key)))))
                 chart.setGch(row, kv::chart::chavailable, kAvailHw);
         }
     }
@@ -138,7 +140,8 @@ void DeviceLink::BuildChannelString()
     QString keys;
     for (std::int16_t row = 0; row < app_.channels.ch_count; ++row) {
         if (chart.gch(row, kv::chart::chavailable).toInt() == kAvailHw)
-            keys.append(QChar(chart.gch(row, kv::chart::chkey).toInt() & 0xFF));
+            keys.append(
+                QChar(kv::platform::channelKeyChar(chart.gch(row, kv::chart::chkey).toInt())));
     }
     app_.cfg.enabled_channels = keys;
 }

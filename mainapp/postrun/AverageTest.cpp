@@ -6,6 +6,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestRecalc.h"
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -98,7 +99,7 @@ bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialog
 
     for (int code : codes) {
         QString keys = ctx.tests.TextMatrix(1, 25);
-        const QChar key(char16_t(code & 0xFF));
+        const QChar key = kv::channels::keyChar(code);
         chart.setTestsel(0);
         if (!keys.contains(key)) {
             addChannel(ctx, code, -1);

@@ -6,6 +6,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestRecalc.h"
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -122,7 +123,7 @@ void mnFiltrarAnalog(EditEnv &env)
     const int c = chart.FindCh(std::int16_t(key));
     if (c <= 0)
         return;
-    const QString prompt = QStringLiteral("Channel: '") + QChar(char16_t(key & 0xFF)) + u'-' +
+    const QString prompt = QStringLiteral("Channel: '") + kv::channels::keyChar(key) + u'-' +
                            chart.Info(std::int16_t(c), chname).toString() +
                            QStringLiteral("' is going to be filtered.\r\n\r\n"
                                           "Enter the size of filter (1-30)");
@@ -220,7 +221,7 @@ void mnCalcLambda(EditEnv &env)
     if (f < 0)
         return;
     io.put(section, QStringLiteral("filter"), QString::number(f));
-    const int src = chart.FindCh(std::int16_t(channel.at(0).unicode() & 0xFF));
+    const int src = chart.FindCh(std::int16_t(kv::channels::keyCode(channel.at(0))));
     std::vector<float> values = samples(chart, lambda);
     lambdaCurve(src >= 0 ? samples(chart, src) : std::vector<float>(), values, target, f);
     storeSamples(chart, lambda, values);
@@ -240,21 +241,11 @@ void mnRemoveCh(EditEnv &env)
     const int c = chart.FindCh(std::int16_t(key));
     if (c <= 0)
         return;
-    const int row = chart.testsel() + 1;
-    auto &grid = env.ctx.tests;
-    const QString question = QStringLiteral("Are you sure to remove channel:\r\n'") +
-                             chart.Info(std::int16_t(c), chname).toString() +
-                             QStringLiteral("'\r\n\r\nfrom test: \r\n'") + grid.TextMatrix(row, 1) +
-                             u'\'';
-    if (!env.dialogs.question(question, QString(), env.owner))
-        return;
-    chart.RemoveCh(std::int16_t(c));
-    QString keys = grid.TextMatrix(row, 25);
-    keys.remove(QChar(char16_t(key & 0xFF)));
-    grid.setTextMatrix(row, 25, keys);
-    MarcarModificado(grid, row);
-    if (env.ActualizaTodo)
-        env.ActualizaTodo(true);
+    env.ctx.channels.RemoveTestChannel(
+        std::int16_t(c), env.ctx.tests.TextMatrix(chart.testsel() + 1, 1),
+        [&env](const QString &question) {
+            return env.dialogs.question(question, QString(), env.owner);
+        });
 }
 
 } // namespace kv::postrun

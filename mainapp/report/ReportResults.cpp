@@ -9,6 +9,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Units.h"
+#include "platform/Cp1252.h"
 
 #include <QPainter>
 
@@ -263,7 +264,7 @@ void ReportPage::PrintDataHeader()
         const QString &key = c.print_col_key[4 + k];
         if (key.isEmpty())
             continue;
-        const auto code = std::int16_t(key.at(0).unicode());
+        const auto code = std::int16_t(kv::platform::channelKeyCode(key.at(0).unicode()));
         extraIndex_[k] = chart.FindCh(code);
         const std::int16_t live = chart.FindGch(code);
         if (live >= 0)

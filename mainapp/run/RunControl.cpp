@@ -6,6 +6,7 @@
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Automation.h"
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -209,7 +210,9 @@ void RunControl::addRecordedChannels()
     kv::chart::KVView38 &chart = *app_.chart;
     const std::int32_t samples = app_.cfg.max_test_samples;
     for (const QChar c : app_.cfg.enabled_channels) {
-        const auto code = std::int16_t(c.unicode() & 0xFF);
+        const auto code = std::int16_t(kv::channels::keyCode(c));
+        if (code < 0)
+            continue;
         const std::int16_t live = chart.FindGch(code);
         if (live < 0)
             startErrors_ << QStringLiteral("Channels Error");

@@ -2,22 +2,23 @@
 #pragma once
 
 #include "gaugecontrols/GaugeBase.h"
+#include "platform/Cp1252.h"
 
 namespace kv::gaugewin
 {
 
-// -1 for a box without a key or with a character beyond a byte.
+// -1 for a box without a key or with a character that is no byte's.
 inline int boxCode(const kv::gauges::GaugeBase *box)
 {
     const QString key = box->Key();
-    if (key.isEmpty() || key.at(0).unicode() > 255)
+    if (key.isEmpty())
         return -1;
-    return key.at(0).unicode();
+    return kv::platform::channelKeyCode(key.at(0).unicode());
 }
 
 inline QString keyOfCode(int code)
 {
-    return QString(QChar(char16_t(code & 0xFF)));
+    return QString(QChar(kv::platform::channelKeyChar(code)));
 }
 
 } // namespace kv::gaugewin

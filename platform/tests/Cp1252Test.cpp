@@ -37,3 +37,15 @@ TEST(Cp1252, CharactersWithoutAByteBecomeTheReplacement)
     EXPECT_EQ(unicodeToCp1252(0x0080), -1); // the euro sign owns byte 0x80
     EXPECT_EQ(encodeCp1252(u"a\u4e2db", '?'), "a?b");
 }
+
+TEST(Cp1252, EveryChannelCodeRoundTripsThroughItsKeyAndTheFile)
+{
+    for (int code = 0; code < 256; ++code) {
+        const char16_t key = channelKeyChar(code);
+        EXPECT_EQ(channelKeyCode(key), code) << code;
+        EXPECT_EQ(encodeCp1252(std::u16string(1, key)), std::string(1, char(code))) << code;
+    }
+    EXPECT_EQ(channelKeyChar(0x80), 0x20AC);
+    EXPECT_EQ(channelKeyChar(0x91), 0x2018);
+    EXPECT_EQ(channelKeyCode(0x0091), -1); // Latin-1's character for 0x91 is no key
+}

@@ -1,19 +1,67 @@
 // A run recorded against the simulated bench while the OBD-II library runs
 // its own simulation on port 1000: the new test holds the OBD channels with
-// the values of its sample rows.
+// the values of its sample rows, and they come back from its file.
 #include "ObdProgramTest.h"
 
 #include "mainapp/run/tests/BenchRun.h"
 
+#include "mainapp/channels/ChannelKey.h"
+
 #include "WaitUntil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTableWidget>
 
 namespace
 {
+
+using kv::chart::KVView38;
 
 class ObdBenchRun : public kv::run::test::BenchRun
 {
 protected:
     ~ObdBenchRun() override { kv::auxsources::test::ReleaseObd(program); }
+    // Questions answered Yes, file dialogs with `path`.
+    void answerFiles(const QString &path)
+    {
+        program.dialogs.setHandler([path](const kv::common::Dialogs::Request &) {
+            kv::common::Dialogs::Reply reply;
+            reply.button = QMessageBox::Yes;
+            reply.accepted = true;
+            reply.paths = {path};
+            return reply;
+        });
+    }
+    // Saves the test of grid row 1 as `file` and opens it again (test 0).
+    void saveAndReopen(const QString &file)
+    {
+        answerFiles(file);
+        w().tests.setRow(1);
+        w().toolButtons.value("guardar")->trigger();
+        ASSERT_TRUE(QFileInfo::exists(file));
+        w().menus.mnAbrir->trigger();
+        ASSERT_EQ(w().tests.TextMatrix(1, 34), file);
+    }
+    // The "channels=" line of a test file, as bytes.
+    static QByteArray channelsLine(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const qsizetype at = bytes.indexOf("\nchannels=") + 10;
+        return bytes.mid(at, bytes.indexOf('\r', at) - at);
+    }
+    // Ticks channel `code` in the main window's channel list: the chart selects it.
+    void tick(int code)
+    {
+        QTableWidget *list = w().lstChannels;
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->item(row, 1)->text() == QString::number(code)) {
+                list->item(row, 0)->setCheckState(Qt::Unchecked);
+                list->item(row, 0)->setCheckState(Qt::Checked);
+            }
+    }
 };
 
 TEST_F(ObdBenchRun, ARecordedRunHoldsTheObdChannelsWithValues)
@@ -49,6 +97,78 @@ TEST_F(ObdBenchRun, ARecordedRunHoldsTheObdChannelsWithValues)
         EXPECT_GT(filled, (length - 50) / 2);
     }
     EXPECT_LT(chart.FindCh(147), 0);
+}
+
+TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
+{
+    store("OBDII", "COM", "1000");
+    const int pids[16] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 44, 45, 128};
+    for (int slot = 0; slot < 16; ++slot)
+        store("OBDII", QStringLiteral("query%1").arg(slot), QString::number(pids[slot]));
+    const QString folder = QString::fromStdString(home.root()) + "/";
+    store("main", "path", folder);
+    store("main", "autosave", "0");
+    kv::benchsim::Config config;
+    config.model = 4;
+    begin(config);
+    pinAutomaticStop();
+    // Ready before the controller's channel list arrives: the OBD-II rows
+    // join the bench's channel keys.
+    kv::auxsources::OBDII &obd = program.obd->link;
+    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000));
+    arm();
+    ASSERT_TRUE(obd.st.obd_active);
+    KVView38 &chart = *app().chart;
+    ASSERT_EQ(chart.gch(chart.FindGch(159), kv::chart::chavailable).toInt(), kv::chart::AVAIL_HW);
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
+
+    const QString file = folder + "OBD16.kv1";
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen(file));
+    const QByteArray keys = channelsLine(file);
+    for (int code = 144; code <= 159; ++code)
+        EXPECT_TRUE(keys.contains(char(code))) << code;
+    EXPECT_FALSE(keys.contains('?'));
+
+    // Test 1 as recorded, test 0 as read back: every channel and sample.
+    EXPECT_EQ(w().tests.TextMatrix(1, 25), w().tests.TextMatrix(2, 25));
+    chart.setTestsel(1);
+    const int channels = chart.Test(kv::chart::TD_Channels).toInt();
+    std::vector<std::vector<float>> recorded;
+    std::vector<int> codes;
+    for (std::int16_t ch = 0; ch < channels; ++ch) {
+        codes.push_back(chart.Info(ch, kv::chart::chkey).toInt());
+        std::vector<float> samples;
+        if (chart.Info(ch, kv::chart::chcalculated).toInt() == 0)
+            for (int i = 0; i < chart.Info(ch, kv::chart::chcount).toInt(); ++i)
+                samples.push_back(chart.DataMatrix(i, ch));
+        recorded.push_back(samples);
+    }
+    for (int code = 144; code <= 159; ++code)
+        EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+    chart.setTestsel(0);
+    ASSERT_EQ(chart.Test(kv::chart::TD_Channels).toInt(), channels);
+    EXPECT_LT(chart.FindCh(63), 0);
+    for (std::int16_t ch = 0; ch < channels; ++ch) {
+        SCOPED_TRACE(codes[std::size_t(ch)]);
+        ASSERT_EQ(chart.Info(ch, kv::chart::chkey).toInt(), codes[std::size_t(ch)]);
+        const std::vector<float> &samples = recorded[std::size_t(ch)];
+        int differ = 0;
+        for (int i = 0; i < int(samples.size()); ++i)
+            differ += chart.DataMatrix(i, ch) != samples[std::size_t(i)];
+        EXPECT_EQ(differ, 0);
+    }
+
+    // Removed, channel 145 stays out of the file and of the test read back.
+    tick(145);
+    ASSERT_EQ(chart.SelKey(), 145);
+    w().tests.setRow(1);
+    chart.setTestsel(0);
+    w().menus.mnRemoveCh->trigger();
+    EXPECT_FALSE(w().tests.TextMatrix(1, 25).contains(kv::channels::keyChar(145)));
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen(folder + "OBD15.kv1"));
+    chart.setTestsel(0);
+    EXPECT_LT(chart.FindCh(145), 0);
+    EXPECT_GE(chart.FindCh(146), 0);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(ChannelInfoTest, UnknownCodesGetATableRowAfterTheLast)
 {
     load(kSmallTable);
     chart.AddTest(100);
-    const int rowsBefore = table.liveRowCount();
+    const int rowsBefore = LiveRowCount(chart);
     table.ParseChannelInfo("A 41|Exhaust|C| 900| 2| 50| 100|C0*2| 0|", 100);
     EXPECT_EQ(chart.Info(chart.FindCh(65), chcalculated).toInt(), 0) << "the line's own mark";
     const std::int16_t row = chart.FindGch(65);

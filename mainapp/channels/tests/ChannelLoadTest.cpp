@@ -174,7 +174,7 @@ TEST_F(ChannelLoadTest, ReloadResetsTableItemsAndKeepsRowOrder)
 {
     load(kSmallTable);
     // The values a new row of the control holds.
-    const int fresh = table.liveRowCount();
+    const int fresh = LiveRowCount(chart);
     chart.setGch(static_cast<std::int16_t>(fresh), chkey, 254);
     const QVariantList defaults{item(fresh, chuppb),    item(fresh, chlowb),
                                 item(fresh, chvoltage), item(fresh, chfreq),

@@ -138,7 +138,7 @@ TEST_F(LanguageTest, AMissingFileIsReportedAndEnglishTakesItsPlace)
         LoadLanguage(app);
         EXPECT_EQ(warnings, QStringList("file: " + name.toUpper() + ".LAN not found!"));
         EXPECT_EQ(app.cfg.language, "English");
-        EXPECT_EQ(app.lang_text(14), "Test");
+        EXPECT_EQ(app.lang_text(14), "Name");
         EXPECT_EQ(control.CharSet(), 0);
         EXPECT_EQ(calls, QStringList({"LoadChannels", "UpdateVisibleChannels"}));
     }

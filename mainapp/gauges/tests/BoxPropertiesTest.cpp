@@ -1,7 +1,9 @@
 // The box properties dialog on the panel's boxes and in channel-only mode.
 #include "GaugesFixture.h"
 
+#include "mainapp/common/FileText.h"
 #include "mainapp/gauges/frmBoxProperties.h"
+#include "mainapp/widgets/BoxKey.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -126,6 +128,25 @@ TEST_F(BoxPropertiesTest, ChannelOnlyModeOffersChannelColourAndDecimals)
     gw.ShowGaugesWindow();
     frmBoxProperties &again = open(panel().termo[0]);
     EXPECT_TRUE(again.txtUppB->isEnabled()) << "a fresh dialog from the panel";
+}
+
+TEST_F(BoxPropertiesTest, AnObdChannelsBoxKeepsItsChannelThroughTheStoredLayout)
+{
+    // Code 145's key is the file codec's character for byte 0x91.
+    const auto row = std::int16_t(std::size(kRows));
+    chart.setGch(row, kv::chart::chkey, 145);
+    chart.setGch(row, kv::chart::chname, QStringLiteral("OBD Engine RPM"));
+    chart.setGch(row, kv::chart::chavailable, 2);
+    app.channels.ch_count = std::int16_t(row + 1);
+    gw.ShowGaugesWindow();
+    frmBoxProperties &d = open(panel().number[0]);
+    choose(d.cmbChannel, "91-OBD Engine RPM");
+    EXPECT_EQ(boxCode(panel().number[0]), 145);
+    d.close();
+    reopen();
+    EXPECT_EQ(boxCode(panel().number[0]), 145);
+    // The settings file holds the key as its byte.
+    EXPECT_EQ(kv::common::toFileBytes(stored("gauges", "number0").section(',', 6, 6)), "\x91");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and the preview window shown from them.
 #include "ReportFixture.h"
 
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "WindowShot.h"
 #include "mainapp/report/frmPrinter.h"
@@ -94,6 +95,21 @@ TEST_F(ReportTest, HeaderColumnsAndDataTableReachThePdf)
     const QRegularExpressionMatch first = QRegularExpression("\\n\\s*(\\d+\\.\\d\\d)\\s").match(text, text.indexOf("(s)"));
     ASSERT_TRUE(first.hasMatch());
     EXPECT_EQ(first.captured(1), "1.20");
+}
+
+TEST_F(ReportTest, ADataColumnOfAnObdChannelPrintsItsValues)
+{
+    // Code 145's key, chosen for the fourth column, is the file codec's
+    // character for byte 0x91.
+    chart().setTestsel(0);
+    const std::int16_t ch = chart().AddCh(145, 0);
+    ASSERT_GE(ch, 0);
+    for (int i = 0; i < chart().count(); ++i)
+        chart().setDataMatrix(i, ch, 4321.0f);
+    app().cfg.print_col_key[4] = QString(kv::channels::keyChar(145));
+    w().menus.mnImprimir->trigger();
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QRegularExpression("\\s4321(\\.\\d+)?\\s"))) << text.toStdString();
 }
 
 TEST_F(ReportTest, LandscapeTurnsThePage)
