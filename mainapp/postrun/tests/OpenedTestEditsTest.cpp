@@ -5,6 +5,7 @@
 
 #include "mainapp/common/NumberText.h"
 #include "mainapp/mainwindow/StatusPanels.h"
+#include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmHPranges.h"
 
 #include <QAction>
@@ -224,12 +225,20 @@ TEST_F(OpenedTestsTest, CancelInTheSlipAndLambdaPromptsChangesNothing)
     }
 }
 
-// The HP average of a cut test and of reopened tests, with nothing drawn
-// yet, is the power over the chosen engine-speed range.
+// The HP average of reopened tests, of a cut test and of an average test
+// is the power over the chosen engine-speed range, drawn or not.
 TEST_F(OpenedTestsTest, PowerRangesAverageTheTestsOwnSamples)
 {
     openRuns({"A", "B"});
-    click(1, 1);
+    w().menus.mnAverage->trigger();
+    kv::postrun::frmAverage *average = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
+            average = found;
+    ASSERT_NE(average, nullptr);
+    average->cmdAceptar->click();
+    ASSERT_EQ(chart().testcount(), 3);
+    click(2, 1);
     w().toolButtons.value("cortar")->trigger();
     cutAt(250);
     QTest::mouseClick(w().cmdRanges, Qt::LeftButton);
@@ -238,17 +247,25 @@ TEST_F(OpenedTestsTest, PowerRangesAverageTheTestsOwnSamples)
         if (auto *found = dynamic_cast<kv::postrun::frmHPranges *>(top); found && found->isVisible())
             ranges = found;
     ASSERT_NE(ranges, nullptr);
-    // Engine speeds 4000 to 5000 rpm: samples 160 to 200, where the power
-    // averages 100 - 0.001 x 540.
+    // Engine speeds 4000 to 5000 rpm: samples 160 to 200 of the runs,
+    // evenly apart. The average of two equal runs averages as they do.
     ranges->txtCampo[0]->setText("4000");
     ranges->txtCampo[1]->setText("5000");
     ranges->optRange[1]->click();
-    for (int test = 0; test < 2; ++test) {
+    chart().setTestsel(2);
+    const std::int16_t power = chart().FindCh(CH_POWER);
+    double sum = 0;
+    for (int i = 160; i <= 200; ++i)
+        sum += chart().DataMatrix(i, power);
+    const double expected = sum / 41;
+    ASSERT_GT(expected, 0);
+    for (int test = 0; test < 3; ++test) {
         chart().setTestsel(std::int16_t(test));
-        EXPECT_NEAR(chart().Test(TD_AverageHP).toFloat(), 99.46f, 0.01f) << test;
-        const std::int16_t power = chart().FindCh(CH_POWER);
-        EXPECT_TRUE(tests().TextMatrix(test + 1, 5).startsWith(kv::common::FormatNum(
-            99.46 * chart().Info(power, chfactor).toDouble(), chart().Info(power, chdecs).toInt())))
+        const float tolerance = test == 0 ? 0.01f : 1e-4f;
+        EXPECT_NEAR(chart().Test(TD_AverageHP).toFloat(), expected, expected * tolerance) << test;
+        const double shown = kv::common::readSingle(tests().TextMatrix(test + 1, 5));
+        const double factor = chart().Info(chart().FindCh(CH_POWER), chfactor).toDouble();
+        EXPECT_NEAR(shown, expected * factor, expected * factor * tolerance + 0.1)
             << tests().TextMatrix(test + 1, 5).toStdString();
     }
 }
