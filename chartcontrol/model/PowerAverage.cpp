@@ -39,6 +39,7 @@ PowerAverage speedWindow(const ChartTest &test, const AverageChannels &a, const 
     const TestDataT &h = test.header;
     const float ratio = h.ratio == 0 ? 1.0f : h.ratio;
     PowerAverage out;
+    out.computed = true;
     float hp = 0, tq = 0, weight = 0;
     bool found = false;
     for (std::int32_t k = 1; k < n; ++k) {
@@ -69,6 +70,7 @@ PowerAverage timeWindow(const ChartTest &test, const AverageChannels &a, const A
     const TestDataT &h = test.header;
     const float ratio = h.ratio == 0 ? 1.0f : h.ratio;
     PowerAverage out;
+    out.computed = true;
     float hp = 0, tq = 0;
     bool found = false;
     for (std::int32_t k = 1; k < n; ++k) {

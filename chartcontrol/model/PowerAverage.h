@@ -16,6 +16,8 @@ struct AverageWindow {
 };
 
 struct PowerAverage {
+    // False when the mode is off or the test lacks power, torque or a rate.
+    bool computed = false;
     float hp = 0, tq = 0;
     // Speed window: times of its first and last power and torque samples.
     float tStart = 0, tEnd = 0, qStart = 0, qEnd = 0;

@@ -54,6 +54,8 @@ void ChartScale::DrawRpmAverage(ChartCanvas &canvas, ChartTest &test, std::int32
     if (EnableAverageHP != 1)
         return;
     const PowerAverage a = AveragePower(test, averageWindow(), pos);
+    if (!a.computed)
+        return;
     TestDataT &h = test.header;
     h.AverageHP = a.hp;
     h.AverageTQ = a.tq;
@@ -71,6 +73,8 @@ void ChartScale::DrawTimeAverage(ChartCanvas &canvas, ChartTest &test, std::int3
     if (EnableAverageHP != 2)
         return;
     const PowerAverage a = AveragePower(test, averageWindow(), pos);
+    if (!a.computed)
+        return;
     TestDataT &h = test.header;
     h.AverageHP = a.hp;
     h.AverageTQ = a.tq;
