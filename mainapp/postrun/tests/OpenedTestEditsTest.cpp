@@ -96,54 +96,77 @@ protected:
     }
     QString mark(int row) { return tests().TextMatrix(row, 43); }
 
+    // Each edit from its menu entry changes the test whose row is current
+    // and no other; the status bar and the cursor panel show that test.
+    void expectEditsChangeOnlyTheTestShown()
+    {
+        const struct {
+            const char *entry;
+            int channel; // selected in the channel list
+            QList<std::optional<QString>> typed;
+        } cases[] = {
+            {"mnFiltrar", CH_ENGINE, {}},
+            {"mnFiltrarAnalog", CH_ENGINE, {"3"}},
+            {"mnSlip", CH_ENGINE, {"0"}},
+            {"mnCalcLambda", CH_ENGINE, {"13", "1", "2"}},
+            {"mnRecalcular", CH_ENGINE, {}},
+            {"mnRemoveCh", CH_TORQUE, {}},
+        };
+        const int row = tests().Row();
+        ASSERT_GE(row, 1);
+        ASSERT_EQ(w().estado->text("name"), tests().TextMatrix(row, 1));
+        ASSERT_EQ(chart().TestSelCUR() + 1, row);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.entry);
+            chart().setSelCh(chart().FindGch(std::int16_t(c.channel)));
+            inputs = c.typed;
+            std::vector<std::vector<float>> before;
+            for (int t = 0; t < chart().testcount(); ++t) {
+                before.push_back(samplesOf(t));
+                tests().setTextMatrix(t + 1, 43, "");
+            }
+            w().findChild<QAction *>(c.entry)->trigger();
+            for (int t = 0; t < chart().testcount(); ++t) {
+                EXPECT_EQ(samplesOf(t) != before[size_t(t)], t == row - 1) << t;
+                EXPECT_EQ(mark(t + 1), t == row - 1 ? "*" : "") << t;
+            }
+            EXPECT_EQ(tests().Row(), row);
+            EXPECT_EQ(chart().TestSelCUR() + 1, row);
+        }
+    }
+
     QString folder;
     QStringList paths;
     QList<std::optional<QString>> inputs;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
 };
 
-// After a cut, the operator shows another test with its View cell: every
-// edit of the Test menu then changes that test, the one the grid row, the
-// status bar and the cursor panel show.
-TEST_F(OpenedTestsTest, EveryEditChangesTheTestTheOperatorSelected)
+// After a cut, the operator picks a test; every edit of the Test menu then
+// changes the test that the grid row, the status bar and the cursor panel
+// show, and no other.
+TEST_F(OpenedTestsTest, AfterACutEveryEditChangesTheTestTheOperatorSees)
 {
-    openRuns({"A", "B", "C"});
-    click(2, 1);
-    w().toolButtons.value("cortar")->trigger();
-    cutAt(200);
-    ASSERT_EQ(mark(2), "*");
-    click(3, 0); // shows "A" and makes it current
-    ASSERT_TRUE(drawn(2));
-    ASSERT_EQ(tests().Row(), 3);
-    ASSERT_EQ(chart().TestSelCUR(), 2);
-    ASSERT_EQ(w().estado->text("name"), "A");
-
     const struct {
-        const char *entry;
-        int channel; // selected in the channel list
-        QList<std::optional<QString>> typed;
-    } cases[] = {
-        {"mnFiltrar", CH_ENGINE, {}},
-        {"mnFiltrarAnalog", CH_ENGINE, {"3"}},
-        {"mnSlip", CH_ENGINE, {"0"}},
-        {"mnCalcLambda", CH_ENGINE, {"13", "1", "2"}},
-        {"mnRecalcular", CH_ENGINE, {}},
-        {"mnRemoveCh", CH_TORQUE, {}},
+        const char *pick;
+        int row, col; // the cell clicked after the cut
+    } picks[] = {
+        {"a hidden test's row", 3, 1},
+        {"a hidden test's View cell", 3, 0},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.entry);
-        chart().setSelCh(chart().FindGch(std::int16_t(c.channel)));
-        inputs = c.typed;
-        const std::vector<float> before[] = {samplesOf(0), samplesOf(1), samplesOf(2)};
-        tests().setTextMatrix(3, 43, "");
-        w().findChild<QAction *>(c.entry)->trigger();
-        EXPECT_EQ(samplesOf(0), before[0]);
-        EXPECT_EQ(samplesOf(1), before[1]) << "the cut test";
-        EXPECT_NE(samplesOf(2), before[2]) << "the selected test";
-        EXPECT_EQ(mark(3), "*");
-        EXPECT_EQ(mark(1), "");
-        EXPECT_EQ(chart().TestSelCUR(), 2);
-        EXPECT_EQ(tests().Row(), 3);
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.pick);
+        const QString run = p.col == 0 ? "V" : "R";
+        openRuns({run + "1", run + "2", run + "3"});
+        click(2, 1);
+        w().toolButtons.value("cortar")->trigger();
+        cutAt(200);
+        ASSERT_EQ(mark(2), "*");
+        click(p.row, p.col);
+        expectEditsChangeOnlyTheTestShown();
+        w().hooks.SelectTest(0);
+        answer = QMessageBox::No;
+        w().toolButtons.value("nuevo")->trigger();
+        answer = QMessageBox::Yes;
     }
 }
 
