@@ -148,20 +148,23 @@ TEST_F(OpenedTestsTest, AfterACutEveryEditChangesTheTestTheOperatorSees)
 {
     const struct {
         const char *pick;
-        int row, col; // the cell clicked after the cut
+        int row, col, clicks; // the cell clicked after the cut
+        const char *runs;     // the names' first letter
     } picks[] = {
-        {"a hidden test's row", 3, 1},
-        {"a hidden test's View cell", 3, 0},
+        {"a hidden test's row", 3, 1, 1, "R"},
+        {"a hidden test's View cell", 3, 0, 1, "V"},
+        {"a hidden test's View cell twice", 3, 0, 2, "W"},
     };
     for (const auto &p : picks) {
         SCOPED_TRACE(p.pick);
-        const QString run = p.col == 0 ? "V" : "R";
+        const QString run = QString::fromLatin1(p.runs);
         openRuns({run + "1", run + "2", run + "3"});
         click(2, 1);
         w().toolButtons.value("cortar")->trigger();
         cutAt(200);
         ASSERT_EQ(mark(2), "*");
-        click(p.row, p.col);
+        for (int i = 0; i < p.clicks; ++i)
+            click(p.row, p.col);
         expectEditsChangeOnlyTheTestShown();
         w().hooks.SelectTest(0);
         answer = QMessageBox::No;
