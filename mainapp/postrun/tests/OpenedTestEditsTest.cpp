@@ -8,6 +8,8 @@
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmHPranges.h"
 
+#include "WindowShot.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -180,6 +182,7 @@ TEST_F(OpenedTestsTest, TheViewColumnShowsWhatIsDrawn)
     openRuns({"A", "B", "C"});
     click(2, 1);
     w().toolButtons.value("cortar")->trigger();
+    kv::test::SaveShot(w(), QStringLiteral("cut-mode-view-column"));
     for (int row = 1; row <= 3; ++row) {
         EXPECT_EQ(ticked(row), drawn(row - 1)) << row;
         EXPECT_EQ(ticked(row), row == 2) << row;
