@@ -15,7 +15,8 @@ namespace
 struct AverageChannels {
     explicit AverageChannels(const ChartTest &t)
         : first(t.channelAt(0)), power(t.channelAt(t.FindChannel(CH_POWER))),
-          torque(t.channelAt(t.FindChannel(CH_TORQUE)))
+          torque(t.channelAt(t.FindChannel(CH_TORQUE))),
+          ratio(t.header.ratio == 0 ? 1.0f : t.header.ratio), timeOffset(t.header.timeOffset)
     {
         if (power && torque) {
             powerFreq = static_cast<float>(power->freq());
@@ -30,25 +31,23 @@ struct AverageChannels {
     }
 
     const ChannelRecord *first, *power, *torque;
+    // The engine speed is the first channel times the ratio.
+    float ratio, timeOffset;
     float powerFreq = 0, torqueFreq = 0;
 };
 
-PowerAverage speedWindow(const ChartTest &test, const AverageChannels &a, const AverageWindow &w,
-                         std::int32_t n)
+PowerAverage speedWindow(const AverageChannels &a, const AverageWindow &w, std::int32_t n)
 {
-    const TestDataT &h = test.header;
-    const float ratio = h.ratio == 0 ? 1.0f : h.ratio;
     PowerAverage out;
-    out.computed = true;
     float hp = 0, tq = 0, weight = 0;
     bool found = false;
     for (std::int32_t k = 1; k < n; ++k) {
-        const float x = a.first->RawAt(k) * ratio;
-        const float dx = x - a.first->RawAt(k - 1) * ratio;
+        const float x = a.first->RawAt(k) * a.ratio;
+        const float dx = x - a.first->RawAt(k - 1) * a.ratio;
         const float p = a.power->RawAt(k);
         if (w.rpmIni <= x && x <= w.rpmEnd && p > 0) {
-            out.tEnd = static_cast<float>(k) / a.powerFreq + h.timeOffset;
-            out.qEnd = static_cast<float>(k) / a.torqueFreq + h.timeOffset;
+            out.tEnd = static_cast<float>(k) / a.powerFreq + a.timeOffset;
+            out.qEnd = static_cast<float>(k) / a.torqueFreq + a.timeOffset;
             if (!found) {
                 out.tStart = out.tEnd;
                 out.qStart = out.qEnd;
@@ -64,20 +63,16 @@ PowerAverage speedWindow(const ChartTest &test, const AverageChannels &a, const 
     return out;
 }
 
-PowerAverage timeWindow(const ChartTest &test, const AverageChannels &a, const AverageWindow &w,
-                        std::int32_t n)
+PowerAverage timeWindow(const AverageChannels &a, const AverageWindow &w, std::int32_t n)
 {
-    const TestDataT &h = test.header;
-    const float ratio = h.ratio == 0 ? 1.0f : h.ratio;
     PowerAverage out;
-    out.computed = true;
     float hp = 0, tq = 0;
     bool found = false;
     for (std::int32_t k = 1; k < n; ++k) {
-        const float t = static_cast<float>(k) / a.powerFreq + h.timeOffset;
+        const float t = static_cast<float>(k) / a.powerFreq + a.timeOffset;
         const float p = a.power->RawAt(k);
         if (w.timeIni <= t && t <= w.timeEnd && p > 0) {
-            out.xLast = a.first->RawAt(k) * ratio;
+            out.xLast = a.first->RawAt(k) * a.ratio;
             if (!found) {
                 out.xStart = out.xLast;
                 found = true;
@@ -101,7 +96,9 @@ PowerAverage AveragePower(const ChartTest &test, const AverageWindow &window, st
     if (!a.usable() || (window.mode != 1 && window.mode != 2))
         return {};
     const std::int32_t n = a.samples(end);
-    return window.mode == 1 ? speedWindow(test, a, window, n) : timeWindow(test, a, window, n);
+    PowerAverage out = window.mode == 1 ? speedWindow(a, window, n) : timeWindow(a, window, n);
+    out.computed = true;
+    return out;
 }
 
 } // namespace kv::chart
