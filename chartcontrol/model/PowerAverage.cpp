@@ -26,8 +26,8 @@ struct AverageChannels {
     bool usable() const { return first && power && torque && powerFreq > 0 && torqueFreq > 0; }
     std::int32_t samples(std::int32_t end) const
     {
-        return std::min({end > 0 ? end : std::numeric_limits<std::int32_t>::max(),
-                         first->count(), power->count(), torque->count()});
+        return std::min({end > 0 ? end : std::numeric_limits<std::int32_t>::max(), first->count(),
+                         power->count(), torque->count()});
     }
 
     const ChannelRecord *first, *power, *torque;

@@ -26,7 +26,6 @@ struct PowerAverage {
 };
 
 // `end` limits the samples to those drawn so far (0: every sample held).
-PowerAverage AveragePower(const ChartTest &test, const AverageWindow &window,
-                          std::int32_t end = 0);
+PowerAverage AveragePower(const ChartTest &test, const AverageWindow &window, std::int32_t end = 0);
 
 } // namespace kv::chart

@@ -210,10 +210,10 @@ void mnCalcLambda(EditEnv &env)
     // leaves it as it was.
     kv::common::SettingsIo io(env.ctx.app);
     const QString section = QStringLiteral("lambda");
-    const float target = float(readNumber(
-        input(env, env.ctx.app.lang_text(368), 356,
-              io.get(section, QStringLiteral("target"), QStringLiteral("12.4")))
-            .value_or(QString())));
+    const float target =
+        float(readNumber(input(env, env.ctx.app.lang_text(368), 356,
+                               io.get(section, QStringLiteral("target"), QStringLiteral("12.4")))
+                             .value_or(QString())));
     if (target == 0)
         return;
     const QString targetText = kv::common::plainSingle(target);

@@ -107,12 +107,9 @@ protected:
             int channel; // selected in the channel list
             QList<std::optional<QString>> typed;
         } cases[] = {
-            {"mnFiltrar", CH_ENGINE, {}},
-            {"mnFiltrarAnalog", CH_ENGINE, {"3"}},
-            {"mnSlip", CH_ENGINE, {"0"}},
-            {"mnCalcLambda", CH_ENGINE, {"13", "1", "2"}},
-            {"mnRecalcular", CH_ENGINE, {}},
-            {"mnRemoveCh", CH_TORQUE, {}},
+            {"mnFiltrar", CH_ENGINE, {}},    {"mnFiltrarAnalog", CH_ENGINE, {"3"}},
+            {"mnSlip", CH_ENGINE, {"0"}},    {"mnCalcLambda", CH_ENGINE, {"13", "1", "2"}},
+            {"mnRecalcular", CH_ENGINE, {}}, {"mnRemoveCh", CH_TORQUE, {}},
         };
         const int row = tests().Row();
         ASSERT_GE(row, 1);
@@ -244,7 +241,8 @@ TEST_F(OpenedTestsTest, CancelInTheSlipAndLambdaPromptsChangesNothing)
         {"mnCalcLambda", 121, {"13", "1"}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 after %2 answers").arg(c.entry).arg(c.typed.size()).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 after %2 answers").arg(c.entry).arg(c.typed.size()).toStdString());
         inputs = c.typed;
         w().findChild<QAction *>(c.entry)->trigger();
         EXPECT_TRUE(inputs.isEmpty());
@@ -273,7 +271,8 @@ TEST_F(OpenedTestsTest, PowerRangesAverageTheTestsOwnSamples)
     QTest::mouseClick(w().cmdRanges, Qt::LeftButton);
     kv::postrun::frmHPranges *ranges = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *found = dynamic_cast<kv::postrun::frmHPranges *>(top); found && found->isVisible())
+        if (auto *found = dynamic_cast<kv::postrun::frmHPranges *>(top);
+            found && found->isVisible())
             ranges = found;
     ASSERT_NE(ranges, nullptr);
     // Engine speeds 4000 to 5000 rpm: samples 160 to 200 of the runs,
