@@ -130,6 +130,18 @@ void KVView38::setXname(const QString &v)
     screen_->caption = v;
 }
 
+QVariant KVView38::Test(std::int32_t item)
+{
+    // The averages come from the test's own samples, drawn or not.
+    if (item == TD_AverageHP || item == TD_AverageTQ) {
+        ChartTest &test = model_->ResolveTest();
+        const PowerAverage a = AveragePower(test, screen_->averageWindow());
+        test.header.AverageHP = a.hp;
+        test.header.AverageTQ = a.tq;
+    }
+    return model_->Test(item);
+}
+
 void KVView38::setAvRPMini(float v)
 {
     avRPMini_ = screen_->avRPMini = v;

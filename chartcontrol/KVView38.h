@@ -371,7 +371,7 @@ public:
     void setLossesRpmArray(std::int16_t index, float v) { model_->setLossesRpmArray(index, v); }
     float LossesValueArray(std::int16_t index) const { return model_->LossesValueArray(index); }
     void setLossesValueArray(std::int16_t index, float v) { model_->setLossesValueArray(index, v); }
-    QVariant Test(std::int32_t item) { return model_->Test(item); }
+    QVariant Test(std::int32_t item);
     void setTest(std::int32_t item, const QVariant &v) { model_->setTest(item, v); }
     std::int16_t Socket(std::int16_t type) const { return link_->Socket(type); }
     void setSocket(std::int16_t type, std::int16_t v) { link_->setSocket(type, v); }

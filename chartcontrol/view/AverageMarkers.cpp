@@ -1,8 +1,9 @@
-// Average power and torque of a test over an rpm or a time window, with the
-// window's markers and the average line.
+// The markers of a test's averaging window and its average power line.
 #include "ChartScale.h"
 
 #include "ModelAccess.h"
+
+#include "chartcontrol/model/PowerAverage.h"
 
 #include <algorithm>
 
@@ -14,35 +15,12 @@ namespace
 
 constexpr Colour kMarkerColour = 0x0080F0; // orange
 
-// The channels an average needs; null when the test lacks one or a rate.
-struct AverageChannels {
-    explicit AverageChannels(ChartTest &t)
-        : first(t.channelAt(0)), roller(t.channelAt(t.FindChannel(CH_ROLLER))),
-          power(t.channelAt(t.FindChannel(CH_POWER))), torque(t.channelAt(t.FindChannel(CH_TORQUE)))
-    {
-        if (power && torque) {
-            powerFreq = static_cast<float>(itemI(*power, chfreq));
-            torqueFreq = static_cast<float>(itemI(*torque, chfreq));
-        }
-    }
-    bool usable() const
-    {
-        return first && roller && power && torque && powerFreq > 0 && torqueFreq > 0;
-    }
-
-    ChannelRecord *first, *roller, *power, *torque;
-    float powerFreq = 0, torqueFreq = 0;
-};
-
-// The averages run over the samples present, whatever position is asked.
-std::int32_t averageEnd(const AverageChannels &a, std::int32_t pos)
-{
-    const std::int32_t end = pos != 0 ? pos : itemI(*a.roller, chpos);
-    return std::min(
-        {end, itemI(*a.first, chcount), itemI(*a.power, chcount), itemI(*a.torque, chcount)});
-}
-
 } // namespace
+
+AverageWindow ChartScale::averageWindow() const
+{
+    return {EnableAverageHP, avRPMini, avRPMend, avTimeIni, avTimeEnd};
+}
 
 bool ChartScale::markersShown(ChartTest &test)
 {
@@ -75,38 +53,18 @@ void ChartScale::DrawRpmAverage(ChartCanvas &canvas, ChartTest &test, std::int32
 {
     if (EnableAverageHP != 1)
         return;
-    const AverageChannels a(test);
-    if (!a.usable())
+    const PowerAverage a = AveragePower(test, averageWindow(), pos);
+    if (!a.computed)
         return;
-    const std::int32_t n = averageEnd(a, pos);
     TestDataT &h = test.header;
-    float hp = 0, tq = 0, w = 0, tStart = 0, tEnd = 0, qStart = 0, qEnd = 0;
-    bool found = false;
-    for (std::int32_t k = 1; k < n; ++k) {
-        const float x = a.first->RawAt(k) * h.ratio;
-        const float dx = x - a.first->RawAt(k - 1) * h.ratio;
-        const float p = a.power->RawAt(k);
-        if (avRPMini <= x && x <= avRPMend && p > 0) {
-            tEnd = static_cast<float>(k) / a.powerFreq + h.timeOffset;
-            qEnd = static_cast<float>(k) / a.torqueFreq + h.timeOffset;
-            if (!found) {
-                tStart = tEnd;
-                qStart = qEnd;
-                found = true;
-            }
-            hp += dx * p;
-            w += dx;
-            tq += dx * a.torque->RawAt(k);
-        }
-    }
-    h.AverageHP = w > 0 ? hp / w : 0;
-    h.AverageTQ = w > 0 ? tq / w : 0;
+    h.AverageHP = a.hp;
+    h.AverageTQ = a.tq;
     if (!markersShown(test))
         return;
-    h.AvTimeHP = tEnd - tStart;
-    h.AvTimeTQ = qEnd - qStart;
-    drawAverageMarkers(canvas, test, markerPixelX(test, tStart, avRPMini),
-                       markerPixelX(test, tEnd, avRPMend), QStringLiteral("rpm start"),
+    h.AvTimeHP = a.tEnd - a.tStart;
+    h.AvTimeTQ = a.qEnd - a.qStart;
+    drawAverageMarkers(canvas, test, markerPixelX(test, a.tStart, avRPMini),
+                       markerPixelX(test, a.tEnd, avRPMend), QStringLiteral("rpm start"),
                        QStringLiteral("rpm end"), avRPMini != 0, avRPMend != 0);
 }
 
@@ -114,36 +72,18 @@ void ChartScale::DrawTimeAverage(ChartCanvas &canvas, ChartTest &test, std::int3
 {
     if (EnableAverageHP != 2)
         return;
-    const AverageChannels a(test);
-    if (!a.usable())
+    const PowerAverage a = AveragePower(test, averageWindow(), pos);
+    if (!a.computed)
         return;
-    const std::int32_t n = averageEnd(a, pos);
     TestDataT &h = test.header;
-    float hp = 0, tq = 0, xStart = 0, xLast = 0;
-    bool found = false;
-    for (std::int32_t k = 1; k < n; ++k) {
-        const float t = static_cast<float>(k) / a.powerFreq + h.timeOffset;
-        const float p = a.power->RawAt(k);
-        if (avTimeIni <= t && t <= avTimeEnd && p > 0) {
-            xLast = a.first->RawAt(k) * h.ratio;
-            if (!found) {
-                xStart = xLast;
-                found = true;
-            }
-            hp += p;
-            tq += a.torque->RawAt(k);
-        }
-    }
-    // An empty or inverted window has no average.
-    const float window = avTimeEnd - avTimeIni;
-    h.AverageHP = window > 0 ? hp / window / a.powerFreq : 0;
-    h.AverageTQ = window > 0 ? tq / window / a.torqueFreq : 0;
+    h.AverageHP = a.hp;
+    h.AverageTQ = a.tq;
     if (!markersShown(test))
         return;
     h.AvTimeHP = 0;
     h.AvTimeTQ = 0;
-    drawAverageMarkers(canvas, test, markerPixelX(test, avTimeIni, xStart),
-                       markerPixelX(test, avTimeEnd, xLast), QStringLiteral("Time Start"),
+    drawAverageMarkers(canvas, test, markerPixelX(test, avTimeIni, a.xStart),
+                       markerPixelX(test, avTimeEnd, a.xLast), QStringLiteral("Time Start"),
                        QStringLiteral("Time End"), avTimeIni != 0, avTimeEnd != 0);
 }
 

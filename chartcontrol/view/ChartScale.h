@@ -9,6 +9,8 @@
 #include "ChartCanvas.h"
 #include "ChartSources.h"
 
+#include "chartcontrol/model/PowerAverage.h"
+
 #include <QRect>
 #include <QString>
 
@@ -57,6 +59,8 @@ public:
     void DrawTests(ChartCanvas &canvas, const std::vector<TestToDraw> &tests, std::int32_t pos);
     void DrawRpmAverage(ChartCanvas &canvas, ChartTest &test, std::int32_t pos);
     void DrawTimeAverage(ChartCanvas &canvas, ChartTest &test, std::int32_t pos);
+    // The averaging mode and windows this surface draws.
+    AverageWindow averageWindow() const;
 
     // Sample, X value, value and curve pixel under the cursor's x; a
     // negative channel means the test's selected channel.

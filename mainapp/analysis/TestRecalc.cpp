@@ -126,6 +126,9 @@ void ActCoeficientesEnsayo(TestContext &ctx)
     const int kind = dynoKind(app, grid.TextMatrix(r, 33));
     const float diameter = cell(26), ratio = cell(13);
     const bool addEngine = grid.TextMatrix(r, 9) == QStringLiteral("Y");
+    // The header's ratio is the row's, as a test file gives it: the power
+    // averages over an engine-speed range read it.
+    chart.setTest(TD_Ratio, ratio);
     chart.setTest(TD_Inertia, kv::common::AddIfEnabled(cell(29), cell(8), addEngine));
 
     if (app.cfg.sample_rate == 0)

@@ -120,12 +120,9 @@ void ChartUi::CutMode()
     const bool loading = app_.frmMain.cargando;
     app_.frmMain.cargando = true;
     const std::int16_t current = chart_.TestSelCUR();
-    for (std::int16_t i = 0; i < chart_.testcount(); ++i) {
-        if (i == current)
-            continue;
-        chart_.setTestsel(i);
-        chart_.setTest(TD_Visible, 0);
-    }
+    for (std::int16_t i = 0; i < chart_.testcount(); ++i)
+        if (i != current && hooks.setTestVisible)
+            hooks.setTestVisible(i, false);
     chart_.setTestsel(current);
     c_.tests->setRow(current + 1);
     app_.frmMain.cargando = loading;

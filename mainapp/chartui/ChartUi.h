@@ -61,6 +61,8 @@ struct ChartUiHooks {
     std::function<void(const QString &key, const QString &text)> setStatus;
     std::function<bool()> test_running;
     std::function<void(int test)> SelectTest;
+    // Draws or hides a test, with its mark in the grid's View column.
+    std::function<void(int test, bool shown)> setTestVisible;
     std::function<void()> ActualizaVentanas;
     std::function<void()> ActualizaColoresEnsayos;
     std::function<void(bool recalculate)> ActualizaTodo;

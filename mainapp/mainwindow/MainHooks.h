@@ -70,6 +70,8 @@ struct MainHooks {
     std::function<void()> CopyChannelDecimals;
     // The current test and what shows it.
     std::function<void(int test)> SelectTest;
+    // Draws or hides a test, with its mark in the grid.
+    std::function<void(int test, bool shown)> setTestVisible;
     std::function<void()> ActualizaVentanas;
     std::function<void()> ShowPIDConfiguration;
     // The open advanced configuration window loads again (after an import).
@@ -131,6 +133,7 @@ struct MainHooks {
                 KV_HOOK(NextVisibleChannel),
                 KV_HOOK(CopyChannelDecimals),
                 KV_HOOK(SelectTest),
+                KV_HOOK(setTestVisible),
                 KV_HOOK(ActualizaVentanas),
                 KV_HOOK(ShowPIDConfiguration),
                 KV_HOOK(ReloadPIDConfiguration),

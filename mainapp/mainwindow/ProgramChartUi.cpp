@@ -54,6 +54,9 @@ void Program::bindChartUi()
     };
     h.test_running = [this] { return link.state.run.test_running; };
     h.SelectTest = [this](int test) { callHook(window->hooks.SelectTest, test); };
+    h.setTestVisible = [this](int test, bool shown) {
+        callHook(window->hooks.setTestVisible, test, shown);
+    };
     h.ActualizaVentanas = [this] { runHook(window->hooks.ActualizaVentanas); };
     h.ActualizaColoresEnsayos = [this] { runHook(window->hooks.ActualizaColoresEnsayos); };
     h.ActualizaTodo = [this](bool recalculate) {

@@ -107,6 +107,7 @@ void Program::bindTestGrid()
     h.ActualizaColoresEnsayos = [grid] { grid->ActualizaColoresEnsayos(); };
     h.grdProp_Load = [grid] { grid->grdProp_Load(); };
     h.SelectTest = [grid](int test) { grid->SelectTest(test); };
+    h.setTestVisible = [grid](int test, bool shown) { grid->setTestVisible(test, shown); };
     h.ActualizaVentanas = [grid] { grid->ActualizaVentanas(); };
     h.frmComment = [this](QString &text) {
         QPlainTextEdit box(text);

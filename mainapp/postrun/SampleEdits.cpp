@@ -32,18 +32,19 @@ void lowPass(std::vector<float> &x, int n)
         x[i] = (x[i] + weight * x[i - 1]) / divisor;
 }
 
-void engineFromRoller(const std::vector<float> &roller, std::vector<float> &engine, int n,
-                      float ratio, bool miles, float limit)
+float engineFromRoller(const std::vector<float> &roller, std::vector<float> &engine, int n,
+                       float ratio, bool miles)
 {
     n = std::min({n, int(roller.size()), int(engine.size())});
+    float largest = 0;
     for (int i = 0; i < n; ++i) {
         float v = roller[size_t(i)] * ratio;
         if (miles)
             v *= 1.609f;
-        if (limit > 0 && v > limit)
-            v = limit;
         engine[size_t(i)] = v;
+        largest = std::max(largest, v);
     }
+    return largest;
 }
 
 std::vector<float> slipCurve(const std::vector<float> &roller, const std::vector<float> &engine,

@@ -18,10 +18,10 @@ void filterGlitches(std::vector<float> &x, int last);
 // First-order low pass of size n from sample 3 on.
 void lowPass(std::vector<float> &x, int n);
 
-// Engine speed from the roller: roller x ratio (x 1.609 more in miles),
-// held at `limit` when it is above 0. Only the first n samples.
-void engineFromRoller(const std::vector<float> &roller, std::vector<float> &engine, int n,
-                      float ratio, bool miles, float limit);
+// Engine speed from the roller: roller x ratio (x 1.609 more in miles).
+// Only the first n samples; returns the largest value written (0 for none).
+float engineFromRoller(const std::vector<float> &roller, std::vector<float> &engine, int n,
+                       float ratio, bool miles);
 
 // Slip in percent of engine over roller x k after sample 50 where the
 // roller turns; shifted down by the smallest value when `shift`.

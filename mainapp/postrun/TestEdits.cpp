@@ -4,6 +4,7 @@
 #include "SampleEdits.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/channels/ChannelKey.h"
@@ -12,6 +13,8 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsIo.h"
+
+#include <optional>
 
 namespace kv::postrun
 {
@@ -28,12 +31,13 @@ KVView38 &chartOf(EditEnv &env)
     return *env.ctx.app.chart;
 }
 
-// A loaded test to edit, and no test recording.
-bool editable(EditEnv &env)
+// The test the operator sees selected, made the one data calls address;
+// -1 with no test loaded or while a test records.
+int editedTest(EditEnv &env)
 {
-    if (env.test_running && env.test_running())
-        return false;
-    return chartOf(env).testcount() > 0;
+    if (recording(env))
+        return -1;
+    return kv::analysis::SelectCurrentTest(chartOf(env));
 }
 
 std::vector<float> samples(KVView38 &chart, int ch)
@@ -46,11 +50,10 @@ bool ask(EditEnv &env, int text)
     return env.dialogs.question(env.ctx.app.lang_text(text), QString(), env.owner);
 }
 
-QString input(EditEnv &env, const QString &prompt, int title, const QString &def)
+// Nothing when the operator cancels.
+std::optional<QString> input(EditEnv &env, const QString &prompt, int title, const QString &def)
 {
-    // A cancelled box answers as an empty one.
-    return env.dialogs.inputBox(env.owner, prompt, env.ctx.app.lang_text(title), def)
-        .value_or(QString());
+    return env.dialogs.inputBox(env.owner, prompt, env.ctx.app.lang_text(title), def);
 }
 
 // The selected test's channel of `code`, added with the table's settings
@@ -75,13 +78,12 @@ void run(const std::function<void()> &step)
 
 void CortarTest(EditEnv &env)
 {
-    if (!editable(env) || !ask(env, 147))
+    const int test = editedTest(env);
+    if (test < 0 || !ask(env, 147))
         return;
     KVView38 &chart = chartOf(env);
     const std::int32_t pos = chart.curPos();
-    const int test = chart.TestSelCUR();
-    chart.setTestsel(std::int16_t(test));
-    if (pos < kRunStart || pos >= chart.count() || chart.testsel() != test)
+    if (pos < kRunStart || pos >= chart.count())
         return;
     chart.setCount(pos);
     const int row = test + 1;
@@ -99,13 +101,14 @@ void CortarTest(EditEnv &env)
 
 void FiltrarGlitches(EditEnv &env)
 {
-    if (!editable(env))
+    const int test = editedTest(env);
+    if (test < 0)
         return;
     KVView38 &chart = chartOf(env);
     const int engine = chart.FindCh(CH_ENGINE);
     if (engine < 0)
         return;
-    const int row = chart.testsel() + 1;
+    const int row = test + 1;
     std::vector<float> x = samples(chart, engine);
     filterGlitches(x, int(readNumber(env.ctx.tests.TextMatrix(row, 31))));
     storeSamples(chart, engine, x);
@@ -115,10 +118,10 @@ void FiltrarGlitches(EditEnv &env)
 
 void mnFiltrarAnalog(EditEnv &env)
 {
-    if (!editable(env))
+    const int test = editedTest(env);
+    if (test < 0)
         return;
     KVView38 &chart = chartOf(env);
-    chart.setTestsel(std::int16_t(env.ctx.tests.RowSel() - 1));
     const int key = chart.gch(chart.SelCh(), chkey).toInt();
     const int c = chart.FindCh(std::int16_t(key));
     if (c <= 0)
@@ -139,27 +142,31 @@ void mnFiltrarAnalog(EditEnv &env)
     storeSamples(chart, c, x);
     chart.Refresh();
     env.dialogs.information(QStringLiteral("Filtering done"), QString(), env.owner);
-    MarcarModificado(env.ctx.tests, chart.testsel() + 1);
+    MarcarModificado(env.ctx.tests, test + 1);
 }
 
 void mnRecalcular(EditEnv &env)
 {
-    if (!editable(env) || !ask(env, 152))
+    const int test = editedTest(env);
+    if (test < 0 || !ask(env, 152))
         return;
     KVView38 &chart = chartOf(env);
     kv::analysis::ActCoeficientesEnsayo(env.ctx);
-    chart.setTestsel(chart.TestSelCUR());
-    const int row = chart.testsel() + 1;
+    const int row = test + 1;
     auto &grid = env.ctx.tests;
     const int n = int(readNumber(grid.TextMatrix(row, 31)));
     const float ratio = float(readNumber(grid.TextMatrix(row, 13)));
     const int engine = derivedChannel(env, CH_ENGINE);
     if (engine < 0)
         return;
-    const float limit = chart.AutoScale() ? chart.ScaleInfo(env.ctx.app.channels.ch_idx_engine) : 0;
     std::vector<float> values = samples(chart, engine);
-    engineFromRoller(samples(chart, 0), values, n, ratio, env.ctx.app.cfg.unit_speed != 0, limit);
+    const float largest =
+        engineFromRoller(samples(chart, 0), values, n, ratio, env.ctx.app.cfg.unit_speed != 0);
     storeSamples(chart, engine, values);
+    // The scale grows to the values; the values stay as computed.
+    const auto scaleRow = std::int16_t(env.ctx.app.channels.ch_idx_engine);
+    if (chart.AutoScale() && largest > chart.ScaleInfo(scaleRow))
+        chart.setScaleInfo(scaleRow, largest);
     if (!grid.TextMatrix(row, 25).contains(u'1'))
         grid.setTextMatrix(row, 25, grid.TextMatrix(row, 25) + u'1');
     MarcarModificado(grid, row);
@@ -168,16 +175,23 @@ void mnRecalcular(EditEnv &env)
 
 void mnSlip(EditEnv &env)
 {
-    if (!editable(env))
+    const int test = editedTest(env);
+    if (test < 0)
         return;
     KVView38 &chart = chartOf(env);
+    // Without the engine speed there is no slip: the test stays as it was.
+    if (chart.FindCh(CH_ENGINE) < 0)
+        return;
+    const std::optional<QString> answer =
+        input(env, env.ctx.app.lang_text(367), 274, QStringLiteral("0"));
+    if (!answer)
+        return;
+    const double offset = readNumber(*answer);
     const int slip = derivedChannel(env, 122);
     const int engine = chart.FindCh(CH_ENGINE);
     if (slip < 0 || engine < 0)
         return;
-    const double offset =
-        readNumber(input(env, env.ctx.app.lang_text(367), 274, QStringLiteral("0")));
-    const int row = chart.testsel() + 1;
+    const int row = test + 1;
     double k = readNumber(env.ctx.tests.TextMatrix(row, 13)) - offset / 100;
     if (k == 0)
         k = 1;
@@ -189,60 +203,65 @@ void mnSlip(EditEnv &env)
 
 void mnCalcLambda(EditEnv &env)
 {
-    if (!editable(env))
+    const int test = editedTest(env);
+    if (test < 0)
         return;
     KVView38 &chart = chartOf(env);
-    const int lambda = derivedChannel(env, 121);
-    if (lambda < 0)
-        return;
+    // Every answer comes before the test changes: a cancelled or empty one
+    // leaves it as it was.
     kv::common::SettingsIo io(env.ctx.app);
     const QString section = QStringLiteral("lambda");
     const float target =
         float(readNumber(input(env, env.ctx.app.lang_text(368), 356,
-                               io.get(section, QStringLiteral("target"), QStringLiteral("12.4")))));
+                               io.get(section, QStringLiteral("target"), QStringLiteral("12.4")))
+                             .value_or(QString())));
     if (target == 0)
         return;
     const QString targetText = kv::common::plainSingle(target);
+    io.put(section, QStringLiteral("target"), targetText);
+    const QString channel = input(env, env.ctx.app.lang_text(369), 356,
+                                  io.get(section, QStringLiteral("channel"), QStringLiteral("J")))
+                                .value_or(QString());
+    if (channel.isEmpty())
+        return;
+    io.put(section, QStringLiteral("channel"), channel);
+    const std::optional<QString> filter =
+        input(env, QStringLiteral("Enter lambda filter"), 356,
+              QString::number(kv::common::readInteger(
+                  io.get(section, QStringLiteral("filter"), QStringLiteral("2")))));
+    const int f = filter ? kv::common::toInteger(readNumber(*filter)) : -1;
+    if (f < 0)
+        return;
+    io.put(section, QStringLiteral("filter"), QString::number(f));
+    const int lambda = derivedChannel(env, 121);
+    if (lambda < 0)
+        return;
     const int tableRow = chart.FindGch(121);
     if (tableRow >= 0)
         chart.setInfo(std::int16_t(lambda), chname,
                       chart.gch(std::int16_t(tableRow), chname).toString() +
                           QStringLiteral(" (Target=") + targetText + u')');
-    io.put(section, QStringLiteral("target"), targetText);
-    const QString channel = input(env, env.ctx.app.lang_text(369), 356,
-                                  io.get(section, QStringLiteral("channel"), QStringLiteral("J")));
-    if (channel.isEmpty())
-        return;
-    io.put(section, QStringLiteral("channel"), channel);
-    const int f = kv::common::toInteger(
-        readNumber(input(env, QStringLiteral("Enter lambda filter"), 356,
-                         QString::number(kv::common::readInteger(
-                             io.get(section, QStringLiteral("filter"), QStringLiteral("2")))))));
-    if (f < 0)
-        return;
-    io.put(section, QStringLiteral("filter"), QString::number(f));
     const int src = chart.FindCh(std::int16_t(kv::channels::keyCode(channel.at(0))));
     std::vector<float> values = samples(chart, lambda);
     lambdaCurve(src >= 0 ? samples(chart, src) : std::vector<float>(), values, target, f);
     storeSamples(chart, lambda, values);
-    MarcarModificado(env.ctx.tests, chart.testsel() + 1);
+    MarcarModificado(env.ctx.tests, test + 1);
     chart.Refresh();
     run(env.LoadChannelListCtrl);
 }
 
 void mnRemoveCh(EditEnv &env)
 {
-    if (!editable(env))
+    const int test = editedTest(env);
+    if (test < 0)
         return;
     KVView38 &chart = chartOf(env);
-    if (chart.testsel() == -1)
-        return;
     const int key = chart.gch(chart.SelCh(), chkey).toInt();
     const int c = chart.FindCh(std::int16_t(key));
     if (c <= 0)
         return;
     env.ctx.channels.RemoveTestChannel(
-        std::int16_t(c), env.ctx.tests.TextMatrix(chart.testsel() + 1, 1),
+        std::int16_t(c), env.ctx.tests.TextMatrix(test + 1, 1),
         [&env](const QString &question) {
             return env.dialogs.question(question, QString(), env.owner);
         });

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 
@@ -20,7 +21,7 @@ TestFiles::TestFiles(kv::common::App &app, kv::common::Dialogs &dialogs,
 
 int TestFiles::currentTest() const
 {
-    return std::max(grid.Row() - 1, 0);
+    return std::max(kv::analysis::SelectCurrentTest(*app.chart), 0);
 }
 
 bool TestFiles::refusedWhileRunning(const QString &what)

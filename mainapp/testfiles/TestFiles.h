@@ -108,7 +108,8 @@ private:
     // was written, or of an old file that could not be deleted.
     bool write(int test, const SavePath &target, QString &error);
     bool clearReadOnly(const QString &path);
-    // The test of the grid's current row (0 when none is current).
+    // The test the operator sees selected, made the one data calls address
+    // (0 when none is loaded).
     int currentTest() const;
     // True (and the operator told) while a test runs.
     bool refusedWhileRunning(const QString &what);

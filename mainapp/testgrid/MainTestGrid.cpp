@@ -30,8 +30,11 @@ MainTestGrid::MainTestGrid(kv::common::App &app_, kv::channels::ChannelTable &ch
     grd->installEventFilter(this);
     connect(grd, &QTableWidget::currentCellChanged, this, &MainTestGrid::RowColChange);
     connect(grd, &QTableWidget::cellClicked, this, [this](int row, int col) {
-        if (col == 0)
-            markVisible(row + 1, !view.mark(row + 1));
+        // The mark shows what is drawn: a click turns that over.
+        if (col == 0 && row < chart().testcount()) {
+            chart().setTestsel(std::int16_t(row));
+            markVisible(row + 1, chart().Test(kv::chart::TD_Visible).toInt() == 0);
+        }
     });
     connect(grd, &QTableWidget::cellDoubleClicked, this, &MainTestGrid::ShowProperties);
 }

@@ -67,6 +67,8 @@ public:
 
     // Selection, visibility and removal.
     void SelectTest(int test);
+    // Draws or hides a test and marks its row so; the selection stays.
+    void setTestVisible(int test, bool shown);
     void ShowHideAll();
     void mnQuitar_Click();
     void mnNuevo_Click();

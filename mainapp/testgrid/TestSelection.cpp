@@ -40,8 +40,23 @@ void MainTestGrid::RowColChange()
     if (app.chart == nullptr || app.frmMain.cargando || row <= 0 || row == chart().TestSelCUR() + 1)
         return;
     SelectTest(row - 1);
+    // A hidden test passes the selection on: the row follows it.
+    if (chart().TestSelCUR() + 1 != row)
+        tests.setRow(chart().TestSelCUR() + 1);
     chart().Refresh();
     ActualizaVentanas();
+}
+
+void MainTestGrid::setTestVisible(int test, bool shown)
+{
+    KVView38 &chart = this->chart();
+    if (test < 0 || test >= chart.testcount())
+        return;
+    const std::int16_t remembered = chart.testsel();
+    chart.setTestsel(std::int16_t(test));
+    chart.setTest(TD_Visible, shown ? -1 : 0);
+    view.setMark(test + 1, shown);
+    chart.setTestsel(remembered);
 }
 
 void MainTestGrid::markVisible(int row, bool shown)
@@ -52,11 +67,11 @@ void MainTestGrid::markVisible(int row, bool shown)
     const std::int16_t remembered = chart.testsel();
     if (row != chart.TestSelCUR() + 1)
         chart.setTestSelCUR(std::int16_t(row - 1));
+    setTestVisible(row - 1, shown);
     chart.setTestsel(chart.TestSelCUR());
-    view.setMark(row, shown);
-    chart.setTest(TD_Visible, shown ? -1 : 0);
     if (!shown)
         channels.SelectNextTest();
+    tests.setRow(chart.TestSelCUR() + 1);
     ActualizaVentanas();
     chart.ScaleAdjust();
     if (chart.testsel() != remembered)
@@ -68,11 +83,8 @@ void MainTestGrid::ShowHideAll()
     KVView38 &chart = this->chart();
     app.frmMain.cargando = true;
     controls.grd->setUpdatesEnabled(false);
-    for (std::int16_t i = 0; i < chart.testcount(); ++i) {
-        chart.setTestsel(i);
-        chart.setTest(TD_Visible, showAll_ ? -1 : 0);
-        view.setMark(i + 1, showAll_);
-    }
+    for (std::int16_t i = 0; i < chart.testcount(); ++i)
+        setTestVisible(i, showAll_);
     if (tests.Rows() > 1) {
         tests.setRow(1);
         chart.setTestsel(0);

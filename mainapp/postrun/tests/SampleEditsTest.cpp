@@ -60,11 +60,11 @@ TEST(SampleEdits, EngineFromRoller)
 {
     const std::vector<float> roller{100, 200, 300, 400};
     std::vector<float> engine(4, -1);
-    engineFromRoller(roller, engine, 3, 2.5f, false, 0);
+    EXPECT_EQ(engineFromRoller(roller, engine, 3, 2.5f, false), 750);
     EXPECT_EQ(engine, (std::vector<float>{250, 500, 750, -1}));
-    engineFromRoller(roller, engine, 4, 2.5f, true, 1000);
+    EXPECT_FLOAT_EQ(engineFromRoller(roller, engine, 4, 2.5f, true), 1000 * 1.609f);
     EXPECT_FLOAT_EQ(engine[0], 250 * 1.609f);
-    EXPECT_EQ(engine[3], 1000); // held at the scale's maximum
+    EXPECT_FLOAT_EQ(engine[3], 1000 * 1.609f); // nothing is clipped
 }
 
 TEST(SampleEdits, SlipShiftsByItsMinimumOnlyWithoutOffset)

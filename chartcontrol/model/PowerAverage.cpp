@@ -1,0 +1,104 @@
+#include "PowerAverage.h"
+
+#include "ChartTest.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kv::chart
+{
+
+namespace
+{
+
+// The channels an average needs; unusable when the test lacks one or a rate.
+struct AverageChannels {
+    explicit AverageChannels(const ChartTest &t)
+        : first(t.channelAt(0)), power(t.channelAt(t.FindChannel(CH_POWER))),
+          torque(t.channelAt(t.FindChannel(CH_TORQUE))),
+          ratio(t.header.ratio == 0 ? 1.0f : t.header.ratio), timeOffset(t.header.timeOffset)
+    {
+        if (power && torque) {
+            powerFreq = static_cast<float>(power->freq());
+            torqueFreq = static_cast<float>(torque->freq());
+        }
+    }
+    bool usable() const { return first && power && torque && powerFreq > 0 && torqueFreq > 0; }
+    std::int32_t samples(std::int32_t end) const
+    {
+        return std::min({end > 0 ? end : std::numeric_limits<std::int32_t>::max(), first->count(),
+                         power->count(), torque->count()});
+    }
+
+    const ChannelRecord *first, *power, *torque;
+    // The engine speed is the first channel times the ratio.
+    float ratio, timeOffset;
+    float powerFreq = 0, torqueFreq = 0;
+};
+
+PowerAverage speedWindow(const AverageChannels &a, const AverageWindow &w, std::int32_t n)
+{
+    PowerAverage out;
+    float hp = 0, tq = 0, weight = 0;
+    bool found = false;
+    for (std::int32_t k = 1; k < n; ++k) {
+        const float x = a.first->RawAt(k) * a.ratio;
+        const float dx = x - a.first->RawAt(k - 1) * a.ratio;
+        const float p = a.power->RawAt(k);
+        if (w.rpmIni <= x && x <= w.rpmEnd && p > 0) {
+            out.tEnd = static_cast<float>(k) / a.powerFreq + a.timeOffset;
+            out.qEnd = static_cast<float>(k) / a.torqueFreq + a.timeOffset;
+            if (!found) {
+                out.tStart = out.tEnd;
+                out.qStart = out.qEnd;
+                found = true;
+            }
+            hp += dx * p;
+            weight += dx;
+            tq += dx * a.torque->RawAt(k);
+        }
+    }
+    out.hp = weight > 0 ? hp / weight : 0;
+    out.tq = weight > 0 ? tq / weight : 0;
+    return out;
+}
+
+PowerAverage timeWindow(const AverageChannels &a, const AverageWindow &w, std::int32_t n)
+{
+    PowerAverage out;
+    float hp = 0, tq = 0;
+    bool found = false;
+    for (std::int32_t k = 1; k < n; ++k) {
+        const float t = static_cast<float>(k) / a.powerFreq + a.timeOffset;
+        const float p = a.power->RawAt(k);
+        if (w.timeIni <= t && t <= w.timeEnd && p > 0) {
+            out.xLast = a.first->RawAt(k) * a.ratio;
+            if (!found) {
+                out.xStart = out.xLast;
+                found = true;
+            }
+            hp += p;
+            tq += a.torque->RawAt(k);
+        }
+    }
+    // An empty or inverted window has no average.
+    const float span = w.timeEnd - w.timeIni;
+    out.hp = span > 0 ? hp / span / a.powerFreq : 0;
+    out.tq = span > 0 ? tq / span / a.torqueFreq : 0;
+    return out;
+}
+
+} // namespace
+
+PowerAverage AveragePower(const ChartTest &test, const AverageWindow &window, std::int32_t end)
+{
+    const AverageChannels a(test);
+    if (!a.usable() || (window.mode != 1 && window.mode != 2))
+        return {};
+    const std::int32_t n = a.samples(end);
+    PowerAverage out = window.mode == 1 ? speedWindow(a, window, n) : timeWindow(a, window, n);
+    out.computed = true;
+    return out;
+}
+
+} // namespace kv::chart

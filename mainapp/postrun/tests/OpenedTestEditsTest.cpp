@@ -1,0 +1,301 @@
+// The Test menu's edits on tests opened from files, in a loaded main window
+// driven as the operator drives it: grid clicks, the cut button, the menu
+// entries and the answers of the prompts.
+#include "mainapp/testgrid/tests/GridFixture.h"
+
+#include "mainapp/common/NumberText.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+#include "mainapp/postrun/frmAverage.h"
+#include "mainapp/postrun/frmHPranges.h"
+
+#include "WindowShot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <optional>
+
+using namespace kv::chart;
+
+namespace
+{
+
+class OpenedTestsTest : public kv::testgrid::test::GridTest
+{
+protected:
+    OpenedTestsTest()
+    {
+        folder = QString::fromStdString(home.root()) + "/";
+        app().cfg.test_folder = folder;
+        app().cfg.autosave = 0;
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            asked << r.title + "|" + r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.button = answer;
+            if (r.kind == kv::common::Dialogs::Kind::OpenFiles) {
+                reply.accepted = true;
+                reply.paths = paths;
+            } else if (r.kind == kv::common::Dialogs::Kind::Input) {
+                // The next typed answer; none left: Cancel.
+                const std::optional<QString> typed =
+                    inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+                reply.accepted = typed.has_value();
+                reply.paths = {typed.value_or(QString())};
+            }
+            return reply;
+        });
+    }
+
+    // Runs saved to files and opened with File › Open; the newest is row 1.
+    // Each has an engine spike at sample 120.
+    void openRuns(const QStringList &names, bool engine = true)
+    {
+        paths.clear();
+        for (const QString &name : names) {
+            kv::test::AddRecordedTest(chart(), tests(), name, 100, engine, kSamples);
+            tests().setTextMatrix(1, 31, QString::number(kSamples));
+            chart().setTestsel(0);
+            if (engine)
+                chart().setDataMatrix(120, chart().FindCh(CH_ENGINE), 9000);
+            ASSERT_TRUE(w().hooks.SaveTestFile(0));
+            chart().RemoveTest(0);
+            tests().removeTestRow(1);
+            paths << folder + name + ".kv1";
+        }
+        w().menus.mnAbrir->trigger();
+        ASSERT_EQ(chart().testcount(), names.size());
+        showAll();
+        asked.clear();
+    }
+
+    // Every sample of every channel of a test, with the channel count.
+    std::vector<float> samplesOf(int test)
+    {
+        const std::int16_t remembered = chart().testsel();
+        chart().setTestsel(std::int16_t(test));
+        std::vector<float> out{float(chart().Test(TD_Channels).toInt())};
+        for (std::int16_t c = 0; c < chart().Test(TD_Channels).toInt(); ++c)
+            for (int i = 0; i < chart().count(); ++i)
+                out.push_back(chart().DataMatrix(i, c));
+        chart().setTestsel(remembered);
+        return out;
+    }
+    bool drawn(int test)
+    {
+        chart().setTestsel(std::int16_t(test));
+        return chart().Test(TD_Visible).toInt() != 0;
+    }
+    bool ticked(int row) { return !grd()->item(row - 1, 0)->icon().isNull(); }
+    // The left click of the chart in cut mode at sample `pos`.
+    void cutAt(int pos)
+    {
+        chart().setCurPos(pos);
+        emit chart().MouseDown(1, 0, chart().width() / 2, 10);
+        emit chart().MouseUp(1, 0, chart().width() / 2, 10);
+    }
+    QString mark(int row) { return tests().TextMatrix(row, 43); }
+
+    // Each edit from its menu entry changes the test whose row is current
+    // and no other; the status bar and the cursor panel show that test.
+    void expectEditsChangeOnlyTheTestShown()
+    {
+        const struct {
+            const char *entry;
+            int channel; // selected in the channel list
+            QList<std::optional<QString>> typed;
+        } cases[] = {
+            {"mnFiltrar", CH_ENGINE, {}},    {"mnFiltrarAnalog", CH_ENGINE, {"3"}},
+            {"mnSlip", CH_ENGINE, {"0"}},    {"mnCalcLambda", CH_ENGINE, {"13", "1", "2"}},
+            {"mnRecalcular", CH_ENGINE, {}}, {"mnRemoveCh", CH_TORQUE, {}},
+        };
+        const int row = tests().Row();
+        ASSERT_GE(row, 1);
+        ASSERT_EQ(w().estado->text("name"), tests().TextMatrix(row, 1));
+        ASSERT_EQ(chart().TestSelCUR() + 1, row);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.entry);
+            chart().setSelCh(chart().FindGch(std::int16_t(c.channel)));
+            inputs = c.typed;
+            std::vector<std::vector<float>> before;
+            for (int t = 0; t < chart().testcount(); ++t) {
+                before.push_back(samplesOf(t));
+                tests().setTextMatrix(t + 1, 43, "");
+            }
+            w().findChild<QAction *>(c.entry)->trigger();
+            for (int t = 0; t < chart().testcount(); ++t) {
+                EXPECT_EQ(samplesOf(t) != before[size_t(t)], t == row - 1) << t;
+                EXPECT_EQ(mark(t + 1), t == row - 1 ? "*" : "") << t;
+            }
+            EXPECT_EQ(tests().Row(), row);
+            EXPECT_EQ(chart().TestSelCUR() + 1, row);
+        }
+    }
+
+    QString folder;
+    QStringList paths;
+    QList<std::optional<QString>> inputs;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+};
+
+// After a cut, the operator picks a test; every edit of the Test menu then
+// changes the test that the grid row, the status bar and the cursor panel
+// show, and no other.
+TEST_F(OpenedTestsTest, AfterACutEveryEditChangesTheTestTheOperatorSees)
+{
+    const struct {
+        const char *pick;
+        int row, col, clicks; // the cell clicked after the cut
+        const char *runs;     // the names' first letter
+    } picks[] = {
+        {"a hidden test's row", 3, 1, 1, "R"},
+        {"a hidden test's View cell", 3, 0, 1, "V"},
+        {"a hidden test's View cell twice", 3, 0, 2, "W"},
+    };
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.pick);
+        const QString run = QString::fromLatin1(p.runs);
+        openRuns({run + "1", run + "2", run + "3"});
+        click(2, 1);
+        w().toolButtons.value("cortar")->trigger();
+        cutAt(200);
+        ASSERT_EQ(mark(2), "*");
+        for (int i = 0; i < p.clicks; ++i)
+            click(p.row, p.col);
+        expectEditsChangeOnlyTheTestShown();
+        w().hooks.SelectTest(0);
+        answer = QMessageBox::No;
+        w().toolButtons.value("nuevo")->trigger();
+        answer = QMessageBox::Yes;
+    }
+}
+
+// The cut mode hides the other tests and takes their ticks away; a click
+// on a hidden test's View cell shows it again, ticked.
+TEST_F(OpenedTestsTest, TheViewColumnShowsWhatIsDrawn)
+{
+    openRuns({"A", "B", "C"});
+    click(2, 1);
+    w().toolButtons.value("cortar")->trigger();
+    kv::test::SaveShot(w(), QStringLiteral("cut-mode-view-column"));
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(ticked(row), drawn(row - 1)) << row;
+        EXPECT_EQ(ticked(row), row == 2) << row;
+    }
+    click(3, 0);
+    EXPECT_TRUE(drawn(2));
+    EXPECT_TRUE(ticked(3));
+    EXPECT_EQ(chart().TestSelCUR(), 2);
+
+    // A hidden test's row passes the selection on; the row follows it.
+    click(1, 1);
+    EXPECT_EQ(chart().TestSelCUR(), 1);
+    EXPECT_EQ(tests().Row(), 2);
+    EXPECT_EQ(w().estado->text("name"), "B");
+}
+
+// Recalculate RPM with AutoScale on raises the engine scale to the values
+// and keeps every value roller x ratio.
+TEST_F(OpenedTestsTest, RecalculatingTheEngineSpeedClipsNothing)
+{
+    openRuns({"A"});
+    chart().setAutoScale(1);
+    const auto engineRow = std::int16_t(app().channels.ch_idx_engine);
+    chart().setScaleInfo(engineRow, 1000);
+    w().menus.mnRecalcular->trigger();
+    chart().setTestsel(0);
+    const std::int16_t engine = chart().FindCh(CH_ENGINE);
+    for (int i = 0; i < kSamples; ++i)
+        ASSERT_FLOAT_EQ(chart().DataMatrix(i, engine), float(i * 10) * 2.5f) << i;
+    EXPECT_GE(chart().ScaleInfo(engineRow), float(kSamples - 1) * 10 * 2.5f);
+}
+
+// Slip needs the engine speed: without it the test stays as it was.
+TEST_F(OpenedTestsTest, SlipWithoutTheEngineChannelLeavesTheTestAsItWas)
+{
+    openRuns({"A"}, false);
+    const std::vector<float> before = samplesOf(0);
+    inputs = {"0"};
+    w().menus.mnSlip->trigger();
+    EXPECT_EQ(samplesOf(0), before);
+    EXPECT_EQ(chart().FindCh(122), -1);
+    EXPECT_EQ(mark(1), "");
+}
+
+// Cancel in any prompt of Slip and Lambda correction leaves the test as it
+// was: no channel, no mark, nothing for a later save to write.
+TEST_F(OpenedTestsTest, CancelInTheSlipAndLambdaPromptsChangesNothing)
+{
+    openRuns({"A"});
+    const std::vector<float> before = samplesOf(0);
+    const struct {
+        const char *entry;
+        int code;
+        QList<std::optional<QString>> typed; // then Cancel
+    } cases[] = {
+        {"mnSlip", 122, {}},
+        {"mnCalcLambda", 121, {}},
+        {"mnCalcLambda", 121, {"13"}},
+        {"mnCalcLambda", 121, {"13", "1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 after %2 answers").arg(c.entry).arg(c.typed.size()).toStdString());
+        inputs = c.typed;
+        w().findChild<QAction *>(c.entry)->trigger();
+        EXPECT_TRUE(inputs.isEmpty());
+        EXPECT_EQ(samplesOf(0), before);
+        EXPECT_EQ(chart().FindCh(std::int16_t(c.code)), -1);
+        EXPECT_EQ(mark(1), "");
+    }
+}
+
+// The HP average of reopened tests, of a cut test and of an average test
+// is the power over the chosen engine-speed range, drawn or not.
+TEST_F(OpenedTestsTest, PowerRangesAverageTheTestsOwnSamples)
+{
+    openRuns({"A", "B"});
+    w().menus.mnAverage->trigger();
+    kv::postrun::frmAverage *average = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
+            average = found;
+    ASSERT_NE(average, nullptr);
+    average->cmdAceptar->click();
+    ASSERT_EQ(chart().testcount(), 3);
+    click(2, 1);
+    w().toolButtons.value("cortar")->trigger();
+    cutAt(250);
+    QTest::mouseClick(w().cmdRanges, Qt::LeftButton);
+    kv::postrun::frmHPranges *ranges = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = dynamic_cast<kv::postrun::frmHPranges *>(top);
+            found && found->isVisible())
+            ranges = found;
+    ASSERT_NE(ranges, nullptr);
+    // Engine speeds 4000 to 5000 rpm: samples 160 to 200 of the runs,
+    // evenly apart. The average of two equal runs averages as they do.
+    ranges->txtCampo[0]->setText("4000");
+    ranges->txtCampo[1]->setText("5000");
+    ranges->optRange[1]->click();
+    chart().setTestsel(2);
+    const std::int16_t power = chart().FindCh(CH_POWER);
+    double sum = 0;
+    for (int i = 160; i <= 200; ++i)
+        sum += chart().DataMatrix(i, power);
+    const double expected = sum / 41;
+    ASSERT_GT(expected, 0);
+    for (int test = 0; test < 3; ++test) {
+        chart().setTestsel(std::int16_t(test));
+        const float tolerance = test == 0 ? 0.01f : 1e-4f;
+        EXPECT_NEAR(chart().Test(TD_AverageHP).toFloat(), expected, expected * tolerance) << test;
+        const double shown = kv::common::readSingle(tests().TextMatrix(test + 1, 5));
+        const double factor = chart().Info(chart().FindCh(CH_POWER), chfactor).toDouble();
+        EXPECT_NEAR(shown, expected * factor, expected * factor * tolerance + 0.1)
+            << tests().TextMatrix(test + 1, 5).toStdString();
+    }
+}
+
+} // namespace
