@@ -70,7 +70,7 @@ void EditsOfOneChannel(benchmark::State &state)
         std::vector<float> x = engine, lambda(20000);
         filterGlitches(x, 20000);
         lowPass(x, 15);
-        engineFromRoller(roller, x, 20000, 3.0f, false, 0);
+        engineFromRoller(roller, x, 20000, 3.0f, false);
         benchmark::DoNotOptimize(slipCurve(roller, engine, 3.0, true));
         lambdaCurve(roller, lambda, 12.4f, 2);
         benchmark::DoNotOptimize(lambda.data());
