@@ -47,6 +47,8 @@ const QString kFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files|*.*")
 constexpr int kRoadOption = 16;
 const QSize kChart(620, 250);
 const QColor kGreen(0, 192, 0);
+// Red that reads on the grid's white.
+const QColor kOutOfRange(192, 0, 0);
 
 struct Setting {
     const char *key;
@@ -356,7 +358,7 @@ void frmRoadSimul::FillValveGrid()
             if (c > 0)
                 markValveCell(*item, cells[c]);
             else // an opening beyond 0 to 100 %
-                item->setForeground(ValveRowInRange(row) ? QColor(Qt::black) : QColor(Qt::red));
+                item->setForeground(ValveRowInRange(row) ? QColor(Qt::black) : kOutOfRange);
         }
     }
     cargando_ = was;

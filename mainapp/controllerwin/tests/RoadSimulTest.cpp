@@ -11,6 +11,7 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include "Legibility.h"
 #include "WindowShot.h"
 
 #include <QCheckBox>
@@ -117,6 +118,12 @@ protected:
         controller.run(20);
         return writesOf(key);
     }
+    // The window's texts as they stand fit and stand out.
+    void expectLegible()
+    {
+        for (const kv::test::LegibilityFinding &f : kv::test::CheckTexts(w))
+            ADD_FAILURE() << f.describe().toStdString();
+    }
     static bool reddish(const QColor &c) { return c.red() > 2 * c.green() && c.red() > 2 * c.blue(); }
 
     static int key(const auto &c) { return c.brake ? CTRL_BRAKE_TABLE : CTRL_ROAD_TABLE; }
@@ -184,6 +191,7 @@ TEST_F(RoadSimulTest, CoefficientsBeyondTheRoadTableAreRefused)
     EXPECT_FALSE(w->cmdVerifyRoad->isEnabled());
     EXPECT_EQ(valueLines(w->picRoad->pixmap().toImage(), 132), 2); // 0 and 1 N*m
     kv::test::SaveShot(*w, "frmRoadSimul-refused");
+    expectLegible();
 
     w->txtCoef[2]->selectAll();
     QTest::keyClicks(w->txtCoef[2], "0.3");
@@ -224,13 +232,14 @@ TEST_F(RoadSimulTest, ValveOpeningBeyondItsRangeIsMarked)
     home.writeFile("bench/valve.txt", "0,0,0,0\r\n5000,100,0,0\r\n");
     open();
     EXPECT_EQ(w->grd->item(1, 0)->text(), "5000%");
-    EXPECT_EQ(w->grd->item(1, 0)->foreground().color(), QColor(Qt::red));
+    EXPECT_TRUE(reddish(w->grd->item(1, 0)->foreground().color()));
     EXPECT_EQ(w->grd->item(0, 0)->foreground().color(), QColor(Qt::black));
     EXPECT_FALSE(w->lblValveNote->isHidden());
     EXPECT_EQ(w->lblValveNote->text(),
               "Valve openings beyond 0 to 100 % (in red) count as 0 or 100 %");
     w->tab1->setCurrentIndex(1);
     kv::test::SaveShot(*w, "frmRoadSimul-valverange");
+    expectLegible();
 }
 
 TEST_F(RoadSimulTest, MissingValveFileGivesAnEmptyTableAndANote)
