@@ -312,12 +312,14 @@ void frmRoadSimul::LoadValveFile()
 {
     const ValveRead read = LoadValveTable(lblpath->text(), valveTable);
     // A missing or unreadable file leaves the table as it is (empty at
-    // first), with a note.
+    // first), with a note; so do openings beyond 0 to 100 %.
     const bool inRange = std::all_of(valveTable.begin(), valveTable.end(), ValveRowInRange);
-    lblValveNote->setText(read == ValveRead::Missing ? QStringLiteral("File not found: the table is empty until one is read")
-                          : read == ValveRead::Unreadable ? QStringLiteral("The file could not be read")
-                          : !inRange ? QStringLiteral("Valve openings beyond 0 to 100 % (in red) count as 0 or 100 %")
-                                     : QString());
+    lblValveNote->setText(
+        read == ValveRead::Missing
+            ? QStringLiteral("File not found: the table is empty until one is read")
+        : read == ValveRead::Unreadable ? QStringLiteral("The file could not be read")
+        : !inRange ? QStringLiteral("Valve openings beyond 0 to 100 % (in red) count as 0 or 100 %")
+                   : QString());
     lblValveNote->setVisible(!lblValveNote->text().isEmpty());
     valve_changed = false;
     FillValveGrid();

@@ -143,9 +143,9 @@ TEST_F(ValveFileTest, ShortFileKeepsTheRestAndMissingFileChangesNothing)
 // 0 to 1023.
 TEST_F(ValveFileTest, BrakeMapHoldsOpeningsBeyondTheirRange)
 {
-    const QString path = QString::fromStdString(home.writeFile("range.txt",
-                                                               "0,0,0,0\r\n5000,100,0,0\r\n"
-                                                               "-5000,200,0,0\r\n"));
+    const QString path =
+        QString::fromStdString(home.writeFile("range.txt", "0,0,0,0\r\n5000,100,0,0\r\n"
+                                                           "-5000,200,0,0\r\n"));
     ValveTable t{};
     ASSERT_EQ(LoadValveTable(path, t), ValveRead::Read);
     const std::vector<int> map = BrakeMapValues(t);

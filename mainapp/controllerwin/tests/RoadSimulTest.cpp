@@ -216,9 +216,9 @@ TEST(RoadChartsTest, ValueLinesAreFewForAnyAxis)
 {
     const ValveTable valves{};
     const RoadTableT road{};
-    for (const float maxTorque : {3e6f, 1e30f, std::numeric_limits<float>::max(),
-                                  std::numeric_limits<float>::infinity(),
-                                  std::numeric_limits<float>::quiet_NaN()}) {
+    for (const float maxTorque :
+         {3e6f, 1e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
         const QImage chart = PlotValveCurves(QSize(620, 330), valves, road, maxTorque, 325);
         const int lines = valueLines(chart, 60);
         ASSERT_GE(lines, 5) << maxTorque;
