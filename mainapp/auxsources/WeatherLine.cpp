@@ -15,6 +15,14 @@ namespace
 constexpr int kFields = 6;
 constexpr double kHpaPerInHg = 33.8638;
 
+// Beyond what any station reads (the pressure 0 of a station without its
+// sensor included).
+bool inStationRange(const WeatherLine &line)
+{
+    return line.pressure >= 0 && line.pressure <= 2000 && line.temperature >= -100 &&
+           line.temperature <= 200 && line.humidity >= -10 && line.humidity <= 110;
+}
+
 float field(const QStringList &fields, int n)
 {
     return kv::common::readSingle(fields.at(n - 1));
@@ -28,8 +36,6 @@ WeatherLine fromFields(const QStringList &fields, int format)
         line.result = WeatherLine::Result::Incomplete;
         return line;
     }
-    line.result = WeatherLine::Result::Parsed;
-    line.format = format;
     if (format == 2) {
         line.humidity = field(fields, 1);
         line.temperature = field(fields, 3);
@@ -39,6 +45,13 @@ WeatherLine fromFields(const QStringList &fields, int format)
         line.humidity = field(fields, 3);
         line.pressure = float(field(fields, 5) * kHpaPerInHg);
     }
+    if (!inStationRange(line)) {
+        line = {};
+        line.result = WeatherLine::Result::Incomplete;
+        return line;
+    }
+    line.result = WeatherLine::Result::Parsed;
+    line.format = format;
     return line;
 }
 

@@ -11,7 +11,8 @@ namespace kv::auxsources
 struct WeatherLine {
     enum class Result {
         None,       // neither form's markers: the text waits for more
-        Incomplete, // a form's markers without its closing field: dropped
+        Incomplete, // a form's markers without its closing field, or a value
+                    // out of any station's range: dropped
         Parsed,
     };
     Result result = Result::None;
@@ -25,7 +26,9 @@ struct WeatherLine {
 // with a "$" after it) is tried first; its fields run from the last "#"
 // before that "$" to the "$",
 // so a cut line left in front of a whole one is skipped. Either form needs
-// the field after the pressure. A field reads as its leading number.
+// the field after the pressure. A field reads as its leading number. A line
+// is dropped when its pressure is beyond 0 to 2000 hPa, its temperature
+// beyond -100 to 200 degrees C or its humidity beyond -10 to 110 %.
 WeatherLine ParseWeatherLine(const QString &text);
 
 } // namespace kv::auxsources

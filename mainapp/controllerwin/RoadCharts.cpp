@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace kv::controllerwin
@@ -18,6 +19,7 @@ using kv::common::FormatNum;
 
 constexpr int kMaxRpm = 5500;
 constexpr int kRpmLine = 500;
+constexpr int kMaxValueLines = 20;
 const QColor kGrey(192, 192, 192);
 const QColor kDarkBlue(0, 0, 128);
 const QColor kDarkRed(128, 0, 0);
@@ -44,11 +46,21 @@ Frame drawFrame(QPainter &p, QSize size, double top, bool speeds, float diameter
     QFont font = p.font();
     font.setPixelSize(10);
     p.setFont(font);
+    // An axis top that is not a positive number shows 0 to 1.
+    if (!(top > 0 && std::isfinite(top)))
+        top = 1;
     const int bottom = kv::common::toPixels(700);
     Frame f{QRect(left, 8, size.width() - left - 16, size.height() - 8 - bottom), top};
     p.setPen(kGrey);
-    const double step = kv::common::ScaleStep(0.9 * top);
-    for (double y = 0; y <= top / 0.9 && y <= top; y += step) {
+    // Value lines at whole steps up to the top, from their index; a step
+    // too fine for the axis is coarsened to at most kMaxValueLines.
+    double step = kv::common::ScaleStep(0.9 * top);
+    const double steps = std::floor(top / step);
+    if (steps > kMaxValueLines)
+        step *= std::ceil(steps / kMaxValueLines);
+    const int count = static_cast<int>(std::min<double>(std::floor(top / step), kMaxValueLines));
+    for (int i = 0; i <= count; ++i) {
+        const double y = i * step;
         const QPointF a = f.at(0, y);
         p.setPen(kGrey);
         p.drawLine(a, f.at(kMaxRpm, y));
@@ -103,8 +115,11 @@ QImage PlotRoadLoad(QSize size, const RoadModel &model, RoadTableT &table, float
 {
     double maxPower = 1;
     maxTorque = 1;
+    // Refused coefficients leave the table at 0 and draw no curves.
+    const bool fits = RoadModelFits(model);
     for (int i = 0; i <= 11; ++i) {
-        const float tq = RoadTorque(model, static_cast<std::int16_t>(i * kRoadStepRpm));
+        const float tq =
+            fits ? RoadTorque(model, static_cast<std::int16_t>(i * kRoadStepRpm)) : 0.0f;
         table[static_cast<std::size_t>(i)] = tq;
         maxTorque = std::max(maxTorque, tq);
         maxPower = std::max(maxPower, powerKw(i * kRoadStepRpm, tq));
@@ -130,6 +145,8 @@ QImage PlotRoadLoad(QSize size, const RoadModel &model, RoadTableT &table, float
     const QStringList heads{QStringLiteral("N"), QStringLiteral("N*m"), QStringLiteral("KW")};
     for (int i = 0; i < 3; ++i)
         p.drawText(QRectF(i * 42, -2, 40, 12), Qt::AlignRight | Qt::AlignVCenter, heads[i]);
+    if (!fits)
+        return image;
     QList<QPointF> torque, power;
     for (int i = 0; i * kRoadStepRpm <= 5120; ++i) {
         const double rpm = i * kRoadStepRpm;

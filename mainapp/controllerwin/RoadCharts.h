@@ -11,7 +11,9 @@
 namespace kv::controllerwin
 {
 
-// Fills `table` (entries 0 to 11) and `maxTorque` (the largest, at least 1).
+// Fills `table` (entries 0 to 11) and `maxTorque` (the largest, at least 1);
+// a model that does not fit the road table gives the frame alone, a table
+// of 0 and 1.
 QImage PlotRoadLoad(QSize size, const RoadModel &model, RoadTableT &table, float &maxTorque);
 QImage PlotValveCurves(QSize size, const ValveTable &valves, const RoadTableT &table,
                        float maxTorque, float diameter);

@@ -2,6 +2,9 @@
 
 #include "mainapp/common/NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv::controllerwin
 {
 
@@ -19,11 +22,26 @@ float RoadTorque(const RoadModel &model, std::int16_t rpm)
     return static_cast<float>(force * model.diameter / 2000);
 }
 
+bool RoadModelFits(const RoadModel &model)
+{
+    for (int i = 0; i < kRoadSent; ++i) {
+        const float tq = RoadTorque(model, static_cast<std::int16_t>(i * kRoadStepRpm));
+        if (!(std::fabs(tq) <= kMaxRoadTorque))
+            return false;
+    }
+    return true;
+}
+
 float ValveTorque(const ValveTable &table, int row, float rpm)
 {
     const ValveRow &r = table[static_cast<std::size_t>(row)];
     const double x = rpm;
     return static_cast<float>(r.a + r.b * x + r.c * x * x);
+}
+
+bool ValveRowInRange(const ValveRow &row)
+{
+    return row.pct >= 0 && row.pct <= 100;
 }
 
 float ValvePercent(const ValveTable &table, float rpm, float torque)
@@ -41,7 +59,9 @@ float ValvePercent(const ValveTable &table, float rpm, float torque)
     const double tqLo = ValveTorque(table, found - 1, rpm);
     const double tqHi = ValveTorque(table, found, rpm);
     const double pct = (hi.pct - lo.pct) / (tqHi - tqLo) * (torque - tqLo) + lo.pct;
-    return static_cast<float>(roundHalfEvenTo(pct, 1));
+    if (std::isnan(pct))
+        return 0;
+    return static_cast<float>(roundHalfEvenTo(std::clamp(pct, 0.0, 100.0), 1));
 }
 
 void BuildBrakeMap(const ValveTable &table, BrakeMap &map)

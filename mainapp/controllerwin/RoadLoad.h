@@ -36,13 +36,24 @@ struct RoadModel {
     float diameter = 0;
 };
 
+// The road table travels as raw 16-bit parameter values, so no road torque
+// the controller is given can pass this (N*m).
+constexpr float kMaxRoadTorque = 32767;
+
 // Road speed in m/s at roller `rpm`.
 float RollerSpeed(std::int16_t rpm, float diameter);
 // Roller torque in N*m of the road load at `rpm`.
 float RoadTorque(const RoadModel &model, std::int16_t rpm);
+// True when the road torque at every road table entry sent is a number
+// within kMaxRoadTorque either way; other coefficients are refused.
+bool RoadModelFits(const RoadModel &model);
 // a + b*rpm + c*rpm^2 of a valve table row.
 float ValveTorque(const ValveTable &table, int row, float rpm);
-// Valve opening in percent (0 to 100, one decimal) for `torque` at `rpm`.
+// A row's valve opening is a percent from 0 to 100.
+bool ValveRowInRange(const ValveRow &row);
+// Valve opening in percent (0 to 100, one decimal) for `torque` at `rpm`;
+// rows beyond 0 to 100 % count as their nearest end, and an opening that
+// is not a number as 0.
 float ValvePercent(const ValveTable &table, float rpm, float torque);
 // Rows of 256 rpm, columns of 32 N*m: the valve output 0 to 1023.
 void BuildBrakeMap(const ValveTable &table, BrakeMap &map);

@@ -32,6 +32,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv::controllerwin
 {
 namespace
@@ -45,6 +47,8 @@ const QString kFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files|*.*")
 constexpr int kRoadOption = 16;
 const QSize kChart(620, 250);
 const QColor kGreen(0, 192, 0);
+// Red that reads on the grid's white.
+const QColor kOutOfRange(192, 0, 0);
 
 struct Setting {
     const char *key;
@@ -156,6 +160,10 @@ QWidget *frmRoadSimul::buildSimulation()
         fl->addWidget(txtCoef[i]);
     }
     v->addWidget(force);
+    lblRoadNote = makeLabel(page, "lblRoadNote", {});
+    setTextColour(lblRoadNote, Qt::darkRed);
+    lblRoadNote->setMinimumHeight(lblRoadNote->fontMetrics().height());
+    v->addWidget(lblRoadNote);
     picRoad = makePicture(page, "picRoad");
     v->addWidget(picRoad);
     auto *inertia = new QGroupBox(QStringLiteral("Inertia Simulation"), page);
@@ -304,11 +312,15 @@ void frmRoadSimul::LoadValveFile()
 {
     const ValveRead read = LoadValveTable(lblpath->text(), valveTable);
     // A missing or unreadable file leaves the table as it is (empty at
-    // first), with a note.
-    lblValveNote->setText(read == ValveRead::Missing ? QStringLiteral("File not found: the table is empty until one is read")
-                          : read == ValveRead::Unreadable ? QStringLiteral("The file could not be read")
-                                                          : QString());
-    lblValveNote->setVisible(read != ValveRead::Read);
+    // first), with a note; so do openings beyond 0 to 100 %.
+    const bool inRange = std::all_of(valveTable.begin(), valveTable.end(), ValveRowInRange);
+    lblValveNote->setText(
+        read == ValveRead::Missing
+            ? QStringLiteral("File not found: the table is empty until one is read")
+        : read == ValveRead::Unreadable ? QStringLiteral("The file could not be read")
+        : !inRange ? QStringLiteral("Valve openings beyond 0 to 100 % (in red) count as 0 or 100 %")
+                   : QString());
+    lblValveNote->setVisible(!lblValveNote->text().isEmpty());
     valve_changed = false;
     FillValveGrid();
     PlotValveCurves();
@@ -347,6 +359,8 @@ void frmRoadSimul::FillValveGrid()
                           (c == 0 ? QStringLiteral("%") : QString()));
             if (c > 0)
                 markValveCell(*item, cells[c]);
+            else // an opening beyond 0 to 100 %
+                item->setForeground(ValveRowInRange(row) ? QColor(Qt::black) : kOutOfRange);
         }
     }
     cargando_ = was;
@@ -356,9 +370,18 @@ void frmRoadSimul::PlotRoadLoad()
 {
     if (cargando_)
         return;
-    picRoad->setPixmap(
-        QPixmap::fromImage(kv::controllerwin::PlotRoadLoad(picRoad->size(), model(), roadTable,
-                                                           maxRoadTorque_)));
+    const RoadModel m = model();
+    const bool fits = RoadModelFits(m);
+    lblRoadNote->setText(
+        fits ? QString()
+             : QStringLiteral("These coefficients give more than %1 N*m by %2 rpm, more than the "
+                              "road table holds: they are not used")
+                   .arg(kv::common::plainSingle(kMaxRoadTorque))
+                   .arg((kRoadSent - 1) * kRoadStepRpm));
+    cmdSendRoad->setEnabled(fits);
+    cmdVerifyRoad->setEnabled(fits);
+    picRoad->setPixmap(QPixmap::fromImage(
+        kv::controllerwin::PlotRoadLoad(picRoad->size(), m, roadTable, maxRoadTorque_)));
     PlotValveCurves();
 }
 
@@ -460,7 +483,7 @@ void frmRoadSimul::cmdVerifyBrake_Click()
 
 void frmRoadSimul::cmdSendRoad_Click()
 {
-    if (transfer->running())
+    if (transfer->running() || !RoadModelFits(model()))
         return;
     showOverlay();
     transfer->send(TableTransfer::Table::RoadTable, RoadTableValues(model(), roadTable));
@@ -468,7 +491,7 @@ void frmRoadSimul::cmdSendRoad_Click()
 
 void frmRoadSimul::cmdVerifyRoad_Click()
 {
-    if (!env_.link.state.link.port_open || transfer->running())
+    if (!env_.link.state.link.port_open || transfer->running() || !RoadModelFits(model()))
         return;
     showOverlay();
     transfer->verify(TableTransfer::Table::RoadTable, RoadTableValues(model(), roadTable));

@@ -65,7 +65,8 @@ public:
     QTabWidget *tab1 = nullptr;
     std::array<QLineEdit *, 3> txtCoef{};
     QLineEdit *txtSimulMass = nullptr, *txtGrd = nullptr;
-    QLabel *lblmin = nullptr, *lblcte = nullptr, *lblpath = nullptr, *lblValveNote = nullptr;
+    QLabel *lblmin = nullptr, *lblcte = nullptr, *lblpath = nullptr, *lblValveNote = nullptr,
+           *lblRoadNote = nullptr;
     QLabel *picRoad = nullptr, *picValve = nullptr, *picFinal = nullptr;
     QPushButton *cmdSendRoad = nullptr, *cmdVerifyRoad = nullptr, *cmdSendBrake = nullptr,
                 *cmdVerifyBrake = nullptr, *cmdRead = nullptr, *cmdWrite = nullptr;

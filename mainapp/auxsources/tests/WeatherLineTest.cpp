@@ -37,6 +37,14 @@ TEST(WeatherLine, BothFormsAndTheirUnits)
         // Markers without the closing field: dropped, never half-parsed.
         {"#50.0,0,20.0,0,101325$\r", Result::Incomplete, 0, 0, 0, 0},
         {"*$0,68.0,45\r", Result::Incomplete, 0, 0, 0, 0},
+        // Readings out of any station's range: dropped like a cut line.
+        {"*$0,68.0,45,0,1e38,0\r", Result::Incomplete, 0, 0, 0, 0},
+        {"#50.0,0,20.0,0,1e40,0$\r", Result::Incomplete, 0, 0, 0, 0},
+        {"*$0,1e38,45,0,29.92,0\r", Result::Incomplete, 0, 0, 0, 0},
+        {"#1e30,0,20.0,0,101325,0$\r", Result::Incomplete, 0, 0, 0, 0},
+        {"#50.0,0,20.0,0,-100,0$\r", Result::Incomplete, 0, 0, 0, 0},
+        // A high, cold and saturated station is in range.
+        {"#100,0,-40,0,50000,0$\r", Result::Parsed, -40, 100, 500, 2},
         // No markers yet: the text waits.
         {"#50.0,0,20.0\r", Result::None, 0, 0, 0, 0},
         {"garbage\r\n", Result::None, 0, 0, 0, 0},

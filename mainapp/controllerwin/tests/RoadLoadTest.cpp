@@ -139,5 +139,21 @@ TEST_F(ValveFileTest, ShortFileKeepsTheRestAndMissingFileChangesNothing)
     EXPECT_EQ(t[2].a, 7);
 }
 
+// Openings read from the file beyond 0 to 100 % give map values within
+// 0 to 1023.
+TEST_F(ValveFileTest, BrakeMapHoldsOpeningsBeyondTheirRange)
+{
+    const QString path =
+        QString::fromStdString(home.writeFile("range.txt", "0,0,0,0\r\n5000,100,0,0\r\n"
+                                                           "-5000,200,0,0\r\n"));
+    ValveTable t{};
+    ASSERT_EQ(LoadValveTable(path, t), ValveRead::Read);
+    const std::vector<int> map = BrakeMapValues(t);
+    EXPECT_EQ(map[1], 1023); // 32 N*m at 0 rpm: 1600 %
+    EXPECT_EQ(map[5], 0);    // 160 N*m: -1000 %
+    for (const int v : map)
+        ASSERT_TRUE(v >= 0 && v <= 1023) << v;
+}
+
 } // namespace
 } // namespace kv::controllerwin::test

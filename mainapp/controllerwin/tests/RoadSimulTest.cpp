@@ -4,12 +4,14 @@
 // their bytes on the wire and the overlay.
 #include "ControllerWinFixture.h"
 
+#include "mainapp/controllerwin/RoadCharts.h"
 #include "mainapp/controllerwin/ValveFile.h"
 #include "mainapp/controllerwin/WinControls.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include "Legibility.h"
 #include "WindowShot.h"
 
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <limits>
 
 namespace kv::controllerwin::test
 {
@@ -37,6 +41,22 @@ constexpr int kSecureOff = kv::devicelink::DeviceLink::kSecureGuard;
 constexpr char kValveText[] = "0,0,0,0\r\n10,40,.01,0\r\n20,80,.02,0\r\n30,130,.02,0\r\n"
                               "40,180,.03,0\r\n50,250,.03,0\r\n60,330,.04,0\r\n70,420,.04,0\r\n"
                               "80,520,.05,0\r\n90,640,.05,0\r\n";
+
+// The horizontal value lines of a chart whose plotting area starts at
+// `left`: the runs of ink down the column at 250 rpm, between the rpm lines.
+int valueLines(const QImage &chart, int left)
+{
+    const int bottom = chart.height() - 46;
+    const int x = left + (chart.width() - left - 16) * 250 / 5500;
+    int runs = 0;
+    bool ink = false;
+    for (int y = 0; y < bottom; ++y) {
+        const bool now = qGray(chart.pixel(x, y)) < 250;
+        runs += now && !ink ? 1 : 0;
+        ink = now;
+    }
+    return runs;
+}
 
 class RoadSimulTest : public ControllerWinTest
 {
@@ -98,6 +118,12 @@ protected:
         controller.run(20);
         return writesOf(key);
     }
+    // The window's texts as they stand fit and stand out.
+    void expectLegible()
+    {
+        for (const kv::test::LegibilityFinding &f : kv::test::CheckTexts(w))
+            ADD_FAILURE() << f.describe().toStdString();
+    }
     static bool reddish(const QColor &c) { return c.red() > 2 * c.green() && c.red() > 2 * c.blue(); }
 
     static int key(const auto &c) { return c.brake ? CTRL_BRAKE_TABLE : CTRL_ROAD_TABLE; }
@@ -148,6 +174,72 @@ TEST_F(RoadSimulTest, RoadOptionBitIsSentInProtectedMode)
     EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_SECURE_MODE, kSecureOn},
                                             {CTRL_KVX_OPTIONS, 16},
                                             {CTRL_SECURE_MODE, kSecureOff}}));
+}
+
+// Coefficients whose road load the road table cannot carry are kept as
+// typed but not used: a note, the chart's frame alone, no road transfer.
+TEST_F(RoadSimulTest, CoefficientsBeyondTheRoadTableAreRefused)
+{
+    app.store.write(kv::common::kAppSettings, "roadsimul", "coef_c", "1e6");
+    open();
+    const auto *note = w->findChild<QLabel *>("lblRoadNote");
+    ASSERT_NE(note, nullptr);
+    const QString refused = "These coefficients give more than 32767 N*m by 7168 rpm, more than "
+                            "the road table holds: they are not used";
+    EXPECT_EQ(note->text(), refused);
+    EXPECT_FALSE(w->cmdSendRoad->isEnabled());
+    EXPECT_FALSE(w->cmdVerifyRoad->isEnabled());
+    EXPECT_EQ(valueLines(w->picRoad->pixmap().toImage(), 132), 2); // 0 and 1 N*m
+    kv::test::SaveShot(*w, "frmRoadSimul-refused");
+    expectLegible();
+
+    w->txtCoef[2]->selectAll();
+    QTest::keyClicks(w->txtCoef[2], "0.3");
+    EXPECT_TRUE(note->text().isEmpty());
+    EXPECT_TRUE(w->cmdSendRoad->isEnabled());
+    EXPECT_GT(w->roadTable[11], 100);
+
+    w->txtCoef[2]->selectAll();
+    QTest::keyClicks(w->txtCoef[2], "1e30");
+    EXPECT_EQ(note->text(), refused);
+    EXPECT_EQ(w->roadTable[11], 0);
+    EXPECT_EQ(valueLines(w->picRoad->pixmap().toImage(), 132), 2);
+    w->cmdSendRoad_Click();
+    EXPECT_FALSE(w->transfer->running());
+    w->close();
+    w = nullptr;
+    EXPECT_EQ(app.store.read(kv::common::kAppSettings, "roadsimul", "coef_c", {}), "1e30");
+}
+
+// However large the axis, the value lines stay few and spread over it.
+TEST(RoadChartsTest, ValueLinesAreFewForAnyAxis)
+{
+    const ValveTable valves{};
+    const RoadTableT road{};
+    for (const float maxTorque :
+         {3e6f, 1e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        const QImage chart = PlotValveCurves(QSize(620, 330), valves, road, maxTorque, 325);
+        const int lines = valueLines(chart, 60);
+        ASSERT_GE(lines, 5) << maxTorque;
+        ASSERT_LE(lines, 21) << maxTorque;
+    }
+}
+
+// A valve opening beyond 0 to 100 % is marked in the grid, with a note.
+TEST_F(RoadSimulTest, ValveOpeningBeyondItsRangeIsMarked)
+{
+    home.writeFile("bench/valve.txt", "0,0,0,0\r\n5000,100,0,0\r\n");
+    open();
+    EXPECT_EQ(w->grd->item(1, 0)->text(), "5000%");
+    EXPECT_TRUE(reddish(w->grd->item(1, 0)->foreground().color()));
+    EXPECT_EQ(w->grd->item(0, 0)->foreground().color(), QColor(Qt::black));
+    EXPECT_FALSE(w->lblValveNote->isHidden());
+    EXPECT_EQ(w->lblValveNote->text(),
+              "Valve openings beyond 0 to 100 % (in red) count as 0 or 100 %");
+    w->tab1->setCurrentIndex(1);
+    kv::test::SaveShot(*w, "frmRoadSimul-valverange");
+    expectLegible();
 }
 
 TEST_F(RoadSimulTest, MissingValveFileGivesAnEmptyTableAndANote)
