@@ -43,10 +43,7 @@ public:
     }
 
 private:
-    bool fits(qsizetype length) const
-    {
-        return measure_(text_.mid(start_, length)) < width_;
-    }
+    bool fits(qsizetype length) const { return measure_(text_.mid(start_, length)) < width_; }
 
     // The longest head of at most `want` characters before a CR or the end.
     qsizetype clear(qsizetype want)

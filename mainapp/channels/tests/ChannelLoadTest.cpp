@@ -95,7 +95,8 @@ TEST_F(ChannelLoadTest, DecimalsAreBoundedInTheFileAndTheStoredOverrides)
         if (c.stored)
             store("30_decs", c.stored);
         load({QStringLiteral("30|Roller|rpm|1|1|1|%1||0|1|0|").arg(c.file)});
-        EXPECT_EQ(item(0, chdecs).toInt(), c.decimals) << c.file << " " << (c.stored ? c.stored : "");
+        EXPECT_EQ(item(0, chdecs).toInt(), c.decimals)
+            << c.file << " " << (c.stored ? c.stored : "");
         app.store.remove(kAppSettings, "channels", "30_decs");
     }
 }
