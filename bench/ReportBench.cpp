@@ -1,5 +1,6 @@
 // The printed report of 5 tests of 5,000 samples: composing and writing a
-// two-page PDF, and redrawing the preview's page picture.
+// two-page PDF, and redrawing the preview's page picture; the same page with
+// an 8,000-character speed and comment in the tests table.
 #include "mainapp/mainwindow/Program.h"
 #include "mainapp/report/ReportPage.h"
 #include "mainapp/report/ReportPrinter.h"
@@ -56,5 +57,21 @@ void BM_PreviewPage(benchmark::State &state)
         benchmark::DoNotOptimize(kv::report::PreviewPicture(*r.page, r.printer->pageSize(), 1, r.logo));
 }
 BENCHMARK(BM_PreviewPage)->Unit(benchmark::kMillisecond);
+
+// Goal: under 50 ms, as an ordinary page.
+void BM_PreviewPageWithALongCell(benchmark::State &state)
+{
+    LoadedReport r;
+    kv::analysis::TestGrid &tests = r.program->window->tests;
+    const QString text = QString("1234567890 ").repeated(728);
+    tests.setTextMatrix(1, 10, text);
+    tests.setTextMatrix(1, 22, text);
+    for (int col : {10, 22})
+        r.program->app.cfg.print_columns[col] = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            kv::report::PreviewPicture(*r.page, r.printer->pageSize(), 1, r.logo));
+}
+BENCHMARK(BM_PreviewPageWithALongCell)->Unit(benchmark::kMillisecond);
 
 } // namespace

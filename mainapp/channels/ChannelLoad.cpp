@@ -82,7 +82,7 @@ QVariant itemNumber(CHTYPE item, double value)
     case chfilter:
         return kv::common::toInteger(std::clamp(value, 0.0, double(kMaxFilterStages)));
     case chdecs:
-        return kv::common::toInteger(std::max(value, 0.0));
+        return kv::common::toInteger(std::clamp(value, 0.0, double(kv::common::kMaxDecimals)));
     default:
         return kv::common::toInteger(value);
     }

@@ -57,7 +57,7 @@ inline const std::array<ItemDefault, 6> kReloadDefaults{{
 
 // A number for an item, in the item's type: singles, the 32-bit group, and
 // 16-bit integers rounded half to even and clamped; filter stages 0..100,
-// decimals not below 0.
+// decimals 0..kMaxDecimals.
 QVariant itemNumber(kv::chart::CHTYPE item, double value);
 
 // "4A_unit".

@@ -61,6 +61,10 @@ QString paddedVariant(const QVariant &v);
 // "1" when the value is non-zero, else "0".
 QString oneZero(double v);
 
+// The most decimals a channel shows: the chart's cursor shows no more, and
+// a float carries no more digits worth printing.
+constexpr int kMaxDecimals = 9;
+
 // The program's number formatter: rounded to `decimals` places (halves away
 // from zero), no thousands separators; with keepComma 0 the decimal point is
 // always "."; otherwise the locale's separator is kept.

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::gaugewin
@@ -266,7 +267,8 @@ void frmBoxProperties::validateDecimals()
     KVView38 *chart = env_.app.chart;
     if (!edited_box || !chart || channel_row < 0)
         return;
-    const std::int16_t decs = std::max<std::int16_t>(0, readInteger(txtDecimals->text()));
+    const auto decs = std::int16_t(
+        std::clamp<int>(readInteger(txtDecimals->text()), 0, kv::common::kMaxDecimals));
     chart->setGch(channel_row, kv::chart::chdecs, decs);
     edited_box->setDecs(decs);
 }

@@ -2,6 +2,7 @@
 
 #include "mainapp/common/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::postrun
@@ -19,14 +20,26 @@ QString withSeparator(QString text, QChar decimal)
     return text;
 }
 
-QString formatted(float v, int decimals, QChar decimal)
+// A sample that is not a number (NaN, infinite) is an empty field in both
+// files, which a spreadsheet reads as empty.
+
+// Appends v with `decimals` places (at most the table's bound) and the ";"
+// after it.
+void appendFormatted(QString &out, float v, int decimals, QChar decimal)
 {
-    return withSeparator(kv::common::FormatNum(v, decimals), decimal);
+    if (std::isfinite(v))
+        out += withSeparator(
+            kv::common::FormatNum(v, std::clamp(decimals, 0, kv::common::kMaxDecimals)), decimal);
+    out += u';';
 }
 
 // Appends the print statement's form of v and the ";" after it.
 void appendNumber(QString &out, double v, int digits, QChar decimal)
 {
+    if (!std::isfinite(v)) {
+        out += u';';
+        return;
+    }
     char buf[kv::common::kSignificantChars];
     const int n = kv::common::significantChars(v, digits, buf);
     if (buf[0] != '-')
@@ -114,10 +127,10 @@ QString PowerCsv(const PowerExport &e, QChar decimal)
         if (rpm <= threshold)
             continue;
         appendNumber(out, double(s) / freq, 15, decimal);
-        out += formatted(e.roller[size_t(s)], e.rollerDecimals, decimal) + u';';
+        appendFormatted(out, e.roller[size_t(s)], e.rollerDecimals, decimal);
         appendNumber(out, threshold, 7, decimal);
-        out += formatted(sampleAt(e.power, s) * e.powerFactor, e.powerDecimals, decimal) + u';';
-        out += formatted(sampleAt(e.torque, s) * e.torqueFactor, e.torqueDecimals, decimal) + u';';
+        appendFormatted(out, sampleAt(e.power, s) * e.powerFactor, e.powerDecimals, decimal);
+        appendFormatted(out, sampleAt(e.torque, s) * e.torqueFactor, e.torqueDecimals, decimal);
         out += kLineEnd;
         threshold += float(step);
     }

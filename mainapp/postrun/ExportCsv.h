@@ -14,7 +14,7 @@ namespace kv::postrun
 
 // " 1.5 ", "-.25 ": a blank before a number that is not negative, no zero
 // before the separator, 7 significant digits (15 for a double) and one
-// blank after.
+// blank after; empty for a value that is not a number (NaN, infinite).
 QString csvNumber(float v, QChar decimal);
 QString csvNumber(double v, QChar decimal);
 
@@ -36,7 +36,8 @@ struct RawExport {
     std::vector<RawColumn> columns;
 };
 
-// The raw data file; cells past a shorter channel's last sample hold 0.
+// The raw data file; cells past a shorter channel's last sample hold 0, a
+// sample that is not a number is an empty field.
 QString RawDataCsv(const RawExport &e, QChar decimal);
 
 struct PowerExport {
@@ -51,7 +52,9 @@ struct PowerExport {
 };
 
 // The power file: a row at the first sample above each multiple of the
-// step, from the multiple at or below the first speed.
+// step, from the multiple at or below the first speed. Decimals are bounded
+// as the channel table bounds them; a sample that is not a number is an
+// empty field.
 QString PowerCsv(const PowerExport &e, QChar decimal);
 
 // The engine-speed step of setting print_rpm_step.

@@ -1,5 +1,7 @@
 #include "ReportPage.h"
 
+#include "CellWrap.h"
+
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
@@ -67,6 +69,7 @@ void ReportPage::endLine()
 
 double ReportPage::textWidth(const QString &text) const
 {
+    measured_ += text.size();
     return QFontMetricsF(font_).horizontalAdvance(text);
 }
 
@@ -238,24 +241,12 @@ void ReportPage::PrintTestsTable()
 void ReportPage::PrintWrapped(int left, int right, const QString &text, bool alignRight)
 {
     const double top = currentY_;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        qsizetype length = rest.size();
-        double startX = left;
-        for (; length >= 0; --length) {
-            const QString head = rest.left(length);
-            const double width = textWidth(head);
-            startX = alignRight ? right - width : left;
-            const bool fits = alignRight ? right - width > left : left + width < right;
-            if (!head.contains(QChar(u'\r')) && (fits || length <= 4))
-                break;
-        }
-        currentX_ = startX;
-        print(rest.left(length));
+    const auto measure = [this](const QString &piece) { return textWidth(piece); };
+    for (const CellLine &l : WrapCell(text, double(right) - left, measure)) {
+        const QString head = text.mid(l.start, l.length);
+        currentX_ = alignRight ? right - textWidth(head) : left;
+        print(head);
         endLine();
-        rest = rest.mid(length);
-        if (rest.startsWith(QChar(u'\r')))
-            rest.remove(0, 1);
     }
     if (currentY_ > cellBottom_)
         cellBottom_ = roundEven(currentY_);

@@ -61,6 +61,8 @@ public:
     // Where the last page put things (twips), for tests.
     int chartTop() const { return chartTop_; }
     int leftX() const { return leftX_; }
+    // Characters measured in the report's font so far, for tests and benchmarks.
+    std::int64_t measured() const { return measured_; }
 
     // Nominal width of a test-grid column.
     int ColumnWidth(int column) const;
@@ -91,6 +93,7 @@ private:
     ReportGrid grid_;
     QPainter *out_ = nullptr;
     QFont font_;
+    mutable std::int64_t measured_ = 0;
     QColor fore_ = Qt::black;
     double currentX_ = 0, currentY_ = 0;
     int pageWidth_ = 0, pageHeight_ = 0;

@@ -2,6 +2,7 @@
 #include "ChannelFixture.h"
 
 #include "mainapp/common/FileText.h"
+#include "mainapp/common/NumberText.h"
 
 namespace kv::channels::test
 {
@@ -74,11 +75,30 @@ TEST_F(ChannelLoadTest, BadCodesAndOutOfRangeNumbersAreRefusedOrClamped)
     EXPECT_EQ(item(0, chdecs).toInt(), 0);
     EXPECT_EQ(item(0, chfilter).toInt(), 100);
     EXPECT_EQ(item(1, chkey).toInt(), 49);
-    EXPECT_EQ(item(1, chdecs).toInt(), 32767);
+    EXPECT_EQ(item(1, chdecs).toInt(), kv::common::kMaxDecimals);
     EXPECT_EQ(item(1, chfilter).toInt(), 0);
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains("1FF|Too big"));
     EXPECT_TRUE(warnings[0].contains("zz|No code"));
+}
+
+TEST_F(ChannelLoadTest, DecimalsAreBoundedInTheFileAndTheStoredOverrides)
+{
+    const struct {
+        const char *file, *stored;
+        int decimals;
+    } cases[] = {
+        {"32767", nullptr, 9}, {"1e30", nullptr, 9}, {"9", nullptr, 9}, {"-1", nullptr, 0},
+        {"2", " 32767", 9},    {"2", "-5", 0},       {"2", " 6", 6},
+    };
+    for (const auto &c : cases) {
+        if (c.stored)
+            store("30_decs", c.stored);
+        load({QStringLiteral("30|Roller|rpm|1|1|1|%1||0|1|0|").arg(c.file)});
+        EXPECT_EQ(item(0, chdecs).toInt(), c.decimals)
+            << c.file << " " << (c.stored ? c.stored : "");
+        app.store.remove(kAppSettings, "channels", "30_decs");
+    }
 }
 
 TEST_F(ChannelLoadTest, ManyRefusedRecordsShowTheFirstFewAndHowManyInAll)

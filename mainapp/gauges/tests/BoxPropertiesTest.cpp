@@ -60,10 +60,12 @@ TEST_F(BoxPropertiesTest, FieldsGoIntoTheBoxAndTheChannel)
     frmGauge &p = panel();
     frmBoxProperties &d = open(p.termo[0]);
     EXPECT_EQ(d.txtUppB->text(), " 900");
-    type(d.txtDecimals, "-2");
-    d.validateDecimals();
-    EXPECT_EQ(chart.gch(2, kv::chart::chdecs).toInt(), 0);
-    EXPECT_EQ(p.termo[0]->decs(), 0);
+    for (const auto &[typed, decimals] : {std::pair{"-2", 0}, {"32767", 9}, {" 3", 3}}) {
+        type(d.txtDecimals, typed);
+        d.validateDecimals();
+        EXPECT_EQ(chart.gch(2, kv::chart::chdecs).toInt(), decimals) << typed;
+        EXPECT_EQ(p.termo[0]->decs(), decimals) << typed;
+    }
     type(d.txtFactor, "1,5");
     EXPECT_EQ(d.txtFactor->text(), "1.5");
     d.validateFactor();

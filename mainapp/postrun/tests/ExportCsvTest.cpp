@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kv::postrun;
 
 namespace
@@ -115,6 +117,47 @@ TEST(ExportCsv, PowerRowsOfARunFromStandstill)
     ASSERT_EQ(rows.size(), 3); // 0, 250, 500
     EXPECT_TRUE(rows[0].startsWith(" 1.2 ;10; 0 ;"));
     EXPECT_TRUE(rows[1].startsWith(" 1.7 ;260; 250 ;"));
+}
+
+std::vector<float> runTo6100()
+{
+    std::vector<float> roller(50, 0.0f);
+    for (int rpm = 1900; rpm <= 6100; rpm += 10)
+        roller.push_back(float(rpm));
+    roller.push_back(0);
+    return roller;
+}
+
+TEST(ExportCsv, ASampleThatIsNotANumberIsAnEmptyFieldInBothFiles)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    RawExport raw = smallTest();
+    raw.columns[1].samples = {nan, inf, -inf, 9.0f};
+    const QStringList lines = RawDataCsv(raw, ',').split("\r\n");
+    EXPECT_EQ(lines[6], " 0 ; 0 ;; ,25 ;");
+    EXPECT_EQ(lines[7], " ,02 ; 12,5 ;; 200 ;");
+    EXPECT_EQ(lines[8], " ,04 ; 1000,25 ;; 0 ;");
+    EXPECT_EQ(csvNumber(nan, ','), "");
+    EXPECT_EQ(csvNumber(-double(inf), ','), "");
+
+    PowerExport power = run(runTo6100());
+    power.power[50] = nan;
+    power.torque[50] = inf;
+    power.power[61] = -inf;
+    const QStringList rows = dataRows(power);
+    EXPECT_EQ(rows[0], " 1 ;1900; 1750 ;;;");
+    EXPECT_EQ(rows[1], " 1.22 ;2010; 2000 ;;2.5;");
+}
+
+TEST(ExportCsv, ThePowerFileBoundsItsDecimals)
+{
+    PowerExport e = run(runTo6100());
+    e.powerDecimals = 32767;
+    e.rollerDecimals = -3;
+    const QStringList rows = dataRows(e);
+    ASSERT_EQ(rows.size(), 18);
+    EXPECT_EQ(rows[0], " 1 ;1900; 1750 ;20.000000000;2.5;");
 }
 
 TEST(ExportCsv, ThePowerStepSetting)

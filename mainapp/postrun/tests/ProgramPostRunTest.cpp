@@ -16,7 +16,10 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
+
+#include <limits>
 
 using kv::mainwindow::test::ProgramTest;
 using namespace kv::chart;
@@ -85,6 +88,34 @@ TEST_F(PostRunTest, TheRawExportWritesTheChosenChannels)
                                w().oGraphs->Info(2, chname).toString() + ";" +
                                w().oGraphs->Info(3, chname).toString() + ";"));
     EXPECT_EQ(app().store.read(kv::common::kAppSettings, "main", "compensate_export", "1"), "0");
+}
+
+TEST_F(PostRunTest, BothExportsWriteASampleThatIsNotANumberAsAnEmptyField)
+{
+    addTest("RUN1", 100);
+    KVView38 &chart = *w().oGraphs;
+    const std::int16_t power = chart.FindCh(50), torque = chart.FindCh(51);
+    for (std::int32_t s = 0; s < chart.count(); ++s) {
+        chart.setDataMatrix(s, power, std::numeric_limits<float>::quiet_NaN());
+        chart.setDataMatrix(s, torque, -std::numeric_limits<float>::infinity());
+    }
+    chart.setInfo(chart.FindCh(48), chdecs, 32767); // bounded when written
+    path = folder + "raw.csv";
+    kv::common::test::answerNextModal(
+        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
+    w().menus.mnGuardarDatos->trigger();
+    const QStringList raw = read(path).split("\r\n");
+    const qsizetype first = raw.indexOf(QRegularExpression(".*;.*;.*;.*;.*;"));
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(raw[first + 1].endsWith(" ;;;")) << raw[first + 1].toStdString();
+
+    path = folder + "power.csv";
+    w().menus.mnGuardarPotencia->trigger();
+    const QStringList rows = read(path).split("\r\n").filter(QRegularExpression("^ [.,0-9]+ ;"));
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString &row : rows)
+        EXPECT_TRUE(QRegularExpression("^ \\S+ ;\\d+[.,]\\d{9}; \\d+ ;;;$").match(row).hasMatch())
+            << row.toStdString();
 }
 
 TEST_F(PostRunTest, AClosedChooserOrAFailedWriteIsNoSilentExport)

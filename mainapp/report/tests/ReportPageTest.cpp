@@ -4,6 +4,7 @@
 
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/report/CellWrap.h"
 #include "mainapp/report/ReportPage.h"
 #include "mainapp/report/ReportPrinter.h"
 #include "mainapp/report/frmPrinter.h"
@@ -78,6 +79,30 @@ TEST_F(ComposerTest, NarrowColumnStretchesToThePage)
     }
     EXPECT_NEAR(first, 400 / 15, 2);
     EXPECT_NEAR(last, (11900 - 400) / 15, 2);
+}
+
+TEST_F(ComposerTest, ALongCellPrintsABoundedNumberOfLinesInBoundedWork)
+{
+    app().cfg.print_columns.fill(0);
+    for (int col : {1, 3, 10, 22})
+        app().cfg.print_columns[col] = 1;
+    const auto composed = [this](int &chartTop) {
+        ReportPage page(app(), grid());
+        const QImage picture = kv::report::PreviewPicture(page, {11900, 16800}, 1, QImage());
+        chartTop = page.chartTop();
+        return page.measured();
+    };
+    int ordinaryTop = 0, longTop = 0;
+    const std::int64_t ordinary = composed(ordinaryTop);
+    // A 1,000-character speed and comment, as a damaged test file gives them.
+    const QString text = QString("1234567890 ").repeated(91);
+    w().tests.setTextMatrix(1, 10, text);
+    w().tests.setTextMatrix(1, 22, text);
+    const std::int64_t measured = composed(longTop) - ordinary;
+    EXPECT_LT(measured, 4 * 2 * text.size());
+    const int lineHeight = 190; // Times at 8.25 points, in twips
+    EXPECT_GT(longTop, ordinaryTop + (kv::report::kMaxCellLines - 2) * lineHeight);
+    EXPECT_LT(longTop, ordinaryTop + kv::report::kMaxCellLines * lineHeight);
 }
 
 TEST_F(ComposerTest, MissingLogoIsReportedOncePerReport)
