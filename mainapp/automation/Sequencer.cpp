@@ -335,10 +335,14 @@ bool Sequencer::SeqOpenFile(const QString &name, bool quiet)
     QString problem;
     if (!file.open(QIODevice::ReadOnly))
         problem = file.errorString();
-    else
-        script = ReadSeqScript(file.readAll().toStdString());
+    else // one byte past the limit tells a file too large
+        script = ReadSeqScript(file.read(qint64(kSeqScriptMaxBytes) + 1).toStdString());
     if (problem.isEmpty() && script.error)
-        problem = fromBytes(script.error->message);
+        problem = script.error->line == 0
+                      ? QStringLiteral("The script %1 is not read: %2 (a script holds a few "
+                                       "hundred lines).")
+                            .arg(name, fromBytes(script.error->message))
+                      : fromBytes(script.error->message);
     if (!problem.isEmpty() && script.lines.empty() && !script.error)
         script.error = SeqReadError{0, problem.toStdString()};
     if (window_)
