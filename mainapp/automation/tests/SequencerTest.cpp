@@ -12,6 +12,7 @@
 #include "mainapp/devicelink/Relays.h"
 
 #include "TempHome.h"
+#include "WindowShot.h"
 
 #include "platform/MonoClock.h"
 
@@ -344,10 +345,17 @@ TEST_F(SequencerTest, TheOpenButtonRefusesAScriptPastItsLimits)
             EXPECT_TRUE(asked[1].startsWith("OpenFile|")) << asked[1].toStdString();
             EXPECT_TRUE(asked[1].contains(path)) << asked[1].toStdString();
             EXPECT_TRUE(asked[1].contains(c.refusal)) << asked[1].toStdString();
+            reports.clear();
+            QTest::keyClick(w, Qt::Key_F5);
+            EXPECT_FALSE(seq.seq_running());
+            ASSERT_EQ(reports.size(), 1) << "the start is refused";
+            EXPECT_TRUE(reports[0].contains(path)) << reports[0].toStdString();
+            ASSERT_TRUE(w->tbRun->isEnabled());
         } else {
             EXPECT_EQ(asked.size(), 1) << "only the file dialog";
         }
     }
+    kv::test::SaveShot(*w, "sequencer-most-lines");
 }
 
 TEST_F(SequencerTest, ClosingTheWindowHaltsARunningSequenceUntilItIsStopped)
