@@ -92,6 +92,7 @@ struct Reader {
     {
         const std::int32_t n = kv::common::toLong(readNumber(value));
         cell(31, filePlain(n));
+        // n may be the least 32-bit count: the run time is worked out in double.
         cell(32, kv::common::FormatNum((double(n) - 50) / app.cfg.sample_rate, 1));
     }
 };
