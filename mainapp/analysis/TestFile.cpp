@@ -146,7 +146,7 @@ CheckedFile checkFile(QFile &file)
     }
     f.lines = headerLines(header.left(hash));
     const qsizetype sampleSize =
-        static_cast<float>(headerNumber(f.lines, QStringLiteral("version"), 1)) < 3.0f ? 2 : 4;
+        kv::common::toSingle(headerNumber(f.lines, QStringLiteral("version"), 1)) < 3.0f ? 2 : 4;
     const qint64 block = file.size() - hash - 1;
     f.maxCount = static_cast<i32>(std::min<qint64>(block / sampleSize, kMaxTestSamples));
     qint64 storedSamples = 0;

@@ -92,7 +92,8 @@ struct Reader {
     {
         const std::int32_t n = kv::common::toLong(readNumber(value));
         cell(31, filePlain(n));
-        cell(32, kv::common::FormatNum((n - 50) / app.cfg.sample_rate, 1));
+        // n may be the least 32-bit count: the run time is worked out in double.
+        cell(32, kv::common::FormatNum((double(n) - 50) / app.cfg.sample_rate, 1));
     }
 };
 
@@ -129,9 +130,11 @@ const QHash<QString, Action> &actions()
             r.cell(26, paddedSingle(readSingle(v)));
             r.chart.setTest(TD_Diameter, readSingle(v));
         });
+        // Counts of the bench, limited to what its 16-bit items hold.
         for (const auto &keyColumn : {std::pair{"teeth", 27}, std::pair{"prescaler", 28}})
             both({keyColumn.first}, [column = keyColumn.second](Reader &r, const QString &v) {
-                r.cell(column, paddedSingle(readSingle(v)));
+                r.cell(column,
+                       paddedSingle(kv::common::toSingle(kv::common::withinInteger(readNumber(v)))));
             });
         both({"inertia", "inercia"}, [](Reader &r, const QString &v) {
             const double inertia =

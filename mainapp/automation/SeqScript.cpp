@@ -110,12 +110,12 @@ std::optional<std::int64_t> SeqWaitMs(double seconds)
     return std::int64_t(std::nearbyint(seconds * 1000.0));
 }
 
-std::vector<std::string> SeqScriptItems(std::string_view s)
+std::vector<std::string> SeqScriptItems(std::string_view s, std::size_t limit)
 {
     std::vector<std::string> items;
     std::size_t i = 0;
     const std::size_t n = s.size();
-    while (i < n) {
+    while (i < n && items.size() <= limit) {
         while (i < n && blank(s[i]))
             ++i;
         std::string item;
@@ -281,7 +281,17 @@ SeqScript ReadSeqScript(std::string_view bytes)
         if (!script.error || line < script.error->line)
             script.error = SeqReadError{line, lineText(line, what)};
     };
+    if (bytes.size() > kSeqScriptMaxBytes) {
+        script.error = SeqReadError{
+            0, "it is larger than " + std::to_string(kSeqScriptMaxBytes >> 20) + " MB"};
+        return script;
+    }
     std::vector<std::string> items = SeqScriptItems(bytes);
+    if (items.size() > kSeqScriptMaxLines) {
+        script.error =
+            SeqReadError{0, "it holds more than " + std::to_string(kSeqScriptMaxLines) + " lines"};
+        return script;
+    }
     script.lines.reserve(items.size());
     for (std::string &item : items) {
         const int number = int(script.lines.size()) + 1;

@@ -5,6 +5,7 @@
 // times. Plain C++ on bytes, no Qt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -61,7 +62,7 @@ struct SeqScriptLine {
 };
 
 struct SeqReadError {
-    int line = 0; // 1-based script line
+    int line = 0; // 1-based script line; 0: the whole text is refused
     std::string message;
 };
 
@@ -71,11 +72,19 @@ struct SeqScript {
     std::optional<SeqReadError> error; // the first error found
 };
 
+// A script is a few hundred lines: a text past either limit is refused
+// whole (an error on line 0, no line kept), so what a script holds stays
+// small whatever the file.
+constexpr std::size_t kSeqScriptMaxBytes = std::size_t(1) << 20;
+constexpr std::size_t kSeqScriptMaxLines = 10000;
+
 // Reads a whole script file (single-byte text).
 SeqScript ReadSeqScript(std::string_view bytes);
 
-// The delimited-list items of a text, in order.
-std::vector<std::string> SeqScriptItems(std::string_view bytes);
+// The delimited-list items of a text, in order; at most `limit` + 1 of
+// them (the one past the limit shows the text holds more).
+std::vector<std::string> SeqScriptItems(std::string_view bytes,
+                                        std::size_t limit = kSeqScriptMaxLines);
 
 // Splits one command into keyword and argument as the interpreter does and
 // decodes it; an error message, or empty when the command is sound.

@@ -335,8 +335,16 @@ bool Sequencer::SeqOpenFile(const QString &name, bool quiet)
     QString problem;
     if (!file.open(QIODevice::ReadOnly))
         problem = file.errorString();
-    else
-        script = ReadSeqScript(file.readAll().toStdString());
+    else // one byte past the limit tells a file too large
+        script = ReadSeqScript(file.read(qint64(kSeqScriptMaxBytes) + 1).toStdString());
+    // A file refused whole is named, here and when a start is refused.
+    if (problem.isEmpty() && script.error && script.error->line == 0)
+        script.error->message =
+            kv::common::toFileBytes(
+                QStringLiteral("The script %1 is not read: %2 (a script holds a few hundred "
+                               "lines).")
+                    .arg(name, fromBytes(script.error->message)))
+                .toStdString();
     if (problem.isEmpty() && script.error)
         problem = fromBytes(script.error->message);
     if (!problem.isEmpty() && script.lines.empty() && !script.error)

@@ -515,7 +515,8 @@ void frmSequencer::ShowScript()
         const SeqScriptLine &l = s.lines[std::size_t(i)];
         grd->setItem(i + 1, 0, new QTableWidgetItem(QString::number(i + 1)));
         grd->setItem(i + 1, 1, new QTableWidgetItem(text(l.command)));
-        grd->setItem(i + 1, 2, new QTableWidgetItem(text(l.comment)));
+        if (!l.comment.empty())
+            grd->setItem(i + 1, 2, new QTableWidgetItem(text(l.comment)));
     }
     highlighted_ = 0;
 }

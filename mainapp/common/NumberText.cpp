@@ -147,6 +147,14 @@ std::int32_t toLong(double v)
     return clampRounded<std::int32_t>(v);
 }
 
+double withinInteger(double v)
+{
+    if (std::isnan(v))
+        return 0.0;
+    return std::clamp<double>(v, std::numeric_limits<std::int16_t>::min(),
+                              std::numeric_limits<std::int16_t>::max());
+}
+
 float toSingle(double v)
 {
     if (std::isnan(v))

@@ -21,6 +21,9 @@ std::int16_t toInteger(double v);
 std::int32_t toLong(double v);
 float toSingle(double v);
 
+// v limited to the range toInteger clamps to, its fraction kept; NaN gives 0.
+double withinInteger(double v);
+
 inline std::int16_t readInteger(const QString &t)
 {
     return toInteger(readNumber(t));

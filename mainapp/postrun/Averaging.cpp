@@ -7,7 +7,7 @@
 namespace kv::postrun
 {
 
-using kv::common::readNumber;
+using kv::common::readSingle;
 
 namespace
 {
@@ -32,7 +32,7 @@ int roundEven(double v)
 
 float testRatio(const kv::analysis::TestRow &row)
 {
-    const float r = kv::common::readSingle(row.value(13));
+    const float r = readSingle(row.value(13));
     return r == 0 ? 1.0f : r;
 }
 
@@ -46,7 +46,7 @@ std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QS
         const float r = testRatio(t.row);
         ratioSum += r;
         for (const MeanColumn &m : kMeans)
-            a.*m.mean += float(readNumber(t.row.value(m.col)));
+            a.*m.mean += readSingle(t.row.value(m.col));
         cap = t.count > 50 ? t.count : 50;
         const int end = std::min<int>(t.count, int(t.roller.size()));
         for (int j = std::max(t.preCount, 0); j < end; ++j) {
@@ -93,7 +93,7 @@ std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const A
         if (found == t.channels.end())
             continue;
         const std::vector<float> &data = found->second;
-        const float f = code == 50 || code == 51 ? float(readNumber(t.row.value(19))) : 1.0f;
+        const float f = code == 50 || code == 51 ? readSingle(t.row.value(19)) : 1.0f;
         const float r = testRatio(t.row);
         int i = 0;
         const int end = std::min({t.count, int(t.roller.size()), int(data.size())});
@@ -125,7 +125,7 @@ void writeAverageRow(const AverageAxis &a, kv::analysis::TestRow &row)
 {
     for (const MeanColumn &m : kMeans)
         row[m.col] = kv::common::paddedSingle(a.*m.mean);
-    row[27] = kv::common::plainInt(std::int64_t(std::trunc(a.teeth)));
+    row[27] = kv::common::plainInt(kv::common::toInteger(std::trunc(a.teeth)));
 }
 
 } // namespace kv::postrun

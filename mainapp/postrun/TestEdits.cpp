@@ -110,7 +110,7 @@ void FiltrarGlitches(EditEnv &env)
         return;
     const int row = test + 1;
     std::vector<float> x = samples(chart, engine);
-    filterGlitches(x, int(readNumber(env.ctx.tests.TextMatrix(row, 31))));
+    filterGlitches(x, kv::common::readLong(env.ctx.tests.TextMatrix(row, 31)));
     storeSamples(chart, engine, x);
     MarcarModificado(env.ctx.tests, row);
     chart.Refresh();
@@ -154,7 +154,7 @@ void mnRecalcular(EditEnv &env)
     kv::analysis::ActCoeficientesEnsayo(env.ctx);
     const int row = test + 1;
     auto &grid = env.ctx.tests;
-    const int n = int(readNumber(grid.TextMatrix(row, 31)));
+    const int n = kv::common::readLong(grid.TextMatrix(row, 31));
     const float ratio = float(readNumber(grid.TextMatrix(row, 13)));
     const int engine = derivedChannel(env, CH_ENGINE);
     if (engine < 0)

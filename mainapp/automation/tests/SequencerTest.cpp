@@ -1,6 +1,7 @@
 // The sequencer engine on the test clock: the profile's phases, stops and
 // the emergency message, the script's start and its refusal, and the two
 // windows driven by keys.
+#include "mainapp/automation/SeqScript.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/automation/frmSequencerStatus.h"
@@ -11,6 +12,7 @@
 #include "mainapp/devicelink/Relays.h"
 
 #include "TempHome.h"
+#include "WindowShot.h"
 
 #include "platform/MonoClock.h"
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -300,6 +303,61 @@ TEST_F(SequencerTest, WindowSingleStepsAScriptAndShowsItsLine)
 
 // Closing the window halts a running sequence where it is, as a pause; the
 // operator's stop (Esc, the status window) still ends it.
+// A script is a few hundred lines: a file past the size or line limit is
+// refused with its name and keeps no line; one just within is read whole.
+TEST_F(SequencerTest, TheOpenButtonRefusesAScriptPastItsLimits)
+{
+    const QByteArray head = "MODE=S\n;";
+    const auto comment = [&](std::size_t bytes) {
+        return head + QByteArray(qsizetype(bytes - std::size_t(head.size())), 'x');
+    };
+    const qsizetype lines = qsizetype(kSeqScriptMaxLines);
+    const struct {
+        const char *what;
+        QByteArray text;
+        const char *refusal; // empty: read
+        int kept;
+    } cases[] = {
+        {"one byte past the size", comment(kSeqScriptMaxBytes + 1), "larger than 1 MB", 0},
+        {"the largest size", comment(kSeqScriptMaxBytes), "", 2},
+        {"one comma past the lines", QByteArray(lines + 1, ','), "more than 10000 lines", 0},
+        {"the most lines", QByteArray(lines, ','), "", int(lines)},
+    };
+    frmSequencer *w = seq.showWindow();
+    ASSERT_NE(w, nullptr);
+    w->tabs->setCurrentIndex(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeScript(c.text);
+        asked.clear();
+        dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+            asked << r.title + "|" + r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.accepted = true;
+            reply.paths = QStringList{path};
+            return reply;
+        });
+        QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+        EXPECT_EQ(int(seq.script.lines.size()), c.kept);
+        EXPECT_EQ(w->grd->rowCount(), c.kept + 1);
+        if (*c.refusal) {
+            ASSERT_EQ(asked.size(), 2) << "the file dialog, then the refusal";
+            EXPECT_TRUE(asked[1].startsWith("OpenFile|")) << asked[1].toStdString();
+            EXPECT_TRUE(asked[1].contains(path)) << asked[1].toStdString();
+            EXPECT_TRUE(asked[1].contains(c.refusal)) << asked[1].toStdString();
+            reports.clear();
+            QTest::keyClick(w, Qt::Key_F5);
+            EXPECT_FALSE(seq.seq_running());
+            ASSERT_EQ(reports.size(), 1) << "the start is refused";
+            EXPECT_TRUE(reports[0].contains(path)) << reports[0].toStdString();
+            ASSERT_TRUE(w->tbRun->isEnabled());
+        } else {
+            EXPECT_EQ(asked.size(), 1) << "only the file dialog";
+        }
+    }
+    kv::test::SaveShot(*w, "sequencer-most-lines");
+}
+
 TEST_F(SequencerTest, ClosingTheWindowHaltsARunningSequenceUntilItIsStopped)
 {
     seq.SeqOpenFile(writeScript("THR=60\nTIME=100\n"));

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <limits>
 
 using namespace kv::common;
@@ -44,6 +45,17 @@ TEST(NumberText, IntegersRoundHalfToEvenAndClamp)
     EXPECT_EQ(readInteger("1e999"), 32767);
     EXPECT_EQ(toSingle(1e300), std::numeric_limits<float>::max());
     EXPECT_EQ(toSingle(-1e300), -std::numeric_limits<float>::max());
+    EXPECT_EQ(toLong(std::nan("")), 0);
+    EXPECT_EQ(toLong(-HUGE_VAL), -2147483648LL);
+}
+
+TEST(NumberText, WithinIntegerKeepsTheFraction)
+{
+    const struct {
+        double v, within;
+    } cases[] = {{60.5, 60.5}, {-3.25, -3.25}, {1e30, 32767}, {-HUGE_VAL, -32768}, {NAN, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(withinInteger(c.v), c.within) << c.v;
 }
 
 TEST(NumberText, PaddedAndPlainForms)

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -96,6 +97,19 @@ protected:
         chart().RemoveTest(0);
         w().tests.removeTestRow(1);
         return folder + name.toUpper() + ".kv1";
+    }
+    // The header line `key` of a saved file replaced by one with `value`.
+    static void withHeaderLine(const QString &file, const QByteArray &key, const QByteArray &value)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        const qsizetype at = bytes.indexOf("\r\n" + key + "=") + 2;
+        ASSERT_GT(at, 1);
+        bytes.replace(at, bytes.indexOf("\r\n", at) - at, key + "=" + value);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
     }
     // File › Open with `files` chosen.
     void open(const QStringList &files)
@@ -191,6 +205,42 @@ TEST_F(AverageProgramTest, BelowATestsStartTheOthersAloneMakeTheMean)
     // One bin per rpm from 500 on.
     EXPECT_FLOAT_EQ(averaged(500), 115.0f) << "1000 rpm: A and B";
     EXPECT_FLOAT_EQ(averaged(1500), 130.0f) << "2000 rpm: all three";
+}
+
+// Header counts beyond anything a bench has: each test shows the most its
+// 16-bit count holds, and so does their average.
+TEST_F(AverageProgramTest, AHugeTeethCountAveragesToACountTheRowHolds)
+{
+    const QString a = savedRun("a", 500, 2500, 100), b = savedRun("b", 500, 2500, 200);
+    for (const QString &file : {a, b}) {
+        withHeaderLine(file, "teeth", "1e30");
+        withHeaderLine(file, "prescaler", "-1e300");
+    }
+    open({a, b});
+    ASSERT_EQ(chart().testcount(), 2);
+    EXPECT_EQ(w().tests.TextMatrix(1, 27), " 32767");
+    EXPECT_EQ(w().tests.TextMatrix(1, 28), "-32768");
+    kv::postrun::frmAverage *window = openAverageWindow();
+    ASSERT_NE(window, nullptr);
+    tick(*window, {"A", "B"});
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(averaged(1000), 150.0f);
+    EXPECT_EQ(w().tests.TextMatrix(1, 27), "32767");
+}
+
+// A length no test can have opens with its channel lines' samples and a
+// run time worked out without overflow.
+TEST_F(AverageProgramTest, AHeaderLengthBeyondAnyCountOpens)
+{
+    const QString a = savedRun("a", 500, 2500, 100);
+    withHeaderLine(a, "channels", "0A"); // the channel lines' codes
+    withHeaderLine(a, "lenght", "-1e30");
+    open({a});
+    ASSERT_EQ(chart().testcount(), 1);
+    EXPECT_EQ(w().tests.TextMatrix(1, 31), "-2147483648");
+    EXPECT_EQ(w().tests.TextMatrix(1, 32), "-42949674.0");
+    chart().setTestsel(0);
+    EXPECT_EQ(chart().count(), 3000);
 }
 
 // The cursor over a new average reads the sample under the mouse, in every
