@@ -183,7 +183,9 @@ void frmConfiguration::connectDeviceHandlers()
     };
     for (const auto &[field, key] : params) {
         connect(field, &QLineEdit::editingFinished, this,
-                [this, field, key] { sendParamField(field, static_cast<std::int16_t>(key)); });
+                [this, field = field, key = key] {
+                    sendParamField(field, static_cast<std::int16_t>(key));
+                });
         field->installEventFilter(this);
     }
     connect(cmdAWDmode, &QComboBox::activated, this, [this](int index) {
