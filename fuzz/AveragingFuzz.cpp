@@ -6,8 +6,6 @@
 #include "mainapp/postrun/Averaging.h"
 #include "mainapp/postrun/ChartSamples.h"
 
-#include <QApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,13 +34,6 @@ kv::postrun::AverageTest averageInput(kv::fuzz::LoadedTests &tests, int test)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     PowerExport power;
     power.header = raw.header;
-    power.titles = QStringList{QStringLiteral("Time"), QStringLiteral("Roller"),
-                               QStringLiteral("Engine"), QStringLiteral("Power (HP)"),
-                               QStringLiteral("Torque (N*m)")};
+    power.titles =
+        QStringList{QStringLiteral("Time"), QStringLiteral("Roller"), QStringLiteral("Engine"),
+                    QStringLiteral("Power (HP)"), QStringLiteral("Torque (N*m)")};
     power.ratio = 3;
     power.step = powerStep((data[0] >> 2) & 3);
     power.roller = columns[0];

@@ -1,6 +1,6 @@
 // The chart, channel table and test grid of a program without its window,
 // for the fuzz targets that read a test file and work on the loaded tests.
-// Needs a QApplication.
+// Needs a QApplication (OffscreenApp.cpp).
 #pragma once
 
 #include "chartcontrol/KVView38.h"

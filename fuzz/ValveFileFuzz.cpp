@@ -9,19 +9,11 @@
 #include "mainapp/controllerwin/RoadCharts.h"
 #include "mainapp/controllerwin/ValveFile.h"
 
-#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
