@@ -52,6 +52,18 @@ function(kv_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY KV_FUZZERS ${name})
 endfunction()
 
+# kv_export_only(<target> <version script>)
+# A shared library that exports only what its version script lists, and is
+# linked with every symbol resolved. Clang leaves the sanitizer and fuzzer
+# runtimes to the executable, so an instrumented clang build cannot check that.
+function(kv_export_only target script)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${script})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KV_FUZZ OR KV_SANITIZE)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # kv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 function(kv_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -182,8 +182,9 @@ void frmConfiguration::connectDeviceHandlers()
         {txtBrakeOffset, CTRL_BRAKE_OFFSET},
     };
     for (const auto &[field, key] : params) {
-        connect(field, &QLineEdit::editingFinished, this,
-                [this, field, key] { sendParamField(field, static_cast<std::int16_t>(key)); });
+        connect(field, &QLineEdit::editingFinished, this, [this, field = field, key = key] {
+            sendParamField(field, static_cast<std::int16_t>(key));
+        });
         field->installEventFilter(this);
     }
     connect(cmdAWDmode, &QComboBox::activated, this, [this](int index) {

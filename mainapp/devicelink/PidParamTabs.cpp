@@ -42,7 +42,6 @@ constexpr double kRpmStep = -1; // the shared pid_rpm_step
 const QColor kConnectedBack(255, 255, 255);
 const QColor kDisconnectedBack(224, 224, 224);
 constexpr double kTypedRatioCap = 250;
-constexpr int kPwmEntries = 4;
 constexpr std::int32_t kPwmBitsCleared = 0x7CFF;
 // The options word keeps to its key's 15 bits.
 constexpr std::int32_t kOptionsMask = 0x7FFF;

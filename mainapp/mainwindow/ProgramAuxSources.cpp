@@ -81,7 +81,7 @@ void Program::bindAuxSources()
             panel->setPixmap(weatherPicture(connected));
     };
     const auto loadTestData = app.hooks.LoadWeatherSettings;
-    app.hooks.LoadWeatherSettings = [this, loadTestData, &w, &weather] {
+    app.hooks.LoadWeatherSettings = [loadTestData, &w, &weather] {
         kv::common::runHook(loadTestData);
         weather.LoadWeatherSettings();
         if (QLabel *panel = w.estado->panel(QStringLiteral("weather"))) {

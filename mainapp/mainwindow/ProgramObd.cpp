@@ -47,7 +47,7 @@ void Program::bindObd()
     obd = std::make_shared<ObdParts>(std::move(env));
     OBDII &o = obd->link;
 
-    w.hooks.IniciarOBD = [this, &w, &o] {
+    w.hooks.IniciarOBD = [&w, &o] {
         if (QLabel *panel = w.estado->panel(kObdPanel))
             panel->setToolTip(QStringLiteral("OBDII Connection"));
         o.IniciarOBD();

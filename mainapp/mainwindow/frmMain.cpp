@@ -210,7 +210,7 @@ void frmMain::buildToolbar()
     for (auto [b, click] : {std::pair{cmdManual, &MainHooks::cmdManual_Click},
                             std::pair{cmdRanges, &MainHooks::cmdRanges_Click}}) {
         b->setEnabled(bool(hooks.*click));
-        connect(b, &QPushButton::clicked, this, [this, click] { runHook(hooks.*click); });
+        connect(b, &QPushButton::clicked, this, [this, click = click] { runHook(hooks.*click); });
     }
     cmdGroupColors->setEnabled(bool(hooks.cmdGroupColors_Click));
     connect(cmdGroupColors, &QPushButton::clicked, this,
