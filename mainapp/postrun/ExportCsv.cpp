@@ -20,11 +20,9 @@ QString withSeparator(QString text, QChar decimal)
     return text;
 }
 
-// A sample that is not a number (NaN, infinite) is an empty field in both
-// files, which a spreadsheet reads as empty.
-
 // Appends v with `decimals` places (at most the table's bound) and the ";"
-// after it.
+// after it. A sample that is not a number (NaN, infinite) is an empty field
+// in both files, which a spreadsheet reads as empty.
 void appendFormatted(QString &out, float v, int decimals, QChar decimal)
 {
     if (std::isfinite(v))
