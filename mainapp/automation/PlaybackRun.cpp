@@ -62,6 +62,7 @@ bool PlaybackRun::Start(std::int64_t nowMs)
     link_.SendParamValue(CTRL_MODE, 1);
     playback_.Rewind();
     startMs_ = nowMs;
+    pausedMs_ = -1;
     playing_ = true;
     return Tick(nowMs);
 }
@@ -86,9 +87,25 @@ void PlaybackRun::Stop()
     link_.SendParamValue(CTRL_THR1, 0);
 }
 
+void PlaybackRun::Pause(std::int64_t nowMs)
+{
+    if (playing_ && pausedMs_ < 0)
+        pausedMs_ = nowMs;
+}
+
+void PlaybackRun::Resume(std::int64_t nowMs)
+{
+    if (pausedMs_ < 0)
+        return;
+    startMs_ += nowMs - pausedMs_;
+    pausedMs_ = -1;
+}
+
 double PlaybackRun::ElapsedSeconds(std::int64_t nowMs) const
 {
-    return playing_ ? double(nowMs - startMs_) / 1000.0 : 0.0;
+    if (!playing_)
+        return 0.0;
+    return double((pausedMs_ < 0 ? nowMs : pausedMs_) - startMs_) / 1000.0;
 }
 
 } // namespace kv::automation

@@ -43,6 +43,10 @@ public:
     bool Tick(std::int64_t nowMs);
     // The stop of mode 2: 205 := 0 and 212 := 0.
     void Stop();
+    // The playback's clock stands from Pause to Resume, so a paused
+    // playback goes on with the row where it stopped.
+    void Pause(std::int64_t nowMs);
+    void Resume(std::int64_t nowMs);
 
     bool playing() const { return playing_; }
     // Elapsed playback time, for the time label and the cursor.
@@ -52,6 +56,7 @@ private:
     CsvPlayback &playback_;
     kv::devicelink::DeviceLink &link_;
     std::int64_t startMs_ = 0;
+    std::int64_t pausedMs_ = -1; // when the clock stopped; -1 while it runs
     bool playing_ = false;
 };
 
