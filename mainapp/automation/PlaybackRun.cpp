@@ -1,10 +1,14 @@
 #include "PlaybackRun.h"
 
+#include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTypes.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kv::automation
 {
@@ -17,6 +21,17 @@ void SendPlaybackTarget(kv::devicelink::DeviceLink &link, const PlaybackTarget &
 {
     link.SendParamValue(CTRL_PID_REF, target.rpm);
     link.SendParamValue(CTRL_THR1, target.throttle);
+}
+
+float PlaybackScaleTop(const std::vector<float> &values)
+{
+    const float highest = *std::max_element(values.begin(), values.end());
+    if (!(highest > 0))
+        return 1;
+    // The drawing places a scale's top a little above its own top edge.
+    const double top = double(highest) * 1.2;
+    const double step = kv::common::ScaleStep(top);
+    return float(std::ceil(top / step) * step);
 }
 
 void FillSimulationTest(kv::chart::KVView38 &chart, const CsvPlayback &playback)
@@ -49,6 +64,12 @@ void FillSimulationTest(kv::chart::KVView38 &chart, const CsvPlayback &playback)
             chart.setInfo(ch, c::chvisible, false);
         for (std::int32_t j = 0; j < count; ++j)
             chart.setDataMatrix(j, ch, col.values[std::size_t(j)]);
+        if (col.key != 1 && count > 0) {
+            // The scale of the channel table would cut a curve above it.
+            chart.setInfo(ch, c::chmax, PlaybackScaleTop(col.values));
+            chart.setInfo(ch, c::chuppb, 0.0f);
+            chart.setInfo(ch, c::chlowb, 0.0f);
+        }
     }
     chart.setTest(c::TD_Freq0, playback.OriginalFreq);
     chart.setTestsel(shown);

@@ -5,6 +5,7 @@
 #include "CsvPlayback.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kv::chart
 {
@@ -22,9 +23,12 @@ namespace kv::automation
 // speed, 212 CTRL_THR1 := the throttle.
 void SendPlaybackTarget(kv::devicelink::DeviceLink &link, const PlaybackTarget &target);
 
+// The top of a playback curve's scale: a round value above its highest.
+float PlaybackScaleTop(const std::vector<float> &values);
+
 // Puts the rows into the chart control's simulation test (test -2): time
-// (hidden), "Engine RPM" and "Throttle %" at the playback frequency. The
-// selected test stays selected.
+// (hidden), "Engine RPM" and "Throttle %" at the playback frequency, each
+// curve scaled to its values. The selected test stays selected.
 void FillSimulationTest(kv::chart::KVView38 &chart, const CsvPlayback &playback);
 
 class PlaybackRun

@@ -2,6 +2,7 @@
 // window's status bar, which shows the sequencer's status too.
 #include "ProgramFixture.h"
 
+#include "mainapp/automation/PlaybackPicture.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/automation/frmSequencerStatus.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -60,7 +62,7 @@ TEST_F(ProgramTest, TheSequencerStatusWindowLeavesTheStatusBarInSight)
     const QLabel *panel = w().estado->findChild<QLabel *>(QStringLiteral("sequencer"));
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->text(), QStringLiteral("(2) TIME=100"));
+    EXPECT_EQ(panel->text(), QStringLiteral("(1) THR=10"));
     const QRect frame = status->frameGeometry();
     EXPECT_FALSE(frame.intersects(globalRect(w().estado)))
         << "status window " << frame.top() << ".." << frame.bottom() << ", status bar from "
@@ -73,7 +75,9 @@ TEST_F(ProgramTest, TheSequencerStatusWindowLeavesTheStatusBarInSight)
     window->close();
 }
 
-TEST_F(ProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnly)
+// Before a load the picture is black; a loaded file is drawn whole, its
+// highest speed below the top edge.
+TEST_F(ProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnlyAndWhole)
 {
     w().Form_Load({});
     w().show();
@@ -94,8 +98,28 @@ TEST_F(ProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnly)
     kv::automation::frmSequencer *window = program.sequencer->window();
     ASSERT_NE(window, nullptr);
     window->tabs->setCurrentIndex(2);
+    QWidget *picture = window->picSimulation;
+    QImage image = picture->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixelColor(x, y) != QColor(Qt::black);
+    EXPECT_EQ(drawn, 0) << "nothing is drawn before a file is loaded";
     kv::test::SaveShot(*window, QStringLiteral("sequencer-playback-empty"));
+
     QTest::mouseClick(window->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(program.sequencer->playback.seq_csv_rows(), 100);
+    image = picture->grab().toImage();
+    // Both curves end below the top edge ("Engine RPM" 0x80FF00, "Throttle %" 255).
+    for (const QColor curve : {QColor(0, 0xFF, 0x80), QColor(0xFF, 0, 0)}) {
+        int highest = image.height();
+        for (int y = 0; y < image.height() && highest == image.height(); ++y)
+            for (int x = image.width() / 2; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == curve)
+                    highest = y;
+        EXPECT_LT(highest, image.height()) << curve.name().toStdString() << " is drawn";
+        EXPECT_GT(highest, 5) << curve.name().toStdString() << " stays below the top edge";
+    }
     kv::test::SaveShot(*window, QStringLiteral("sequencer-playback-loaded"));
     window->close();
 }
