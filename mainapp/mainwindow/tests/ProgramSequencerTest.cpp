@@ -28,30 +28,42 @@ QRect globalRect(const QWidget *w)
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
+class SequencerProgramTest : public ProgramTest
+{
+protected:
+    // The loaded and shown main window's sequencer window on `tab`, its
+    // file dialogs answered with a file `name` holding `bytes`.
+    kv::automation::frmSequencer *openSequencer(int tab, const char *name, const QByteArray &bytes)
+    {
+        w().Form_Load({});
+        w().show();
+        const QString path = QString::fromStdString(home.configDir()) + '/' + QLatin1String(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return nullptr;
+        f.close();
+        program.dialogs.setHandler([path](const kv::common::Dialogs::Request &) {
+            kv::common::Dialogs::Reply reply;
+            reply.accepted = true;
+            reply.paths = QStringList{path};
+            return reply;
+        });
+        w().menus.mnSequencer->trigger();
+        kv::automation::frmSequencer *window = program.sequencer->window();
+        if (window)
+            window->tabs->setCurrentIndex(tab);
+        return window;
+    }
+};
+
 } // namespace
 
-TEST_F(ProgramTest, TheSequencerStatusWindowLeavesTheStatusBarInSight)
+TEST_F(SequencerProgramTest, TheSequencerStatusWindowLeavesTheStatusBarInSight)
 {
-    w().Form_Load({});
-    w().setGeometry(20, 20, 760, 560);
-    w().show();
-    app().cfg.show_seq_status = 1;
-    const QString script = QString::fromStdString(home.configDir()) + "/script.txt";
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("THR=10\nTIME=100\n");
-    f.close();
-    program.dialogs.setHandler([&script](const kv::common::Dialogs::Request &) {
-        kv::common::Dialogs::Reply reply;
-        reply.accepted = true;
-        reply.paths = QStringList{script};
-        return reply;
-    });
-
-    w().menus.mnSequencer->trigger();
-    kv::automation::frmSequencer *window = program.sequencer->window();
+    kv::automation::frmSequencer *window = openSequencer(1, "script.txt", "THR=10\nTIME=100\n");
     ASSERT_NE(window, nullptr);
-    window->tabs->setCurrentIndex(1);
+    w().setGeometry(20, 20, 760, 560);
+    app().cfg.show_seq_status = 1;
     QTest::mouseClick(window->cmdOpen, Qt::LeftButton);
     window->tbRun->trigger();
     ASSERT_TRUE(program.sequencer->seq_running());
@@ -77,27 +89,14 @@ TEST_F(ProgramTest, TheSequencerStatusWindowLeavesTheStatusBarInSight)
 
 // Before a load the picture is black; a loaded file is drawn whole, its
 // highest speed below the top edge.
-TEST_F(ProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnlyAndWhole)
+TEST_F(SequencerProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnlyAndWhole)
 {
-    w().Form_Load({});
-    w().show();
-    const QString csv = QString::fromStdString(home.configDir()) + "/run.csv";
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray csv;
     for (int i = 1; i <= 100; ++i)
-        f.write(QByteArray::number(i / 10.0, 'f', 1) + ';' + QByteArray::number(2000 + 100 * i) +
-                ';' + QByteArray::number(i) + '\n');
-    f.close();
-    program.dialogs.setHandler([&csv](const kv::common::Dialogs::Request &) {
-        kv::common::Dialogs::Reply reply;
-        reply.accepted = true;
-        reply.paths = QStringList{csv};
-        return reply;
-    });
-    w().menus.mnSequencer->trigger();
-    kv::automation::frmSequencer *window = program.sequencer->window();
+        csv += QByteArray::number(i / 10.0, 'f', 1) + ';' + QByteArray::number(2000 + 100 * i) +
+               ';' + QByteArray::number(i) + '\n';
+    kv::automation::frmSequencer *window = openSequencer(2, "run.csv", csv);
     ASSERT_NE(window, nullptr);
-    window->tabs->setCurrentIndex(2);
     QWidget *picture = window->picSimulation;
     QImage image = picture->grab().toImage();
     int drawn = 0;
