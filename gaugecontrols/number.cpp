@@ -7,6 +7,7 @@
 #include "TwipsPainter.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <algorithm>
@@ -73,6 +74,7 @@ void number::setValue(float v)
     setTextColor(lblValue_, foreColor_);
     value_ = v;
     lblValue_->setText(FormatValue(v, decs_));
+    fitValueWidth();
 }
 
 void number::setEnabled(bool enabled)
@@ -122,7 +124,7 @@ void number::redraw()
     QFont valueFont = lblValue_->font();
     valueFont.setFamily(font().family());
     lblValue_->setFont(valueFont);
-    setChildPointSize(lblValue_, w / 1200.0 * 19);
+    fitValueWidth();
     fitValueHeight();
 }
 
@@ -131,6 +133,24 @@ void number::changeEvent(QEvent *event)
     GaugeBase::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitValueHeight();
+}
+
+void number::fitValueWidth()
+{
+    // The value's size follows the control's width; a value wider than its
+    // label (five digits in a small box) is drawn smaller rather than cut.
+    double size = widthTwips() / 1200.0 * 19;
+    QFont font = lblValue_->font();
+    const QString text = lblValue_->text();
+    const int room = lblValue_->contentsRect().width();
+    for (int tries = 0; tries < 8 && size > 1; ++tries) {
+        font.setPointSizeF(size);
+        const int needed = QFontMetrics(font).horizontalAdvance(text);
+        if (needed <= room)
+            break;
+        size = std::max(1.0, size * room / needed - 0.25);
+    }
+    setChildPointSize(lblValue_, size);
 }
 
 void number::fitValueHeight()

@@ -53,6 +53,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void fitValueWidth();
     void fitValueHeight();
     QLabel *lblValue_;
     QLabel *lblCaption_;

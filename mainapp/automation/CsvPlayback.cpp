@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -28,26 +29,68 @@ std::string_view SeqReadLine(std::string_view bytes, std::size_t &at, std::strin
     return line;
 }
 
-// Cuts the next field off `line`. Quoted fields: the text between the
-// field's quotes, the rest up to the next "," skipped; a field not in that
-// form reads as nothing.
-std::string_view SeqCsvField(std::string_view &line, bool quoted)
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Cuts the next field off `line`; false when it is not written in the
+// form of the separator. Quoted (","): the text between the field's quotes,
+// the rest up to the next "," skipped. Plain (";"): the text up to the next
+// ";", no quotes, at most one "," (a decimal comma). Blanks before a field
+// are skipped; a blank field reads as nothing.
+bool SeqCsvField(std::string_view &line, bool quoted, std::string_view &field)
 {
     const char separator = quoted ? ',' : ';';
-    std::string_view field;
+    std::size_t start = 0;
+    while (start < line.size() && blank(line[start]))
+        ++start;
     std::size_t end = 0;
-    if (!quoted) {
-        end = line.find(separator);
-        field = line.substr(0, end);
-    } else if (!line.empty() && line.front() == '"') {
-        const std::size_t close = line.find('"', 1);
-        field = line.substr(1, close == std::string_view::npos ? close : close - 1);
-        end = close == std::string_view::npos ? close : line.find(separator, close);
+    if (start < line.size() && line[start] == '"') {
+        const std::size_t close = line.find('"', start + 1);
+        if (!quoted || close == std::string_view::npos)
+            return false;
+        field = line.substr(start + 1, close - start - 1);
+        end = line.find(separator, close);
     } else {
-        end = line.find(separator);
+        end = line.find(separator, start);
+        field = line.substr(start, end == std::string_view::npos ? end : end - start);
+        std::size_t last = field.size();
+        while (last > 0 && blank(field[last - 1]))
+            --last;
+        if (quoted ? last > 0 : std::count(field.begin(), field.end(), ',') > 1)
+            return false;
     }
     line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-    return field;
+    return true;
+}
+
+// The first three fields of a row (missing ones empty); false when one of
+// them is not written in the form of the separator.
+bool SeqCsvFields(std::string_view line, bool quoted, std::string_view (&fields)[3])
+{
+    for (std::string_view &field : fields) {
+        field = {};
+        if (!SeqCsvField(line, quoted, field))
+            return false;
+    }
+    return true;
+}
+
+// Why row `line` (1-based) cannot be read; it may fit the other separator.
+QString SeqCsvRowError(std::size_t line, std::string_view text, bool quoted)
+{
+    std::string_view fields[3];
+    const QString comma = QStringLiteral("Comma (\"field1\", \"field2\", )");
+    const QString semicolon = QStringLiteral("Semicolon (field1 ; field2 ; )");
+    if (SeqCsvFields(text, !quoted, fields))
+        return QStringLiteral("Line %1 is written for the other separator: the file reads as "
+                              "%2, not as %3. Choose that separator and open the file again.")
+            .arg(line)
+            .arg(quoted ? semicolon : comma, quoted ? comma : semicolon);
+    return QStringLiteral("Line %1 cannot be read with the separator %2.")
+        .arg(line)
+        .arg(quoted ? comma : semicolon);
 }
 
 // The field's leading number, "," read as "."; false when it lies beyond a
@@ -81,11 +124,17 @@ PlaybackRead ReadPlaybackCsv(std::string_view bytes, const QString &csv_sepparat
     std::size_t at = 0;
     // CRs after the last LF (LF CR line ends) start no row.
     while (bytes.find_first_not_of('\r', at) != std::string_view::npos) {
-        std::string_view line = SeqReadLine(bytes, at, lineBuffer);
+        const std::string_view line = SeqReadLine(bytes, at, lineBuffer);
+        std::string_view fields[3];
+        if (!SeqCsvFields(line, quoted, fields)) {
+            read.error = SeqCsvRowError(rows.size() + 1, line, quoted);
+            read.rows = {};
+            return read;
+        }
         float value[3] = {0, 0, 0};
-        for (float &v : value) {
-            if (!SeqCsvNumber(SeqCsvField(line, quoted), scratch, v)) {
-                read.error = QStringLiteral("Overflow");
+        for (int i = 0; i < 3; ++i) {
+            if (!SeqCsvNumber(fields[i], scratch, value[i])) {
+                read.error = QStringLiteral("Line %1: Overflow").arg(rows.size() + 1);
                 read.rows = {};
                 return read;
             }

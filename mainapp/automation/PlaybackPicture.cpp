@@ -36,6 +36,11 @@ void PlaybackPicture::render()
         return;
     const std::int16_t shown = chart_->testsel();
     chart_->setTestsel(kv::chart::TEST_SIMULATION);
+    // Nothing loaded: the picture stays black.
+    if (chart_->Test(kv::chart::TD_Channels).toInt() < 3 || chart_->count() <= 0) {
+        chart_->setTestsel(shown);
+        return;
+    }
     {
         QPainter p(&drawing_);
         chart_->Render(&p, std::int16_t(width()), std::int16_t(height()), 0, 0, 0);

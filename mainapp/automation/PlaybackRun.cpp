@@ -1,10 +1,14 @@
 #include "PlaybackRun.h"
 
+#include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTypes.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kv::automation
 {
@@ -17,6 +21,17 @@ void SendPlaybackTarget(kv::devicelink::DeviceLink &link, const PlaybackTarget &
 {
     link.SendParamValue(CTRL_PID_REF, target.rpm);
     link.SendParamValue(CTRL_THR1, target.throttle);
+}
+
+float PlaybackScaleTop(const std::vector<float> &values)
+{
+    const float highest = *std::max_element(values.begin(), values.end());
+    if (!(highest > 0))
+        return 1;
+    // The drawing places a scale's top a little above its own top edge.
+    const double top = double(highest) * 1.2;
+    const double step = kv::common::ScaleStep(top);
+    return float(std::ceil(top / step) * step);
 }
 
 void FillSimulationTest(kv::chart::KVView38 &chart, const CsvPlayback &playback)
@@ -49,6 +64,12 @@ void FillSimulationTest(kv::chart::KVView38 &chart, const CsvPlayback &playback)
             chart.setInfo(ch, c::chvisible, false);
         for (std::int32_t j = 0; j < count; ++j)
             chart.setDataMatrix(j, ch, col.values[std::size_t(j)]);
+        if (col.key != 1 && count > 0) {
+            // The scale of the channel table would cut a curve above it.
+            chart.setInfo(ch, c::chmax, PlaybackScaleTop(col.values));
+            chart.setInfo(ch, c::chuppb, 0.0f);
+            chart.setInfo(ch, c::chlowb, 0.0f);
+        }
     }
     chart.setTest(c::TD_Freq0, playback.OriginalFreq);
     chart.setTestsel(shown);
@@ -62,6 +83,7 @@ bool PlaybackRun::Start(std::int64_t nowMs)
     link_.SendParamValue(CTRL_MODE, 1);
     playback_.Rewind();
     startMs_ = nowMs;
+    pausedMs_ = -1;
     playing_ = true;
     return Tick(nowMs);
 }
@@ -86,9 +108,25 @@ void PlaybackRun::Stop()
     link_.SendParamValue(CTRL_THR1, 0);
 }
 
+void PlaybackRun::Pause(std::int64_t nowMs)
+{
+    if (playing_ && pausedMs_ < 0)
+        pausedMs_ = nowMs;
+}
+
+void PlaybackRun::Resume(std::int64_t nowMs)
+{
+    if (pausedMs_ < 0)
+        return;
+    startMs_ += nowMs - pausedMs_;
+    pausedMs_ = -1;
+}
+
 double PlaybackRun::ElapsedSeconds(std::int64_t nowMs) const
 {
-    return playing_ ? double(nowMs - startMs_) / 1000.0 : 0.0;
+    if (!playing_)
+        return 0.0;
+    return double((pausedMs_ < 0 ? nowMs : pausedMs_) - startMs_) / 1000.0;
 }
 
 } // namespace kv::automation

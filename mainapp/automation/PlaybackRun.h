@@ -5,6 +5,7 @@
 #include "CsvPlayback.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kv::chart
 {
@@ -22,9 +23,12 @@ namespace kv::automation
 // speed, 212 CTRL_THR1 := the throttle.
 void SendPlaybackTarget(kv::devicelink::DeviceLink &link, const PlaybackTarget &target);
 
+// The top of a playback curve's scale: a round value above its highest.
+float PlaybackScaleTop(const std::vector<float> &values);
+
 // Puts the rows into the chart control's simulation test (test -2): time
-// (hidden), "Engine RPM" and "Throttle %" at the playback frequency. The
-// selected test stays selected.
+// (hidden), "Engine RPM" and "Throttle %" at the playback frequency, each
+// curve scaled to its values. The selected test stays selected.
 void FillSimulationTest(kv::chart::KVView38 &chart, const CsvPlayback &playback);
 
 class PlaybackRun
@@ -43,6 +47,10 @@ public:
     bool Tick(std::int64_t nowMs);
     // The stop of mode 2: 205 := 0 and 212 := 0.
     void Stop();
+    // The playback's clock stands from Pause to Resume, so a paused
+    // playback goes on with the row where it stopped.
+    void Pause(std::int64_t nowMs);
+    void Resume(std::int64_t nowMs);
 
     bool playing() const { return playing_; }
     // Elapsed playback time, for the time label and the cursor.
@@ -52,6 +60,7 @@ private:
     CsvPlayback &playback_;
     kv::devicelink::DeviceLink &link_;
     std::int64_t startMs_ = 0;
+    std::int64_t pausedMs_ = -1; // when the clock stopped; -1 while it runs
     bool playing_ = false;
 };
 

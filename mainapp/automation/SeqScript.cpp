@@ -322,6 +322,12 @@ SeqScript ReadSeqScript(std::string_view bytes)
         if (!problem.empty())
             fail(int(i) + 1, problem);
     }
+    // Reading stops at the first error: only the lines before it stay.
+    if (script.error) {
+        const int kept = script.error->line - 1;
+        script.lines.resize(std::size_t(kept));
+        std::erase_if(script.labels, [kept](const auto &label) { return label.second > kept; });
+    }
     return script;
 }
 

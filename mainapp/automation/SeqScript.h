@@ -78,7 +78,8 @@ struct SeqScript {
 constexpr std::size_t kSeqScriptMaxBytes = std::size_t(1) << 20;
 constexpr std::size_t kSeqScriptMaxLines = 10000;
 
-// Reads a whole script file (single-byte text).
+// Reads a whole script file (single-byte text). Reading stops at the first
+// line in error: the lines and labels before it stay, with the error.
 SeqScript ReadSeqScript(std::string_view bytes);
 
 // The delimited-list items of a text, in order; at most `limit` + 1 of

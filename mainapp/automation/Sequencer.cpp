@@ -137,9 +137,11 @@ bool Sequencer::timerEnabled() const
 
 void Sequencer::enableTimer(std::int64_t intervalMs)
 {
+    const std::int64_t now = kv::platform::nowMs();
     interval_ = std::max<std::int64_t>(intervalMs, 0);
-    due_ = kv::platform::nowMs() + interval_;
+    due_ = now + interval_;
     timerOn_ = true;
+    playbackRun.Resume(now);
     tmrSequencer->start(int(std::min<std::int64_t>(interval_, kPollMs)));
 }
 
@@ -147,6 +149,8 @@ void Sequencer::disableTimer()
 {
     timerOn_ = false;
     tmrSequencer->stop();
+    // A playback halts with its timer (pause, window closed).
+    playbackRun.Pause(kv::platform::nowMs());
 }
 
 void Sequencer::resumeTimer()

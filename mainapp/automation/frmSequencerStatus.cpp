@@ -14,8 +14,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv::automation
 {
@@ -127,9 +130,12 @@ void frmSequencerStatus::showEvent(QShowEvent *event)
     if (!placeAtOwnerCorner_)
         return;
     placeAtOwnerCorner_ = false;
-    // The frame's bottom-right corner on the main window's, on its screen.
+    // The frame's bottom-right corner on the main window's, on its screen,
+    // above its status bar, whose panels show the sequencer's status too.
     const QWidget *owner = parentWidget()->window();
-    const QRect main = owner->frameGeometry().intersected(owner->screen()->availableGeometry());
+    QRect main = owner->frameGeometry().intersected(owner->screen()->availableGeometry());
+    if (const auto *bar = owner->findChild<QStatusBar *>(); bar && bar->isVisible())
+        main.setBottom(std::min(main.bottom(), bar->mapToGlobal(QPoint(0, 0)).y() - 1));
     adjustSize();
     const QSize frame = frameGeometry().size();
     move(main.right() + 1 - frame.width(), main.bottom() + 1 - frame.height());

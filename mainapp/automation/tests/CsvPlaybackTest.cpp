@@ -60,14 +60,32 @@ TEST(CsvPlayback, RowsTimesAndFrequencyOfSmallFiles)
     }
 }
 
-TEST(CsvPlayback, UnquotedFieldsInCommaModeAndQuotedOnesInSemicolonModeReadAsZero)
+TEST(CsvPlayback, AFieldNotWrittenAsTheSeparatorWantsIsAnErrorNamingItsLine)
 {
-    const PlaybackRead comma = read("0,1000,0\n1,2000,50\n", kComma);
-    EXPECT_EQ(comma.error, QStringLiteral("Division by zero")) << "every time reads 0";
-    const PlaybackRead semi = read("1;\"2000\";50\n2;2100;\"60\"\n");
-    ASSERT_TRUE(semi.error.isEmpty());
-    EXPECT_EQ(semi.rows.rpm, (std::vector<float>{0, 2100}));
-    EXPECT_EQ(semi.rows.throttle, (std::vector<float>{50, 0}));
+    const struct {
+        const char *bytes;
+        QString sep;
+        const char *error;
+    } cases[] = {
+        {"0,1000,0\n1,2000,50\n", kComma, "Line 1 cannot be read with the separator Comma"},
+        {"\"0\",\"1000\",\"0\"\n\"1\" ,\"2000\",50\n", kComma,
+         "Line 2 cannot be read with the separator Comma"},
+        {"1;\"2000\";50\n2;2100;\"60\"\n", kSemicolon,
+         "Line 1 cannot be read with the separator Semicolon"},
+        {"1;2000;50\n2;21,00,5;60\n", kSemicolon,
+         "Line 2 cannot be read with the separator Semicolon"},
+        {"1;2000;50\n", kComma, "Line 1 is written for the other separator"},
+    };
+    for (const auto &c : cases) {
+        const PlaybackRead r = read(c.bytes, c.sep);
+        EXPECT_TRUE(r.error.startsWith(QLatin1String(c.error))) << c.bytes << " " << r.error.toStdString();
+        EXPECT_EQ(r.rows.size(), 0u) << c.bytes;
+    }
+    // Blank fields and the fields past the third are not read.
+    const PlaybackRead r = read("\"1\", , \"10\", x\n\"2\",\"2100\"\n", kComma);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.rows.rpm, (std::vector<float>{0, 2100}));
+    EXPECT_EQ(r.rows.throttle, (std::vector<float>{10, 0}));
 }
 
 TEST(CsvPlayback, FrequencyCountsEveryRowAndStartsAtTheFirstPositiveTime)
@@ -111,8 +129,8 @@ TEST(CsvPlayback, AFailedLoadLeavesNoRowsAndKeepsTheFrequency)
         {"equal times", "1;1000;0\n1;2000;0\n1;3000;0\n", "Division by zero"},
         {"empty", "\n", "Division by zero"},
         {"falling times", "5;1000;0\n1;2000;0\n", "The last time lies before the first time"},
-        {"beyond a single", "1;1000;0\n2;1e39;0\n", "Overflow"},
-        {"beyond a double", "1;1000;0\n2;1000;1e400\n", "Overflow"},
+        {"beyond a single", "1;1000;0\n2;1e39;0\n", "Line 2: Overflow"},
+        {"beyond a double", "1;1000;0\n2;1000;1e400\n", "Line 2: Overflow"},
     };
     for (const Case &c : cases) {
         CsvPlayback playback;

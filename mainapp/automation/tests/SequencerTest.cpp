@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -383,6 +384,145 @@ TEST_F(SequencerTest, PlaybackWithoutAFileRefusesToStartWithAMessage)
     EXPECT_TRUE(w->tbRun->isEnabled());
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains("no playback file is loaded")) << reports[0].toStdString();
+    w->close();
+}
+
+// The window's "Open" of the playback tab answered with `path`.
+void answerOpen(kv::common::Dialogs &dialogs, QStringList &asked, const QString &path)
+{
+    dialogs.setHandler([&asked, path](const kv::common::Dialogs::Request &r) {
+        asked << r.title + "|" + r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = QStringList{path};
+        return reply;
+    });
+}
+
+std::vector<float> targets(const Frames &frames)
+{
+    std::vector<float> rpm;
+    for (const auto &[key, value] : frames)
+        if (key == 210 && (rpm.empty() || rpm.back() != value))
+            rpm.push_back(value);
+    return rpm;
+}
+
+TEST_F(SequencerTest, APausedPlaybackGoesOnWithTheRowWhereItStopped)
+{
+    // Rows every 0.1 s; a 5000 rpm plateau from 4.9 s to 5.9 s of the playback.
+    QByteArray csv;
+    for (int i = 1; i <= 100; ++i)
+        csv += QByteArray::number(i / 10.0, 'f', 1) + ';' +
+               (i < 50 ? "3000" : i <= 60 ? "5000" : "2000") + ";50\n";
+    const QString path = writeScript(csv);
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(2);
+    answerOpen(dialogs, asked, path);
+    QTest::mouseClick(w->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(seq.playback.seq_csv_rows(), 100);
+    w->tbRun->trigger();
+    for (int i = 0; i < 47; ++i)
+        tick();
+    EXPECT_EQ(w->lblSimulationTime->text(), "4.7");
+    w->tbPause->trigger();
+    clock.advance(3600);
+    seq.SeqTimer();
+    EXPECT_EQ(targets(take()), (std::vector<float>{3000})) << "nothing sent while paused";
+    w->tbRun->trigger();
+    EXPECT_EQ(w->lblSimulationTime->text(), "4.7");
+    tick();
+    EXPECT_EQ(w->lblSimulationTime->text(), "4.8") << "the clock stood while paused";
+    while (seq.seq_running())
+        tick();
+    EXPECT_EQ(targets(take()), (std::vector<float>{3000, 5000, 2000}));
+    w->close();
+}
+
+// In "," mode every field stands in quotes, blanks after the commas as the
+// separator's caption shows them; a row written otherwise is an error that
+// names its line, and says so when the file fits the other separator.
+TEST_F(SequencerTest, PlaybackFilesAreReadAsTheChosenSeparatorWritesThem)
+{
+    const struct {
+        const char *what;
+        int separator; // the option chosen: 0 ";", 1 ","
+        QByteArray csv;
+        std::vector<float> sent; // empty: refused
+        const char *says;
+    } cases[] = {
+        {"blanks after the commas", 1, "\"1\", \"2000\", \"10\"\n\"2\", \"3000\", \"20\"\n",
+         {2000, 3000}, ""},
+        {"no blanks", 1, "\"1\",\"2000\",\"10\"\n\"2\",\"3000\",\"20\"\n", {2000, 3000}, ""},
+        {"semicolons", 0, "1;2000;10\n2; 3000 ;20\n", {2000, 3000}, ""},
+        {"a semicolon file read with commas", 1, "1;2000;10\n2;3000;20\n", {},
+         "Line 1 is written for the other separator: the file reads as Semicolon"},
+        {"a comma file read with semicolons", 0, "\"1\", \"2000\", \"10\"\n", {},
+         "Line 1 is written for the other separator: the file reads as Comma"},
+        {"an unquoted field", 1, "\"1\",\"2000\",\"10\"\n\"2\",3000,\"20\"\n", {},
+         "Line 2 cannot be read with the separator Comma"},
+        {"a quoted field", 0, "1;2000;10\n2;3000;20\n3;\"4000\";30\n", {},
+         "Line 3 cannot be read with the separator Semicolon"},
+    };
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->optSepparator[std::size_t(c.separator)]->click();
+        const QString path = writeScript(c.csv);
+        asked.clear();
+        answerOpen(dialogs, asked, path);
+        QTest::mouseClick(w->cmdOpenCSV, Qt::LeftButton);
+        reports.clear();
+        take();
+        w->tbRun->trigger();
+        while (seq.seq_running())
+            tick();
+        if (c.sent.empty()) {
+            ASSERT_EQ(asked.size(), 2) << "the file dialog, then the refusal";
+            EXPECT_TRUE(asked[1].startsWith(QStringLiteral("OpenFile|") + c.says))
+                << asked[1].toStdString();
+            EXPECT_EQ(reports.size(), 1) << "nothing to play";
+            EXPECT_TRUE(targets(take()).empty());
+        } else {
+            EXPECT_EQ(asked.size(), 1) << asked.join(" / ").toStdString();
+            EXPECT_EQ(targets(take()), c.sent);
+        }
+    }
+    w->close();
+}
+
+// Reading a script stops at the line that fails: the lines before it are
+// shown, none after it, and the script still refuses to start.
+TEST_F(SequencerTest, ScriptReadingStopsAtTheLineThatFails)
+{
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(1);
+    const struct {
+        const char *script;
+        int kept;
+        const char *says;
+    } cases[] = {
+        {"THR=10\nGOTO nowhere\nTHR=20\nREF=3000\n", 1, "Line 2:"},
+        {"a:\nTHR=10\nA:\nTHR=30\n", 2, "Line 3:"},
+        {"REL9=ON\nTHR=10\n", 0, "Line 1:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        asked.clear();
+        reports.clear();
+        answerOpen(dialogs, asked, writeScript(c.script));
+        QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[1].startsWith(QStringLiteral("OpenFile|") + c.says)) << asked[1].toStdString();
+        EXPECT_EQ(int(seq.script.lines.size()), c.kept);
+        EXPECT_EQ(w->grd->rowCount(), c.kept + 1) << "the header and the lines before the error";
+        QTest::keyClick(w, Qt::Key_F5);
+        EXPECT_FALSE(seq.seq_running());
+        ASSERT_EQ(reports.size(), 1) << "the start is refused";
+        EXPECT_TRUE(reports[0].contains(c.says)) << reports[0].toStdString();
+        EXPECT_TRUE(take().empty());
+    }
     w->close();
 }
 

@@ -7,6 +7,9 @@
 
 #include "gaugecontrols/number.h"
 
+#include "Legibility.h"
+#include "WindowShot.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -64,4 +67,26 @@ TEST_F(ProgramTest, PidMonitorEntryOpensOneLiveParameterWindow)
     EXPECT_TRUE(m.isNull());
     EXPECT_FALSE(link.state.windows.frmPIDMonitor_open);
     program.link.hooks.UpdatePIDMonitor(); // nothing left to draw into
+}
+
+// Five-digit values (a target of 10,631 rpm) show whole in the boxes.
+TEST_F(ProgramTest, PidMonitorBoxesShowFiveDigitValuesWhole)
+{
+    w().Form_Load({});
+    w().menus.mnPIDmonitor->trigger();
+    ASSERT_EQ(monitors().size(), 1);
+    frmPIDMonitor *m = monitors().first();
+    auto &live = program.link.state.live;
+    for (const auto &[code, value] : {std::pair{60, 10631.0f}, {49, 12345.0f}, {53, 9876.0f}}) {
+        live.ch_value[std::size_t(code)] = value;
+        live.ch_raw[std::size_t(code)] = 1;
+    }
+    program.linkMachine.hooks.PIDMonitorChannels();
+    ASSERT_EQ(m->number[11]->findChild<QLabel *>(QStringLiteral("lblValue"))->text(),
+              QStringLiteral("10631"));
+    for (kv::gauges::number *box : m->number)
+        for (const kv::test::LegibilityFinding &f : kv::test::CheckTexts(box))
+            EXPECT_NE(f.kind, kv::test::LegibilityFinding::Cut) << f.describe().toStdString();
+    kv::test::SaveShot(*m, QStringLiteral("pid-monitor-five-digits"));
+    m->close();
 }

@@ -14,7 +14,12 @@
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
+#include "WindowShot.h"
+
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,4 +101,23 @@ TEST_F(ProgramTest, AControllerPressWhileThePanelsCommentsAreEditedStartsNothing
     EXPECT_FALSE(program.link.state.windows.tool_window_open);
     press();
     EXPECT_EQ(presses, 1);
+}
+
+// Captions from the language file keep their menu mnemonics ("&File"); a
+// label has none and shows the plain text.
+TEST_F(ProgramTest, ThePanelsSequencerFrameShowsItsFileCaptionWithoutTheAmpersand)
+{
+    store("main", "keep_gauges_window", "1");
+    w().Form_Load({});
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(app().lang_text(22), QStringLiteral("&File"));
+    QStringList captions;
+    for (const QLabel *label : panel->fraSequencer->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            captions << label->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("File"))) << captions.join(" | ").toStdString();
+    EXPECT_FALSE(captions.join(QString()).contains(u'&')) << captions.join(" | ").toStdString();
+    EXPECT_EQ(w().menus.mnArchivo->title(), QStringLiteral("&File")) << "the menu keeps its mnemonic";
+    kv::test::SaveShot(*panel->fraSequencer, QStringLiteral("testdata-sequencer-frame"));
 }

@@ -1,0 +1,124 @@
+// The sequencer in the whole program: its status window beside the main
+// window's status bar, which shows the sequencer's status too.
+#include "ProgramFixture.h"
+
+#include "mainapp/automation/PlaybackPicture.h"
+#include "mainapp/automation/Sequencer.h"
+#include "mainapp/automation/frmSequencer.h"
+#include "mainapp/automation/frmSequencerStatus.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include "WindowShot.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using kv::mainwindow::test::ProgramTest;
+
+namespace
+{
+
+QRect globalRect(const QWidget *w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+class SequencerProgramTest : public ProgramTest
+{
+protected:
+    // The loaded and shown main window's sequencer window on `tab`, its
+    // file dialogs answered with a file `name` holding `bytes`.
+    kv::automation::frmSequencer *openSequencer(int tab, const char *name, const QByteArray &bytes)
+    {
+        w().Form_Load({});
+        w().show();
+        const QString path = QString::fromStdString(home.configDir()) + '/' + QLatin1String(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return nullptr;
+        f.close();
+        program.dialogs.setHandler([path](const kv::common::Dialogs::Request &) {
+            kv::common::Dialogs::Reply reply;
+            reply.accepted = true;
+            reply.paths = QStringList{path};
+            return reply;
+        });
+        w().menus.mnSequencer->trigger();
+        kv::automation::frmSequencer *window = program.sequencer->window();
+        if (window)
+            window->tabs->setCurrentIndex(tab);
+        return window;
+    }
+};
+
+} // namespace
+
+TEST_F(SequencerProgramTest, TheSequencerStatusWindowLeavesTheStatusBarInSight)
+{
+    kv::automation::frmSequencer *window = openSequencer(1, "script.txt", "THR=10\nTIME=100\n");
+    ASSERT_NE(window, nullptr);
+    w().setGeometry(20, 20, 760, 560);
+    app().cfg.show_seq_status = 1;
+    QTest::mouseClick(window->cmdOpen, Qt::LeftButton);
+    window->tbRun->trigger();
+    ASSERT_TRUE(program.sequencer->seq_running());
+
+    kv::automation::frmSequencerStatus *status = program.sequencer->statusWindow();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->isVisible());
+    const QLabel *panel = w().estado->findChild<QLabel *>(QStringLiteral("sequencer"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->text(), QStringLiteral("(1) THR=10"));
+    const QRect frame = status->frameGeometry();
+    EXPECT_FALSE(frame.intersects(globalRect(w().estado)))
+        << "status window " << frame.top() << ".." << frame.bottom() << ", status bar from "
+        << globalRect(w().estado).top();
+    EXPECT_EQ(frame.right(), w().frameGeometry().right()) << "at the main window's right edge";
+    EXPECT_EQ(frame.bottom() + 1, globalRect(w().estado).top()) << "just above the status bar";
+    kv::test::SaveShot(*status, QStringLiteral("sequencer-status"));
+
+    program.sequencer->StopSequencer();
+    window->close();
+}
+
+// Before a load the picture is black; a loaded file is drawn whole, its
+// highest speed below the top edge.
+TEST_F(SequencerProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnlyAndWhole)
+{
+    QByteArray csv;
+    for (int i = 1; i <= 100; ++i)
+        csv += QByteArray::number(i / 10.0, 'f', 1) + ';' + QByteArray::number(2000 + 100 * i) +
+               ';' + QByteArray::number(i) + '\n';
+    kv::automation::frmSequencer *window = openSequencer(2, "run.csv", csv);
+    ASSERT_NE(window, nullptr);
+    QWidget *picture = window->picSimulation;
+    QImage image = picture->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixelColor(x, y) != QColor(Qt::black);
+    EXPECT_EQ(drawn, 0) << "nothing is drawn before a file is loaded";
+    kv::test::SaveShot(*window, QStringLiteral("sequencer-playback-empty"));
+
+    QTest::mouseClick(window->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(program.sequencer->playback.seq_csv_rows(), 100);
+    image = picture->grab().toImage();
+    // Both curves end below the top edge ("Engine RPM" 0x80FF00, "Throttle %" 255).
+    for (const QColor curve : {QColor(0, 0xFF, 0x80), QColor(0xFF, 0, 0)}) {
+        int highest = image.height();
+        for (int y = 0; y < image.height() && highest == image.height(); ++y)
+            for (int x = image.width() / 2; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == curve)
+                    highest = y;
+        EXPECT_LT(highest, image.height()) << curve.name().toStdString() << " is drawn";
+        EXPECT_GT(highest, 5) << curve.name().toStdString() << " stays below the top edge";
+    }
+    kv::test::SaveShot(*window, QStringLiteral("sequencer-playback-loaded"));
+    window->close();
+}
