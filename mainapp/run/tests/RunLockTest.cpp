@@ -108,7 +108,8 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
             continue;
         SCOPED_TRACE(menu->title().toStdString());
         ASSERT_NO_FATAL_FAILURE(open(menu));
-        EXPECT_EQ(commandsThatAre(true), QStringList()) << "still off with the menu open";
+        const QStringList on = commandsThatAre(true);
+        EXPECT_TRUE(on.isEmpty()) << "on with the menu open: " << on.join(", ").toStdString();
         QTest::keyClick(menu, Qt::Key_Escape);
         ASSERT_FALSE(menu->isVisible());
     }
@@ -131,7 +132,8 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
 
     // The end of the run gives every command back.
     ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
-    EXPECT_EQ(commandsThatAre(false), QStringList()) << "every command on again";
+    const QStringList off = commandsThatAre(false);
+    EXPECT_TRUE(off.isEmpty()) << "still off after the run: " << off.join(", ").toStdString();
     road->close();
 }
 
