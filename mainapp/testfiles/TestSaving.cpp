@@ -194,8 +194,7 @@ bool TestFiles::AskSaveTests(int start)
         // thrown away, and the operator is told.
         if (!SaveTestFile(r - 1)) {
             status(QStringLiteral("comment"),
-                   QStringLiteral("%1 is not saved: it stays loaded.")
-                       .arg(grid.TextMatrix(r, kColName)));
+                   QStringLiteral("%1 is not saved.").arg(grid.TextMatrix(r, kColName)));
             return false;
         }
     }

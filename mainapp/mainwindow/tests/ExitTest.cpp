@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include "RecordedTest.h"
+#include "WindowShot.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,7 @@ TEST_F(ExitTest, ADeclinedOverwriteSaysTheTestIsNotSaved)
     QDir().mkpath(folder);
     store("main", "path", folder);
     w().Form_Load({});
+    w().resize(1200, 800);
     w().show();
     // A run saved by File > Save, then another run of the same name.
     kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_001", 50);
@@ -109,7 +111,8 @@ TEST_F(ExitTest, ADeclinedOverwriteSaysTheTestIsNotSaved)
     escape();
     EXPECT_EQ(asked, QStringList({exitQuestion(), saveQuestion("TEST_001"), app().lang_text(397)}));
     EXPECT_TRUE(w().isVisible()) << "the unsaved test keeps the program open";
-    EXPECT_EQ(w().estado->text("comment"), "TEST_001 is not saved: it stays loaded.");
+    EXPECT_EQ(w().estado->text("comment"), "TEST_001 is not saved.");
+    kv::test::SaveShot(w(), "exit-declined-overwrite");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), before) << "the file is as it was";
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "n") << "still to be saved";

@@ -8,6 +8,7 @@
 #include "mainapp/controllerwin/frmRoadSimul.h"
 
 #include "WaitUntil.h"
+#include "WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,6 +111,7 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
         ASSERT_NO_FATAL_FAILURE(open(menu));
         const QStringList on = commandsThatAre(true);
         EXPECT_TRUE(on.isEmpty()) << "on with the menu open: " << on.join(", ").toStdString();
+        kv::test::SaveShot(*menu, "run-lock-" + menu->objectName());
         QTest::keyClick(menu, Qt::Key_Escape);
         ASSERT_FALSE(menu->isVisible());
     }
