@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <cmath>
+#include <cstdint>
+
 namespace kv::common
 {
 namespace
@@ -107,6 +110,25 @@ void loadRecordToPrint(App &app, SettingsIo &io)
     LoadPrintColumns(app);
 }
 
+// A network port of section TCP: 1 to 65535, which the control keeps as its
+// 16-bit pattern. Anything else is refused with a message naming the
+// setting, and the default is used.
+void loadPort(App &app, SettingsIo &io, const QString &key, int def, std::int16_t socket)
+{
+    const QString text = io.get(QStringLiteral("TCP"), key, QString::number(def));
+    const double v = readNumber(text);
+    int port = def;
+    if (v >= 1 && v <= 65535 && v == std::floor(v))
+        port = int(v);
+    else
+        app.warning(QStringLiteral("The setting TCP/%1 = \"%2\" is not a network port (1 to "
+                                   "65535): port %3 is used.")
+                        .arg(key, text)
+                        .arg(def));
+    if (app.chart)
+        app.chart->setSocket(socket, std::int16_t(std::uint16_t(port)));
+}
+
 void loadLinks(App &app, SettingsIo &io)
 {
     SettingsState &c = app.cfg;
@@ -119,9 +141,9 @@ void loadLinks(App &app, SettingsIo &io)
     io.loadChart("TCP", "socket_type", "2", indexed(&KVView38::Socket, &KVView38::setSocket, 0));
     if (app.chart)
         app.chart->setRemoteHost(io.get("TCP", "RemoteHost", "localhost"));
-    io.loadChart("TCP", "TCP_port", "31099", indexed(&KVView38::Socket, &KVView38::setSocket, 1));
-    io.loadChart("TCP", "UDP_inPort", "1818", indexed(&KVView38::Socket, &KVView38::setSocket, 2));
-    io.loadChart("TCP", "UDP_outPort", "1819", indexed(&KVView38::Socket, &KVView38::setSocket, 3));
+    loadPort(app, io, QStringLiteral("TCP_port"), 31099, kv::chart::SC_TCP_port);
+    loadPort(app, io, QStringLiteral("UDP_inPort"), 1818, kv::chart::SC_UDP_in_port);
+    loadPort(app, io, QStringLiteral("UDP_outPort"), 1819, kv::chart::SC_UDP_out_port);
     if (app.chart && app.chart->RemoteHost().isEmpty() && c.main_comm == 0)
         app.chart->setRemoteHost(QStringLiteral("localhost"));
     w.mnCom0_created = true;

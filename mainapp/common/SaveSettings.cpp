@@ -105,7 +105,9 @@ void saveRecordToLinks(App &app, SettingsIo &io)
              indexed(&KVView38::Socket, &KVView38::setSocket, 0));
     if (app.chart)
         io.put("TCP", "RemoteHost", app.chart->RemoteHost());
-    io.chart("TCP", "TCP_port", Form::Plain, indexed(&KVView38::Socket, &KVView38::setSocket, 1));
+    if (app.chart) // a port above 32767 reads back negative from the control
+        io.plain("TCP", "TCP_port",
+                 int(std::uint16_t(app.chart->Socket(kv::chart::SC_TCP_port))));
     io.plain("main", "rpm_for_ratio", c.rpm_for_ratio);
     if (w.optX_selected >= 1 && w.optX_selected <= 3)
         io.plain("main", "option", w.optX_selected);

@@ -78,9 +78,14 @@ void TableTransfer::begin(Table table, std::vector<int> values)
     tmrTransfer->start();
 }
 
+bool TableTransfer::refused() const
+{
+    return link_.state.run.test_running;
+}
+
 void TableTransfer::send(Table table, std::vector<int> values)
 {
-    if (running())
+    if (running() || refused())
         return;
     begin(table, std::move(values));
     if (table_ == Table::RoadTable)
@@ -96,7 +101,7 @@ void TableTransfer::send(Table table, std::vector<int> values)
 
 void TableTransfer::verify(Table table, std::vector<int> values)
 {
-    if (running())
+    if (running() || refused())
         return;
     begin(table, std::move(values));
     startVerify();

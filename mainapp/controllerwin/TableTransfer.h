@@ -44,13 +44,17 @@ public:
                   QObject *parent = nullptr);
     ~TableTransfer() override;
 
-    // Sends `values`, then verifies them.
+    // Sends `values`, then verifies them (nothing while one runs or while
+    // refused).
     void send(Table table, std::vector<int> values);
     // Reads the controller's copy back and compares it with `values`.
     void verify(Table table, std::vector<int> values);
     // The overlay was closed: a running transfer ends at once.
     void stop();
     bool running() const { return wait_ != Wait::None; }
+    // While a test records, the controller's bytes belong to the recording:
+    // no transfer starts.
+    bool refused() const;
 
     State state() const { return state_; }
     static QString stateText(State state);

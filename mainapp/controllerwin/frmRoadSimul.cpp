@@ -451,6 +451,16 @@ void frmRoadSimul::showOverlay()
     fraTransmit->raise();
 }
 
+bool frmRoadSimul::refusedWhileRecording()
+{
+    if (!transfer->refused())
+        return false;
+    env_.dialogs.warning(
+        QStringLiteral("A test is running: the tables cannot be sent or verified now."),
+        windowTitle(), this);
+    return true;
+}
+
 void frmRoadSimul::showTransfer()
 {
     using S = TableTransfer::State;
@@ -466,7 +476,7 @@ void frmRoadSimul::showTransfer()
 
 void frmRoadSimul::cmdSendBrake_Click()
 {
-    if (!env_.link.state.link.port_open || transfer->running())
+    if (!env_.link.state.link.port_open || transfer->running() || refusedWhileRecording())
         return;
     const BusyCursor busy;
     showOverlay();
@@ -475,7 +485,7 @@ void frmRoadSimul::cmdSendBrake_Click()
 
 void frmRoadSimul::cmdVerifyBrake_Click()
 {
-    if (!env_.link.state.link.port_open || transfer->running())
+    if (!env_.link.state.link.port_open || transfer->running() || refusedWhileRecording())
         return;
     showOverlay();
     transfer->verify(TableTransfer::Table::BrakeMap, BrakeMapValues(valveTable));
@@ -483,7 +493,7 @@ void frmRoadSimul::cmdVerifyBrake_Click()
 
 void frmRoadSimul::cmdSendRoad_Click()
 {
-    if (transfer->running() || !RoadModelFits(model()))
+    if (transfer->running() || !RoadModelFits(model()) || refusedWhileRecording())
         return;
     showOverlay();
     transfer->send(TableTransfer::Table::RoadTable, RoadTableValues(model(), roadTable));
@@ -491,7 +501,8 @@ void frmRoadSimul::cmdSendRoad_Click()
 
 void frmRoadSimul::cmdVerifyRoad_Click()
 {
-    if (!env_.link.state.link.port_open || transfer->running() || !RoadModelFits(model()))
+    if (!env_.link.state.link.port_open || transfer->running() || !RoadModelFits(model()) ||
+        refusedWhileRecording())
         return;
     showOverlay();
     transfer->verify(TableTransfer::Table::RoadTable, RoadTableValues(model(), roadTable));

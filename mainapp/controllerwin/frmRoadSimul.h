@@ -86,6 +86,8 @@ private:
     QWidget *buildLinearization();
     QWidget *buildOverlay();
     void showOverlay();
+    // True, with a message, while a test records.
+    bool refusedWhileRecording();
     void showTransfer();
     void tabChanged(int index);
 

@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -52,36 +51,48 @@ private:
     std::function<void()> fn_;
 };
 
-// While a test records every command but the start button is off; the end
-// of the test gives back exactly those that were on (commands not in this
-// program stay off).
-class CommandLock
+// While a test records every command but the start button is off, and
+// stays off whoever enables it meanwhile (a menu's refresh as it opens, the
+// OBD-II state, a port opening); the end of the test enables every command.
+class CommandLock : public QObject
 {
 public:
-    explicit CommandLock(frmMain &w) : w_(w) {}
+    explicit CommandLock(frmMain &w) : QObject(&w), w_(w) {}
     void EnableMenus(bool running)
     {
-        if (running) {
-            QList<QAction *> all = w_.menus.entries();
-            for (auto it = w_.toolButtons.cbegin(); it != w_.toolButtons.cend(); ++it)
-                if (it.key() != QLatin1String("run"))
-                    all << it.value();
-            for (QAction *a : all)
-                if (a->isEnabled() && a != w_.menus.mnRun) {
-                    a->setEnabled(false);
-                    locked_ << a;
-                }
-            return;
+        running_ = running;
+        for (QAction *a : commands()) {
+            hold(a);
+            a->setEnabled(!running);
         }
-        for (const QPointer<QAction> &a : std::as_const(locked_))
-            if (a)
-                a->setEnabled(true);
-        locked_.clear();
     }
 
 private:
+    QList<QAction *> commands() const
+    {
+        QList<QAction *> all = w_.menus.entries();
+        all.removeOne(w_.menus.mnRun);
+        all << w_.comEntries.mnCom;
+        for (auto it = w_.toolButtons.cbegin(); it != w_.toolButtons.cend(); ++it)
+            if (it.key() != QLatin1String("run"))
+                all << it.value();
+        return all;
+    }
+    // Turns `a` off again whenever it is enabled while a test records.
+    void hold(QAction *a)
+    {
+        if (a->property(kHeld).toBool())
+            return;
+        a->setProperty(kHeld, true);
+        connect(a, &QAction::enabledChanged, this, [this, a](bool enabled) {
+            if (enabled && running_)
+                a->setEnabled(false);
+        });
+    }
+
+    static constexpr const char *kHeld = "runLockHeld";
     frmMain &w_;
-    QList<QPointer<QAction>> locked_;
+    bool running_ = false;
 };
 
 } // namespace
@@ -93,7 +104,7 @@ void Program::bindRun()
     run = std::make_unique<kv::run::RunControl>(app, dialogs, channels, link, *automation, *gauges,
                                                 w.testContext);
     kv::run::RunControl &r = *run;
-    auto lock = std::make_shared<CommandLock>(w);
+    auto *lock = new CommandLock(w);
 
     kv::run::RunHooks &h = r.hooks;
     h.ActualizaTodo = [&w](bool recalculate) {

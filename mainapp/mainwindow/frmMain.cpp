@@ -470,7 +470,6 @@ void frmMain::resizeEvent(QResizeEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    QueryUnload();
     if (!Unload()) {
         event->ignore();
         return;

@@ -70,8 +70,9 @@ public:
     void Form_Load(const QStringList &files);
     // The close request: closes the outside links. Never cancels.
     void QueryUnload();
-    // Saves, asks about modified tests and closes every other window; false
-    // when the operator cancelled.
+    // Saves, asks about modified tests, then closes the outside links and
+    // every other window; false, with nothing closed, when the operator
+    // cancelled.
     bool Unload();
     // The keyboard commands; `KeyCode` (a virtual-key code) may be cleared.
     // `Shift`: 1 Shift, 2 Ctrl, 4 Alt.

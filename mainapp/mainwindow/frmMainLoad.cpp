@@ -204,7 +204,6 @@ void frmMain::QueryUnload()
 bool frmMain::Unload()
 {
     using namespace kv::common;
-    runHook(hooks.CerrarWeather);
     SaveWindowPos(app, this);
     app.settings.SaveSettingEx(kAppSettings, kSection, QStringLiteral("bar"),
                                plainInt(toTwips(fraSplitterV->y())));
@@ -213,11 +212,17 @@ bool frmMain::Unload()
     if (simulatedBench)
         simulatedBench->restoreLink(app);
     SaveSettings(app);
-    if (simulatedBench)
+    if (simulatedBench) {
         simulatedBench->forgetPortChoice(app);
+        // Until the program ends the link stays on the simulator.
+        simulatedBench->pointLinkAt(app);
+    }
     channels.SaveChannels();
+    // Cancel keeps the program as it was: nothing is closed before the answer.
     if (hooks.AskSaveTests && !hooks.AskSaveTests(0))
         return false;
+    QueryUnload();
+    runHook(hooks.CerrarWeather);
     CloseUsageLog(app);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())

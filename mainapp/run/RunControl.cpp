@@ -139,6 +139,8 @@ void RunControl::StartOfTest()
     s.run.stop_armed = false;
     s.run.test_running = true;
     chart.setRunning(-1);
+    // The commands are off from here on, whichever window is active.
+    runHook(hooks.EnableMenus);
     if (hooks.ShowRecording)
         hooks.ShowRecording(true);
     s.rows.count_dplus = 0;

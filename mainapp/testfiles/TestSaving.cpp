@@ -190,9 +190,13 @@ bool TestFiles::AskSaveTests(int start)
         if (answer != QMessageBox::Yes)
             continue;
         app.chart->setTestSelCUR(static_cast<std::int16_t>(r - 1));
-        // A test whose save failed is not thrown away.
-        if (!SaveTestFile(r - 1))
+        // A test whose save failed (or whose overwrite was declined) is not
+        // thrown away, and the operator is told.
+        if (!SaveTestFile(r - 1)) {
+            status(QStringLiteral("comment"),
+                   QStringLiteral("%1 is not saved.").arg(grid.TextMatrix(r, kColName)));
             return false;
+        }
     }
     return true;
 }

@@ -69,11 +69,11 @@ TEST_F(ChartBindingTest, StoredValuesConvertAsTheControlDoes)
     LoadSettings(app);
     EXPECT_EQ(control.RollerFilter(), 4);
     EXPECT_EQ(control.AutoScale(), 0);
-    EXPECT_EQ(control.Socket(1), 31099); // 40000 does not fit; the default stays
+    // A network port above 32767 is kept as its 16-bit pattern.
+    EXPECT_EQ(std::uint16_t(control.Socket(1)), 40000);
     const QStringList refused = log.refusals();
-    ASSERT_EQ(refused.size(), 2) << refused.join('\n').toStdString();
-    EXPECT_TRUE(refused[0].contains("TCP/TCP_port")) << refused[0].toStdString();
-    EXPECT_TRUE(refused[1].contains("scale/autoscale")) << refused[1].toStdString();
+    ASSERT_EQ(refused.size(), 1) << refused.join('\n').toStdString();
+    EXPECT_TRUE(refused[0].contains("scale/autoscale")) << refused[0].toStdString();
 }
 
 // The settings travel through the real control: the defaults reach it on a

@@ -10,9 +10,13 @@
 #include "mainapp/mainwindow/Twips.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+#include "mainapp/common/SettingsLoadSave.h"
 #include "platform/Paths.h"
 
+#include "BenchSimHarness.h"
 #include "PtyPair.h"
+#include "WaitUntil.h"
 #include "ScopedEnv.h"
 
 #include <QAction>
@@ -140,6 +144,70 @@ TEST_F(ProgramTest, PortEntriesAreMarkedByPortAndEnabledAgainOnEnumeration)
     runHook(app().hooks.UpdateCOM0caption);
     EXPECT_FALSE(net->isVisible());
     EXPECT_TRUE(w().close());
+}
+
+// Network ports are 1 to 65535: a stored TCP port above 32767 is the port
+// the link connects to and is stored back as it was given.
+TEST_F(ProgramTest, AStoredTcpPortAbove32767IsThePortTheLinkConnectsTo)
+{
+    std::unique_ptr<kv::test::BenchSimHarness> sim;
+    for (int port = 33925; !sim && port < 34025; ++port)
+        sim = kv::test::BenchSimHarness::onTcp({}, port);
+    ASSERT_NE(sim, nullptr);
+    const int port = sim->tcpPort();
+    store("COMMS", "Main_COMM", "0");
+    store("TCP", "socket_type", "2");
+    store("TCP", "RemoteHost", "127.0.0.1");
+    store("TCP", "TCP_port", QString::number(port));
+    w().Form_Load({});
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    EXPECT_EQ(std::uint16_t(app().chart->Socket(kv::chart::SC_TCP_port)), port);
+    ASSERT_TRUE(kv::test::waitUntil(
+        [&] {
+            sim->pump();
+            return sim->receivedText().find('S') != std::string::npos;
+        },
+        5000))
+        << "the program's \"S\" reached the simulator on port " << port;
+    kv::common::SaveSettings(app());
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "TCP", "TCP_port"), QString::number(port));
+    app().chart->PortClose();
+}
+
+// A port outside 1 to 65535 is refused with a message that names the
+// setting, and the default port is used.
+TEST_F(ProgramTest, AStoredPortOutsideItsRangeIsRefusedWithAMessage)
+{
+    const struct {
+        const char *key, *stored;
+        kv::chart::SocketEnum socket;
+        int port;
+    } cases[] = {
+        {"TCP_port", "65536", kv::chart::SC_TCP_port, 31099},
+        {"TCP_port", "0", kv::chart::SC_TCP_port, 31099},
+        {"UDP_inPort", "-1818", kv::chart::SC_UDP_in_port, 1818},
+        {"UDP_outPort", "port", kv::chart::SC_UDP_out_port, 1819},
+        {"UDP_outPort", "1819.5", kv::chart::SC_UDP_out_port, 1819},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        Program p(QString::fromStdString(home.configDir()));
+        QStringList messages;
+        p.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+            messages << r.text;
+            return kv::common::Dialogs::Reply{};
+        });
+        p.app.store.write(kv::common::kAppSettings, "COMMS", "Main_COMM", "99");
+        p.app.store.write(kv::common::kAppSettings, "TCP", c.key, c.stored);
+        p.window->Form_Load({});
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+        EXPECT_EQ(messages[0], QStringLiteral("The setting TCP/%1 = \"%2\" is not a network port (1 "
+                                              "to 65535): port %3 is used.")
+                                   .arg(c.key, c.stored)
+                                   .arg(c.port));
+        EXPECT_EQ(p.app.chart->Socket(std::int16_t(c.socket)), c.port);
+        p.app.store.remove(kv::common::kAppSettings, "TCP", c.key);
+    }
 }
 
 TEST_F(ProgramTest, RelayPanelTakesItsPlaceAndSwitchesRelays)

@@ -227,11 +227,12 @@ TEST_F(ProgramTest, CancelledExitKeepsTheWindowWithEverythingSaved)
         asked = true;
         return false;
     };
+    const bool portOpen = w().link.state.link.port_open;
     EXPECT_FALSE(w().close());
     EXPECT_TRUE(asked);
     EXPECT_TRUE(w().isVisible());
-    EXPECT_EQ(closedObd, 1);
-    EXPECT_FALSE(w().link.state.link.port_open);
+    EXPECT_EQ(closedObd, 0) << "nothing is closed";
+    EXPECT_EQ(w().link.state.link.port_open, portOpen);
     // Settings and splitters were saved before the question.
     kv::common::App reread(QString::fromStdString(home.configDir()));
     EXPECT_TRUE(reread.store.find(kv::common::kAppSettings, "frmMain", "bar").has_value());
@@ -240,6 +241,8 @@ TEST_F(ProgramTest, CancelledExitKeepsTheWindowWithEverythingSaved)
 
     w().hooks.AskSaveTests = [](int) { return true; };
     EXPECT_TRUE(w().close());
+    EXPECT_EQ(closedObd, 1);
+    EXPECT_FALSE(w().link.state.link.port_open);
     EXPECT_TRUE(readLog(home.stateDir()).contains("Korvalint End"));
 }
 

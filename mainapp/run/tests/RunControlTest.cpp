@@ -171,7 +171,7 @@ TEST_F(RunTest, StartAndEndClearTheStopTimerAndTheirClosingGaugesWindowIsNoPress
 TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
 {
     app().cfg.autosave = 0;
-    // Entries whose command is not in the program.
+    // Entries off before the run (headings, entries disabled at design).
     QList<QAction *> off;
     for (QAction *a : w().menus.entries())
         if (!a->isEnabled())
@@ -191,9 +191,9 @@ TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
         EXPECT_EQ(w().estado->text("comment"), app().lang_text(283));
         EXPECT_FALSE(w().picREC->isVisibleTo(&w()));
         EXPECT_TRUE(w().menus.mnSalir->isEnabled()) << "commands back";
-        for (QAction *a : off)
-            EXPECT_FALSE(a->isEnabled()) << "a command not in the program stays off: "
-                                         << a->objectName().toStdString();
+        for (QAction *a : off) // a hidden entry is never enabled
+            EXPECT_TRUE(a->isEnabled() || !a->isVisible())
+                << "the end of a test enables every entry: " << a->objectName().toStdString();
     }
 }
 

@@ -1,0 +1,122 @@
+// Leaving the program with Esc while a recorded test is not saved: Cancel
+// at the save question leaves everything as it was, and a declined
+// overwrite says that the test is not saved.
+#include "ProgramFixture.h"
+
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include "chartcontrol/KVView38.h"
+#include "mainapp/common/SettingsLoadSave.h"
+#include "platform/Paths.h"
+
+#include "RecordedTest.h"
+#include "WindowShot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTest>
+
+namespace kv::mainwindow::test
+{
+namespace
+{
+
+class ExitTest : public ProgramTest
+{
+protected:
+    // Each question answered by its text; every question recorded.
+    void answers(const QMap<QString, QMessageBox::StandardButton> &byText)
+    {
+        program.dialogs.setHandler([this, byText](const kv::common::Dialogs::Request &r) {
+            asked << r.text;
+            kv::common::Dialogs::Reply reply;
+            reply.button = byText.value(r.text, QMessageBox::No);
+            return reply;
+        });
+    }
+    QString exitQuestion() { return app().lang_text(146); }
+    QString saveQuestion(const QString &test)
+    {
+        return app().lang_text(234).replace('%', test);
+    }
+    void escape() { QTest::keyClick(&w(), Qt::Key_Escape); }
+};
+
+TEST_F(ExitTest, CancelAtTheSaveQuestionLeavesTheSimulatedBenchAsItWas)
+{
+    w().simulatedBench =
+        SimulatedBench::start(QString::fromStdString(kv::platform::executableDir()) + "/benchsim");
+    ASSERT_NE(w().simulatedBench, nullptr);
+    const int benchPort = w().simulatedBench->port();
+    w().Form_Load({});
+    w().show();
+    kv::devicelink::LinkFlags &l = program.link.state.link;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; }, 8000));
+    const QString connectedText = w().estado->text("connect");
+    kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_001", 50); // a run not saved
+
+    answers({{exitQuestion(), QMessageBox::Yes}, {saveQuestion("TEST_001"), QMessageBox::Cancel}});
+    escape();
+    EXPECT_EQ(asked, QStringList({exitQuestion(), saveQuestion("TEST_001")}));
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_TRUE(l.port_open) << "the link stays open";
+    EXPECT_NE(l.connected, 0);
+    EXPECT_EQ(w().estado->text("connect"), connectedText);
+    ASSERT_NE(w().simulatedBench, nullptr) << "the simulator goes on";
+    EXPECT_EQ(app().cfg.main_comm, 0) << "no port was chosen";
+    EXPECT_EQ(std::uint16_t(app().chart->Socket(1)), benchPort);
+    EXPECT_EQ(app().chart->RemoteHost(), "127.0.0.1");
+    // The link still carries the controller's data: a live window makes it
+    // stream.
+    kv::devicelink::LiveValues &live = program.link.state.live;
+    live.ch_raw[48] = -1;
+    program.gauges->ShowGaugesWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live.ch_raw[48] >= 0; }, 5000)) << "data frames";
+    program.gauges->CloseGaugesWindow();
+
+    // Leaving without saving: the next start finds no port chosen and
+    // starts the simulator again.
+    answers({{exitQuestion(), QMessageBox::Yes}, {saveQuestion("TEST_001"), QMessageBox::No}});
+    escape();
+    EXPECT_FALSE(w().isVisible());
+    kv::common::App next(QString::fromStdString(home.configDir()));
+    EXPECT_TRUE(SimulatedBench::NoControllerConfigured(next));
+}
+
+TEST_F(ExitTest, ADeclinedOverwriteSaysTheTestIsNotSaved)
+{
+    const QString folder = QString::fromStdString(home.root()) + "/runs/";
+    QDir().mkpath(folder);
+    store("main", "path", folder);
+    w().Form_Load({});
+    w().resize(1200, 800);
+    w().show();
+    // A run saved by File > Save, then another run of the same name.
+    kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_001", 50);
+    w().menus.mnGuardar->trigger();
+    ASSERT_TRUE(QFileInfo::exists(folder + "TEST_001.kv1"));
+    ASSERT_EQ(w().estado->text("comment"), app().lang_text(232));
+    QFile saved(folder + "TEST_001.kv1");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_001", 70);
+
+    answers({{exitQuestion(), QMessageBox::Yes},
+             {saveQuestion("TEST_001"), QMessageBox::Yes},
+             {app().lang_text(397), QMessageBox::No}}); // "Overwrite it?"
+    escape();
+    EXPECT_EQ(asked, QStringList({exitQuestion(), saveQuestion("TEST_001"), app().lang_text(397)}));
+    EXPECT_TRUE(w().isVisible()) << "the unsaved test keeps the program open";
+    EXPECT_EQ(w().estado->text("comment"), "TEST_001 is not saved.");
+    kv::test::SaveShot(w(), "exit-declined-overwrite");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before) << "the file is as it was";
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "n") << "still to be saved";
+}
+
+} // namespace
+} // namespace kv::mainwindow::test

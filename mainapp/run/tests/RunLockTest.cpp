@@ -1,0 +1,143 @@
+// The commands a recording locks, against the bench simulator: every menu
+// opened during the run finds them off, whatever changed meanwhile; a road
+// table transfer is refused; the end of the run gives every command back.
+#include "BenchRun.h"
+
+#include "mainapp/auxsources/tests/ObdProgramTest.h"
+#include "mainapp/controllerwin/TableTransfer.h"
+#include "mainapp/controllerwin/frmRoadSimul.h"
+
+#include "WaitUntil.h"
+#include "WindowShot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace kv::run::test
+{
+namespace
+{
+
+class RunLock : public BenchRun
+{
+protected:
+    RunLock()
+    {
+        store("main", "enable_road_simulation", "1");
+        store("OBDII", "COM", "1000"); // the OBD-II library's own simulation
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        pinAutomaticStop();
+        w().resize(1200, 800); // every menu title shows in the bar
+        w().show();
+    }
+    ~RunLock() override { kv::auxsources::test::ReleaseObd(program); }
+
+    // Every command the lock holds: menu entries, port entries and toolbar
+    // buttons, all but the start button.
+    QList<QAction *> commands()
+    {
+        QList<QAction *> all = w().menus.entries();
+        all.removeOne(w().menus.mnRun);
+        all << w().comEntries.mnCom;
+        for (auto it = w().toolButtons.cbegin(); it != w().toolButtons.cend(); ++it)
+            if (it.key() != QLatin1String("run"))
+                all << it.value();
+        return all;
+    }
+    // The shown commands whose enabled state is `on`, by name and caption
+    // (a hidden entry is never enabled).
+    QStringList commandsThatAre(bool on)
+    {
+        QStringList out;
+        for (QAction *a : commands())
+            if (a->isVisible() && a->isEnabled() == on)
+                out << a->objectName() + " " + a->text();
+        return out;
+    }
+    // Opens `menu` by a click on its title in the menu bar.
+    void open(QMenu *menu)
+    {
+        QMenuBar *bar = w().menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible());
+    }
+    kv::controllerwin::frmRoadSimul *roadWindow()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *road = dynamic_cast<kv::controllerwin::frmRoadSimul *>(top))
+                return road;
+        return nullptr;
+    }
+};
+
+TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
+{
+    kv::auxsources::OBDII &obd = program.obd->link;
+    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000));
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    // The road simulation window, opened before the run, stays open.
+    ASSERT_NO_FATAL_FAILURE(open(w().menus.mnOpciones));
+    QMenu *options = w().menus.mnOpciones;
+    QTest::mouseClick(options, Qt::LeftButton, {},
+                      options->actionGeometry(w().menus.mnRoadSimul).center());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    ASSERT_NE(road, nullptr);
+
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    QApplication::setActiveWindow(&w()); // the operator comes back to the main window
+    run(200);
+    sim->sim().startInertialRun(8500);
+    // The adapter's link ends meanwhile, as a lost vehicle ends it: the run
+    // timer shows the new state.
+    obd.CerrarOBD();
+    obd.flush();
+    ASSERT_EQ(program.obdBridge.Get_State(), 0);
+    run(kRunTimerMs * 2);
+
+    // Each menu of the bar, opened as the operator opens it.
+    for (QAction *title : w().menuBar()->actions()) {
+        QMenu *menu = title->menu();
+        if (menu == nullptr || !title->isVisible())
+            continue;
+        SCOPED_TRACE(menu->title().toStdString());
+        ASSERT_NO_FATAL_FAILURE(open(menu));
+        const QStringList on = commandsThatAre(true);
+        EXPECT_TRUE(on.isEmpty()) << "on with the menu open: " << on.join(", ").toStdString();
+        kv::test::SaveShot(*menu, "run-lock-" + menu->objectName());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_FALSE(menu->isVisible());
+    }
+    EXPECT_TRUE(w().menus.mnRun->isEnabled()) << "the start button stays";
+
+    // The road table's transfer is refused: the controller's bytes stay
+    // with the recording.
+    const std::int32_t rows = s.rows.sample_pos;
+    asked.clear();
+    QTest::mouseClick(road->cmdSendRoad, Qt::LeftButton);
+    EXPECT_FALSE(road->transfer->running());
+    EXPECT_FALSE(bool(program.link.streamOwner));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith("A test is running: the tables cannot be sent or verified now."))
+        << asked[0].toStdString();
+    run(500);
+    EXPECT_TRUE(paramWrites(kv::chart::CTRL_SECURE_MODE).empty());
+    EXPECT_TRUE(paramWrites(kv::chart::CTRL_ROAD_TABLE).empty());
+    EXPECT_GT(s.rows.sample_pos, rows + 10) << "samples go on";
+
+    // The end of the run gives every command back.
+    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+    const QStringList off = commandsThatAre(false);
+    EXPECT_TRUE(off.isEmpty()) << "still off after the run: " << off.join(", ").toStdString();
+    road->close();
+}
+
+} // namespace
+} // namespace kv::run::test
