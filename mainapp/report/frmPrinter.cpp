@@ -81,6 +81,9 @@ frmPrinter::frmPrinter(PrintEnv &env, QWidget *parent)
     pic0->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pic0->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pic0->setFocusPolicy(Qt::NoFocus);
+    // The page shows as a white sheet on the window's colour.
+    pic0->viewport()->setPalette(palette);
+    pic0->viewport()->setBackgroundRole(QPalette::Window);
     pic1 = new QLabel(pic0->viewport());
     pic1->setObjectName(QStringLiteral("pic1"));
     pic1->setAutoFillBackground(true);
@@ -176,7 +179,7 @@ void frmPrinter::layoutPage()
 
 bool frmPrinter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pic0->viewport() && event->type() == QEvent::Wheel) {
+    if ((watched == pic0->viewport() || watched == pic1) && event->type() == QEvent::Wheel) {
         // A notch moves the page by the bars' small change; Shift or a
         // sideways wheel moves it across.
         auto *wheel = static_cast<QWheelEvent *>(event);
