@@ -78,6 +78,10 @@ TEST_F(BenchReport, TheChartsLastXLabelPrintsWhole)
     QProcess raster;
     raster.start("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, base});
     ASSERT_TRUE(raster.waitForFinished(60000));
+    if (const QString folder = qEnvironmentVariable("KV_LEGIBILITY_PNG"); !folder.isEmpty()) {
+        raster.start("pdftoppm", {"-r", "110", "-png", pdf, folder + "/report-bench-rpm"});
+        raster.waitForFinished(60000);
+    }
     const QImage page = QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(page.isNull());
     const int left = int(page.width() * 0.05), end = int(page.width() * 0.55);
