@@ -70,6 +70,8 @@ void ChartScale::drawVerticalGrid(ChartCanvas &canvas, int y0)
     for (std::int64_t k = k0; k < k0 + kMaxGridLines; ++k) {
         const float x = static_cast<float>(start + static_cast<double>(k) * stepX);
         const int px = XToPixel(x);
+        if (px > ox + plotWidth)
+            break; // past the axis: no line, no label cut at the edge
         if (px > ox) {
             canvas.drawLine(px, oy, px, oy + plotHeight);
             canvas.drawText(px, y0 + 5,
@@ -86,6 +88,8 @@ void ChartScale::drawTicks(ChartCanvas &canvas, int y0)
     const std::int64_t k0 = firstGridIndex(0.0, step, xMin);
     for (std::int64_t k = k0; k < k0 + kMaxGridLines; ++k) {
         const int px = XToPixel(static_cast<float>(static_cast<double>(k) * step));
+        if (px > ox + plotWidth)
+            break;
         if (px > ox)
             canvas.drawLine(px, y0 + 1, px, k % 5 == 0 ? y0 + 6 : y0 + 4);
         if (px >= ox + plotWidth)

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::postrun
@@ -21,6 +22,8 @@ constexpr int kLastBin = 2500;
 // Twips: the room under the axis, the tick length, the peak box.
 constexpr int kBelowAxis = 500, kTick = 200, kBoxWidth = 400, kBoxHeight = 200;
 constexpr int kLeft = 100;
+// Pixels between a text and the picture's edge.
+constexpr int kPadPixels = 2;
 
 QPointF at(double xTwips, double yTwips)
 {
@@ -65,7 +68,8 @@ std::int32_t HistoX(HistoRange range, std::int32_t width, double v)
     return toLong(xs * (v - range.lo) + kLeft);
 }
 
-void DrawHisto(QPainter &p, QSize size, HistoRange range, const HistoBins &bins, float histo)
+void DrawHisto(QPainter &p, QSize size, HistoRange range, const HistoBins &bins, float histo,
+               const QString &title)
 {
     if (range.peak == 0)
         return;
@@ -78,19 +82,25 @@ void DrawHisto(QPainter &p, QSize size, HistoRange range, const HistoBins &bins,
     p.setPen(pen);
     const std::int32_t base = height - kBelowAxis;
     line(p, 0, base, width, base);
-    // Every tick; a label only where it neither overlaps the one before nor
-    // runs past the picture.
+    // Every tick; a label only where it does not overlap the one before.
+    // A label that would run past the picture ends inside it.
     const QFontMetrics metrics(p.font());
+    const double end = size.width() - kPadPixels;
     double freeFrom = 0;
     for (int v = range.lo; v <= range.hi; ++v) {
         line(p, x(v), base, x(v), base + kTick);
         const QString label = kv::common::FormatNum(v, 2);
-        const double left = x(v) / kv::common::kTwipsPerPixel;
-        const double right = left + metrics.horizontalAdvance(label);
-        if (left < freeFrom || right > size.width())
+        const double width = metrics.boundingRect(label).right() + 1;
+        const double left = std::min(double(x(v)) / kv::common::kTwipsPerPixel, end - width);
+        if (left < freeFrom)
             continue;
-        print(p, x(v), base + kTick, label);
-        freeFrom = right + metrics.horizontalAdvance(u' ');
+        print(p, left * kv::common::kTwipsPerPixel, base + kTick, label);
+        freeFrom = left + width + metrics.horizontalAdvance(u' ');
+    }
+    if (!title.isEmpty()) {
+        const double left = end - (metrics.boundingRect(title).right() + 1);
+        print(p, left * kv::common::kTwipsPerPixel,
+              base - kv::common::toTwips(metrics.height() + kPadPixels), title);
     }
     pen.setWidth(2);
     p.setPen(pen);
@@ -102,9 +112,14 @@ void DrawHisto(QPainter &p, QSize size, HistoRange range, const HistoBins &bins,
     }
     const QColor blue(0, 0, 255);
     const std::int32_t px = x(histo);
-    p.fillRect(QRectF(at(px, 0), at(px + kBoxWidth, kBoxHeight)), blue);
+    // The box holds its value's text.
+    const QString peak = kv::common::FormatNum(histo, 2);
+    const int boxWidth =
+        std::max(kBoxWidth, kv::common::toTwips(metrics.horizontalAdvance(peak) + kPadPixels));
+    const int boxHeight = std::max(kBoxHeight, kv::common::toTwips(metrics.height()));
+    p.fillRect(QRectF(at(px, 0), at(px + boxWidth, boxHeight)), blue);
     p.setPen(Qt::white);
-    print(p, px, 0, kv::common::FormatNum(histo, 2));
+    print(p, px, 0, peak);
     pen.setColor(blue);
     p.setPen(pen);
     line(p, px, base - ys * bins(toInteger(double(histo) * 100)), px, base);

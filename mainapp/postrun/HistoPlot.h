@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -25,9 +26,9 @@ struct HistoRange
 HistoRange HistoRangeOf(const HistoBins &bins, float histo);
 
 // Draws into a picture of `size` pixels (coordinates in twips inside);
-// nothing when the peak is 0.
+// nothing when the peak is 0. `title` names the axis at its right end.
 void DrawHisto(QPainter &painter, QSize size, HistoRange range, const HistoBins &bins,
-               float histo);
+               float histo, const QString &title = {});
 
 // The x in twips of ratio `v` on a picture `width` twips wide.
 std::int32_t HistoX(HistoRange range, std::int32_t width, double v);

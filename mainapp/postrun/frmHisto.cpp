@@ -91,7 +91,8 @@ void frmHisto::actualizar()
     if (chart && chart->testcount() > 0) {
         QPainter painter(&picture);
         painter.setFont(font());
-        DrawHisto(painter, picture.size(), range_, chartBins(*chart), chart->Histo());
+        DrawHisto(painter, picture.size(), range_, chartBins(*chart), chart->Histo(),
+                  env_.app.lang_text(139));
     }
     pic->setPixmap(picture);
 }

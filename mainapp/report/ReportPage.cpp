@@ -6,6 +6,7 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/TextContrast.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 
@@ -28,6 +29,9 @@ constexpr int kTableTop = 1700;
 constexpr int kMaxNameWidth = 3000;
 constexpr int kMaxCells = 20;
 constexpr int kGridColumns = kv::common::MainWindowState::kGridColumns;
+// Room right of the chart, a share of the page width: clear of the data
+// table beside a half-width chart.
+constexpr double kChartMargin = 0.025;
 
 int roundEven(double v)
 {
@@ -53,7 +57,8 @@ ReportPage::ReportPage(kv::common::App &app, ReportGrid grid) : app_(app), grid_
 void ReportPage::print(const QString &text)
 {
     if (!text.isEmpty()) {
-        out_->setPen(fore_);
+        // Any colour darkened as far as text on white paper needs.
+        out_->setPen(kv::common::LegibleOn(fore_, Qt::white));
         out_->setFont(font_);
         const QFontMetricsF metrics(font_);
         out_->drawText(QPointF(currentX_, currentY_ + metrics.ascent()), text);
@@ -182,9 +187,11 @@ void ReportPage::PrintTestsTable()
     currentY_ = std::max(currentY_, double(kTableTop));
     const kv::analysis::TestGrid *tests = grid_.tests;
     const int rows = tests ? tests->Rows() : 1;
-    nameWidth_ = roundEven(textWidth(app_.lang_text(164)));
+    // Wider than the widest name, which then fits its cell on one line.
+    const auto room = [this](const QString &text) { return int(std::floor(textWidth(text))) + 1; };
+    nameWidth_ = room(app_.lang_text(164));
     for (int r = 1; r < rows; ++r)
-        nameWidth_ = std::max(nameWidth_, roundEven(textWidth(tests->TextMatrix(r, 1))));
+        nameWidth_ = std::max(nameWidth_, room(tests->TextMatrix(r, 1)));
     nameWidth_ = std::min(nameWidth_, kMaxNameWidth);
 
     const auto title = [tests](int col) { return tests ? tests->TextMatrix(0, col) : QString(); };
@@ -207,7 +214,9 @@ void ReportPage::PrintTestsTable()
     pos[0] = 400;
     setBold(true);
     for (int i = 0; i < cells; ++i) {
-        pos[i + 1] = pos[i] + roundEven(ColumnWidth(chosen[i]) * scale);
+        // A table shrunk to the page still gives the names their width.
+        const int least = chosen[i] == 1 ? ColumnWidth(1) : 0;
+        pos[i + 1] = pos[i] + std::max(roundEven(ColumnWidth(chosen[i]) * scale), least);
         PrintWrapped(pos[i], pos[i + 1] - 200, title(chosen[i]), false);
     }
     currentY_ = cellBottom_;
@@ -263,7 +272,9 @@ void ReportPage::PrintChart(double chartScale)
     const int height = roundEven(pageHeight_ * 0.7 / kChartTwipsPerPixel);
     if (width <= 0 || height <= 0)
         return;
-    QImage picture(QSize(width, height) * chartScale, QImage::Format_RGB32);
+    // The labels at the chart's right end stand out past it: room for them.
+    const int margin = roundEven(pageWidth_ * kChartMargin / kChartTwipsPerPixel);
+    QImage picture(QSize(width + margin, height) * chartScale, QImage::Format_RGB32);
     picture.setDevicePixelRatio(chartScale);
     picture.fill(Qt::white);
     {
@@ -274,7 +285,7 @@ void ReportPage::PrintChart(double chartScale)
         app_.chart->Render(&painter, std::int16_t(width), std::int16_t(height), 0, 1,
                            c.dark_print);
     }
-    out_->drawImage(QRectF(pageWidth_ * 0.05, chartTop_, width * kChartTwipsPerPixel,
+    out_->drawImage(QRectF(pageWidth_ * 0.05, chartTop_, (width + margin) * kChartTwipsPerPixel,
                            height * kChartTwipsPerPixel),
                     picture);
 }

@@ -177,16 +177,18 @@ void ReportPage::PrintResults()
         mark = std::floor(x50 / step) * step;
     }
 
+    // Time never runs backwards: only speed marks follow a falling test.
+    const bool downwards = invertedTest_ && mode != TimeMode;
     bool started = false;
     const std::int32_t count = chart.count();
     for (std::int32_t s = kFirstSample; s <= count - 2; ++s) {
         const double x = xValue(chart, s);
         const double time = s / kSamplesPerSecond;
         const double p = sampleOf(chart, s, powerIndex_), t = sampleOf(chart, s, torqueIndex_);
-        if (invertedTest_ ? x < mark : x > mark) {
+        if (downwards ? x < mark : x > mark) {
             if (started && currentY_ <= pageHeight_ * 0.9)
                 PrintDataRow(mark, p, t, time, 0, s);
-            mark += invertedTest_ ? -step : step;
+            mark += downwards ? -step : step;
             started = true;
         }
         if (s == power.at)
@@ -262,7 +264,8 @@ void ReportPage::PrintDataHeader()
         extraIndex_[k] = -1;
         extraDecimals_[k] = 0;
         const QString &key = c.print_col_key[4 + k];
-        if (key.isEmpty())
+        // Column 5 repeating column 4's channel takes no room.
+        if (key.isEmpty() || (k == 1 && key == c.print_col_key[4]))
             continue;
         const auto code = std::int16_t(kv::platform::channelKeyCode(key.at(0).unicode()));
         extraIndex_[k] = chart.FindCh(code);
@@ -286,7 +289,7 @@ void ReportPage::PrintDataHeader()
     endLine();
     setBold(false);
     currentY_ = cellBottom_;
-    line(leftX_, currentY_, colRight_[5] + 900, currentY_);
+    line(leftX_, currentY_, colRight_[5], currentY_);
     currentY_ += 15;
 }
 

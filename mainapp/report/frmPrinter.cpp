@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -80,6 +81,9 @@ frmPrinter::frmPrinter(PrintEnv &env, QWidget *parent)
     pic0->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pic0->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pic0->setFocusPolicy(Qt::NoFocus);
+    // The page shows as a white sheet on the window's colour.
+    pic0->viewport()->setPalette(palette);
+    pic0->viewport()->setBackgroundRole(QPalette::Window);
     pic1 = new QLabel(pic0->viewport());
     pic1->setObjectName(QStringLiteral("pic1"));
     pic1->setAutoFillBackground(true);
@@ -97,8 +101,13 @@ frmPrinter::frmPrinter(PrintEnv &env, QWidget *parent)
         bar->setSingleStep(kSmallChange);
         bar->setFocusPolicy(Qt::NoFocus);
     }
-    connect(hscr, &QScrollBar::valueChanged, this, [this](int v) { pic1->move(-toPixels(v), pic1->y()); });
-    connect(vscr, &QScrollBar::valueChanged, this, [this](int v) { pic1->move(pic1->x(), -toPixels(v)); });
+    // The bars scroll the page with its margins: at their ends it stands as
+    // far from the viewport's edge as it does at the start.
+    connect(hscr, &QScrollBar::valueChanged, this,
+            [this](int v) { pic1->move(toPixels(kPageLeft - v), pic1->y()); });
+    connect(vscr, &QScrollBar::valueChanged, this,
+            [this](int v) { pic1->move(pic1->x(), toPixels(kPageTop - v)); });
+    pic0->viewport()->installEventFilter(this);
 
     connect(mnApaisado, &QAction::triggered, this, &frmPrinter::mnApaisado_Click);
     connect(mnConfigure, &QAction::triggered, this, &frmPrinter::mnConfigure_Click);
@@ -161,8 +170,8 @@ void frmPrinter::layoutPage()
     pic0->setGeometry(0, top, toPixels(viewW), toPixels(viewH));
     vscr->setGeometry(toPixels(w - 350), top, kBarPixels, toPixels(viewH));
     hscr->setGeometry(0, top + toPixels(h - 650), toPixels(viewW), kBarPixels);
-    vscr->setMaximum(std::max(0, toTwips(pic1->height()) - viewH));
-    hscr->setMaximum(std::max(0, toTwips(pic1->width()) - viewW));
+    vscr->setMaximum(std::max(0, toTwips(pic1->height()) + 2 * kPageTop - viewH));
+    hscr->setMaximum(std::max(0, toTwips(pic1->width()) + 2 * kPageLeft - viewW));
     hscr->setVisible(hscr->maximum() > 0);
     vscr->setPageStep(viewH);
     hscr->setPageStep(viewW);
@@ -170,6 +179,17 @@ void frmPrinter::layoutPage()
 
 bool frmPrinter::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == pic0->viewport() || watched == pic1) && event->type() == QEvent::Wheel) {
+        // A notch moves the page by the bars' small change; Shift or a
+        // sideways wheel moves it across.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        QPoint notches = wheel->angleDelta();
+        if (wheel->modifiers() & Qt::ShiftModifier)
+            notches = notches.transposed();
+        for (auto [bar, delta] : {std::pair{hscr, notches.x()}, {vscr, notches.y()}})
+            bar->setValue(bar->value() - delta * kSmallChange / QWheelEvent::DefaultDeltasPerStep);
+        return true;
+    }
     if (watched == pic1 && (event->type() == QEvent::MouseButtonPress ||
                             event->type() == QEvent::MouseMove)) {
         auto *m = static_cast<QMouseEvent *>(event);

@@ -120,9 +120,12 @@ TEST_F(ChartScaleTest, TimeGridLinesFallOnOddSecondsAndLongTicksOnEvenOnes)
     EXPECT_TRUE(canvas.hasText(QStringLiteral("1.00")));
     EXPECT_TRUE(canvas.hasText(QStringLiteral("3.00")));
     EXPECT_TRUE(canvas.hasText(QStringLiteral("T  ")));
-    // The last line stands at or beyond the right edge.
-    EXPECT_GE(grid.back(), scale.ox + scale.plotWidth);
-    EXPECT_LT(grid[grid.size() - 2], scale.ox + scale.plotWidth);
+    // The last line stands within the axis: none past its end, where its
+    // label would be cut.
+    const int next = 1 + 2 * int(grid.size());
+    EXPECT_LE(grid.back(), scale.ox + scale.plotWidth);
+    EXPECT_GT(scale.XToPixel(float(next)), scale.ox + scale.plotWidth);
+    EXPECT_FALSE(canvas.hasText(QString::number(next) + QStringLiteral(".00")));
 }
 
 TEST_F(ChartScaleTest, CaptionShowsThreeCharactersAndYLabelsTheirDivisor)

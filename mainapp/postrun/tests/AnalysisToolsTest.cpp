@@ -173,6 +173,34 @@ TEST_F(ToolWindowsTest, HistogramOpensFromTheMenuAsAToolWindow)
     EXPECT_EQ(shown<frmHisto>(), nullptr);
 }
 
+TEST_F(ToolWindowsTest, HistogramNamesItsAxisAndShowsItsLastLabelWhole)
+{
+    chart().setTestsel(0);
+    chart().HPcalculate(); // engine 2.5 times the roller: ticks 2.00 to 4.00
+    w().menus.mnHistograma->trigger();
+    auto *histo = shown<frmHisto>();
+    ASSERT_NE(histo, nullptr);
+    const QImage image = histo->pic->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const int base = image.height() - 500 / 15; // the axis
+    const auto inkIn = [&](QRect area) {
+        int right = -1;
+        area = area.intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (darkAt(image, x, y))
+                    right = std::max(right, x);
+        return right;
+    };
+    // The labels under the axis: the last, 4.00, ends inside the picture.
+    const int labels = inkIn(QRect(0, base + 14, image.width(), 20));
+    EXPECT_GT(labels, image.width() - 40);
+    EXPECT_LT(labels, image.width() - 2);
+    // The axis's title above its right end.
+    EXPECT_GT(inkIn(QRect(image.width() - 50, base - 18, 50, 16)), 0);
+    if (const QString folder = qEnvironmentVariable("KV_WINDOW_SHOTS"); !folder.isEmpty())
+        histo->grab().save(folder + "/frmHisto.png");
+}
+
 TEST_F(ToolWindowsTest, ManualScalesReachTheChartAtOnce)
 {
     chart().setAutoScale(1);

@@ -12,6 +12,10 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 using kv::report::frmPrinter;
@@ -186,4 +190,42 @@ TEST_F(ReportTest, PreviewPagesAndKeys)
     w().menus.mnPreview->trigger();
     EXPECT_TRUE(prevVisible);
     EXPECT_EQ(pageSeen, 2);
+}
+
+TEST_F(ReportTest, PreviewOnASmallScreenScrollsToEveryEdgeByBarAndWheel)
+{
+    app().cfg.print_data_page = 1;
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *window = qobject_cast<frmPrinter *>(modal);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->size(), QSize(800, 600)); // the offscreen screen, maximised
+        QWidget *view = window->pic0->viewport();
+        const QPoint start = window->pic1->pos();
+        // The wheel over the page: a notch down moves it up by the bars'
+        // small change; with Shift it moves across.
+        const auto wheel = [&](int notches, Qt::KeyboardModifiers keys) {
+            QWheelEvent e(QPointF(100, 100), window->pic1->mapToGlobal(QPointF(100, 100)), {},
+                          QPoint(0, 120 * notches), Qt::NoButton, keys, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(window->pic1, &e);
+        };
+        wheel(-1, Qt::NoModifier);
+        EXPECT_EQ(window->vscr->value(), 1000);
+        EXPECT_EQ(window->pic1->y(), start.y() - 67);
+        wheel(-1, Qt::ShiftModifier);
+        EXPECT_GT(window->hscr->value(), 0);
+        EXPECT_LT(window->pic1->x(), start.x());
+        wheel(1, Qt::NoModifier);
+        EXPECT_EQ(window->vscr->value(), 0);
+        // At the bars' ends the page's right and bottom edges show, as far
+        // from the viewport's edges as its left and top edges were.
+        ASSERT_TRUE(window->hscr->isVisible());
+        window->hscr->triggerAction(QAbstractSlider::SliderToMaximum);
+        window->vscr->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QRect page = window->pic1->geometry();
+        EXPECT_GE(view->width() - (page.right() + 1), start.x() - 1);
+        EXPECT_GE(view->height() - (page.bottom() + 1), start.y() - 1);
+        kv::test::SaveShot(*window, "frmPrinter-800x600-end");
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    w().menus.mnPreview->trigger();
 }
