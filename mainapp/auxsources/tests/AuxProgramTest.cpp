@@ -102,6 +102,20 @@ TEST_F(AuxProgramTest, MenuEntriesOpenTheWindowsAndShowTheStation)
     EXPECT_NE(shownWindow("frmCOMMs"), nullptr);
 }
 
+// A first start without a station: the entry says so, also after the
+// configuration dialog, whose closing translates the menus again.
+TEST_F(AuxProgramTest, TheWeatherEntrySaysOffOnAFirstStartAndAfterTheConfiguration)
+{
+    store("weather", "weathermode", "0");
+    store("weather", "weather_com", "0");
+    begin({});
+    QAction *entry = w().menus.mnWeatherConnect;
+    EXPECT_EQ(entry->text(), QStringLiteral("Weather Station: OFF"));
+    kv::common::test::answerNextModal([](QWidget *modal) { modal->close(); });
+    w().menus.mnConfiguracion->trigger();
+    EXPECT_EQ(entry->text(), QStringLiteral("Weather Station: OFF"));
+}
+
 TEST_F(AuxProgramTest, TheWeatherPanelOfTheStatusBarOpensTheStationWindow)
 {
     begin({});
