@@ -164,8 +164,8 @@ void AuxLink::LeerValoresAux(std::int32_t sample, kv::devicelink::LiveValues &li
         obd.LeerValoresOBD(sample);
     if (pws_com > 0)
         for (std::int16_t n = 0; n < kInstrumentChannels; ++n)
-            StoreReading(app_.chart, live, kCodePowerSupply + n,
-                         sample, library.COMM_Get_CH_Value(kConnPowerSupply, n));
+            StoreReading(app_.chart, live, kCodePowerSupply + n, sample,
+                         library.COMM_Get_CH_Value(kConnPowerSupply, n));
     if (ir_com[0] > 0)
         // Each sensor is recorded only while its own port is set.
         for (std::int16_t i = 0; i < 3; ++i)
@@ -174,8 +174,8 @@ void AuxLink::LeerValoresAux(std::int32_t sample, kv::devicelink::LiveValues &li
                              library.COMM_Get_CH_Value(0, i));
     if (ega_com > 0)
         for (std::int16_t n = 0; n < kInstrumentChannels; ++n)
-            StoreReading(app_.chart, live, kCodeGasAnalyser + n,
-                         sample, library.COMM_Get_CH_Value(kConnGasAnalyser, n));
+            StoreReading(app_.chart, live, kCodeGasAnalyser + n, sample,
+                         library.COMM_Get_CH_Value(kConnGasAnalyser, n));
     if (weather.ws_connected)
         weather.LeerValoresWeather(sample, live);
 }

@@ -3,8 +3,8 @@
 #include "mainapp/widgets/BoxKey.h"
 
 #include "chartcontrol/ChartTypes.h"
-#include "gaugecontrols/PropertyBag.h"
 #include "chartcontrol/KVView38.h"
+#include "gaugecontrols/PropertyBag.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Translate.h"
