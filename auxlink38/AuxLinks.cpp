@@ -10,7 +10,8 @@ namespace
 
 // Readings of the simulation, by connection and channel: infrared
 // temperatures (degrees C), gas analyser CO %, CO2 %, HC ppm, O2 %, lambda,
-// power supply voltage, current, Vin, energy, temperature.
+// power supply output voltage, current, input voltage (Vin), energy,
+// temperature.
 constexpr float kSimulated[kConnections][kChannels] = {
     {85.5f, 92.0f, 101.5f, 0, 0},      {85.5f, 92.0f, 101.5f, 0, 0},
     {85.5f, 92.0f, 101.5f, 0, 0},      {0.512f, 14.2f, 120.0f, 0.8f, 1.021f},

@@ -62,9 +62,9 @@ void WeatherStationEmulator::setFault(Fault fault)
 std::string WeatherStationEmulator::line() const
 {
     std::lock_guard lock(m_);
-    if (form_ == Form::Hash)
+    if (form_ != Form::Star)
         return "#" + fixed(humidity_, 2) + ",082.28," + fixed(celsius_, 1) + ",078.60," +
-               fixed(hPa_ * 100, 0) + ",000001$\r\n";
+               fixed(hPa_ * 100, 0) + (form_ == Form::Hash ? ",000001$\r\n" : "$\r\n");
     return "*$0," + fixed(celsius_ * 1.8 + 32, 2) + "," + fixed(humidity_, 1) + ",0," +
            fixed(hPa_ / 33.8638, 3) + ",0\r\n";
 }

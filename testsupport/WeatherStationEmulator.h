@@ -21,7 +21,8 @@ namespace kv::test
 class WeatherStationEmulator
 {
 public:
-    enum class Form { Hash, Star };
+    // HashShort: the "#" form that ends at its pressure ("...,101325$").
+    enum class Form { Hash, HashShort, Star };
     enum class Fault { None, Garbage, CutLine, Silence };
 
     WeatherStationEmulator();

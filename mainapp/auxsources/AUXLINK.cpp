@@ -158,33 +158,26 @@ void AuxLink::AddAuxChannels(kv::channels::ChannelTable &channels)
     addGroup(pws_com != 0, kCodePowerSupply, kInstrumentChannels);
 }
 
-void AuxLink::store(kv::devicelink::LiveValues &live, std::int32_t sample, int code, float value)
-{
-    if (app_.chart)
-        StoreSample(*app_.chart, code, sample, value);
-    live.ch_raw[code] = 1;
-    live.ch_value[code] = value;
-}
-
 void AuxLink::LeerValoresAux(std::int32_t sample, kv::devicelink::LiveValues &live)
 {
     if (obdReady() && obd.LeerValoresOBD)
         obd.LeerValoresOBD(sample);
     if (pws_com > 0)
         for (std::int16_t n = 0; n < kInstrumentChannels; ++n)
-            store(live, sample, kCodePowerSupply + n,
-                  library.COMM_Get_CH_Value(kConnPowerSupply, n));
+            StoreReading(app_.chart, live, kCodePowerSupply + n, sample,
+                         library.COMM_Get_CH_Value(kConnPowerSupply, n));
     if (ir_com[0] > 0)
         // Each sensor is recorded only while its own port is set.
         for (std::int16_t i = 0; i < 3; ++i)
             if (ir_com[i] > 0)
-                store(live, sample, kCodeInfrared + i, library.COMM_Get_CH_Value(0, i));
+                StoreReading(app_.chart, live, kCodeInfrared + i, sample,
+                             library.COMM_Get_CH_Value(0, i));
     if (ega_com > 0)
         for (std::int16_t n = 0; n < kInstrumentChannels; ++n)
-            store(live, sample, kCodeGasAnalyser + n,
-                  library.COMM_Get_CH_Value(kConnGasAnalyser, n));
+            StoreReading(app_.chart, live, kCodeGasAnalyser + n, sample,
+                         library.COMM_Get_CH_Value(kConnGasAnalyser, n));
     if (weather.ws_connected)
-        weather.LeerValoresWeather(sample);
+        weather.LeerValoresWeather(sample, live);
 }
 
 } // namespace kv::auxsources

@@ -38,6 +38,15 @@ constexpr std::int16_t kConnPowerSupply = 4;
 constexpr int kCodeInfrared = 208; // sensor i: 208 + i
 constexpr int kCodeGasAnalyser = 200;
 constexpr int kCodePowerSupply = 192;
+// The power supply's readings: channel n of connection 4, recorded as code
+// 192 + n (the channel table names them in this order).
+enum PowerSupplyChannel : std::int16_t {
+    kPwsVoltage = 0,      // output voltage, V
+    kPwsCurrent = 1,      // A
+    kPwsInputVoltage = 2, // "Vin", V
+    kPwsEnergy = 3,       // Wh
+    kPwsTemperature = 4,  // degrees C
+};
 
 // The OBD-II host link where the instruments consult it; empty hooks leave
 // OBD-II off.
@@ -81,7 +90,6 @@ public:
 private:
     std::int16_t loadPort(const QString &key);
     void mark(int code);
-    void store(kv::devicelink::LiveValues &live, std::int32_t sample, int code, float value);
     bool obdReady() const { return obd.obd_active && obd.obd_active(); }
 
     kv::common::App &app_;

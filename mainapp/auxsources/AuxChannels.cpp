@@ -2,6 +2,7 @@
 
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
+#include "mainapp/devicelink/DeviceLinkState.h"
 
 #include "chartcontrol/KVView38.h"
 
@@ -23,6 +24,15 @@ void StoreSample(kv::chart::KVView38 &chart, int code, std::int32_t sample, floa
     const std::int16_t ch = chart.FindCh(static_cast<std::int16_t>(code));
     if (ch >= 0 && sample >= 0)
         chart.setDataMatrix(sample, ch, value);
+}
+
+void StoreReading(kv::chart::KVView38 *chart, kv::devicelink::LiveValues &live, int code,
+                  std::int32_t sample, float value)
+{
+    if (chart)
+        StoreSample(*chart, code, sample, value);
+    live.ch_raw[code] = 1;
+    live.ch_value[code] = value;
 }
 
 } // namespace kv::auxsources

@@ -175,13 +175,11 @@ void Weather::AddWeatherChannels(kv::channels::ChannelTable &channels)
         AddTestChannel(channels, code);
 }
 
-void Weather::LeerValoresWeather(std::int32_t sample)
+void Weather::LeerValoresWeather(std::int32_t sample, kv::devicelink::LiveValues &live)
 {
-    if (!app_.chart)
-        return;
     const float values[] = {ws_temp, ws_humidity, ws_pressure};
     for (int i = 0; i < 3; ++i)
-        StoreSample(*app_.chart, kWeatherChannels[i], sample, values[i]);
+        StoreReading(app_.chart, live, kWeatherChannels[i], sample, values[i]);
 }
 
 QString Weather::WeatherPortCaption() const

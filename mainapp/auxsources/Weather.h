@@ -23,6 +23,10 @@ namespace kv::channels
 {
 class ChannelTable;
 }
+namespace kv::devicelink
+{
+struct LiveValues;
+}
 
 namespace kv::auxsources
 {
@@ -47,8 +51,8 @@ public:
     void WeatherRead();
 
     void AddWeatherChannels(kv::channels::ChannelTable &channels);
-    // The readings at `sample` of the selected test.
-    void LeerValoresWeather(std::int32_t sample);
+    // The readings at `sample` of the selected test and in the live values.
+    void LeerValoresWeather(std::int32_t sample, kv::devicelink::LiveValues &live);
 
     QString WeatherPortCaption() const;
     // "Weather Station: COM 4", "Weather Station: OFF".

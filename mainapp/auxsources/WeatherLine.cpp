@@ -11,8 +11,10 @@ namespace kv::auxsources
 namespace
 {
 
-// Pressure and temperature fields of both forms, and the closing field.
-constexpr int kFields = 6;
+// The "#" form ends at "$": its fields up to the pressure are the whole
+// reading. The "*" form also needs the field after its pressure.
+constexpr int kHashFields = 5;
+constexpr int kStarFields = 6;
 constexpr double kHpaPerInHg = 33.8638;
 
 // Beyond what any station reads (the pressure 0 of a station without its
@@ -32,7 +34,7 @@ float field(const QStringList &fields, int n)
 WeatherLine fromFields(const QStringList &fields, int format)
 {
     WeatherLine line;
-    if (fields.size() < kFields) {
+    if (fields.size() < (format == 2 ? kHashFields : kStarFields)) {
         line.result = WeatherLine::Result::Incomplete;
         return line;
     }

@@ -25,8 +25,9 @@ struct WeatherLine {
 // Examines the received text up to its line break. The "#" form (a "#"
 // with a "$" after it) is tried first; its fields run from the last "#"
 // before that "$" to the "$",
-// so a cut line left in front of a whole one is skipped. Either form needs
-// the field after the pressure. A field reads as its leading number. A line
+// so a cut line left in front of a whole one is skipped. The "#" form needs
+// the fields up to the pressure, the "*" form the field after the pressure
+// too. A field reads as its leading number. A line
 // is dropped when its pressure is beyond 0 to 2000 hPa, its temperature
 // beyond -100 to 200 degrees C or its humidity beyond -10 to 110 %.
 WeatherLine ParseWeatherLine(const QString &text);

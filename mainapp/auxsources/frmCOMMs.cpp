@@ -215,9 +215,9 @@ void frmCOMMs::trmStatus_Timer()
         lblPWS->setText(kNoData);
     else
         lblPWS->setText(QStringLiteral("Vin: ") +
-                        FormatNum(lib.COMM_Get_CH_Value(kConnPowerSupply, 2), 1) +
+                        FormatNum(lib.COMM_Get_CH_Value(kConnPowerSupply, kPwsInputVoltage), 1) +
                         QStringLiteral(", Current: ") +
-                        FormatNum(lib.COMM_Get_CH_Value(kConnPowerSupply, 1), 2));
+                        FormatNum(lib.COMM_Get_CH_Value(kConnPowerSupply, kPwsCurrent), 2));
 }
 
 } // namespace kv::auxsources

@@ -4,6 +4,7 @@
 
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"
+#include "gaugecontrols/PropertyBag.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Translate.h"
@@ -156,7 +157,10 @@ void frmGauge::buildBoxes()
             break;
         }
         case BoxKind::termo:
+            // The design sets no scale on the thermometers: they start from
+            // the control's own defaults (0 to 1000), which a layout stores.
             box = newBox(termo);
+            box->ReadProperties(kv::gauges::MemoryPropertyBag());
             break;
         case BoxKind::number:
             box = newBox(number);

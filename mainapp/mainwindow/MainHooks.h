@@ -27,6 +27,9 @@ struct MainHooks {
     std::function<void()> RefreshDesktopDatabases;
     std::function<void()> IniciarOBD;
     std::function<void()> AbrirAuxiliares;
+    // The weather entry's caption and status picture, again after the menus
+    // were translated.
+    std::function<void()> ActualizaEstadoWeather;
     std::function<void()> LinkTimeout;
     std::function<void()> SetTestFolder;
     std::function<void()> SetGridHeaders;
@@ -98,6 +101,7 @@ struct MainHooks {
                 KV_HOOK(RefreshDesktopDatabases),
                 KV_HOOK(IniciarOBD),
                 KV_HOOK(AbrirAuxiliares),
+                KV_HOOK(ActualizaEstadoWeather),
                 KV_HOOK(LinkTimeout),
                 KV_HOOK(SetTestFolder),
                 KV_HOOK(SetGridHeaders),

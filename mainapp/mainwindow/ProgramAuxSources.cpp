@@ -98,10 +98,13 @@ void Program::bindAuxSources()
 
     w.hooks.WeatherRead = [&weather] { weather.WeatherRead(); };
     w.hooks.CerrarWeather = [&weather] { weather.CerrarWeather(); };
-    w.hooks.AbrirAuxiliares = [&aux, &weather] {
+    w.hooks.ActualizaEstadoWeather = [&weather] {
+        weather.ActualizaEstadoWeather(weather.ws_connected);
+    };
+    w.hooks.AbrirAuxiliares = [&w, &aux] {
         aux.AbrirAuxiliares();
         // The start-up poll ran before the menus were translated.
-        weather.ActualizaEstadoWeather(weather.ws_connected);
+        w.hooks.ActualizaEstadoWeather();
     };
     w.hooks.CerrarAuxiliares = [&aux] { aux.CerrarAuxiliares(); };
     link.hooks.LeerValoresAux = [this, &aux](std::int32_t row) {
@@ -130,6 +133,10 @@ void Program::bindAuxSources()
 
     w.menus.mnWeatherConnect->setEnabled(true);
     QObject::connect(w.menus.mnWeatherConnect, &QAction::triggered, &w, showStation);
+    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [showStation](const QString &key) {
+        if (key == QLatin1String("weather"))
+            showStation();
+    });
     w.menus.mnDataSources->setEnabled(true);
     QObject::connect(w.menus.mnDataSources, &QAction::triggered, &w,
                      singleWindow<kv::auxsources::frmCOMMs>([this, &w, &s] {

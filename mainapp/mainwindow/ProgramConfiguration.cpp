@@ -35,6 +35,7 @@ void Program::bindConfiguration()
         kv::common::SaveSettings(app);
         kv::common::LoadLanguage(app);
         kv::common::TranslateForm(app, &w);
+        runHook(w.hooks.ActualizaEstadoWeather);
         app.frmMain.cargando = true;
         w.LoadDynoList();
         app.frmMain.cargando = false;

@@ -13,8 +13,9 @@ void LoadTestDataSettings(kv::common::App &app, TestDataState &state)
     std::int16_t retry = 0;
     io.load("weather", "retry_connect", "0", retry);
     state.ws_retry = retry != 0;
-    io.load("COMMS", "EGA_com", "0", state.ega_com);
-    io.load("sequencer", "FileName", "", state.seq_file_name);
+    // Kept in the store only: a configuration file never carries them.
+    state.ega_com = kv::common::readInteger(io.direct("COMMS", "EGA_com", "0"));
+    state.seq_file_name = io.direct("sequencer", "FileName", "");
 }
 
 void SaveTestDataSettings(kv::common::App &app, const TestDataState &state)

@@ -6,15 +6,25 @@
 
 #include "WeatherStationEmulator.h"
 
+#include "mainapp/auxsources/frmCOMMs.h"
+#include "mainapp/auxsources/frmWeatherStation.h"
 #include "mainapp/common/CorrectionFactor.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/config/frmConfiguration.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmGauge.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "ScopedEnv.h"
 
+#include "platform/Cp1252.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +63,22 @@ protected:
         store("weather", "com_filter", "");
     }
     kv::testdata::frmTestData *panel() { return program.testDataPanel(); }
+    // Model 4, armed with the gauges window streaming, the station talking
+    // on its own and the set-up panel polling it.
+    void armWithTheStation(double celsius, double humidity, double hPa)
+    {
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        app().cfg.keep_gauges = 0;
+        app().cfg.popup_message = 0;
+        station.setReading(celsius, humidity, hPa);
+        arm();
+        station.sendLine();
+        station.setRate(20);
+        ASSERT_NE(panel(), nullptr);
+        panel()->tmrWeather_Timer();
+    }
 
     kv::test::WeatherStationEmulator station;
     kv::test::ScopedEnv ports{"KORVALINT_PORTS",
@@ -74,6 +100,155 @@ TEST_F(AuxProgramTest, MenuEntriesOpenTheWindowsAndShowTheStation)
     ASSERT_TRUE(w().menus.mnDataSources->isEnabled());
     w().menus.mnDataSources->trigger();
     EXPECT_NE(shownWindow("frmCOMMs"), nullptr);
+}
+
+// A first start without a station: the entry says so, also after the
+// configuration dialog, whose closing translates the menus again.
+TEST_F(AuxProgramTest, TheWeatherEntrySaysOffOnAFirstStartAndAfterTheConfiguration)
+{
+    store("weather", "weathermode", "0");
+    store("weather", "weather_com", "0");
+    begin({});
+    QAction *entry = w().menus.mnWeatherConnect;
+    EXPECT_EQ(entry->text(), QStringLiteral("Weather Station: OFF"));
+    kv::common::test::answerNextModal([](QWidget *modal) { modal->close(); });
+    w().menus.mnConfiguracion->trigger();
+    EXPECT_EQ(entry->text(), QStringLiteral("Weather Station: OFF"));
+}
+
+TEST_F(AuxProgramTest, TheWeatherPanelOfTheStatusBarOpensTheStationWindow)
+{
+    begin({});
+    QLabel *weatherPanel = w().estado->panel(QStringLiteral("weather"));
+    ASSERT_NE(weatherPanel, nullptr);
+    ASSERT_EQ(shownWindow("frmWeatherStation"), nullptr);
+    QTest::mouseClick(weatherPanel, Qt::LeftButton);
+    EXPECT_NE(shownWindow("frmWeatherStation"), nullptr);
+}
+
+// A station whose "#" lines end at the pressure ("...,99840$").
+TEST_F(AuxProgramTest, TheStationWindowReadsHashLinesWithoutTheRest)
+{
+    begin({});
+    station.setForm(kv::test::WeatherStationEmulator::Form::HashShort);
+    station.setReading(18.5, 61, 998.4);
+    w().menus.mnWeatherConnect->trigger();
+    auto *window = qobject_cast<frmWeatherStation *>(shownWindow("frmWeatherStation"));
+    ASSERT_NE(window, nullptr);
+    station.sendLine();
+    window->tmrBuscar_Timer();
+    EXPECT_EQ(window->txtTemp->text(), QStringLiteral("18.5"));
+    EXPECT_EQ(window->txtHumedad->text(), QStringLiteral("61.0"));
+    EXPECT_EQ(window->txtPresion->text(), QStringLiteral("998.4"));
+    window->grab().save(QStringLiteral("auxsources-frmWeatherStation-short.png"));
+}
+
+// Gauges, alarms and scripts read the live values: a box of the gauges
+// window bound to each weather channel shows the station's reading.
+TEST_F(AuxProgramTest, TheStationsReadingsReachTheGauges)
+{
+    store("frmGauge_gauges", "window", "0,0,14115,5010,0");
+    const int codes[] = {212, 213, 214};
+    for (int i = 0; i < 3; ++i)
+        store("gauges", QStringLiteral("number") + QString::number(i),
+              QStringLiteral("%1,0,1200,840,255,0,%2, 0, 0")
+                  .arg(i * 1200)
+                  .arg(QChar(kv::platform::channelKeyChar(codes[i]))));
+    armWithTheStation(21, 55, 1001);
+    run(300);
+    kv::gaugewin::frmGauge *gauges = program.gauges->panel();
+    ASSERT_NE(gauges, nullptr);
+    gauges->UpdateGauges(true);
+    const float expected[] = {21, 55, 1001};
+    for (int i = 0; i < 3; ++i) {
+        kv::gauges::number *box = gauges->number[i];
+        EXPECT_TRUE(box->isVisible()) << codes[i];
+        EXPECT_TRUE(box->Enabled()) << codes[i];
+        EXPECT_NEAR(box->value(), expected[i], 0.01) << codes[i];
+    }
+    program.gauges->frame()->grab().save(QStringLiteral("auxsources-weather-gauges.png"));
+}
+
+// The gas analyser's port is kept in the store only: an imported
+// configuration file neither carries nor clears it.
+TEST_F(AuxProgramTest, ImportingAConfigurationKeepsTheGasAnalysersPort)
+{
+    begin({});
+    const QString file = QString::fromStdString(home.configDir()) + "/bench.cfg";
+    QFile cfg(file);
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("kv1_38\t|menu\t|language\t|English\r\n"
+              "kv1_38\t|main\t|max_speed\t| 222\r\n");
+    cfg.close();
+    program.dialogs.setHandler([file](const kv::common::Dialogs::Request &r) {
+        kv::common::Dialogs::Reply reply;
+        if (r.kind == kv::common::Dialogs::Kind::OpenFile ||
+            r.kind == kv::common::Dialogs::Kind::OpenFiles) {
+            reply.accepted = true;
+            reply.paths = QStringList{file};
+        }
+        return reply;
+    });
+    kv::common::test::answerNextModal([](QWidget *modal) {
+        auto *dialog = dynamic_cast<kv::config::frmConfiguration *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdCargar_Click();
+        dialog->cmdAceptar_Click();
+    });
+    w().menus.mnConfiguracion->trigger();
+    ASSERT_EQ(app().cfg.max_speed, 222) << "imported";
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, QStringLiteral("COMMS"),
+                               QStringLiteral("EGA_com")),
+              QStringLiteral("1000"));
+    w().hooks.ShowGaugesWindow();
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_TRUE(panel()->cmdStartStopEGA->isVisible());
+}
+
+// The power supply's readings are named alike in the external sources
+// window, the live values and the recorded test.
+TEST_F(AuxProgramTest, ThePowerSupplyReadsAlikeInItsWindowLiveAndInTheTest)
+{
+    kv::benchsim::Config config;
+    config.model = 4;
+    store("COMMS", "enable_simul", "1");
+    begin(config);
+    app().cfg.keep_gauges = 0;
+    app().cfg.popup_message = 0;
+    w().menus.mnDataSources->setVisible(true);
+    w().menus.mnDataSources->trigger();
+    auto *sources = qobject_cast<frmCOMMs *>(shownWindow("frmCOMMs"));
+    ASSERT_NE(sources, nullptr);
+    sources->trmStatus_Timer();
+    EXPECT_EQ(sources->lblPWS->text(), QStringLiteral("Vin: 230.4, Current: 12.35"));
+    sources->grab().save(QStringLiteral("auxsources-frmCOMMs-program.png"));
+
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    arm();
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(600);
+    // What the window shows as Vin and Current, by the channel table's names.
+    struct Reading {
+        int code;
+        const char *name, *unit;
+        float value;
+    } const readings[] = {{193, "Supply current", "A", 12.35f},
+                          {194, "Supply input voltage", "V", 230.4f}};
+    for (const Reading &r : readings)
+        EXPECT_FLOAT_EQ(s.live.ch_value[r.code], r.value) << r.code;
+    press();
+    run(200);
+    ASSERT_FALSE(s.run.test_running);
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    for (const Reading &r : readings) {
+        const std::int16_t ch = chart.FindCh(std::int16_t(r.code));
+        ASSERT_GE(ch, 0) << r.code;
+        EXPECT_EQ(chart.Info(ch, kv::chart::chname).toString(), QLatin1String(r.name));
+        EXPECT_EQ(chart.Info(ch, kv::chart::chunit).toString(), QLatin1String(r.unit));
+        EXPECT_FLOAT_EQ(chart.DataMatrix(60, ch), r.value) << r.code;
+    }
 }
 
 TEST_F(AuxProgramTest, TheSetUpPanelsConfigButtonOpensTheStationWindow)

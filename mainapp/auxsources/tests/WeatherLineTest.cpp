@@ -34,8 +34,10 @@ TEST(WeatherLine, BothFormsAndTheirUnits)
         {"#abc,0,x,0,101325,0$\n", Result::Parsed, 0, 0, 1013.25f, 2},
         // A cut line in front of a whole one is skipped.
         {"#22.1,08\r\n#50.0,0,20.0,0,101325,0$\r", Result::Parsed, 20, 50, 1013.25f, 2},
-        // Markers without the closing field: dropped, never half-parsed.
-        {"#50.0,0,20.0,0,101325$\r", Result::Incomplete, 0, 0, 0, 0},
+        // The "#" form's rest up to "$" may be empty.
+        {"#50.0,0,20.0,0,101325$\r", Result::Parsed, 20, 50, 1013.25f, 2},
+        // Markers without the whole reading: dropped, never half-parsed.
+        {"#50.0,0,20.0,0$\r", Result::Incomplete, 0, 0, 0, 0},
         {"*$0,68.0,45\r", Result::Incomplete, 0, 0, 0, 0},
         // Readings out of any station's range: dropped like a cut line.
         {"*$0,68.0,45,0,1e38,0\r", Result::Incomplete, 0, 0, 0, 0},

@@ -242,10 +242,13 @@ TEST_F(WeatherReaderTest, WeatherChannelsOnlyWhileConnectedAndRecorded)
     for (const int code : kWeatherChannels)
         EXPECT_TRUE(hasChannel(code)) << code;
     weather.WeatherRead();
-    weather.LeerValoresWeather(60);
+    weather.LeerValoresWeather(60, live);
     EXPECT_FLOAT_EQ(sample(212, 60), weather.ws_temp);
     EXPECT_FLOAT_EQ(sample(213, 60), weather.ws_humidity);
     EXPECT_FLOAT_EQ(sample(214, 60), weather.ws_pressure);
+    EXPECT_FLOAT_EQ(live.ch_value[212], weather.ws_temp);
+    EXPECT_FLOAT_EQ(live.ch_value[214], weather.ws_pressure);
+    EXPECT_EQ(live.ch_raw[213], 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/Twips.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
@@ -421,6 +422,35 @@ void expectWholeGaugesWindow(const kv::gaugewin::MDIgauge *frame)
         EXPECT_TRUE(frame->rect().contains(frame->frmTestData->geometry()));
         EXPECT_GE(frame->frmTestData->y(), panel->geometry().bottom());
     }
+}
+
+// The thermometers of the running layout, which its first opening stores
+// with the other boxes, show their readings on a whole scale.
+TEST_F(RunEndToEnd, TheRunningLayoutsThermometersShowTheirReadingsOnAWholeScale)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(600);
+    kv::gaugewin::frmGauge *panel = program.gauges->panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->mode, QStringLiteral("running"));
+    panel->UpdateGauges(true);
+    ASSERT_EQ(panel->termo.size(), 2);
+    for (kv::gauges::termo *t : panel->termo) {
+        SCOPED_TRACE(t->Key().toStdString());
+        EXPECT_TRUE(t->isVisible());
+        EXPECT_GT(t->value(), 50) << "a thermocouple's reading";
+        EXPECT_EQ(t->Min(), 0);
+        EXPECT_EQ(t->Max(), 1000);
+    }
+    // Wide enough to show the thermometers beside the dials.
+    kv::gaugewin::MDIgauge *frame = program.gauges->frame();
+    frame->resize(kv::common::toPixels(10500), frame->height());
+    frame->grab().save(QStringLiteral("run-running-layout.png"));
+    press();
+    ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
 }
 
 TEST_F(RunEndToEnd, GaugesWindowKeepsItsSizeOverRunsAndARestart)
