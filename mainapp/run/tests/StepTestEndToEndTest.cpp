@@ -28,6 +28,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <cmath>
 #include <map>
@@ -298,6 +300,15 @@ TEST_F(StepTestRun, AGreyedStepTestSaysWhereItsRecordingTimeIsSet)
         EXPECT_TRUE(hint.contains(QLatin1String(part))) << part << ": " << hint.toStdString();
     panel->stab->setCurrentIndex(panel->stab->count() - 1);
     kv::test::SaveShot(*panel, QStringLiteral("steptest-greyed"));
+    // Pointing at the greyed entry shows it.
+    const QPoint at = stepTest->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, stepTest->mapToGlobal(at));
+    QApplication::sendEvent(stepTest, &help);
+    EXPECT_EQ(QToolTip::text(), hint);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible())
+            kv::test::SaveShot(*top, QStringLiteral("steptest-greyed-tip"));
+    QToolTip::hideText();
 
     w().menus.mnPIDmonitor->trigger();
     kv::devicelink::frmPIDMonitor *monitor = nullptr;
