@@ -163,7 +163,12 @@ TEST_F(StepTestTest, StopsAboveTheHighestSpeedAfterSendingTheNextTarget)
     EXPECT_EQ(link.state.run.post_count_left, 10) << "the stop request";
     EXPECT_EQ(stopTimers, 1);
     EXPECT_FALSE(step.status().running);
-    EXPECT_FALSE(sample(3500, 600, 100)) << "nothing more is recorded";
+    // No further step: the post-stop rows repeat the last step's row.
+    const std::int16_t rpmCh = chart.FindCh(kRoller);
+    const float last = chart.DataMatrix(pos - 1, rpmCh);
+    EXPECT_TRUE(sample(3500, 900, 300));
+    EXPECT_EQ(step.step_target, 3500);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(pos - 1, rpmCh), last);
 
     // A first target above the highest speed records one step.
     link.state.run.post_count_left = 0;
