@@ -202,6 +202,41 @@ TEST_F(StepTestTest, ARecordingTimeOfZeroWarnsAndRecordsNothing)
     }
 }
 
+// A recording cut short, by a loss of stability or by the end of the test,
+// leaves no rows: the rows go back to where it began.
+TEST_F(StepTestTest, ARecordingCutShortLeavesNoRows)
+{
+    settings.step_rec_time = 1;
+    settings.step_filter = 0;
+    kv::devicelink::RowCounters &rows = link.state.rows;
+    rows.frame_pos = rows.sample_pos = 50;
+    step.StartStepTest();
+    // One roller frame as the receive path gives it.
+    const auto frame = [&](float engine) {
+        auto &v = link.state.live.ch_value;
+        v[kCalc] = engine;
+        v[kRoller] = 600;
+        v[kLoad] = 100;
+        if (step.ProcessStepTest(rows.frame_pos)) {
+            ++rows.frame_pos;
+            ++rows.sample_pos;
+        }
+    };
+    for (int i = 0; i < 20; ++i)
+        frame(2000);
+    EXPECT_GT(rows.frame_pos, 60) << "recording";
+    frame(2100);
+    EXPECT_EQ(rows.frame_pos, 50);
+    EXPECT_EQ(rows.sample_pos, 50);
+    for (int i = 0; i < 10; ++i)
+        frame(2000);
+    EXPECT_GT(rows.frame_pos, 50) << "recording again";
+    step.EndStepTest();
+    EXPECT_EQ(rows.frame_pos, 50);
+    EXPECT_EQ(rows.sample_pos, 50);
+    EXPECT_EQ(step.step_target, 2000) << "no step recorded";
+}
+
 TEST_F(StepTestTest, OtherTestTypesAndStoppedRunsAreLeftAlone)
 {
     settings.step_rec_time = 1;
