@@ -174,8 +174,8 @@ void StepTest::findChannels()
     loadCh_ = chart ? chart->FindCh(kv::chart::CH_LCELL) : std::int16_t(-1);
 }
 
-// A recording cut short by a loss of stability is dropped: the next one
-// writes over its rows.
+// A recording cut short (stability lost, or the test ended) is dropped:
+// the rows go back to where it began.
 void StepTest::dropRecording()
 {
     kv::devicelink::RowCounters &rows = link_.state.rows;
