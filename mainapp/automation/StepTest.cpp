@@ -96,7 +96,8 @@ void StepTest::StartStepTest()
     step_load_change = 0;
     step_last_rpm = v[kv::chart::CH_ROLLER];
     step_last_load = v[kv::chart::CH_LCELL];
-    step_last_pos = 0;
+    // The first step's rows follow the pre-trigger, which stays as measured.
+    step_last_pos = link_.state.rows.frame_pos - 1;
     step_stable = step_was_stable = false;
     step_samples_left = 0;
     recorded_ = 0;
@@ -126,8 +127,8 @@ void StepTest::judge()
 bool StepTest::ProcessStepTest(std::int32_t pos)
 {
     if (finished_ && app_.cfg.test_type_mode == kStepTestMode && link_.state.run.test_running) {
-        holdLastStep(pos);
-        return false;
+        repeatLastRow(pos);
+        return true;
     }
     if (!active())
         return false;
@@ -143,6 +144,8 @@ bool StepTest::ProcessStepTest(std::int32_t pos)
         step_was_stable = step_stable = false;
 
     if (!step_stable) {
+        if (recorded_ > 0)
+            dropRecording();
         step_samples_left = 0;
         return false;
     }
@@ -171,8 +174,29 @@ void StepTest::findChannels()
     loadCh_ = chart ? chart->FindCh(kv::chart::CH_LCELL) : std::int16_t(-1);
 }
 
-// A recorded sample, and every sample after the stop request, shows the
-// previous step's averages: live and in the test at `pos`.
+// A recording cut short (stability lost, or the test ended) is dropped:
+// the rows go back to where it began.
+void StepTest::dropRecording()
+{
+    kv::devicelink::RowCounters &rows = link_.state.rows;
+    rows.frame_pos = rows.sample_pos = step_last_pos + 1;
+    recorded_ = 0;
+}
+
+// The post-stop rows after the last step repeat its last row: the test
+// ends on that step, and the smoothing of its power has rows after it.
+void StepTest::repeatLastRow(std::int32_t pos)
+{
+    kv::chart::KVView38 *chart = app_.chart;
+    if (!chart || pos < 1)
+        return;
+    const int channels = chart->Test(kv::chart::TD_Channels).toInt();
+    for (std::int16_t ch = 0; ch < channels; ++ch)
+        chart->setDataMatrix(pos, ch, chart->DataMatrix(pos - 1, ch));
+}
+
+// A recorded sample shows the previous step's averages: live and in the
+// test at `pos`.
 void StepTest::holdLastStep(std::int32_t pos)
 {
     auto &v = link_.state.live.ch_value;
@@ -192,9 +216,10 @@ void StepTest::endOfStep(std::int32_t pos)
     // Averages over the samples this step recorded.
     step_sum_rpm /= float(recorded_);
     step_sum_load /= float(recorded_);
+    recorded_ = 0;
     if (kv::chart::KVView38 *chart = app_.chart) {
         const std::int32_t span = pos - step_last_pos;
-        for (std::int32_t i = step_last_pos; i <= pos; ++i) {
+        for (std::int32_t i = step_last_pos + 1; i <= pos; ++i) {
             const float t = span > 0 ? float(i - step_last_pos) / float(span) : 1.0f;
             if (rpmCh_ >= 0)
                 chart->setDataMatrix(i, rpmCh_, step_last_rpm + (step_sum_rpm - step_last_rpm) * t);
@@ -222,6 +247,9 @@ void StepTest::EndStepTest()
 {
     if (app_.cfg.test_type_mode != kStepTestMode)
         return;
+    // A step the end of the test cuts short leaves no rows.
+    if (running_ && recorded_ > 0 && link_.state.run.test_running)
+        dropRecording();
     running_ = false;
     kv::common::runHook(hooks.CloseStatus);
 }

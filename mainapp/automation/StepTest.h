@@ -87,6 +87,8 @@ private:
     bool active() const;
     // Looks up the test's roller and load cell columns.
     void findChannels();
+    void dropRecording();
+    void repeatLastRow(std::int32_t pos);
     void holdLastStep(std::int32_t pos);
     void judge();
     void endOfStep(std::int32_t pos);

@@ -81,8 +81,9 @@ Frame drawFrame(QPainter &p, QSize size, double top, bool speeds, float diameter
         for (int i = 0; i < texts.size(); ++i)
             p.drawText(QRectF(a.x() - 30, a.y() + 2 + i * 13, 60, 13), Qt::AlignCenter, texts[i]);
     }
+    // The captions end clear of the first line's centred labels.
     for (int i = 0; i < captions.size(); ++i)
-        p.drawText(QRectF(0, f.area.bottom() + 2 + i * 13, left - 40, 13),
+        p.drawText(QRectF(0, f.area.bottom() + 2 + i * 13, left - 14, 13),
                    Qt::AlignRight | Qt::AlignVCenter, captions[i]);
     return f;
 }

@@ -223,9 +223,10 @@ QWidget *frmRoadSimul::buildLinearization()
     grd->setHorizontalHeaderLabels(
         {QStringLiteral("%"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     grd->verticalHeader()->hide();
-    for (int c = 0; c < 4; ++c)
-        grd->setColumnWidth(c, kv::common::toPixels(900));
-    grd->setFixedWidth(4 * kv::common::toPixels(900) + 22);
+    // Numbers stay on one line: a column widens for a long one ("6.312E-07").
+    grd->setWordWrap(false);
+    fitValveColumns();
+    connect(grd, &QTableWidget::itemChanged, this, [this] { fitValveColumns(); });
     txtGrd = makeEdit(grd->viewport(), "txtGrd");
     txtGrd->hide();
     body->addWidget(grd);
@@ -340,6 +341,22 @@ void frmRoadSimul::SaveValveFile()
 void frmRoadSimul::markValveCell(QTableWidgetItem &item, double value)
 {
     item.setForeground(value >= 10000 ? QColor(Qt::red) : QColor(Qt::black));
+}
+
+void frmRoadSimul::fitValveColumns()
+{
+    const QFontMetrics metrics(grd->font());
+    const int padding = 2 * grd->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grd) + 8;
+    int total = 0;
+    for (int c = 0; c < grd->columnCount(); ++c) {
+        int width = kv::common::toPixels(900);
+        for (int r = 0; r < grd->rowCount(); ++r)
+            if (const QTableWidgetItem *item = grd->item(r, c))
+                width = std::max(width, metrics.horizontalAdvance(item->text()) + padding);
+        grd->setColumnWidth(c, width);
+        total += width;
+    }
+    grd->setFixedWidth(total + 22);
 }
 
 void frmRoadSimul::FillValveGrid()

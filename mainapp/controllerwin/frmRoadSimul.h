@@ -42,6 +42,8 @@ public:
     void FillValveGrid();
     // A coefficient cell: red from 10000 up, black below.
     static void markValveCell(QTableWidgetItem &item, double value);
+    // Each grid column at least 900 twips and as wide as its widest text.
+    void fitValveColumns();
     void PlotRoadLoad();
     void PlotValveCurves();
     void PlotPreview();

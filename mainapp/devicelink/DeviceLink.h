@@ -120,6 +120,11 @@ private:
     void engineFrame(std::int32_t value, std::int16_t row);
     void otherChannel(std::int16_t key, std::int32_t value, std::int16_t row);
     void writeFrameValue(std::int16_t key, std::int16_t row);
+    // While a step test runs, a row is kept only when the step test records
+    // it; until then the next roller frame writes over it.
+    bool stepTestHoldsRows() const;
+    // Processes the row at sample_pos and moves on to the next.
+    void nextRow();
     void rollerFrameDuties();
     void automaticStop();
     void calculatedLiveValues();

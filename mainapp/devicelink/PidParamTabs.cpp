@@ -458,6 +458,8 @@ void PidParamTabs::Validate(QLineEdit *edit)
             return;
         }
         target = kv::common::toSingle(n);
+        if (edit == txtStepTestRecTime)
+            emit recTimeChanged();
         return;
     }
     if (edit == txtStepTestFilter) {

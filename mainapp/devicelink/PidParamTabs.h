@@ -53,6 +53,12 @@ public:
     // The field's typed value taken (its validation).
     void Validate(QLineEdit *field);
 
+signals:
+    // The step test's recording time was taken.
+    void recTimeChanged();
+
+public:
+
     // A text field's row of the field table.
     struct Field;
 

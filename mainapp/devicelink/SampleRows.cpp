@@ -24,6 +24,7 @@ constexpr std::int16_t kEngine = 49;
 constexpr std::int16_t kCalcEngine = 53;
 constexpr std::int16_t kLoadCell = 73;
 constexpr std::int32_t kRing = 50;
+constexpr int kStepTestMode = 6;
 constexpr std::int32_t kMaxCount = 1000;
 constexpr double kRowStep = 0.02;
 
@@ -184,8 +185,12 @@ void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)
                 chart.setDataMatrix(rows.frame_pos, ch, state.live.ch_value[kCalcEngine]);
         }
         const bool kept = !hooks.ProcessStepTest || hooks.ProcessStepTest(rows.frame_pos);
-        if (kept || app_.cfg.test_type_mode != 6)
+        if (!stepTestHoldsRows()) {
             ++rows.frame_pos;
+        } else if (kept) {
+            nextRow();
+            ++rows.frame_pos;
+        }
     }
     if (row > 0 || app_.cfg.firmware_ver < 3) {
         const std::int16_t ch = chart.FindCh(key);
@@ -351,7 +356,6 @@ void DeviceLink::StoreSampleRow()
     KVView38 &chart = *app_.chart;
     const kv::common::SettingsState &cfg = app_.cfg;
     RowCounters &rows = state.rows;
-    const bool running = state.run.test_running;
     const std::int16_t rollerRow = app_.channels.ch_idx_roller;
     state.live.ch_value[kRoller] = limitToMaxv(rollerRow, state.live.roller_rpm);
     if (state.windows.frmRatio_open || state.link.link_state < 4 || !rowsWritable_)
@@ -359,7 +363,23 @@ void DeviceLink::StoreSampleRow()
     if (rows.sample_pos >= cfg.max_test_samples)
         return;
     chart.setDataMatrix(rows.sample_pos, 0, state.live.roller_rpm);
+    if (stepTestHoldsRows())
+        return;
     FillMissingSample();
+    nextRow();
+}
+
+bool DeviceLink::stepTestHoldsRows() const
+{
+    return state.run.test_running && app_.cfg.test_type_mode == kStepTestMode;
+}
+
+void DeviceLink::nextRow()
+{
+    KVView38 &chart = *app_.chart;
+    const kv::common::SettingsState &cfg = app_.cfg;
+    RowCounters &rows = state.rows;
+    const bool running = state.run.test_running;
     chart.Process(rows.sample_pos, running ? 0 : -1);
     calculatedLiveValues();
     chart.setInfo(0, kv::chart::chpos, rows.sample_pos);
@@ -410,7 +430,11 @@ void DeviceLink::FillMissingSample()
 {
     KVView38 &chart = *app_.chart;
     RowCounters &rows = state.rows;
-    if (app_.cfg.firmware_ver < 4 || rows.sample_pos <= rows.frame_pos)
+    std::int32_t ahead = rows.sample_pos - rows.frame_pos;
+    // In the idle ring the frames wrap first: rows at 49 are not ahead of frames at 0.
+    if (!state.run.test_running && ahead > 20)
+        ahead -= kRing;
+    if (app_.cfg.firmware_ver < 4 || ahead <= 0)
         return;
     const int channels = chart.Test(kv::chart::TD_Channels).toInt();
     for (std::int16_t ch = 1; ch < channels; ++ch)

@@ -3,9 +3,11 @@
 // it goes when it is closed.
 #include "Program.h"
 
+#include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include <QAction>
 #include <QPointer>
@@ -34,6 +36,12 @@ void Program::bindPidMonitor()
         };
         auto *m = new frmPIDMonitor(app, dialogs, link, testData->state.step, std::move(h), window.get());
         m->setAttribute(Qt::WA_DeleteOnClose);
+        // The set-up panel offers the step test once it has a recording time.
+        QObject::connect(m->stab, &kv::devicelink::PidParamTabs::recTimeChanged, window.get(),
+                         [this] {
+                             if (kv::testdata::frmTestData *panel = testDataPanel())
+                                 panel->OfferStepTest();
+                         });
         *monitor = m;
         m->show();
         m->Form_Load();

@@ -160,8 +160,6 @@ void RunControl::StartOfTest()
     kv::analysis::AddTest(context_, name);
     chart.setTestsel(0);
     s.run.running_test = chart.model().loadedTest(0);
-    if (cfg.test_type_mode == 6)
-        automation_.StartStepTest();
     kv::common::LogLine(app_, 1,
                         QLatin1Char('#') + QString::number(app_.usage.number_of_tests) +
                             QStringLiteral(" Start_test: ") + name);
@@ -188,6 +186,10 @@ void RunControl::StartOfTest()
     chart.Process(-1, 0);
     s.rows.sample_pos = kPreTrigger;
     s.rows.frame_pos = kPreTrigger;
+    // The step test writes its averages into the channels just added, from
+    // the first row after the pre-trigger.
+    if (cfg.test_type_mode == 6)
+        automation_.StartStepTest();
     if (hooks.ActualizaTodo)
         hooks.ActualizaTodo(false);
     autostart_shown = false;

@@ -4,6 +4,7 @@
 
 #include "BoxColour.h"
 #include "OptionGroup.h"
+#include "PanelText.h"
 #include "SetPointRules.h"
 
 #include "mainapp/common/App.h"
@@ -35,6 +36,15 @@ namespace
 {
 
 enum Type { Inertial, Steady, Ramp, Road, Brake, Sequencer, StepTest };
+
+// Why the step test is not offered, and where the operator sets what it needs.
+QString stepTestNeedsRecTime(const kv::common::App &app)
+{
+    const QString step = textOr(app, 391, "Step Test");
+    return QStringLiteral("%1 needs a %2 above 0 seconds. Set it in the %3 (Options menu, "
+                          "Ctrl+P): press Ctrl+F1 there, then open its %1 tab.")
+        .arg(step, textOr(app, 396, "Recording Time"), textOr(app, 272, "PID Monitor"));
+}
 
 QString numberText(double v)
 {
@@ -196,10 +206,19 @@ void frmTestData::LoadTestTypeFields()
     optTestType[Sequencer]->setEnabled(modern);
     chkBrake->setEnabled(modern);
     cmdSequencer->setEnabled(modern);
-    optTestType[StepTest]->setEnabled(modern && env_.state.step.step_rec_time > 0);
+    OfferStepTest();
     chkSteadyInertia->setEnabled(modern);
     if (linkUp())
         selectTestType(model >= 3 ? std::clamp<int>(c.test_type_mode, 0, 6) : 0);
+}
+
+void frmTestData::OfferStepTest()
+{
+    const bool modern = env_.app.cfg.device_model >= 4;
+    const bool recTimeSet = env_.state.step.step_rec_time > 0;
+    optTestType[StepTest]->setEnabled(modern && recTimeSet);
+    optTestType[StepTest]->setToolTip(modern && !recTimeSet ? stepTestNeedsRecTime(env_.app)
+                                                            : QString());
 }
 
 void frmTestData::LoadAutoStartStop()

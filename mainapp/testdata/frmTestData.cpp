@@ -1,5 +1,7 @@
 #include "frmTestData.h"
 
+#include "PanelText.h"
+
 #include "OptionGroup.h"
 #include "SetPointRules.h"
 
@@ -38,13 +40,6 @@ namespace
 {
 
 const QString kSection = QStringLiteral("frmTestData");
-
-// A language text, or the design caption while the table has none.
-QString textOr(const kv::common::App &app, int n, const char *design)
-{
-    const QString text = app.lang_text(n);
-    return text.isEmpty() ? QString::fromUtf8(design) : text;
-}
 
 } // namespace
 

@@ -82,6 +82,9 @@ public:
     void optTestType_Click(int index);
     void selectTestType(int index);
     void LoadTestTypeFields();
+    // The step test is offered with a model 4 controller or later and a
+    // recording time; greyed, it says what it needs.
+    void OfferStepTest();
     void LoadAutoStartStop();
     void ApplyRampSettings();
     void SyncRampStopFields();

@@ -163,7 +163,12 @@ TEST_F(StepTestTest, StopsAboveTheHighestSpeedAfterSendingTheNextTarget)
     EXPECT_EQ(link.state.run.post_count_left, 10) << "the stop request";
     EXPECT_EQ(stopTimers, 1);
     EXPECT_FALSE(step.status().running);
-    EXPECT_FALSE(sample(3500, 600, 100)) << "nothing more is recorded";
+    // No further step: the post-stop rows repeat the last step's row.
+    const std::int16_t rpmCh = chart.FindCh(kRoller);
+    const float last = chart.DataMatrix(pos - 1, rpmCh);
+    EXPECT_TRUE(sample(3500, 900, 300));
+    EXPECT_EQ(step.step_target, 3500);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(pos - 1, rpmCh), last);
 
     // A first target above the highest speed records one step.
     link.state.run.post_count_left = 0;
@@ -195,6 +200,41 @@ TEST_F(StepTestTest, ARecordingTimeOfZeroWarnsAndRecordsNothing)
         EXPECT_EQ(recordStep(600, 100, 200), 0);
         EXPECT_EQ(step.step_target, 2000) << "the first target holds";
     }
+}
+
+// A recording cut short, by a loss of stability or by the end of the test,
+// leaves no rows: the rows go back to where it began.
+TEST_F(StepTestTest, ARecordingCutShortLeavesNoRows)
+{
+    settings.step_rec_time = 1;
+    settings.step_filter = 0;
+    kv::devicelink::RowCounters &rows = link.state.rows;
+    rows.frame_pos = rows.sample_pos = 50;
+    step.StartStepTest();
+    // One roller frame as the receive path gives it.
+    const auto frame = [&](float engine) {
+        auto &v = link.state.live.ch_value;
+        v[kCalc] = engine;
+        v[kRoller] = 600;
+        v[kLoad] = 100;
+        if (step.ProcessStepTest(rows.frame_pos)) {
+            ++rows.frame_pos;
+            ++rows.sample_pos;
+        }
+    };
+    for (int i = 0; i < 20; ++i)
+        frame(2000);
+    EXPECT_GT(rows.frame_pos, 60) << "recording";
+    frame(2100);
+    EXPECT_EQ(rows.frame_pos, 50);
+    EXPECT_EQ(rows.sample_pos, 50);
+    for (int i = 0; i < 10; ++i)
+        frame(2000);
+    EXPECT_GT(rows.frame_pos, 50) << "recording again";
+    step.EndStepTest();
+    EXPECT_EQ(rows.frame_pos, 50);
+    EXPECT_EQ(rows.sample_pos, 50);
+    EXPECT_EQ(step.step_target, 2000) << "no step recorded";
 }
 
 TEST_F(StepTestTest, OtherTestTypesAndStoppedRunsAreLeftAlone)

@@ -8,6 +8,7 @@
 #include "mainapp/controllerwin/ValveFile.h"
 #include "mainapp/controllerwin/WinControls.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
+#include "mainapp/common/Twips.h"
 
 #include "chartcontrol/link/LinkTypes.h"
 
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -224,6 +226,45 @@ TEST(RoadChartsTest, ValueLinesAreFewForAnyAxis)
         ASSERT_GE(lines, 5) << maxTorque;
         ASSERT_LE(lines, 21) << maxTorque;
     }
+}
+
+// The captions under the valve chart are drawn whole: "km/h" keeps its "k".
+TEST(RoadChartsTest, AxisCaptionsAreDrawnWhole)
+{
+    const ValveTable valves{};
+    const RoadTableT road{};
+    const QImage chart = PlotValveCurves(QSize(620, 330), valves, road, 100, 325);
+    const auto ink = [](const QImage &image, const QRect &r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        return n;
+    };
+    QImage reference(60, 13, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont font = p.font();
+        font.setPixelSize(10);
+        p.setFont(font);
+        p.drawText(QRectF(reference.rect()), Qt::AlignRight | Qt::AlignVCenter, "km/h");
+    }
+    // Left of the first line's labels (the chart starts at 60), third row.
+    const int row = chart.height() - kv::common::toPixels(700) + 2 + 2 * 13;
+    EXPECT_GE(ink(chart, QRect(0, row, 48, 13)), ink(reference, reference.rect()) * 95 / 100);
+}
+
+// Small coefficients in the valve file show whole, on one line.
+TEST_F(RoadSimulTest, LongCoefficientsShowWholeInTheValveGrid)
+{
+    home.writeFile("bench/valve.txt", "0,0,0,0\r\n10,40,6.312E-07,-1.234567E-05\r\n");
+    open();
+    w->tab1->setCurrentIndex(1);
+    EXPECT_EQ(w->grd->item(1, 2)->text(), "6.312E-07");
+    kv::test::SaveShot(*w, "frmRoadSimul-longvalues");
+    expectLegible();
 }
 
 // A valve opening beyond 0 to 100 % is marked in the grid, with a note.

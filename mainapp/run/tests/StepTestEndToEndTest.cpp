@@ -27,6 +27,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <cmath>
 #include <map>
@@ -179,10 +182,9 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     ASSERT_EQ(ends.size(), 3u);
     for (int k = 0; k < 3; ++k) {
         const int end = ends[std::size_t(k)];
-        // The test's rows follow the sample clock: a step's stretch holds
-        // its settling and its 50 recorded samples, drawn as one line.
+        // A step's stretch holds its 50 recorded samples, none of its settling.
         if (k > 0) {
-            EXPECT_GE(end - ends[std::size_t(k - 1)], 50) << "step " << k;
+            EXPECT_EQ(end - ends[std::size_t(k - 1)], 50) << "step " << k;
         }
         const double engine = 2000 + 500 * k;
         const double roller = chart.DataMatrix(end, rpmCh);
@@ -199,6 +201,134 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
     EXPECT_TRUE(QFileInfo::exists(g.TextMatrix(1, 34))) << g.TextMatrix(1, 34).toStdString();
     EXPECT_EQ(g.TextMatrix(1, 29), "0") << "inertia";
+}
+
+// Three 2-second steps at 50 samples a second, chosen in the set-up panel
+// and started with the start button: the saved file holds the pre-trigger
+// as measured and one stretch of 100 rows per step, nothing of the settling;
+// each stretch leads to its step's averages, at its target.
+TEST_F(StepTestRun, TheSavedFileHoldsOneStretchPerStepAtItsTarget)
+{
+    store("step_test", "min_rpm", "2000");
+    store("step_test", "max_rpm", "3000");
+    store("step_test", "rpm_step", "500");
+    store("step_test", "rec_time", "2");
+    begin(false);
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->optTestType[6]->isEnabled());
+    panel->optTestType[6]->click();
+    program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    ASSERT_TRUE(run(120000, [&] { return !s.run.test_running; }));
+
+    const kv::analysis::TestGrid &g = w().tests;
+    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    const QString path = g.TextMatrix(1, 34);
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    kv::chart::KVView38 &chart = *app().chart;
+    const int before = chart.testcount();
+    w().hooks.OpenFileList({path});
+    ASSERT_EQ(chart.testcount(), before + 1);
+    chart.setTestsel(0);
+
+    // After the last step, its last row stands for the post-stop samples.
+    constexpr int kPre = 50, kStep = 100, kSteps = 3;
+    const int steps = kPre + kSteps * kStep;
+    ASSERT_GT(chart.count(), steps);
+    EXPECT_LE(chart.count(), steps + app().cfg.post_count);
+    const std::int16_t roller = chart.FindCh(kv::chart::CH_ROLLER);
+    const std::int16_t engine = chart.FindCh(49);
+    const std::int16_t cell = chart.FindCh(kv::chart::CH_LCELL);
+    ASSERT_GE(roller, 0);
+    ASSERT_GE(engine, 0);
+    ASSERT_GE(cell, 0);
+    // The pre-trigger rows as measured: the roller turns with the engine.
+    for (int i = 0; i < kPre; ++i)
+        EXPECT_NEAR(chart.DataMatrix(i, roller) * kRatio, chart.DataMatrix(i, engine),
+                    chart.DataMatrix(i, engine) * 0.05 + 30)
+            << "pre-trigger row " << i;
+    double last = chart.DataMatrix(kPre - 1, roller);
+    double lastLoad = chart.DataMatrix(kPre - 1, cell);
+    for (int k = 0; k < kSteps; ++k) {
+        const double target = 2000 + 500 * k;
+        const int first = kPre + k * kStep, end = first + kStep - 1;
+        const double average = chart.DataMatrix(end, roller);
+        EXPECT_NEAR(average * kRatio, target, target * 0.02) << "step " << k;
+        EXPECT_GT(chart.DataMatrix(end, cell), 0) << "step " << k;
+        for (int i = first; i <= end; ++i) {
+            // The measured engine holds the target; the roller and load
+            // cell run from the previous step's averages to this step's.
+            EXPECT_NEAR(chart.DataMatrix(i, engine), target, target * 0.02)
+                << "step " << k << " row " << i;
+            const double r = chart.DataMatrix(i, roller);
+            EXPECT_GE(r, std::min(last, average) - 0.5) << "step " << k << " row " << i;
+            EXPECT_LE(r, std::max(last, average) + 0.5) << "step " << k << " row " << i;
+            const double l = chart.DataMatrix(i, cell);
+            const double stepLoad = chart.DataMatrix(end, cell);
+            EXPECT_GE(l, std::min(lastLoad, stepLoad) - 0.5) << "step " << k << " row " << i;
+            EXPECT_LE(l, std::max(lastLoad, stepLoad) + 0.5) << "step " << k << " row " << i;
+        }
+        last = average;
+        lastLoad = chart.DataMatrix(end, cell);
+    }
+    for (int i = steps; i < chart.count(); ++i)
+        for (const std::int16_t ch : {roller, engine, cell})
+            EXPECT_EQ(chart.DataMatrix(i, ch), chart.DataMatrix(steps - 1, ch)) << "row " << i;
+    const std::int16_t power = chart.FindCh(kv::chart::CH_POWER);
+    ASSERT_GE(power, 0);
+    EXPECT_GT(chart.DataMatrix(steps - 1, power), 0) << "the last step's power";
+}
+
+// On a fresh store the step test needs a recording time: its greyed entry
+// in the set-up panel says so and where it is set; following that, the
+// entry is offered.
+TEST_F(StepTestRun, AGreyedStepTestSaysWhereItsRecordingTimeIsSet)
+{
+    begin(false);
+    arm();
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    QRadioButton *stepTest = panel->optTestType[6];
+    ASSERT_TRUE(panel->optTestType[5]->isEnabled()) << "a model 4 controller";
+    EXPECT_FALSE(stepTest->isEnabled());
+    const QString hint = stepTest->toolTip();
+    for (const char *part : {"Recording Time", "PID Monitor", "Ctrl+P", "Ctrl+F1", "Step Test tab"})
+        EXPECT_TRUE(hint.contains(QLatin1String(part))) << part << ": " << hint.toStdString();
+    panel->stab->setCurrentIndex(panel->stab->count() - 1);
+    kv::test::SaveShot(*panel, QStringLiteral("steptest-greyed"));
+    // Pointing at the greyed entry shows it.
+    const QPoint at = stepTest->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, stepTest->mapToGlobal(at));
+    QApplication::sendEvent(stepTest, &help);
+    EXPECT_EQ(QToolTip::text(), hint);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible())
+            kv::test::SaveShot(*top, QStringLiteral("steptest-greyed-tip"));
+    QToolTip::hideText();
+
+    w().menus.mnPIDmonitor->trigger();
+    kv::devicelink::frmPIDMonitor *monitor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top))
+            monitor = m;
+    ASSERT_NE(monitor, nullptr);
+    kv::devicelink::PidParamTabs &tabs = *monitor->stab;
+    EXPECT_FALSE(tabs.isTabVisible(2));
+    QTest::keyClick(monitor, Qt::Key_F1, Qt::ControlModifier);
+    ASSERT_TRUE(tabs.isTabVisible(2));
+    EXPECT_EQ(tabs.tabText(2), "Step Test");
+    tabs.setCurrentIndex(2);
+    tabs.txtStepTestRecTime->setText(QStringLiteral("2"));
+    tabs.Validate(tabs.txtStepTestRecTime);
+    monitor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(stepTest->isEnabled());
+    EXPECT_TRUE(stepTest->toolTip().isEmpty());
 }
 
 TEST_F(StepTestRun, APlaybackSendsItsTargetsInOrderAndOnTime)
