@@ -133,9 +133,9 @@ void Program::bindAuxSources()
 
     w.menus.mnWeatherConnect->setEnabled(true);
     QObject::connect(w.menus.mnWeatherConnect, &QAction::triggered, &w, showStation);
-    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [showStation](const QString &key) {
+    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [&w](const QString &key) {
         if (key == QLatin1String("weather"))
-            showStation();
+            w.menus.mnWeatherConnect->trigger();
     });
     w.menus.mnDataSources->setEnabled(true);
     QObject::connect(w.menus.mnDataSources, &QAction::triggered, &w,

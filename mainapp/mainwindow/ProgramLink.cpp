@@ -122,9 +122,10 @@ void Program::bindLink()
         autoDetect();
         runHook(app.hooks.UpdateCOM0caption);
     });
-    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [autoDetect](const QString &key) {
+    // The panel is the menu entry: off while the entry is off.
+    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [&menus](const QString &key) {
         if (key == kConnect)
-            autoDetect();
+            menus.mnAuto->trigger();
     });
 }
 

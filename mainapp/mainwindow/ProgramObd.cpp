@@ -76,9 +76,9 @@ void Program::bindObd()
         obd->window->show();
     };
     QObject::connect(w.menus.mnOBDII, &QAction::triggered, &w, showWindow);
-    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [showWindow](const QString &key) {
+    QObject::connect(w.estado, &StatusPanels::PanelClick, &w, [&w](const QString &key) {
         if (key == kObdPanel)
-            showWindow();
+            w.menus.mnOBDII->trigger();
     });
 }
 

@@ -1,21 +1,25 @@
 // The commands a recording locks, against the bench simulator: every menu
 // opened during the run finds them off, whatever changed meanwhile; a road
-// table transfer is refused; the end of the run gives every command back.
+// table transfer and the status panels' windows are refused; the end of the
+// run gives every command back.
 #include "BenchRun.h"
 
 #include "mainapp/auxsources/tests/ObdProgramTest.h"
 #include "mainapp/controllerwin/TableTransfer.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
+#include "mainapp/mainwindow/StatusPanels.h"
 
 #include "WaitUntil.h"
 #include "WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace kv::run::test
 {
@@ -131,6 +135,29 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     EXPECT_TRUE(paramWrites(kv::chart::CTRL_SECURE_MODE).empty());
     EXPECT_TRUE(paramWrites(kv::chart::CTRL_ROAD_TABLE).empty());
     EXPECT_GT(s.rows.sample_pos, rows + 10) << "samples go on";
+
+    // A click on a status panel is its entry's: it opens nothing either.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    closer.start(5);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    for (const char *key : {"connect", "weather", "OBDII"}) {
+        QLabel *panel = w().estado->panel(QString::fromLatin1(key));
+        ASSERT_NE(panel, nullptr) << key;
+        ASSERT_TRUE(panel->isVisible()) << key;
+        QTest::mouseClick(panel, Qt::LeftButton);
+    }
+    closer.stop();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (!before.contains(top) && top->isVisible())
+            opened << top->metaObject()->className();
+    EXPECT_TRUE(opened.isEmpty()) << "opened by a panel: " << opened.join(", ").toStdString();
 
     // The end of the run gives every command back.
     ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
