@@ -232,16 +232,24 @@ TEST_F(PlaybackTest, SendsEachSampleAboutEveryFifteenMillisecondsInRealTime)
     const auto took = std::chrono::steady_clock::now() - start;
     readUntil([] { return false; }, 30);
 
-    // Never faster than its times; a busy machine may make it slower.
+    // Never faster than its times; a busy machine may make it slower and
+    // send less often, never more often.
     EXPECT_GE(took, std::chrono::milliseconds(490));
     EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
     // 100 ms per sample at one step per 15 ms: about seven sends each.
-    int middle = 0;
-    for (int i = 1; i <= 5; ++i) {
-        const auto n = std::count(sent.begin(), sent.end(), i);
-        EXPECT_GE(n, 1) << "sample " << i;
-        EXPECT_LE(n, 9) << "sample " << i;
-        middle += i <= 4 ? static_cast<int>(n) : 0;
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_LE(std::count(sent.begin(), sent.end(), i), 9) << "sample " << i;
+}
+
+// While the clock stays within a sample, every step sends it again; the
+// next sample follows once the clock reaches its time.
+TEST_F(ClockedPlaybackTest, EveryStepSendsTheCurrentSample)
+{
+    play(steps({0.0f, 0.1f, 0.2f}));
+    for (int sample = 0; sample < 2; ++sample) {
+        SCOPED_TRACE(sample);
+        ASSERT_TRUE(readUntil([&] { return std::count(sent.begin(), sent.end(), sample) >= 3; }));
+        clock->advance(100);
     }
-    EXPECT_GE(middle, 4 * 3);
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
 }
