@@ -64,7 +64,7 @@ protected:
                 all = bridge.Get_PID_Value(std::int16_t(slot)) != 0;
             return all;
         };
-        ASSERT_TRUE(kv::test::waitUntil(valued, 8000));
+        ASSERT_TRUE(kv::test::waitUntil(valued, 8000)) << program.obdBridge.Get_State();
         run(kv::run::test::kRunTimerMs);
         ASSERT_TRUE(program.obd->link.st.obd_active);
     }
@@ -135,7 +135,8 @@ TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
     // Ready before the controller's channel list arrives: the OBD-II rows
     // join the bench's channel keys.
     kv::auxsources::OBDII &obd = program.obd->link;
-    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000))
+        << program.obdBridge.Get_State();
     arm();
     ASSERT_TRUE(obd.st.obd_active);
     KVView38 &chart = *app().chart;

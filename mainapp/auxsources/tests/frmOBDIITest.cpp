@@ -153,7 +153,8 @@ TEST_F(ObdWindow, SearchButtonAndProtocolLine)
     f->Timer1_Timer();
     EXPECT_EQ(f->lblStatus->text(), "Found: (simulation)");
 
-    ASSERT_TRUE(kv::test::waitUntil([&] { return obd().ready(); }, 8000));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return obd().ready(); }, 8000))
+        << program.obdBridge.Get_State();
     f->Timer1_Timer(); // the grid
     f->Timer1_Timer(); // the values and the protocol
     EXPECT_EQ(f->lblStatusName->text(), "Protocol");
