@@ -30,8 +30,10 @@ function(kv_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kv_testsupport GTest::gtest GTest::gmock ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  # The limit only ends a module that hangs: a busy machine running the
+  # sanitizer build takes several times as long as a quiet one.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 1200)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}

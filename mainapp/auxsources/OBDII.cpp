@@ -192,6 +192,9 @@ void OBDII::LeerValoresOBD(std::int32_t sample)
     if (!st.obd_active || !ready())
         return;
     kv::chart::KVView38 *chart = env.app.chart;
+    // Between tests the rows go to the live channels, named for the slots'
+    // PIDs; a test's own channels keep the PID they were added for.
+    const bool live = chart && chart->testsel() == kv::chart::TEST_GRD;
     for (int i = 0; i < kv::devicelink::kObdSlots; ++i) {
         const std::int16_t slot = std::int16_t(i);
         const std::int16_t pid = env.bridge.Get_PID_Query(slot);
@@ -200,7 +203,7 @@ void OBDII::LeerValoresOBD(std::int32_t sample)
         const std::int16_t code = codeOf(i);
         const float value = env.bridge.Get_PID_Value(slot);
         // A slot that now polls another PID is not the channel's quantity.
-        if (sample >= 0 && chart && pid == channelPid_[i])
+        if (sample >= 0 && chart && (live || pid == channelPid_[i]))
             StoreSample(*chart, code, sample, value);
         env.live.ch_raw[code] = 1;
         env.live.ch_value[code] = value;
@@ -226,13 +229,18 @@ void OBDII::NombrarCanalesOBD()
     if (!st.obd_active || !env.app.chart)
         return;
     kv::chart::KVView38 &chart = *env.app.chart;
+    // The list of polled slots ends at the first empty one; only those
+    // channels are delivered.
+    bool polled = true;
     for (int i = 0; i < kv::devicelink::kObdSlots; ++i) {
+        const std::int16_t pid = env.bridge.Get_PID_Query(std::int16_t(i));
+        polled = polled && pid != 0;
         const std::int16_t row = chart.FindGch(codeOf(i));
         if (row < 0)
             continue;
-        chart.setGch(row, kv::chart::chavailable, kv::chart::AVAIL_HW);
+        chart.setGch(row, kv::chart::chavailable,
+                     polled ? kv::chart::AVAIL_HW : kv::chart::NOT_AVAIL);
         chart.setGch(row, kv::chart::chpreset, kObdPreset);
-        const std::int16_t pid = env.bridge.Get_PID_Query(std::int16_t(i));
         QString unit;
         chart.setGch(row, kv::chart::chname,
                      pid != 0 ? QStringLiteral("OBD ") + NombrePID(pid, unit)

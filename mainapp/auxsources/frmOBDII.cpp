@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -188,6 +189,16 @@ QString frmOBDII::StateText(std::int16_t state)
     }
 }
 
+QString frmOBDII::ProtocolLine(const QString &answer)
+{
+    // The adapter's answer holds line breaks and ends with its ">" prompt.
+    const QStringList lines = answer.split(QRegularExpression(QStringLiteral("[\\r\\n>]")));
+    for (const QString &line : lines)
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    return {};
+}
+
 void frmOBDII::Form_Load()
 {
     OBDIIState &st = obd_.st;
@@ -231,6 +242,8 @@ void frmOBDII::FillPortList()
             selected = cmbCOM->count() - 1;
     }
     cmbCOM->setCurrentIndex(selected);
+    // A search needs a second port to move on to.
+    cmdSearch->setVisible(cmbCOM->count() >= 2);
     cargando = wasLoading;
     if (!obd_.ready())
         cmbCOM_Click();
@@ -381,7 +394,7 @@ void frmOBDII::ShowValues()
     kv::devicelink::OBDBridge &bridge = obd_.env.bridge;
     ShowRatio();
     lblStatusName->setText(QStringLiteral("Protocol"));
-    lblStatus->setText(bridge.Get_Protocol());
+    lblStatus->setText(ProtocolLine(bridge.Get_Protocol()));
     for (int s = 0; s < kWindowSlots && slotRow_[s] >= 0; ++s) {
         std::int32_t timeTag = 0;
         const float value = bridge.Get_PID_Value(std::int16_t(s), nullptr, &timeTag);

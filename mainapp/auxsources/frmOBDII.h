@@ -46,6 +46,8 @@ public:
     std::int16_t PidFromCell(int row) const;
     // The window's text of a library state; empty for states left as they are.
     static QString StateText(std::int16_t state);
+    // The protocol line of the adapter's answer, without its prompt.
+    static QString ProtocolLine(const QString &answer);
 
     QGroupBox *fraOBDII = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;

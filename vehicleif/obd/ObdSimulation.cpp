@@ -50,14 +50,21 @@ void ObdSimulation::answer(const std::string &request, std::string &answer, vehi
         pacer.sleep(3000);
         return;
     }
+    const Canned *canned = nullptr;
+    for (const Canned &c : kAtAnswers)
+        if (request == c.request)
+            canned = &c;
+    // Only a request it answers can be stopped: a "STOPPED" left in the
+    // buffer of one it does not answer would be read again at every retry.
+    if (mode != 1 && canned == nullptr)
+        return;
     if (--stopCountdown_ == 0) {
         stopCountdown_ = 20;
         answer = "STOPPED\n>";
         return;
     }
-    for (const Canned &c : kAtAnswers)
-        if (request == c.request)
-            answer = c.answer;
+    if (canned != nullptr)
+        answer = canned->answer;
     if (mode != 1)
         return;
     const int pid = hexPair(request, 2);

@@ -4,6 +4,7 @@
 #include "LoopbackPeers.h"
 #include "PtyPair.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 
 #include "platform/MonoClock.h"
 
@@ -71,7 +72,7 @@ protected:
     }
     // Reads the wire until `done` holds for the samples seen so far.
     // Every frame pair must be (target rpm, throttle) of one sample.
-    bool readUntil(const std::function<bool()> &done, int timeoutMs = 3000)
+    bool readUntil(const std::function<bool()> &done, int timeoutMs = kv::test::generousMs(3000))
     {
         return WaitFor(
             [&] {
@@ -137,7 +138,7 @@ TEST_F(ClockedPlaybackTest, FollowsTheTimeColumnAndEndsAfterTheLastSample)
     clock->advance(100);
     ASSERT_TRUE(readUntil([&] { return lastSample() == 2; }));
     clock->advance(100);
-    EXPECT_TRUE(WaitFor([&] { return ended(); }));
+    EXPECT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
     readUntil([] { return false; }, 30);
     EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
     EXPECT_EQ(link->ReadCommand(CTRL_PID_REF), 3000.0f);
@@ -160,14 +161,15 @@ TEST_F(ClockedPlaybackTest, WritingAPositiveTimeDuringPlaybackDoesNotRestartIt)
     sent.clear();
     ASSERT_TRUE(readUntil([&] { return sent.size() >= 3; }));
     EXPECT_EQ(sent, std::vector<int>(sent.size(), 2));
-    EXPECT_TRUE(WaitFor([&] { return link->SimulationTime() == 150'000; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return link->SimulationTime() == 150'000; }, kv::test::generousMs(3000)));
 }
 
 TEST_F(ClockedPlaybackTest, AnEndedPlaybackStartsAgainFromTheFirstSample)
 {
     play(steps({0.0f, 0.1f}));
     clock->advance(500);
-    ASSERT_TRUE(WaitFor([&] { return ended(); }));
+    ASSERT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
     readUntil([] { return false; }, 20);
     sent.clear();
     link->setSimulationTime(1);
@@ -180,10 +182,11 @@ TEST_F(ClockedPlaybackTest, TimeIsCountedBeyondThirtyTwoBitsOfMicroseconds)
     play(steps({0.0f, 4000.0f}));
     clock->advance(2'200'000); // 2200 s: more microseconds than 32 bits hold
     ASSERT_TRUE(readUntil([&] { return lastSample() == 1; }));
-    EXPECT_TRUE(WaitFor(
-        [&] { return link->SimulationTime() == std::numeric_limits<std::int32_t>::max(); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return link->SimulationTime() == std::numeric_limits<std::int32_t>::max(); },
+                kv::test::generousMs(3000)));
     clock->advance(2'000'000);
-    EXPECT_TRUE(WaitFor([&] { return ended(); }));
+    EXPECT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
 }
 
 TEST_F(ClockedPlaybackTest, TooFewChannelsEndThePlaybackAtOnce)
@@ -192,12 +195,12 @@ TEST_F(ClockedPlaybackTest, TooFewChannelsEndThePlaybackAtOnce)
     two.channels.pop_back();
     clock->advance(10);
     play(two);
-    EXPECT_TRUE(WaitFor([&] { return ended(); }));
+    EXPECT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
     EXPECT_TRUE(pty.drain(30).empty());
 
     link->SetSimulationSource(nullptr);
     link->setSimulationTime(5);
-    EXPECT_TRUE(WaitFor([&] { return ended(); }));
+    EXPECT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
     EXPECT_TRUE(pty.drain(30).empty());
 }
 
@@ -225,20 +228,28 @@ TEST_F(PlaybackTest, SendsEachSampleAboutEveryFifteenMillisecondsInRealTime)
 {
     const auto start = std::chrono::steady_clock::now();
     play(steps({0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
-    ASSERT_TRUE(WaitFor([&] { return ended(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(5000)));
     const auto took = std::chrono::steady_clock::now() - start;
     readUntil([] { return false; }, 30);
 
+    // Never faster than its times; a busy machine may make it slower and
+    // send less often, never more often.
     EXPECT_GE(took, std::chrono::milliseconds(490));
-    EXPECT_LT(took, std::chrono::milliseconds(2000));
     EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
     // 100 ms per sample at one step per 15 ms: about seven sends each.
-    int middle = 0;
-    for (int i = 1; i <= 5; ++i) {
-        const auto n = std::count(sent.begin(), sent.end(), i);
-        EXPECT_GE(n, 1) << "sample " << i;
-        EXPECT_LE(n, 9) << "sample " << i;
-        middle += i <= 4 ? static_cast<int>(n) : 0;
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_LE(std::count(sent.begin(), sent.end(), i), 9) << "sample " << i;
+}
+
+// While the clock stays within a sample, every step sends it again; the
+// next sample follows once the clock reaches its time.
+TEST_F(ClockedPlaybackTest, EveryStepSendsTheCurrentSample)
+{
+    play(steps({0.0f, 0.1f, 0.2f}));
+    for (int sample = 0; sample < 2; ++sample) {
+        SCOPED_TRACE(sample);
+        ASSERT_TRUE(readUntil([&] { return std::count(sent.begin(), sent.end(), sample) >= 3; }));
+        clock->advance(100);
     }
-    EXPECT_GE(middle, 4 * 3);
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
 }

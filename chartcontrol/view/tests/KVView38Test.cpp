@@ -3,6 +3,7 @@
 #include "chartcontrol/KVView38.h"
 
 #include "PtyPair.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -306,8 +307,8 @@ TEST_F(KVView38Test, PollTimerStartsAtTheFirstDrawAndRaisesOncomWhileAByteWaits)
     EXPECT_EQ(timer->interval(), 20);
 
     QSignalSpy oncom(&control, &KVView38::Oncom);
-    ASSERT_TRUE(oncom.wait(2000));
-    ASSERT_TRUE(oncom.wait(2000)); // again for the same held byte
+    ASSERT_TRUE(oncom.wait(kv::test::generousMs(2000)));
+    ASSERT_TRUE(oncom.wait(kv::test::generousMs(2000))); // again for the same held byte
     EXPECT_EQ(control.PortInput(), 'A');
     EXPECT_EQ(control.PortInput(), -1);
 

@@ -52,6 +52,32 @@ protected:
         const qsizetype at = bytes.indexOf("\nchannels=") + 10;
         return bytes.mid(at, bytes.indexOf('\r', at) - at);
     }
+    // Waits until the library is ready and holds a value for each of the
+    // first `polled` slots; from then on every sample row has them (the
+    // last value repeats). One run timer tick makes the link live.
+    void waitForObdValues(int polled)
+    {
+        kv::devicelink::OBDBridge &bridge = program.obdBridge;
+        const auto valued = [&] {
+            bool all = program.obd->link.ready();
+            for (int slot = 0; all && slot != polled; ++slot)
+                all = bridge.Get_PID_Value(std::int16_t(slot)) != 0;
+            return all;
+        };
+        ASSERT_TRUE(kv::test::waitUntil(valued, 8000)) << program.obdBridge.Get_State();
+        run(kv::run::test::kRunTimerMs);
+        ASSERT_TRUE(program.obd->link.st.obd_active);
+    }
+    // Rows [from, to) of channel `code` of the selected test that hold 0.
+    static int emptyRows(KVView38 &chart, int code, int from, int to)
+    {
+        const std::int16_t ch = chart.FindCh(std::int16_t(code));
+        EXPECT_GE(ch, 0) << code;
+        int empty = 0;
+        for (int i = from; ch >= 0 && i < to; ++i)
+            empty += chart.DataMatrix(i, ch) == 0;
+        return empty;
+    }
     // Ticks channel `code` in the main window's channel list: the chart selects it.
     void tick(int code)
     {
@@ -72,10 +98,7 @@ TEST_F(ObdBenchRun, ARecordedRunHoldsTheObdChannelsWithValues)
     begin(config);
     pinAutomaticStop();
     arm();
-    kv::auxsources::OBDII &obd = program.obd->link;
-    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000));
-    run(kv::run::test::kRunTimerMs);
-    ASSERT_TRUE(obd.st.obd_active);
+    ASSERT_NO_FATAL_FAILURE(waitForObdValues(3));
 
     ASSERT_NO_FATAL_FAILURE(recordInertialRun());
 
@@ -91,10 +114,7 @@ TEST_F(ObdBenchRun, ARecordedRunHoldsTheObdChannelsWithValues)
         const std::int16_t ch = chart.FindCh(std::int16_t(144 + slot));
         ASSERT_GE(ch, 0);
         EXPECT_EQ(chart.Info(ch, kv::chart::chname).toString(), names[slot]);
-        int filled = 0;
-        for (int i = 50; i < length; ++i)
-            filled += chart.DataMatrix(i, ch) != 0;
-        EXPECT_GT(filled, (length - 50) / 2);
+        EXPECT_EQ(emptyRows(chart, 144 + slot, 50, length), 0);
     }
     EXPECT_LT(chart.FindCh(147), 0);
 }
@@ -115,7 +135,8 @@ TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
     // Ready before the controller's channel list arrives: the OBD-II rows
     // join the bench's channel keys.
     kv::auxsources::OBDII &obd = program.obd->link;
-    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000))
+        << program.obdBridge.Get_State();
     arm();
     ASSERT_TRUE(obd.st.obd_active);
     KVView38 &chart = *app().chart;
@@ -169,6 +190,70 @@ TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
     chart.setTestsel(0);
     EXPECT_LT(chart.FindCh(145), 0);
     EXPECT_GE(chart.FindCh(146), 0);
+}
+
+// The pre-trigger rows of each test hold the OBD values wherever they hold
+// an instrument's (the simulated power supply): two tests started and
+// stopped with the start button.
+TEST_F(ObdBenchRun, EachTestHoldsTheObdValuesFromItsFirstRow)
+{
+    store("OBDII", "COM", "1000");
+    store("COMMS", "PWS_com", "1000");
+    kv::benchsim::Config config;
+    config.model = 4;
+    begin(config);
+    app().cfg.keep_gauges = 0;
+    app().cfg.popup_message = 0;
+    ASSERT_NO_FATAL_FAILURE(waitForObdValues(3));
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    KVView38 &chart = *app().chart;
+    constexpr int kSupplyPower = 194;
+    for (int test = 0; test < 2; ++test) {
+        SCOPED_TRACE(test);
+        if (test == 0)
+            arm();
+        else
+            press(); // armed again
+        run(1500);
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        run(1000);
+        press();
+        run(200);
+        ASSERT_FALSE(s.run.test_running);
+        chart.setTestsel(0);
+        const std::int16_t supply = chart.FindCh(kSupplyPower);
+        ASSERT_GE(supply, 0);
+        ASSERT_GT(chart.Info(supply, kv::chart::chcount).toInt(), 50);
+        for (int code = 144; code < 147; ++code) {
+            const std::int16_t ch = chart.FindCh(std::int16_t(code));
+            ASSERT_GE(ch, 0) << code;
+            int rows = 0, empty = 0;
+            for (int i = 0; i < 50; ++i) {
+                rows += chart.DataMatrix(i, supply) != 0;
+                empty += chart.DataMatrix(i, supply) != 0 && chart.DataMatrix(i, ch) == 0;
+            }
+            EXPECT_GT(rows, 40) << "the instrument's pre-trigger rows";
+            EXPECT_EQ(empty, 0) << code;
+        }
+    }
+}
+
+// The channel list shows the polled OBD channels and no empty slot.
+TEST_F(ObdBenchRun, TheChannelListHoldsOnlyThePolledObdChannels)
+{
+    store("OBDII", "COM", "1000");
+    kv::benchsim::Config config;
+    config.model = 4;
+    begin(config);
+    ASSERT_NO_FATAL_FAILURE(waitForObdValues(3));
+    arm();
+    QStringList obd;
+    for (int row = 0; row < w().lstChannels->rowCount(); ++row)
+        if (w().lstChannels->item(row, 0)->text().startsWith(QLatin1String("OBD")))
+            obd << w().lstChannels->item(row, 0)->text();
+    EXPECT_EQ(obd, (QStringList{QStringLiteral("OBD Engine Temp. \u00baC"),
+                                QStringLiteral("OBD Engine RPM"), QStringLiteral("OBD Battery")}));
 }
 
 } // namespace

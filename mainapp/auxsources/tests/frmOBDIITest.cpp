@@ -6,6 +6,7 @@
 #include "ElmEmulator.h"
 #include "ScopedEnv.h"
 #include "WaitUntil.h"
+#include "WindowShot.h"
 
 #include "mainapp/auxsources/frmOBDII.h"
 #include "mainapp/common/NumberText.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -126,9 +128,38 @@ TEST_F(ObdWindow, PortListPickReadyGridAndValues)
     EXPECT_EQ(polled(), (std::vector<int>{5, 13, 128}));
     EXPECT_TRUE(f->grd->item(1, 3)->text().isEmpty());
 
-    f->grab().save("/tmp/issue34-frmOBDII.png");
+    kv::test::SaveShot(*f, QStringLiteral("frmOBDII"));
     QTest::keyClick(f, Qt::Key_Escape);
     EXPECT_FALSE(obd().st.frmOBDII_open);
+}
+
+// On the simulation: the search button finds the adapter, and the
+// protocol line shows the protocol without the adapter's prompt.
+TEST_F(ObdWindow, SearchButtonAndProtocolLine)
+{
+    store("OBDII", "show_simulation", "1");
+    w().Form_Load({});
+    frmOBDII *f = open();
+    ASSERT_NE(f, nullptr);
+    f->Timer1->stop(); // its ticks are called below
+    ASSERT_GE(f->cmbCOM->count(), 2);
+    ASSERT_TRUE(f->cmdSearch->isVisibleTo(f));
+
+    QTest::mouseClick(f->cmdSearch, Qt::LeftButton);
+    EXPECT_EQ(f->lblStatusName->text(), "Status");
+    EXPECT_EQ(f->lblStatus->text(), "Searching...(simulation)");
+    EXPECT_EQ(obd().st.obd_port, 1000);
+    ASSERT_TRUE(kv::test::waitUntil([&] { return program.obdBridge.Get_State() > 2; }, 8000));
+    f->Timer1_Timer();
+    EXPECT_EQ(f->lblStatus->text(), "Found: (simulation)");
+
+    ASSERT_TRUE(kv::test::waitUntil([&] { return obd().ready(); }, 8000))
+        << program.obdBridge.Get_State();
+    f->Timer1_Timer(); // the grid
+    f->Timer1_Timer(); // the values and the protocol
+    EXPECT_EQ(f->lblStatusName->text(), "Protocol");
+    EXPECT_EQ(f->lblStatus->text(), "AUTO, SAE J1850 VPW");
+    kv::test::SaveShot(*f, QStringLiteral("frmOBDII-simulation"));
 }
 
 TEST_F(ObdWindow, StateTexts)

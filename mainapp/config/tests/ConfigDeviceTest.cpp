@@ -1,6 +1,7 @@
 #include "ConfigFixture.h"
 
 #include "BenchSimHarness.h"
+#include "WaitUntil.h"
 
 #include "platform/MonoClock.h"
 
@@ -95,7 +96,7 @@ TEST(TeethFrameSenderTest, BytesLeave50MsApart)
     TeethFrameSender sender([&](char) { times.push_back(kv::platform::nowMs()); });
     const std::int64_t start = kv::platform::nowMs();
     sender.send(QByteArray("X\x86\x10\x01", 4));
-    QTRY_VERIFY_WITH_TIMEOUT(!sender.busy(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sender.busy(), kv::test::generousMs(3000));
     ASSERT_EQ(times.size(), 4u);
     EXPECT_GE(times[0] - start, 45);
     for (std::size_t i = 1; i < times.size(); ++i)
@@ -132,7 +133,7 @@ TEST_F(TeethTest, TheFrameReachesTheController)
             return sim->receivedBytes().size() >= 8 &&
                    !owner.findChild<TeethFrameSender *>()->busy();
         }(),
-        3000);
+        kv::test::generousMs(3000));
     sim->pump();
     EXPECT_EQ(sim->receivedBytes(), (Bytes{0x58, 0x86, 0x10, 0x01, 0x58, 0x0C, 0x01, 0x01}));
 }

@@ -3,6 +3,7 @@
 #include "DeviceLinkFixture.h"
 
 #include "BenchSimHarness.h"
+#include "WaitUntil.h"
 
 #include "mainapp/common/TextContrast.h"
 #include "mainapp/devicelink/frmAutoComms.h"
@@ -62,7 +63,7 @@ TEST_F(ConnectingWindow, MaxTriesTurnsRedAndClosesAfterASecond)
     EXPECT_EQ(w->statText->text(), QStringLiteral("CONFIG: MAX TRIES EXCEEDED"));
     EXPECT_TRUE(w->pgr->isHidden());
     EXPECT_EQ(w->palette().color(QPalette::Window).rgb(), qRgb(255, 0, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kv::test::generousMs(3000));
     EXPECT_FALSE(link.state.windows.frmConnecting_open);
 }
 

@@ -18,6 +18,7 @@
 #include "PtyPair.h"
 #include "WaitUntil.h"
 #include "ScopedEnv.h"
+#include "WaitUntil.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -28,10 +29,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTableWidget>
 
 #include <optional>
 
@@ -50,7 +52,8 @@ TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
     w().Form_Load({});
     w().show();
     kv::devicelink::LinkFlags &l = program.link.state.link;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; },
+                                kv::test::generousMs(8000)));
     EXPECT_EQ(w().estado->text("connect"), app().lang_text(172) + " (KV5)");
     EXPECT_EQ(w().estado->panel("connect")->property("picture").toString(), "picConnected");
     EXPECT_TRUE(w().tmrRun->isActive());
@@ -69,11 +72,14 @@ TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
     program.gauges->ShowGaugesWindow();
     EXPECT_TRUE(program.link.state.windows.gauges_open);
     EXPECT_EQ(l.link_state, 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; },
+                                kv::test::generousMs(5000)))
         << "data frames arrive";
     program.gauges->CloseGaugesWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3; }, 2000));
-    QTest::qWait(2500); // two run timer ticks: the idle link stays connected
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3; }, kv::test::generousMs(2000)));
+    // Two run timer ticks: the idle link stays connected.
+    QSignalSpy ticks(w().tmrRun, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, kv::test::generousMs(2500)));
     EXPECT_NE(l.connected, 0);
     EXPECT_TRUE(w().close());
 }
@@ -89,17 +95,18 @@ TEST_F(ProgramTest, SimulatedBenchDriverRunsTheEngineWhenTheTestStarts)
     w().show();
     kv::devicelink::DeviceLinkState &s = program.link.state;
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.link.link_state == 3 && s.link.connected != 0; },
-                                8000));
+                                kv::test::generousMs(8000)));
     w().menus.mnRun->trigger(); // armed: the controller streams, the engine idles
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 0; }, kv::test::generousMs(5000)));
     QTest::qWait(2500); // armed a while: the driver waits for the start
     EXPECT_LT(s.live.roller_rpm, 600) << "idling";
     w().menus.mnRun->trigger();
     ASSERT_TRUE(s.run.test_running);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 1500; }, 8000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return s.live.roller_rpm > 1500; }, kv::test::generousMs(8000)))
         << "the driver opened the throttle: " << s.live.roller_rpm;
     QTest::mouseClick(w().picREC, Qt::LeftButton); // the red band stops the test
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.run.test_running; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.run.test_running; }, kv::test::generousMs(3000)));
     EXPECT_TRUE(w().close());
 }
 
@@ -291,7 +298,8 @@ TEST_F(ProgramTest, RightClickRenamesARelayButton)
     }
     ASSERT_TRUE(w().close());
     const auto stored = [this](int n) {
-        return app().store.read(kv::common::kAppSettings, "relays", "func_name_" + QString::number(n));
+        return app().store.read(kv::common::kAppSettings, "relays",
+                                "func_name_" + QString::number(n));
     };
     EXPECT_EQ(stored(3), "Pump");
     EXPECT_EQ(stored(6), "Crank");

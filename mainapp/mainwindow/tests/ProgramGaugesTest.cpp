@@ -2,6 +2,7 @@
 // menu entry, the toolbar button, the status panel and the start key.
 #include "ProgramFixture.h"
 
+#include "WaitUntil.h"
 #include "WindowShot.h"
 
 #include "mainapp/gauges/GaugesWindows.h"
@@ -75,23 +76,25 @@ TEST_F(ProgramTest, AlarmsEntryButtonAndWarningPanelOpenTheirWindows)
 // caption is cut and the frame holds both panels.
 TEST_F(ProgramTest, GaugesWindowsRenderWhole)
 {
-    w().simulatedBench =
-        kv::mainwindow::SimulatedBench::start(QString::fromStdString(kv::platform::executableDir()) +
-                                              "/benchsim");
+    w().simulatedBench = kv::mainwindow::SimulatedBench::start(
+        QString::fromStdString(kv::platform::executableDir()) + "/benchsim");
     ASSERT_NE(w().simulatedBench, nullptr);
     w().Form_Load({});
     w().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.link.state.link.connected != 0; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.link.state.link.connected != 0; },
+                                kv::test::generousMs(8000)));
     w().menus.mnRun->trigger();
     kv::gaugewin::MDIgauge *frame = program.gauges->frame();
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->frmTestData, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.link.state.live.ch_raw[48] >= 0; },
+                                kv::test::generousMs(3000)));
     frame->gaugePanel->UpdateGauges(true);
 
     const QString screen = QString::number(QGuiApplication::primaryScreen()->size().width());
     const auto render = [&](QWidget *window, const char *name) {
-        kv::test::SaveShot(*window, QStringLiteral("gauges-%1-%2").arg(QLatin1String(name), screen));
+        kv::test::SaveShot(*window,
+                           QStringLiteral("gauges-%1-%2").arg(QLatin1String(name), screen));
     };
     render(frame, "frame");
     const QSize needed = frame->neededSize();

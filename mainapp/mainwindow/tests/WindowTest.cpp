@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include "WaitUntil.h"
+
 #include "chartcontrol/KVView38.h"
 #include "mainapp/mainwindow/ArrangeMain.h"
 #include "mainapp/mainwindow/SplitterBar.h"
@@ -93,7 +95,8 @@ TEST_F(ProgramTest, SimulatedBenchStandsInUntilAPortIsChosen)
     // The controller's answer to "S" reaches the device link once the chart
     // polls its link (from its first paint on).
     w().show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app().cfg.firmware_ver > 0; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app().cfg.firmware_ver > 0; }, kv::test::generousMs(5000)));
 
     ASSERT_TRUE(w().close());
     EXPECT_TRUE(SimulatedBench::NoControllerConfigured(app()));

@@ -4,6 +4,7 @@
 #include "BenchSimHarness.h"
 #include "FrameReader.h"
 #include "Options.h"
+#include "WaitUntil.h"
 
 #include "platform/MonoClock.h"
 #include "platform/PortNames.h"
@@ -62,19 +63,24 @@ int portOf(int fd)
     return ntohs(a.sin_port);
 }
 
-// Adds what `fd` delivers to `got` until `done` says so or 2 s passed.
+// Adds what `fd` delivers to `got` until `done` says so, the peer closes
+// or the generous deadline of a 2 s wait passed.
 template <typename Buffer, typename Done> void readInto(int fd, Buffer &got, Done done)
 {
     std::uint8_t buf[1024];
-    for (int round = 0; round < 200 && !done(got); ++round) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10) <= 0)
-            continue;
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        got.insert(got.end(), buf, buf + n);
-    }
+    bool open = true;
+    kv::test::waitUntil(
+        [&] {
+            pollfd p{fd, POLLIN, 0};
+            if (open && ::poll(&p, 1, 10) > 0) {
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                open = n > 0;
+                if (open)
+                    got.insert(got.end(), buf, buf + n);
+            }
+            return !open || done(got);
+        },
+        2000);
 }
 
 template <typename Done> Bytes readUntil(int fd, Done done)
@@ -82,6 +88,17 @@ template <typename Done> Bytes readUntil(int fd, Done done)
     Bytes got;
     readInto(fd, got, done);
     return got;
+}
+
+// Moves bytes until the simulator received some.
+void pumpUntilReceived(BenchSimHarness &h)
+{
+    EXPECT_TRUE(kv::test::waitUntil(
+        [&] {
+            h.pump();
+            return !h.receivedText().empty();
+        },
+        200));
 }
 
 std::vector<std::string> textsOf(const Bytes &bytes)
@@ -104,10 +121,7 @@ TEST(Link, PtyIsReachableAsAComNumberAndRecordsWhatItGets)
         ASSERT_TRUE(port.open(kv::platform::devicePathOfPort(7))) << port.error();
         const std::uint8_t v = 'V';
         port.write(&v, 1);
-        for (int i = 0; i < 100 && h->receivedText().empty(); ++i) {
-            ::usleep(2000);
-            h->pump();
-        }
+        pumpUntilReceived(*h);
         EXPECT_EQ(h->receivedText(), "V");
         Bytes got = readUntil(port.fd(), [](const Bytes &b) { return textsOf(b).size() >= 2; });
         EXPECT_EQ(textsOf(got), (std::vector<std::string>{"%V-05", "%ver:BenchSim KV5"}));
@@ -126,10 +140,7 @@ TEST(Link, TcpServesOneProgramOnLoopbackAndCanDropIt)
     ASSERT_GT(h->tcpPort(), 0);
     const int fd = loopbackSocket(SOCK_STREAM, h->tcpPort());
     ASSERT_EQ(::send(fd, "S", 1, 0), 1);
-    for (int i = 0; i < 100 && h->receivedText().empty(); ++i) {
-        ::usleep(2000);
-        h->pump();
-    }
+    pumpUntilReceived(*h);
     EXPECT_TRUE(h->tcpConnected());
     EXPECT_EQ(h->receivedText(), "S");
     const int port = h->tcpPort();
@@ -156,10 +167,7 @@ TEST(Link, UdpHarnessSendsToTheProgramsPortAndReportsItsOwn)
     ASSERT_GT(port, 0);
     const sockaddr_in to = loopback(port);
     ::sendto(program, "V", 1, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
-    for (int i = 0; i < 100 && h->receivedText().empty(); ++i) {
-        ::usleep(2000);
-        h->pump();
-    }
+    pumpUntilReceived(*h);
     const Bytes got = readUntil(program, [](const Bytes &b) { return textsOf(b).size() >= 2; });
     EXPECT_EQ(textsOf(got).at(0), "%V-05");
     // The network settings report the port the simulator listens on.
@@ -190,10 +198,12 @@ TEST(Link, UdpReceivesOnOnePortAndSendsToTheOther)
     BenchSim sim(c);
     const sockaddr_in to = loopback(udp.inPort());
     ::sendto(program, "V", 1, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
-    for (int i = 0; i < 100 && sim.received().empty(); ++i) {
-        ::usleep(2000);
-        pump(udp, sim);
-    }
+    ASSERT_TRUE(kv::test::waitUntil(
+        [&] {
+            pump(udp, sim);
+            return !sim.received().empty();
+        },
+        200));
     const Bytes got = readUntil(program, [](const Bytes &b) { return textsOf(b).size() >= 2; });
     EXPECT_EQ(textsOf(got).at(0), "%V-05");
     ::close(program);
@@ -208,11 +218,14 @@ TEST(Link, DiscoveryIsAnsweredToTheSender)
     const char datagram[8] = {'D', '4', 'V', 'K', 0, 0, 0, 0};
     ::sendto(program, datagram, 8, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
     int answered = 0;
-    for (int i = 0; i < 100 && answered == 0; ++i) {
-        pollfd p{responder.fd(), POLLIN, 0};
-        ::poll(&p, 1, 10);
-        answered = responder.service();
-    }
+    kv::test::waitUntil(
+        [&] {
+            pollfd p{responder.fd(), POLLIN, 0};
+            ::poll(&p, 1, 10);
+            answered = responder.service();
+            return answered != 0;
+        },
+        1000);
     EXPECT_EQ(answered, 1);
     const Bytes got = readUntil(program, [](const Bytes &b) { return b.size() >= 8; });
     EXPECT_EQ(got, (Bytes{'D', '4', 'V', 'K', 5, 5, 0x7B, 0x79}));
@@ -358,12 +371,11 @@ public:
         stdin_ = -1;
     }
     bool running() { return pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == 0; }
-    // Waits up to 2 s for the end; the exit status, or -1.
+    // Waits for the end (about 2 s at most on a quiet machine); the exit
+    // status, or -1.
     int exitStatus()
     {
-        for (int i = 0; i < 200 && running(); ++i)
-            ::usleep(10000);
-        if (running())
+        if (!kv::test::waitUntil([&] { return !running(); }, 2000))
             return -1;
         pid_ = -1;
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;

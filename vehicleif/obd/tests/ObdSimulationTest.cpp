@@ -58,6 +58,21 @@ TEST_F(ObdSimulationTest, EveryTwentiethRequestIsStopped)
     }
 }
 
+// A request it does not answer is never the stopped one: its retries read
+// the answer before, and the dialogue goes on.
+TEST_F(ObdSimulationTest, ARequestItDoesNotAnswerIsNeverStopped)
+{
+    ask("ATI\r");
+    for (int i = 1; i < 20; ++i)
+        EXPECT_NE(ask("0111\r"), "STOPPED\n>") << i;
+    std::string buffer = "ATST0a\nOK\n>";
+    for (int retry = 0; retry < 8; ++retry) {
+        sim.answer("ATS0\r", buffer, pacer);
+        EXPECT_EQ(buffer, "ATST0a\nOK\n>") << retry;
+    }
+    EXPECT_EQ(ask("0111\r"), "STOPPED\n>");
+}
+
 TEST_F(ObdSimulationTest, PidZeroAlternatesSearchingAndTheBitmap)
 {
     ask("ATI\r");
