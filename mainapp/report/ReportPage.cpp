@@ -5,6 +5,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/ImageFile.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/testgrid/MainTestGrid.h"
@@ -263,17 +264,7 @@ void ReportPage::PrintChart(double chartScale)
     const int height = roundEven(pageHeight_ * 0.7 / kChartTwipsPerPixel);
     if (width <= 0 || height <= 0)
         return;
-    QImage picture(QSize(width, height) * chartScale, QImage::Format_RGB32);
-    picture.setDevicePixelRatio(chartScale);
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        QFont font = c.ui_font.isEmpty() ? QFont() : QFont(c.ui_font);
-        font.setPointSizeF(8.25);
-        painter.setFont(font);
-        app_.chart->Render(&painter, std::int16_t(width), std::int16_t(height), 0, 1,
-                           c.dark_print);
-    }
+    const QImage picture = kv::common::ChartPicture(app_, QSize(width, height), chartScale);
     out_->drawImage(QRectF(pageWidth_ * 0.05, chartTop_, width * kChartTwipsPerPixel,
                            height * kChartTwipsPerPixel),
                     picture);

@@ -78,7 +78,7 @@ TEST_F(TestRecalcTest, WithoutTestsOnlyUnitsAndAxisAreRefreshed)
     app.cfg.device_model = 3;
     app.frmMain.optX_selected = 2;
     ActualizaTodo(ctx, false);
-    EXPECT_EQ(grid.TextMatrix(0, 3), "HP/KMH");
+    EXPECT_EQ(grid.TextMatrix(0, 3), "HP at KMH");
     EXPECT_EQ(grid.TextMatrix(0, 4), "FT*LB/KMH");
     EXPECT_EQ(chart.mode(), GM_MODE_SPEED);
     EXPECT_EQ(roadSimul, 0);
