@@ -45,7 +45,7 @@ KVView38::KVView38(QWidget *parent)
     foreColor_ = fromQColor(palette().color(QPalette::WindowText));
     ambientFont_ = font();
     setXname(QStringLiteral("RPM"));
-    print_->caption = QStringLiteral("T");
+    print_->caption = QStringLiteral("s");
     pollTimer_ = new QTimer(this);
     pollTimer_->setObjectName(QStringLiteral("pollTimer"));
     pollTimer_->setInterval(20);

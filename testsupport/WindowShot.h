@@ -2,6 +2,7 @@
 // folder, a test's windows are saved there as PNG files.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,14 @@ inline void SaveShot(QWidget &w, const QString &name)
     const QString folder = qEnvironmentVariable("KV_WINDOW_SHOTS");
     if (!folder.isEmpty())
         w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A picture the program made (a saved chart image), saved the same way.
+inline void SaveImageShot(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KV_WINDOW_SHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace kv::test

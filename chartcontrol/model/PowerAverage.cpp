@@ -16,7 +16,8 @@ struct AverageChannels {
     explicit AverageChannels(const ChartTest &t)
         : first(t.channelAt(0)), power(t.channelAt(t.FindChannel(CH_POWER))),
           torque(t.channelAt(t.FindChannel(CH_TORQUE))),
-          ratio(t.header.ratio == 0 ? 1.0f : t.header.ratio), timeOffset(t.header.timeOffset)
+          ratio(t.header.ratio == 0 ? 1.0f : t.header.ratio), timeOffset(t.header.timeOffset),
+          precount(t.header.precount)
     {
         if (power && torque) {
             powerFreq = static_cast<float>(power->freq());
@@ -24,6 +25,11 @@ struct AverageChannels {
         }
     }
     bool usable() const { return first && power && torque && powerFreq > 0 && torqueFreq > 0; }
+    // Seconds of sample k from the start, as the time axis counts them.
+    float seconds(std::int32_t k, float freq) const
+    {
+        return static_cast<float>(k - precount) / freq + timeOffset;
+    }
     std::int32_t samples(std::int32_t end) const
     {
         return std::min({end > 0 ? end : std::numeric_limits<std::int32_t>::max(), first->count(),
@@ -33,6 +39,7 @@ struct AverageChannels {
     const ChannelRecord *first, *power, *torque;
     // The engine speed is the first channel times the ratio.
     float ratio, timeOffset;
+    std::int32_t precount;
     float powerFreq = 0, torqueFreq = 0;
 };
 
@@ -46,8 +53,8 @@ PowerAverage speedWindow(const AverageChannels &a, const AverageWindow &w, std::
         const float dx = x - a.first->RawAt(k - 1) * a.ratio;
         const float p = a.power->RawAt(k);
         if (w.rpmIni <= x && x <= w.rpmEnd && p > 0) {
-            out.tEnd = static_cast<float>(k) / a.powerFreq + a.timeOffset;
-            out.qEnd = static_cast<float>(k) / a.torqueFreq + a.timeOffset;
+            out.tEnd = a.seconds(k, a.powerFreq);
+            out.qEnd = a.seconds(k, a.torqueFreq);
             if (!found) {
                 out.tStart = out.tEnd;
                 out.qStart = out.qEnd;
@@ -69,7 +76,7 @@ PowerAverage timeWindow(const AverageChannels &a, const AverageWindow &w, std::i
     float hp = 0, tq = 0;
     bool found = false;
     for (std::int32_t k = 1; k < n; ++k) {
-        const float t = static_cast<float>(k) / a.powerFreq + a.timeOffset;
+        const float t = a.seconds(k, a.powerFreq);
         const float p = a.power->RawAt(k);
         if (w.timeIni <= t && t <= w.timeEnd && p > 0) {
             out.xLast = a.first->RawAt(k) * a.ratio;

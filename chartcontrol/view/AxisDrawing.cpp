@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kv::chart
 {
@@ -27,6 +28,7 @@ void ChartScale::DrawAxesAndGrid(ChartCanvas &canvas)
     const Colour axisColour = axisChannel ? static_cast<Colour>(itemI(*axisChannel, chcolor)) : 0;
 
     ox = 0;
+    axisStrips_.clear();
     ChartTest &source = axisSource();
     if (source.selectedChannel < 0)
         source.selectedChannel = 0;
@@ -97,6 +99,14 @@ void ChartScale::drawTicks(ChartCanvas &canvas, int y0)
     }
 }
 
+int ChartScale::axisWidthOf(int channel) const
+{
+    for (const AxisStrip &strip : axisStrips_)
+        if (strip.channel == channel)
+            return strip.width;
+    return kAxisWidth;
+}
+
 QRect ChartScale::rotatedTextCells(ChartCanvas &canvas, const QString &name, const QString &marker,
                                    int markerTop) const
 {
@@ -137,34 +147,48 @@ void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
     }
     const std::int64_t lowest = -(k - 1);
 
-    if (!SelectPen(canvas, text, PenStyle::Solid))
-        return;
-    canvas.drawLine(ox + 29, oy, ox + 29, oy + plotHeight);
-    if (!SelectPen(canvas, grid, PenStyle::Dot))
-        return;
-    canvas.setTextColour(text);
-    canvas.setTextAlign(TextAlign::Right);
     const bool selected = index == grd.selectedChannel;
     const int divisor = YLabelDivisor(c.max);
-    const QString name = itemS(*channel, chname).left(40);
+    const QString name = AxisTitle(itemS(*channel, chname).left(40), itemS(*channel, chunit));
     const QString marker = divisor == 100    ? QStringLiteral("x100")
                            : divisor == 1000 ? QStringLiteral("x1000")
                                              : QString();
     const QRect rotated = rotatedTextCells(canvas, name, marker, divisor == 1000 ? 10 : 5);
     const int labelHeight = chartFont(false).height;
+    struct Label {
+        float value;
+        int py;
+        QString text;
+    };
+    std::vector<Label> labels;
     for (std::int64_t j = lowest; j < lowest + kMaxGridLines; ++j) {
         const float v = static_cast<float>(static_cast<double>(j) * stepY);
         const int py = YToPixel(v);
         if (py <= oy)
             break;
-        if (selected && std::fabs(v) >= 0.01f)
-            canvas.drawLine(ox + 30, py, plotWidth, py);
-        const QString label = FormatYLabel(v + c.lowb, stepY, divisor);
-        // A label the channel name would cover is left out, so neither is cut.
-        const QRect cell =
-            cornerRect(ox + 28 - canvas.textWidth(label), py - 5, ox + 28, py - 5 + labelHeight);
-        if (!cell.intersects(rotated))
-            canvas.drawText(ox + 28, py - 5, label);
+        labels.push_back({v, py, FormatYLabel(v + c.lowb, stepY, divisor)});
+    }
+    // The axis widens where its name would cover a label, so neither is cut.
+    int axisWidth = kAxisWidth;
+    for (const Label &l : labels) {
+        const int w = canvas.textWidth(l.text);
+        const QRect cell = cornerRect(ox + kAxisWidth - 2 - w, l.py - 5, ox + kAxisWidth - 2,
+                                      l.py - 5 + labelHeight);
+        if (cell.intersects(rotated))
+            axisWidth = std::max(axisWidth, rotated.right() + 4 - ox + w);
+    }
+
+    if (!SelectPen(canvas, text, PenStyle::Solid))
+        return;
+    canvas.drawLine(ox + axisWidth - 1, oy, ox + axisWidth - 1, oy + plotHeight);
+    if (!SelectPen(canvas, grid, PenStyle::Dot))
+        return;
+    canvas.setTextColour(text);
+    canvas.setTextAlign(TextAlign::Right);
+    for (const Label &l : labels) {
+        if (selected && std::fabs(l.value) >= 0.01f)
+            canvas.drawLine(ox + axisWidth, l.py, plotWidth, l.py);
+        canvas.drawText(ox + axisWidth - 2, l.py - 5, l.text);
     }
 
     canvas.setFont(chartFont(true));
@@ -174,7 +198,8 @@ void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
     if (!marker.isEmpty())
         canvas.drawText(ox + 12, divisor == 1000 ? 10 : 5, marker);
     canvas.restoreFont();
-    ox += 30;
+    ox += axisWidth;
+    axisStrips_.push_back({index, axisWidth});
 }
 
 } // namespace kv::chart

@@ -101,6 +101,9 @@ public:
     // Rows the X axis's labels and caption took at the last drawing.
     int xLabelTop = 0;
     int xLabelBottom = 0;
+    // Width of the channel's vertical axis at the last drawing (the
+    // narrowest axis when it had none).
+    int axisWidthOf(int channel) const;
 
 private:
     ChartTest &axisSource() const;
@@ -121,6 +124,11 @@ private:
     float markerPixelX(ChartTest &test, float timeValue, float xValue) const;
 
     ChartSources &sources_;
+    struct AxisStrip {
+        int channel;
+        int width;
+    };
+    std::vector<AxisStrip> axisStrips_;
 };
 
 // Whether a repaint of `invalid` renders the chart again: always at the

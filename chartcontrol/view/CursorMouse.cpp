@@ -89,7 +89,7 @@ void ChartCursor::axisClick(int x)
         const ChannelItems c(*grd.channelAt(i));
         if (!c.scaleVisible || !c.visible || i == grd.selectedChannel)
             continue;
-        r -= 30;
+        r -= scale_.axisWidthOf(i);
         if (r < 0) {
             host_.setSelCh(static_cast<std::int16_t>(i));
             host_.redraw();

@@ -51,6 +51,14 @@ int YLabelDivisor(float chmax)
     return 1;
 }
 
+QString AxisTitle(const QString &name, const QString &unit)
+{
+    const QString u = unit.trimmed();
+    if (name.isEmpty() || u.isEmpty())
+        return name;
+    return name + QStringLiteral(" (") + u + QLatin1Char(')');
+}
+
 QString FormatYLabel(float value, float stepY, int divisor)
 {
     if (stepY < 0.1f)

@@ -25,6 +25,11 @@ QString FormatXLabel(float value, float stepX);
 
 // Divisor of a Y axis's labels by the channel's full scale: 1, 100 or 1000.
 int YLabelDivisor(float chmax);
+// Width of a vertical axis whose labels leave its name room.
+inline constexpr int kAxisWidth = 30;
+// A vertical axis's title: the channel's name and, when both are given,
+// its unit in brackets.
+QString AxisTitle(const QString &name, const QString &unit);
 
 // Label of a Y grid value; `value` already holds the channel's lower bound.
 QString FormatYLabel(float value, float stepY, int divisor);
@@ -38,8 +43,9 @@ int Luma(Colour c);
 double RelativeLuminance(Colour c);
 double ContrastRatio(Colour a, Colour b);
 
-// Contrast every chart text keeps against its background.
-inline constexpr double kTextContrast = 4.5;
+// Contrast chart texts aim for against their background (7:1, small text);
+// where the ground allows less, they take the most it allows.
+inline constexpr double kTextContrast = 7.0;
 
 // `c`, or the nearest mix of it with white or black that reaches `ratio`
 // against `background`.

@@ -103,12 +103,12 @@ void applyUnits(TestContext &ctx)
     if (ctx.enableRoadSimul)
         ctx.enableRoadSimul(app.cfg.device_model >= 4);
     const auto &u = app.units;
-    // The unit of the position after "/": seconds, speed or engine rpm.
+    // The maximum, then where it lies: seconds, speed or engine rpm.
     const QString x = tab == 1   ? QStringLiteral("s")
                       : tab == 3 ? QStringLiteral("rpm")
                                  : u.speed_label;
-    ctx.tests.setTextMatrix(0, 3, u.power_label + u'/' + x);
-    ctx.tests.setTextMatrix(0, 4, u.torque_label + u'/' + x);
+    ctx.tests.setTextMatrix(0, 3, u.power_label + QStringLiteral(" at ") + x);
+    ctx.tests.setTextMatrix(0, 4, u.torque_label + QStringLiteral(" at ") + x);
     chart.setGch(app.channels.ch_idx_power, chunit, u.power_label);
     chart.setGch(app.channels.ch_idx_torque, chunit, u.torque_label);
 }

@@ -58,6 +58,11 @@ bool ChartUi::internal(int row) const
     return chart_.gch(std::int16_t(row), chpreset).toInt() == kInternalPreset;
 }
 
+bool ChartUi::shown(int code) const
+{
+    return isCode(code) && app_.channels.ch_view[std::size_t(code)] != 0;
+}
+
 int ChartUi::tableRows() const
 {
     return kv::channels::LiveRowCount(chart_);
@@ -89,9 +94,7 @@ void ChartUi::LoadChannelListCtrl()
         const int code = chart_.gch(row, chkey).toInt();
         auto *item = new QTableWidgetItem(chart_.gch(row, chname).toString());
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(isCode(code) && app_.channels.ch_view[std::size_t(code)] != 0
-                                ? Qt::Checked
-                                : Qt::Unchecked);
+        item->setCheckState(shown(code) ? Qt::Checked : Qt::Unchecked);
         list->setItem(at, 0, item);
         list->setItem(at, 1, new QTableWidgetItem(QString::number(code)));
     }

@@ -8,6 +8,7 @@
 #include "mainapp/common/NumberText.h"
 
 #include <QAction>
+#include <QFont>
 #include <QMenu>
 
 namespace kv::chartui
@@ -152,8 +153,14 @@ void ChartUi::ShowChartPopup()
         const std::int16_t g = chart_.FindGch(std::int16_t(code));
         if (app_.cfg.show_internal_channels == 0 && g >= 0 && internal(g))
             continue;
-        QAction *item = addPopupItem(mnPopupCanal_, nullptr, chart_.Info(j, chname).toString(),
-                                     code == chart_.SelKey());
+        // Ticked as the channel list ticks it; the cursor's channel in bold.
+        QAction *item =
+            addPopupItem(mnPopupCanal_, nullptr, chart_.Info(j, chname).toString(), shown(code));
+        if (code == chart_.SelKey()) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
         connect(item, &QAction::triggered, this, [this, code] { chartChannelChosen(code); });
     }
     popupMenu(c_.mnLista);

@@ -125,6 +125,8 @@ private:
     // The cursor's test holds a channel of `code`.
     bool cursorTestHas(int code);
     bool internal(int row) const;
+    // The channel list ticks the channel of `code`: it is shown.
+    bool shown(int code) const;
     void clearPopup();
     QAction *addPopupItem(QList<QAction *> &items, QAction *before, const QString &caption,
                           bool checked);

@@ -52,7 +52,9 @@ void SelectDyno(App &app, int &profile, const QString &comboText)
     c.roller_diameter = readSingle(get("diameter", paddedSingle(c.roller_diameter)));
     c.lcell_zero = readSingle(get("load_cell_zero", plainSingle(kLcellZeroDefault)));
     c.lcell_scale = readSingle(get("load_cell_scale", plainSingle(kLcellScaleDefault)));
-    c.vehicle_dyno = readInteger(get("vehicle_dyno", QStringLiteral("0")));
+    // A profile that never stored its kind is a vehicle dyno, as the
+    // configuration dialog shows it and the settings default it.
+    c.vehicle_dyno = readInteger(get("vehicle_dyno", QStringLiteral("1")));
     c.device_model = readInteger(get("kvx", QStringLiteral("1")));
     c.torque_mode = readInteger(get("torque_mode", QStringLiteral("1")));
     // The prescaler depends on the model, so it is worked out once the

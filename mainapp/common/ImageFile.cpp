@@ -1,6 +1,15 @@
 #include "ImageFile.h"
 
+#include "App.h"
+#include "Dialogs.h"
+
+#include "chartcontrol/KVView38.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QSaveFile>
 
 namespace kv::common
@@ -14,6 +23,38 @@ bool SaveImageFile(const QImage &image, const QString &path, const char *format,
     if (error)
         *error = file.errorString();
     return false;
+}
+
+QImage ChartPicture(App &app, QSize size, double scale, int rightMargin)
+{
+    QImage picture((size + QSize(rightMargin, 0)) * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    if (!app.chart || size.isEmpty())
+        return picture;
+    QPainter painter(&picture);
+    QFont font = app.cfg.ui_font.isEmpty() ? QFont() : QFont(app.cfg.ui_font);
+    font.setPointSizeF(8.25);
+    painter.setFont(font);
+    app.chart->Render(&painter, std::int16_t(size.width()), std::int16_t(size.height()), 0, 1,
+                      app.cfg.dark_print);
+    return picture;
+}
+
+void SaveImageAs(App &app, Dialogs &dialogs, QWidget *owner, const QImage &picture,
+                 const QString &filter)
+{
+    const QString folder = app.cfg.test_folder.isEmpty() ? QDir::homePath() : app.cfg.test_folder;
+    QString path = dialogs.getSaveFileName(owner, app.lang_text(243),
+                                           QDir(folder).filePath(QStringLiteral("Image")), filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".bmp");
+    const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    QString error;
+    if (!SaveImageFile(picture, path, png ? "PNG" : "BMP", &error))
+        dialogs.warning(path + QStringLiteral("\n") + error, app.lang_text(243), owner);
 }
 
 } // namespace kv::common

@@ -3,6 +3,7 @@
 #include "App.h"
 #include "MainHelpers.h"
 #include "NumberText.h"
+#include "TestTime.h"
 #include "chartcontrol/KVView38.h"
 
 #include <cmath>
@@ -82,7 +83,7 @@ void setXAxis(App &app)
         return;
     QString name;
     if (w.optX_selected == 1)
-        name = QStringLiteral("T  ");
+        name = QStringLiteral("s"); // the unit, as the other axes name theirs
     else if (w.optX_selected == 2)
         name = c.vehicle_dyno ? app.units.speed_label : QStringLiteral("RPM");
     else if (w.optX_selected == 3)
@@ -157,7 +158,7 @@ float SampleXValue(App &app, std::int32_t sample)
     kv::chart::KVView38 &chart = *app.chart;
     const int mode = chart.mode();
     if (mode == 0)
-        return static_cast<float>(sample / app.cfg.sample_rate);
+        return static_cast<float>(TestSeconds(app, sample));
     if (mode != 1 && mode != 2)
         return 0;
     const int roller = app.channels.ch_idx_roller;

@@ -5,7 +5,6 @@
 #include "frmExport.h"
 
 #include "chartcontrol/KVView38.h"
-#include "chartcontrol/view/PainterCanvas.h"
 #include "mainapp/analysis/TestFile.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
@@ -16,7 +15,6 @@
 
 #include <QImage>
 #include <QLocale>
-#include <QPainter>
 #include <QSaveFile>
 
 namespace kv::postrun
@@ -145,21 +143,8 @@ void mnSavePic(ExportEnv &env)
         return;
     const QString filter = kv::testfiles::dialogFilter(env.app.lang_text(244)) +
                            QStringLiteral(";;PNG images (*.png)");
-    const QString path = env.dialogs.getSaveFileName(env.owner, env.app.lang_text(243),
-                                                     QStringLiteral("Image"), filter);
-    if (path.isEmpty())
-        return;
-    QImage picture(chart.size(), QImage::Format_RGB32);
-    picture.fill(kv::chart::toQColor(chart.BackColor()));
-    {
-        QPainter painter(&picture);
-        chart.Render(&painter, std::int16_t(picture.width()), std::int16_t(picture.height()), 0, 1,
-                     env.app.cfg.dark_print);
-    }
-    const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    QString error;
-    if (!kv::common::SaveImageFile(picture, path, png ? "PNG" : "BMP", &error))
-        reportWriteError(env, path, error, 243);
+    kv::common::SaveImageAs(env.app, env.dialogs, env.owner,
+                            kv::common::ChartPicture(env.app, chart.size()), filter);
 }
 
 } // namespace kv::postrun

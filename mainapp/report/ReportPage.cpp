@@ -5,6 +5,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/ImageFile.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextContrast.h"
 #include "mainapp/common/TextHelpers.h"
@@ -274,17 +275,8 @@ void ReportPage::PrintChart(double chartScale)
         return;
     // The labels at the chart's right end stand out past it: room for them.
     const int margin = roundEven(pageWidth_ * kChartMargin / kChartTwipsPerPixel);
-    QImage picture(QSize(width + margin, height) * chartScale, QImage::Format_RGB32);
-    picture.setDevicePixelRatio(chartScale);
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        QFont font = c.ui_font.isEmpty() ? QFont() : QFont(c.ui_font);
-        font.setPointSizeF(8.25);
-        painter.setFont(font);
-        app_.chart->Render(&painter, std::int16_t(width), std::int16_t(height), 0, 1,
-                           c.dark_print);
-    }
+    const QImage picture =
+        kv::common::ChartPicture(app_, QSize(width, height), chartScale, margin);
     out_->drawImage(QRectF(pageWidth_ * 0.05, chartTop_, (width + margin) * kChartTwipsPerPixel,
                            height * kChartTwipsPerPixel),
                     picture);

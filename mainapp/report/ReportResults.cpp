@@ -8,6 +8,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
+#include "mainapp/common/TestTime.h"
 #include "mainapp/common/Units.h"
 #include "platform/Cp1252.h"
 
@@ -33,10 +34,11 @@ const QString kMore = QStringLiteral("... (more)");
 enum XMode { TimeMode = 0, SpeedMode = 1, RpmMode = 2 };
 
 // X value of sample `s` of the selected test by the chart's X mode.
-double xValue(KVView38 &chart, std::int32_t s)
+double xValue(kv::common::App &app, std::int32_t s)
 {
+    KVView38 &chart = *app.chart;
     if (chart.mode() == TimeMode)
-        return s / kSamplesPerSecond;
+        return kv::common::TestSeconds(app, s);
     return double(chart.Xratio()) * chart.DataMatrix(s, 0);
 }
 
@@ -143,7 +145,7 @@ void ReportPage::PrintResults()
     // Step and first mark.
     const int mode = chart.mode();
     double step = 1, mark = 0;
-    const double x50 = xValue(chart, kFirstSample);
+    const double x50 = xValue(app_, kFirstSample);
     if (mode == RpmMode || (mode == SpeedMode && !c.vehicle_dyno)) {
         static constexpr double kRpmSteps[] = {100, 250, 500, 1000};
         step = kRpmSteps[std::clamp<int>(c.print_rpm_step, 0, 3)];
@@ -182,8 +184,8 @@ void ReportPage::PrintResults()
     bool started = false;
     const std::int32_t count = chart.count();
     for (std::int32_t s = kFirstSample; s <= count - 2; ++s) {
-        const double x = xValue(chart, s);
-        const double time = s / kSamplesPerSecond;
+        const double x = xValue(app_, s);
+        const double time = kv::common::TestSeconds(app_, s);
         const double p = sampleOf(chart, s, powerIndex_), t = sampleOf(chart, s, torqueIndex_);
         if (downwards ? x < mark : x > mark) {
             if (started && currentY_ <= pageHeight_ * 0.9)

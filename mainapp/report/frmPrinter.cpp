@@ -265,14 +265,8 @@ void frmPrinter::mnPrev_Click()
 
 void frmPrinter::mnSavePic_Click()
 {
-    const QString path = env_.dialogs.getSaveFileName(
-        this, env_.app.lang_text(243), QStringLiteral("Image"),
-        kv::testfiles::dialogFilter(env_.app.lang_text(244)));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!kv::common::SaveImageFile(picture_, path, "BMP", &error))
-        env_.dialogs.warning(path + QStringLiteral(": ") + error, env_.app.lang_text(243), this);
+    kv::common::SaveImageAs(env_.app, env_.dialogs, this, picture_,
+                            kv::testfiles::dialogFilter(env_.app.lang_text(244)));
 }
 
 } // namespace kv::report

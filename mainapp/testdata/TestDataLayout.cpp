@@ -4,6 +4,7 @@
 
 #include "BoxColour.h"
 
+#include "mainapp/analysis/TestModes.h"
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
@@ -248,13 +249,9 @@ QWidget *frmTestData::buildTypeTab()
     auto *page = new QWidget;
     auto *g = new QGridLayout(page);
     auto *types = new QGridLayout;
-    static const struct {
-        const char *text;
-        int tag;
-    } kTypes[] = {{"Inertial", 386}, {"Steady", 387},    {"Ramp", 388},     {"Road Simulation", 389},
-                  {"BRAKE", 343},    {"Sequencer", 390}, {"Step Test", 391}};
     for (int i = 0; i < 7; ++i) {
-        optTestType[i] = option("optTestType", i, kTypes[i].text, kTypes[i].tag);
+        const kv::analysis::TestModeText &type = kv::analysis::kTestModes[i];
+        optTestType[i] = option("optTestType", i, type.text, type.tag);
         types->addWidget(optTestType[i], i % 4, i / 4);
     }
     cmdRoad = named(new QPushButton(QStringLiteral("...")), QStringLiteral("cmdRoad"));

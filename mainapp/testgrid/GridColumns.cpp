@@ -1,6 +1,7 @@
 #include "GridColumns.h"
 
 #include "mainapp/analysis/TestGrid.h"
+#include "mainapp/analysis/TestModes.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Comments.h"
@@ -23,7 +24,7 @@ std::array<std::optional<QString>, kTestColumns> HeaderTexts(const kv::common::A
     h[8] = lang(137);
     h[9] = QStringLiteral("Disp. Correction");
     h[10] = u.speed_label;
-    h[11] = lang(151);
+    h[11] = QStringLiteral("Max Roller RPM"); // beside the engine's "Max RPM"
     h[12] = lang(138);
     h[13] = lang(139, "Ratio");
     h[15] = lang(140) + QStringLiteral(" (") + u.temp_label + QStringLiteral(")");
@@ -56,8 +57,10 @@ std::array<std::optional<QString>, kTestColumns> HeaderTexts(const kv::common::A
     return h;
 }
 
-QString CellText(int col, const QString &stored)
+QString CellText(const kv::common::App &app, int col, const QString &stored)
 {
+    if (col == kTestModeCol)
+        return kv::analysis::TestModeName(app, stored);
     if (col != kCommentCol)
         return stored;
     // One line in the grid: the line breaks show as blanks.

@@ -31,9 +31,12 @@ inline constexpr int kChooserWidth = 600;
 inline constexpr int kPowerCol = 3, kTorqueCol = 4;
 // Column of the comments, whose lines are kept joined by "|".
 inline constexpr int kCommentCol = 22;
+// Column of the test mode, stored as its number.
+inline constexpr int kTestModeCol = 41;
 
-// The text a cell shows: the comments' lines joined by blanks.
-QString CellText(int col, const QString &stored);
+// The text a cell shows: the comments' lines joined by blanks, the test
+// mode by its name.
+QString CellText(const kv::common::App &app, int col, const QString &stored);
 
 // The titles SetGridHeaders writes, by column; none for the columns it
 // leaves alone (2, 3, 4, 14, 17 and 30).

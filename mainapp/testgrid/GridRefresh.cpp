@@ -8,6 +8,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/TestTime.h"
 #include "mainapp/common/Units.h"
 #include "mainapp/widgets/WindowFit.h"
 
@@ -93,8 +94,9 @@ void MainTestGrid::ActualizaGrid()
             if (c <= 0)
                 continue;
             const std::int32_t at = chart.Info(c, chmaxAT).toInt();
-            const float position =
-                (chart.mode() == 0 ? float(at) : chart.DataMatrix(at, 0)) * xratio;
+            const float position = chart.mode() == 0
+                                       ? float(kv::common::TestSeconds(app, at))
+                                       : chart.DataMatrix(at, 0) * xratio;
             const QString cell = FormatMaxCell(c, position);
             tests.setTextMatrix(r, m.col, cell);
             widenForText(m.col, cell);

@@ -19,7 +19,7 @@ namespace kv::testgrid
 MainTestGrid::MainTestGrid(kv::common::App &app_, kv::channels::ChannelTable &channels_,
                            kv::analysis::TestGrid &tests_, QWidget *host, GridControls controls_)
     : QObject(host), app(app_), channels(channels_), tests(tests_), controls(controls_),
-      view(tests_, controls_.grd, app_.frmMain.cargando, app_.frmMain.grd_colwidth), editor(*this),
+      view(app_, tests_, controls_.grd, app_.frmMain.cargando, app_.frmMain.grd_colwidth), editor(*this),
       host_(host)
 {
     setObjectName(QStringLiteral("testGrid"));

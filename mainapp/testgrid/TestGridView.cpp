@@ -46,9 +46,9 @@ QColor textOn(QColor back)
 
 } // namespace
 
-TestGridView::TestGridView(kv::analysis::TestGrid &store, QTableWidget *grd, bool &cargando,
-                           std::array<int, 44> &widthsTwips)
-    : store_(store), grd_(grd), cargando_(cargando), widths_(widthsTwips)
+TestGridView::TestGridView(const kv::common::App &app, kv::analysis::TestGrid &store,
+                           QTableWidget *grd, bool &cargando, std::array<int, 44> &widthsTwips)
+    : app_(app), store_(store), grd_(grd), cargando_(cargando), widths_(widthsTwips)
 {
     using kv::analysis::TestGrid;
     grd_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -139,7 +139,7 @@ void TestGridView::fillCell(int row, int col)
     const Look &look = looks_[row - 1];
     if (col == 0) {
         it->setIcon(look.mark ? checkMark() : QIcon());
-    } else if (const QString shown = CellText(col, store_.TextMatrix(row, col));
+    } else if (const QString shown = CellText(app_, col, store_.TextMatrix(row, col));
                it->text() != shown) {
         it->setText(shown);
         widenFor(row - 1, col);

@@ -18,6 +18,10 @@ namespace kv::analysis
 {
 class TestGrid;
 }
+namespace kv::common
+{
+class App;
+}
 
 namespace kv::testgrid
 {
@@ -27,8 +31,8 @@ class TestGridView : public QObject
     Q_OBJECT
 public:
     // `cargando` is held while the view moves the widget's current cell.
-    TestGridView(kv::analysis::TestGrid &store, QTableWidget *grd, bool &cargando,
-                 std::array<int, 44> &widthsTwips);
+    TestGridView(const kv::common::App &app, kv::analysis::TestGrid &store, QTableWidget *grd,
+                 bool &cargando, std::array<int, 44> &widthsTwips);
 
     // Back and text colours of columns 3 and 4 of a test row.
     void setTestColours(int row, QColor power, QColor torque);
@@ -56,6 +60,7 @@ private:
     void widenFor(int widgetRow, int col);
     void widthChanged(int col, int pixels);
 
+    const kv::common::App &app_;
     kv::analysis::TestGrid &store_;
     QTableWidget *grd_;
     bool &cargando_;

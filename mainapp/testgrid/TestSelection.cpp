@@ -20,6 +20,15 @@ using namespace kv::chart;
 
 constexpr int kTest2WidthTwips = 3000;
 
+// Empties the cursor's channel and X read-outs of the status bar.
+void clearCursorPanels(const TestGridHooks &hooks)
+{
+    if (!hooks.setPanel)
+        return;
+    hooks.setPanel(QStringLiteral("channel"), QString());
+    hooks.setPanel(QStringLiteral("x_val"), QString());
+}
+
 } // namespace
 
 void MainTestGrid::SelectTest(int test)
@@ -120,7 +129,9 @@ void MainTestGrid::mnQuitar_Click()
         chart.setTestsel(std::int16_t(chart.testcount() - 1));
     ActualizaColoresEnsayos();
     chart.Refresh();
-    // The panels show the test now current, not the removed one.
+    // The panels show the test now current, not the removed one; the
+    // cursor's read-outs wait for the cursor to move again.
+    clearCursorPanels(hooks);
     ActualizaVentanas();
 }
 
@@ -154,10 +165,13 @@ void MainTestGrid::ActualizaVentanas()
         hooks.setPanel(QStringLiteral("tests"), kv::analysis::testsPanelText(app));
     if (app.frmMain.cargando)
         return;
-    // With no test left the name of the last one goes too.
+    // With no test left the name of the last one goes too, and so do the
+    // cursor's read-outs.
     if (hooks.setPanel)
         hooks.setPanel(QStringLiteral("name"),
                        tests.Rows() > 1 ? tests.TextMatrix(tests.Row(), 1) : QString());
+    if (tests.Rows() <= 1)
+        clearCursorPanels(hooks);
     if (properties_ && properties_->isVisible())
         properties_->actualizar();
     if (hooks.RefreshTools)

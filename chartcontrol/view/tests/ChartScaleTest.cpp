@@ -1,5 +1,6 @@
 #include "ChartFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kv::chart;
@@ -48,9 +49,10 @@ TEST_F(ChartScaleTest, ChannelScaleMendsItsChannelAndKeepsSetupForMissingKeys)
 
 TEST_F(ChartScaleTest, AxesStandLeftOfThePlotWithTheSelectedChannelLast)
 {
-    addChannel(*sources.grd, 48, 0, {{chscale_visible, 1}, {chcolor, 0x0000FF}});
-    addChannel(*sources.grd, 49, 0, {{chscale_visible, 1}, {chcolor, 0x00FF00}});
-    addChannel(*sources.grd, 65, 0, {{chscale_visible, 1}, {chcolor, 0xFFFFFF}});
+    // Nameless: the labels leave each axis its narrowest width.
+    addChannel(*sources.grd, 48, 0, {{chscale_visible, 1}, {chcolor, 0x0000FF}, {chname, QString()}});
+    addChannel(*sources.grd, 49, 0, {{chscale_visible, 1}, {chcolor, 0x00FF00}, {chname, QString()}});
+    addChannel(*sources.grd, 65, 0, {{chscale_visible, 1}, {chcolor, 0xFFFFFF}, {chname, QString()}});
     sources.grd->selectedChannel = 0;
     scale.DrawAxesAndGrid(canvas);
     EXPECT_EQ(scale.ox, 90);
@@ -62,9 +64,10 @@ TEST_F(ChartScaleTest, AxesStandLeftOfThePlotWithTheSelectedChannelLast)
             l.style == PenStyle::Solid)
             axisColours.push_back(static_cast<int>(l.colour));
     ASSERT_EQ(axisColours.size(), 3u);
-    EXPECT_EQ(axisColours[0], 0x00FF00); // key 49 at x 29
-    EXPECT_EQ(axisColours[1], 0xFFFFFF); // key 65 at x 59
-    EXPECT_EQ(axisColours[2], 0x0000FF); // selected at x 89
+    const auto text = [](Colour c) { return static_cast<int>(AxisTextColour(c, false, kBlack)); };
+    EXPECT_EQ(axisColours[0], text(0x00FF00)); // key 49 at x 29
+    EXPECT_EQ(axisColours[1], text(0xFFFFFF)); // key 65 at x 59
+    EXPECT_EQ(axisColours[2], text(0x0000FF)); // selected at x 89
 }
 
 TEST_F(ChartScaleTest, EveryAxisTextReadsOnTheChartsBackground)
@@ -86,8 +89,11 @@ TEST_F(ChartScaleTest, EveryAxisTextReadsOnTheChartsBackground)
                 scale.DrawAxesAndGrid(canvas);
                 const std::vector<CanvasOp> texts = canvas.texts();
                 ASSERT_FALSE(texts.empty());
+                // 7:1, or the most the ground allows.
+                const double best = std::min(
+                    kTextContrast, std::max(ContrastRatio(kWhite, back), ContrastRatio(kBlack, back)));
                 for (const CanvasOp &t : texts)
-                    EXPECT_GE(ContrastRatio(t.colour, t.back), kTextContrast)
+                    EXPECT_GE(ContrastRatio(t.colour, t.back), best - 1e-9)
                         << t.text.toStdString() << " colour " << std::hex << t.colour
                         << " on " << t.back << " dark " << dark;
             }
@@ -130,7 +136,8 @@ TEST_F(ChartScaleTest, TimeGridLinesFallOnOddSecondsAndLongTicksOnEvenOnes)
 
 TEST_F(ChartScaleTest, CaptionShowsThreeCharactersAndYLabelsTheirDivisor)
 {
-    addChannel(*sources.grd, 48, 0, {{chmax, 5000.0f}, {chname, QStringLiteral("Roller")}});
+    addChannel(*sources.grd, 48, 0,
+               {{chmax, 5000.0f}, {chname, QStringLiteral("Roller")}, {chunit, QStringLiteral("rpm")}});
     scale.caption = QStringLiteral("Speed");
     scale.mode = GM_MODE_RPM;
     scale.DrawAxesAndGrid(canvas);
@@ -138,9 +145,9 @@ TEST_F(ChartScaleTest, CaptionShowsThreeCharactersAndYLabelsTheirDivisor)
     EXPECT_FALSE(canvas.hasText(QStringLiteral("Speed")));
     EXPECT_TRUE(canvas.hasText(QStringLiteral("x100")));
     EXPECT_TRUE(canvas.hasText(QStringLiteral(" 10"))); // 1000 / 100
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("Roller")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("Roller (rpm)"))); // the title carries the unit
     for (const CanvasOp &t : canvas.texts()) {
-        if (t.text == QStringLiteral("Roller")) {
+        if (t.text == QStringLiteral("Roller (rpm)")) {
             EXPECT_TRUE(t.font.rotated);
         }
     }
@@ -258,9 +265,10 @@ TEST_F(ChartScaleTest, ManualRangesAndTheSimulationRange)
 TEST_F(ChartScaleTest, ChannelNamesAreDrawnAsTheyAre)
 {
     // A name is text, never a format: "%s%n" must reach the canvas intact.
-    addChannel(*sources.grd, 48, 0, {{chname, QStringLiteral("%s%n%d %%")}});
+    addChannel(*sources.grd, 48, 0,
+               {{chname, QStringLiteral("%s%n%d %%")}, {chunit, QStringLiteral("%d")}});
     scale.DrawAxesAndGrid(canvas);
-    EXPECT_TRUE(canvas.hasText(QStringLiteral("%s%n%d %%")));
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("%s%n%d %% (%d)")));
 }
 
 namespace
@@ -293,6 +301,14 @@ TEST_F(ChartScaleTest, AChannelNameNeverCoversALabel)
         for (const QRect &l : labels)
             EXPECT_FALSE(r.intersects(l)) << l.y();
     EXPECT_TRUE(canvas.hasText(QStringLiteral(" 10"))); // labels clear of the name stay
+    // The top label too: the axis widens beside the name instead.
+    int top = 0;
+    while (scale.YToPixel(static_cast<float>(top + 1) * scale.stepY) > scale.oy)
+        ++top;
+    ASSERT_GT(top, 0);
+    EXPECT_TRUE(canvas.hasText(
+        FormatYLabel(static_cast<float>(top) * scale.stepY, scale.stepY, YLabelDivisor(5000))));
+    EXPECT_GT(scale.ox, kAxisWidth);
 }
 
 TEST_F(ChartScaleTest, AFullScaleBelowOneKeepsLabelsApart)

@@ -89,7 +89,7 @@ TEST(KVView38Defaults, ANewControlStartsFromItsDefaults)
     EXPECT_EQ(c.LowPass2(), 0);
     EXPECT_EQ(c.count(), 0); // resolves to the live test
     EXPECT_EQ(c.screenScale().caption, QStringLiteral("RPM"));
-    EXPECT_EQ(c.printScale().caption, QStringLiteral("T"));
+    EXPECT_EQ(c.printScale().caption, QStringLiteral("s"));
     EXPECT_FLOAT_EQ(c.screenScale().offsetY, 0.7f); // the scales keep their own
     EXPECT_FLOAT_EQ(c.ScaleInfo(item_time), 5);     // adjusted once at construction
 }
@@ -235,8 +235,8 @@ TEST_F(KVView38Test, SimulationPictureHasEveryAxisAndItsZeroLow)
 {
     control.setTestsel(TEST_SIMULATION);
     control.setCount(100);
-    for (int key = 1; key <= 3; ++key)
-        control.AddCh(static_cast<std::int16_t>(key), 0);
+    for (int key = 1; key <= 3; ++key) // nameless: each axis its narrowest width
+        control.setInfo(control.AddCh(static_cast<std::int16_t>(key), 0), chname, QString());
     QImage img = blank(400, 200);
     QPainter p(&img);
     control.Render(&p, 400, 200, 0, 0, 0);

@@ -227,6 +227,20 @@ TEST_F(TestCurvesTest, TimeAverageCountsSamplePeriodsAndAnInvertedWindowGivesZer
     EXPECT_FLOAT_EQ(t.header.AverageTQ, 0);
 }
 
+// The averaging window's seconds are the time axis's: counted from the
+// start, after the pre-trigger samples.
+TEST_F(TestCurvesTest, TheTimeWindowCountsFromTheStartAsTheAxisDoes)
+{
+    ChartTest &t = loaded(10);
+    powerRun(*this, t, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    t.header.precount = 2;
+    scale.EnableAverageHP = 2;
+    scale.avTimeIni = 0.02f;
+    scale.avTimeEnd = 0.04f; // samples 3 and 4: 1 and 2 after the start
+    scale.DrawTest(canvas, t, 0, false);
+    EXPECT_NEAR(t.header.AverageHP, (40.0f + 50.0f) / 0.02f / 50.0f, 1e-3);
+}
+
 TEST_F(TestCurvesTest, CursorLookupInterpolatesInTime)
 {
     ChartTest &t = loaded(100);

@@ -64,8 +64,8 @@ TEST_F(TestRecalcTest, WithoutTestsOnlyUnitsAndAxisAreRefreshed)
     app.cfg.roller_diameter = 318;
     app.frmMain.optX_selected = 3;
     ActualizaTodo(ctx, true);
-    EXPECT_EQ(grid.TextMatrix(0, 3), "KW/rpm");
-    EXPECT_EQ(grid.TextMatrix(0, 4), "N*M/rpm");
+    EXPECT_EQ(grid.TextMatrix(0, 3), "KW at rpm");
+    EXPECT_EQ(grid.TextMatrix(0, 4), "N*M at rpm");
     EXPECT_EQ(chart.gch(2, chunit).toString(), "KW");
     EXPECT_EQ(chart.gch(3, chunit).toString(), "N*M");
     EXPECT_EQ(chart.mode(), GM_MODE_RPM);
@@ -78,8 +78,8 @@ TEST_F(TestRecalcTest, WithoutTestsOnlyUnitsAndAxisAreRefreshed)
     app.cfg.device_model = 3;
     app.frmMain.optX_selected = 2;
     ActualizaTodo(ctx, false);
-    EXPECT_EQ(grid.TextMatrix(0, 3), "HP/KMH");
-    EXPECT_EQ(grid.TextMatrix(0, 4), "FT*LB/KMH");
+    EXPECT_EQ(grid.TextMatrix(0, 3), "HP at KMH");
+    EXPECT_EQ(grid.TextMatrix(0, 4), "FT*LB at KMH");
     EXPECT_EQ(chart.mode(), GM_MODE_SPEED);
     EXPECT_EQ(roadSimul, 0);
 }

@@ -126,11 +126,14 @@ TEST_F(ChartEventsTest, ChartPopUpListsTestsAndTheCurrentTestsChannels)
     };
 
     pick = "RUN2";
+    view(48) = 1; // shown, as the channel list ticks it
+    view(50) = 0;
     rightClickPlot();
     ASSERT_EQ(popups, 1);
     const QList<MenuEntry> expected = {
-        {"RUN2", false}, {"RUN1", true}, {nameOf(48), false}, {nameOf(50), true}};
-    EXPECT_EQ(shown, expected) << "internal 60 left out";
+        {"RUN2", false}, {"RUN1", true}, {nameOf(48), true}, {nameOf(50), false}};
+    EXPECT_EQ(shown, expected) << "internal 60 left out; ticks as in the channel list";
+    EXPECT_EQ(cursorChannel, nameOf(50)) << "the cursor's channel stands out";
     EXPECT_TRUE(w().menus.mnTestTitle->isVisible());
     EXPECT_EQ(w().menus.mnChTitle->text(), app().lang_text(128));
     EXPECT_EQ(selected, QList<int>{0});

@@ -40,9 +40,13 @@ protected:
         // Pop-ups are shown through the real menu; the test picks an item.
         ui->popupMenu = [this](QMenu *menu) {
             shown.clear();
+            cursorChannel.clear();
             for (QAction *a : menu->actions())
-                if (a->isVisible() && a->isCheckable()) // the items of tests and channels
+                if (a->isVisible() && a->isCheckable()) { // the items of tests and channels
                     shown.push_back({a->text(), a->isChecked()});
+                    if (a->font().bold())
+                        cursorChannel = a->text();
+                }
             ++popups;
             for (QAction *a : menu->actions())
                 if (a->isVisible() && a->isEnabled() && a->text() == pick) {
@@ -115,6 +119,7 @@ protected:
     ChartUi *ui = nullptr;
     QString pick;
     QList<MenuEntry> shown;
+    QString cursorChannel; // the item in bold
     int popups = 0;
 
 private:

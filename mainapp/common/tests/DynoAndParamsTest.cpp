@@ -43,7 +43,7 @@ TEST_F(AppTest, SelectDynoAppliesTheProfile)
     app.cfg.roller_inertia = 4.6f;
     app.cfg.roller_teeth = 110;
     app.cfg.roller_diameter = 325;
-    app.cfg.vehicle_dyno = 1;
+    app.cfg.vehicle_dyno = 0;
     app.store.write("kv1_38", "dyno2", "teeth", "30");
     app.store.write("kv1_38", "dyno2", "kvx", "5");
     app.store.write("kv1_38", "dyno2", "load_cell_zero", "31000");
@@ -56,7 +56,7 @@ TEST_F(AppTest, SelectDynoAppliesTheProfile)
     EXPECT_EQ(app.cfg.roller_teeth, 30);
     EXPECT_EQ(app.cfg.device_model, 5);
     EXPECT_EQ(app.cfg.prescaler, 1); // worked out with the profile's model
-    EXPECT_EQ(app.cfg.vehicle_dyno, 0);
+    EXPECT_EQ(app.cfg.vehicle_dyno, 1); // absent: a vehicle dyno, as the dialog shows it
     EXPECT_EQ(app.cfg.torque_mode, 1);
     EXPECT_FLOAT_EQ(app.cfg.lcell_zero, 31000);
     EXPECT_FLOAT_EQ(app.cfg.lcell_scale, 5000);

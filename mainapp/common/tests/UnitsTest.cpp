@@ -101,7 +101,7 @@ TEST_F(UnitsTest, OtherLabelsAndTheXAxis)
     EXPECT_EQ(app.frmMain.optX_tab2_caption, "Graphs vs RPM");
     app.frmMain.optX_selected = 1;
     UpdateUnits(app);
-    EXPECT_EQ(control.Xname(), "T  ");
+    EXPECT_EQ(control.Xname(), "s");
 }
 
 TEST_F(UnitsTest, RpmConstant)

@@ -36,8 +36,8 @@ TEST_F(ProgramTest, RecalculationServesTheWindowAndTheChannelWindows)
     w().Form_Load({});
     // The start-up's refresh captions the maximum power and torque columns;
     // the time tab places the maxima in seconds.
-    EXPECT_EQ(w().tests.TextMatrix(0, 3), "KW/s");
-    EXPECT_EQ(w().tests.TextMatrix(0, 4), "N*M/s");
+    EXPECT_EQ(w().tests.TextMatrix(0, 3), "KW at s");
+    EXPECT_EQ(w().tests.TextMatrix(0, 4), "N*M at s");
 
     int gridRefreshes = 0;
     w().hooks.ActualizaGrid = [&] { ++gridRefreshes; };

@@ -118,7 +118,7 @@ TEST_F(ProgramTest, TheStoredXAxisTabShowsAndEveryTabDrawsAgainstItsOwnAxis)
         int tab;
         int mode;
         QString axis;
-    } tabs[] = {{0, 0, "T  "}, {1, 1, speed}, {2, 2, "RPM"}, {0, 0, "T  "}};
+    } tabs[] = {{0, 0, "s"}, {1, 1, speed}, {2, 2, "RPM"}, {0, 0, "s"}};
     for (const auto &t : tabs) {
         QTest::mouseClick(w().optX, Qt::LeftButton, {}, w().optX->tabRect(t.tab).center());
         EXPECT_EQ(w().oGraphs->mode(), t.mode) << t.tab;

@@ -6,12 +6,15 @@
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmExport.h"
 
+#include "Legibility.h"
 #include "RecordedTest.h"
+#include "WindowShot.h"
 #include "chartcontrol/KVView38.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -145,6 +148,44 @@ TEST_F(PostRunTest, TheImageIsTheChartInPrintColours)
     }
     EXPECT_TRUE(read(folder + "image.bmp").startsWith("BM"));
     EXPECT_TRUE(read(folder + "image.png").mid(1, 3) == "PNG");
+}
+
+// File › Save Image: the chart as the report prints it, on a white page,
+// offered as "Image" in the test folder; a bare name becomes a bitmap.
+TEST_F(PostRunTest, FileSaveImageIsTheChartOnAWhitePageInTheTestFolder)
+{
+    addTest("RUN1", 100);
+    app().cfg.test_folder = folder + "runs";
+    ASSERT_TRUE(QDir().mkpath(app().cfg.test_folder));
+    w().oGraphs->resize(800, 500);
+    path = folder + "runs/chart";
+    w().menus.mnSavePic->trigger();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.first().kind, kv::common::Dialogs::Kind::SaveFile);
+    EXPECT_EQ(requests.first().path, folder + "runs/Image");
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(read(path + ".bmp").startsWith("BM"));
+    const QImage image(path + ".bmp");
+    ASSERT_EQ(image.size(), QSize(800, 500));
+    kv::test::SaveImageShot(image, "chart-image-800x500");
+
+    // A white page; axes, grid and labels stand out from it, and no dark
+    // ground or text patches remain.
+    int white = 0, marks = 0, dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == Qt::white)
+                ++white;
+            else if (kv::test::ContrastRatio(c, Qt::white) >= 3)
+                ++marks;
+            if (kv::test::RelativeLuminance(c) < 0.02)
+                ++dark;
+        }
+    const int all = image.width() * image.height();
+    EXPECT_GT(white, all * 8 / 10);
+    EXPECT_GT(marks, all / 200);
+    EXPECT_LT(dark, all / 20);
 }
 
 kv::postrun::frmAverage *averageWindow()

@@ -12,6 +12,8 @@
 #include "mainapp/mainwindow/StatusPanels.h"
 
 #include <QAction>
+#include <QMouseEvent>
+#include "mainapp/common/Units.h"
 #include <QLabel>
 #include <QMenu>
 
@@ -25,6 +27,18 @@ namespace
 
 using namespace kv::chart;
 using kv::common::toPixels;
+
+// The mouse moved over the chart to `x` pixels from its left edge (the
+// first move only arms the cursor).
+void moveCursor(KVView38 &chart, int x)
+{
+    for (int from : {x - 1, x}) {
+        const QPointF at(from, chart.height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&chart, &move);
+    }
+}
 
 QColor bgr(std::int32_t c)
 {
@@ -115,11 +129,72 @@ TEST_F(GridTest, MaximaTitlesNameTheUnitOfThePosition)
     const struct {
         int tab;
         QString power;
-    } tabs[] = {{0, "CV/s"}, {1, "CV/" + app().units.speed_label}, {2, "CV/rpm"}};
+    } tabs[] = {{0, "CV at s"}, {1, "CV at " + app().units.speed_label}, {2, "CV at rpm"}};
     for (const auto &t : tabs) {
         w().optX->setCurrentIndex(t.tab);
         EXPECT_EQ(cell(0, 3), t.power) << t.tab;
     }
+}
+
+// The grid (and the result pop-up and report that read it), the report's
+// rows and the chart's cursor give the power peak one time, counted from
+// the start of the run: the pre-trigger second comes before 0.
+TEST_F(GridTest, EveryPlaceGivesThePeakTheTimeOfTheChartsAxis)
+{
+    addTest(QStringLiteral("A"), 100); // power peak at sample 200
+    chart().setTestsel(0);
+    chart().setTest(TD_PreCount, 50);
+    w().show();
+    w().optX->setCurrentIndex(1);
+    w().optX->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cell(1, 3).endsWith(" / 3.00")) << cell(1, 3).toStdString();
+    EXPECT_FLOAT_EQ(kv::common::SampleXValue(app(), 200), 3.0f);
+
+    // The cursor over 3.00 s of the time axis stands on the peak's sample.
+    KVView38 &c = chart();
+    const int x = c.ox() + int(std::lround(3.0 * c.escalaX()));
+    moveCursor(c, x);
+    EXPECT_NEAR(c.curPos(), 200, 1);
+    EXPECT_NEAR(c.curValueX(), 3.0, 0.05);
+    EXPECT_TRUE(w().estado->text("x_val").endsWith("= 3.0")) << w().estado->text("x_val").toStdString();
+}
+
+// A new user's bench is a vehicle dyno: "Graphs vs Speed" shows the road
+// speed in the speed unit, not the roller's rpm.
+TEST_F(GridTest, AFreshBenchGraphsSpeedInTheSpeedUnit)
+{
+    addTest(QStringLiteral("A"), 100);
+    tests().setTextMatrix(1, 33, QString()); // recorded as the bench is set up
+    w().optX->setCurrentIndex(1);
+    const QString unit = kv::common::SpeedUnit(app());
+    EXPECT_EQ(chart().Xname(), unit);
+    chart().setTestsel(0);
+    EXPECT_FLOAT_EQ(chart().Xratio(), kv::common::SpeedPerRpm(app(), app().cfg.roller_diameter));
+    EXPECT_TRUE(cell(0, 3).endsWith(" at " + unit)) << cell(0, 3).toStdString();
+}
+
+TEST_F(GridTest, RollerAndEngineMaximaAreTitledApart)
+{
+    loadThree();
+    const QString roller = grd()->horizontalHeaderItem(11)->text();
+    EXPECT_EQ(roller, "Max Roller RPM");
+    EXPECT_NE(roller, grd()->horizontalHeaderItem(12)->text());
+}
+
+TEST_F(GridTest, TheTestModeShowsItsName)
+{
+    loadThree();
+    const struct {
+        const char *stored;
+        QString shown;
+    } modes[] = {{"0", app().lang_text(386)}, {"2", app().lang_text(388)}, {"9", "9"}};
+    for (const auto &m : modes) {
+        tests().setTextMatrix(1, kTestModeCol, QString::fromLatin1(m.stored));
+        EXPECT_EQ(grd()->item(0, kTestModeCol)->text(), m.shown) << m.stored;
+        EXPECT_EQ(cell(1, kTestModeCol), QString::fromLatin1(m.stored)) << "stored as it was";
+    }
+    EXPECT_EQ(app().lang_text(386), "Inertial");
 }
 
 TEST_F(GridTest, TheSpeedAxisNamesTheSpeedTheCurrentTestsDynoMeasures)
@@ -284,6 +359,26 @@ TEST_F(GridTest, RemoveAsksForTheCurrentTestOnly)
     EXPECT_EQ(tests().Row(), 1);
     EXPECT_EQ(grd()->item(1, 3)->background().color(),
               bgr(kv::common::TestChannelColor(app(), 1, 2)));
+}
+
+// The cursor's read-outs belong to the test under it: a removed test takes
+// them along.
+TEST_F(GridTest, RemoveTestClearsTheCursorReadOuts)
+{
+    loadThree();
+    w().show();
+    QCoreApplication::processEvents();
+    w().hooks.AskSaveTests = [](int) { return true; };
+    for (int left = 3; left > 0; --left) {
+        moveCursor(chart(), chart().width() / 2);
+        ASSERT_FALSE(w().estado->text("x_val").isEmpty()) << left;
+        ASSERT_FALSE(w().estado->text("channel").isEmpty()) << left;
+        w().menus.mnQuitar->trigger();
+        EXPECT_EQ(chart().testcount(), left - 1);
+        EXPECT_EQ(w().estado->text("x_val"), QString()) << left;
+        EXPECT_EQ(w().estado->text("channel"), QString()) << left;
+    }
+    EXPECT_EQ(w().estado->text("name"), QString());
 }
 
 TEST_F(GridTest, RemoveAllEmptiesTheGridAndResetsTheZoom)
