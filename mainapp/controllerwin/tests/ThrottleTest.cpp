@@ -93,9 +93,9 @@ TEST_F(ThrottleTest, OpeningShowsStoredValuesAndOnlyAsksForTheFrame)
     EXPECT_EQ(w->cmbInputChannel->currentText(), "O-Analog  6");
     controller.run(100);
     EXPECT_TRUE(writes().empty());
-    EXPECT_EQ(letters(), "&");
+    EXPECT_EQ(letters(), "&R") << "the frame, and the inputs streamed";
     EXPECT_TRUE(link.state.windows.frmThrottle_open);
-    EXPECT_EQ(link.state.link.link_state, 3) << "opening does not stream";
+    EXPECT_EQ(link.state.link.link_state, 4) << "the sensor's voltage streams while open";
 
     // A broadcast shows in the window; a throttle above 100 is stored as 100.
     link.SendParamValue(CTRL_THR1, 150);
@@ -139,7 +139,6 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
     link.state.live.ch_value[kSensor] = 2.0f;
     w->CmdSelfTune->click();
     EXPECT_EQ(w->CmdSelfTune->text(), "Stop");
-    EXPECT_TRUE(link.state.windows.throttle_tune) << "the tune is a live consumer";
     EXPECT_EQ(link.state.link.link_state, 4);
     EXPECT_EQ(w->txtTHR1min->text(), "30.0");
     tuneToEnd(*w, false);
@@ -152,8 +151,7 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
     EXPECT_EQ(w->lblVolt->text(), "-") << "the timer goes on and leaves it";
     EXPECT_EQ(w->CmdSelfTune->text(), "Start Self-Tune");
     EXPECT_TRUE(w->optThrottle[0]->isChecked());
-    EXPECT_FALSE(link.state.windows.throttle_tune);
-    EXPECT_EQ(link.state.link.link_state, 3);
+    EXPECT_EQ(link.state.link.link_state, 4) << "the open window keeps the stream";
     controller.run(40);
     EXPECT_EQ(writesOf(CTRL_THR1_MIN).back(), thr(22.8f));
     EXPECT_EQ(writesOf(CTRL_THR1_MAX).back(), thr(57.2f));
@@ -208,7 +206,6 @@ TEST_F(ThrottleTest, ClosingOrStoppingMidTuneShutsTheThrottleAndKeepsTheLimits)
     QTest::keyClick(w, Qt::Key_Escape);
     controller.run(40);
     EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_THR1, 0}}));
-    EXPECT_FALSE(link.state.windows.throttle_tune);
     EXPECT_FALSE(link.state.windows.frmThrottle_open);
     EXPECT_EQ(link.state.link.link_state, 3);
     finish(w);

@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 
 #include "RecordedTest.h"
+#include "WindowShot.h"
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
@@ -15,6 +16,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmAlarms.h"
+#include "mainapp/mainwindow/MainToolbar.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmRatio.h"
 #include "mainapp/report/frmPrinter.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 
@@ -233,4 +236,33 @@ TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
         }
         QApplication::setFont(before);
     }
+}
+
+// Every button says what it does in plain words, and the cut and print
+// buttons show scissors and a printer, not the style's bin and floppy disk.
+TEST_F(ToolbarTest, EveryButtonHasAPlainTipAndItsOwnPicture)
+{
+    w().Form_Load({});
+    w().show();
+    for (QAction *a : w().toolButtons) {
+        const std::string key = a->objectName().toStdString();
+        EXPECT_FALSE(a->toolTip().isEmpty()) << key;
+        EXPECT_FALSE(a->toolTip().contains('&')) << key << ": " << a->toolTip().toStdString();
+    }
+    EXPECT_EQ(w().toolButtons.value("abrir")->toolTip(), "Open");
+    EXPECT_EQ(w().toolButtons.value("about")->toolTip(), "About...");
+    const auto picture = [](const QIcon &icon) {
+        return icon.pixmap(kv::mainwindow::kToolbarIconSide)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    const QStyle *style = QApplication::style();
+    for (const auto &[key, stock] : {std::pair{"cortar", QStyle::SP_DialogDiscardButton},
+                                     std::pair{"imprimir", QStyle::SP_DriveFDIcon},
+                                     std::pair{"imprimir", QStyle::SP_DialogSaveButton}}) {
+        const QImage shown = picture(w().toolButtons.value(key)->icon());
+        EXPECT_FALSE(shown.isNull()) << key;
+        EXPECT_NE(shown, picture(style->standardIcon(stock))) << key;
+    }
+    kv::test::SaveShot(*w().tool, "toolbar");
 }

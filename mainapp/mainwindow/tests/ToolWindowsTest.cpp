@@ -1,0 +1,153 @@
+// The windows opened beside the main window, from its menus: each takes the
+// keyboard focus as it opens, so Esc reaches it and closes it instead of
+// asking the main window to exit; titles show no access-key marks; lists
+// opened over their cells scroll instead of filling the screen.
+#include "ProgramFixture.h"
+
+#include "RecordedTest.h"
+
+#include "mainapp/automation/Sequencer.h"
+#include "mainapp/gauges/frmAlarms.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+
+#include <functional>
+
+namespace
+{
+
+struct ToolWindowCase {
+    const char *name;
+    std::function<void(kv::mainwindow::frmMain &, kv::mainwindow::Program &)> open;
+};
+
+void PrintTo(const ToolWindowCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ToolWindowsTest : public kv::mainwindow::test::ProgramTest,
+                        public ::testing::WithParamInterface<ToolWindowCase>
+{
+protected:
+    void SetUp() override
+    {
+        w().Form_Load({});
+        kv::test::AddRecordedTest(*w().oGraphs, w().tests, "A", 50);
+        w().show();
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    }
+    static QWidget *focusWindow()
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f->window() : nullptr;
+    }
+};
+
+TEST_P(ToolWindowsTest, TakesTheFocusAndClosesWithEsc)
+{
+    QSet<QWidget *> before;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            before.insert(top);
+    answer = QMessageBox::Yes; // the start button asks whether to go on unconnected
+    GetParam().open(w(), program);
+    answer = QMessageBox::No;
+    asked.clear();
+    QWidget *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !before.contains(top))
+            window = top;
+    ASSERT_NE(window, nullptr) << "no window opened";
+    EXPECT_FALSE(window->windowTitle().contains('&')) << window->windowTitle().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusWindow() == window; }, 3000))
+        << "the focus is in "
+        << (focusWindow() ? focusWindow()->objectName().toStdString() : "none");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("; ").toStdString();
+    EXPECT_TRUE(w().isVisible());
+}
+
+// A main window filling the screen, no test loaded.
+class MainWindowTest : public kv::mainwindow::test::ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        w().Form_Load({});
+        w().show();
+    }
+};
+
+using kv::mainwindow::frmMain;
+using kv::mainwindow::Program;
+
+const ToolWindowCase kToolWindows[] = {
+    {"PidMonitor", [](frmMain &m, Program &) { m.menus.mnPIDmonitor->trigger(); }},
+    {"Sequencer", [](frmMain &m, Program &) { m.menus.mnSequencer->trigger(); }},
+    {"SequencerStatus", [](frmMain &, Program &p) { p.sequencer->StartSequencer(0); }},
+    {"OBDII", [](frmMain &m, Program &) { m.menus.mnOBDII->trigger(); }},
+    {"Histogram", [](frmMain &m, Program &) { m.menus.mnHistograma->trigger(); }},
+    {"Ratio", [](frmMain &m, Program &) { m.menus.mnRatio->trigger(); }},
+    {"AddChannel", [](frmMain &m, Program &) { m.menus.mnAddCalcChannel->trigger(); }},
+    {"TestProperties", [](frmMain &m, Program &) { m.menus.mnProperties->trigger(); }},
+    // The start button opens the gauges window before a run records.
+    {"Gauges", [](frmMain &m, Program &) { m.menus.mnRun->trigger(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ToolWindowsTest, ::testing::ValuesIn(kToolWindows),
+                         [](const ::testing::TestParamInfo<ToolWindowCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+
+TEST_F(MainWindowTest, ChannelListScrollsInsteadOfFillingTheScreen)
+{
+    w().menus.mnAlarms->trigger();
+    kv::gaugewin::frmAlarms *alarms = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *a = dynamic_cast<kv::gaugewin::frmAlarms *>(top); a && a->isVisible())
+            alarms = a;
+    ASSERT_NE(alarms, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alarms));
+    QTableWidget *grd = alarms->grd;
+    // A new alarm from the line below the alarms, then its channel cell.
+    const int add = grd->rowCount() - 1;
+    ASSERT_GE(add, 0);
+    QTest::mouseClick(grd->viewport(), Qt::LeftButton, {},
+                      grd->visualRect(grd->model()->index(add, 0)).center());
+    const QRect cell = grd->visualRect(grd->model()->index(add, 1));
+    QTest::mouseClick(grd->viewport(), Qt::LeftButton, {}, cell.center());
+    QComboBox *list = alarms->cmbChannel;
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_GT(list->count(), 20) << "enough channels to fill a screen";
+    list->showPopup();
+    const int screen = alarms->screen()->availableGeometry().height();
+    EXPECT_LT(list->view()->window()->height(), screen / 2);
+    list->hidePopup();
+    alarms->close();
+}
+
+TEST_F(MainWindowTest, PidMonitorLeavesTheStatusBarInSight)
+{
+    w().setGeometry(w().screen()->availableGeometry());
+    QCoreApplication::sendPostedEvents();
+    w().menus.mnPIDmonitor->trigger();
+    QWidget *pid = w().findChild<QWidget *>("frmPIDMonitor");
+    ASSERT_NE(pid, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pid));
+    const int status = w().estado->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_LT(pid->frameGeometry().bottom(), status)
+        << "the window reaches " << pid->frameGeometry().bottom() << ", the status bar starts at "
+        << status;
+    pid->close();
+}
