@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 
 #include "RecordedTest.h"
+#include "WindowShot.h"
 
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/gauges/frmAlarms.h"
@@ -13,6 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -150,4 +155,64 @@ TEST_F(MainWindowTest, PidMonitorLeavesTheStatusBarInSight)
         << "the window reaches " << pid->frameGeometry().bottom() << ", the status bar starts at "
         << status;
     pid->close();
+}
+
+// Test > Properties lists each property once under a name of its own, no
+// averages while the chart does not average, and opens below the menu bar
+// at its own height, scrolling, not as tall as the screen. The grid's
+// column chooser names the columns as the window does.
+TEST_F(MainWindowTest, TestPropertiesAndColumnChooserNameEachColumnOnce)
+{
+    w().setGeometry(w().screen()->availableGeometry());
+    kv::test::AddRecordedTest(*w().oGraphs, w().tests, "A", 50);
+    ASSERT_EQ(w().oGraphs->EnableAverageHP(), 0);
+    w().menus.mnProperties->trigger();
+    QWidget *props = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == "frmTestProperties")
+            props = top;
+    ASSERT_NE(props, nullptr);
+    auto *grd = props->findChild<QTableWidget *>("grd");
+    QStringList names;
+    for (int r = 0; r < grd->rowCount(); ++r)
+        if (!grd->isRowHidden(r))
+            names << grd->item(r, 0)->text();
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size())
+        << names.join(" | ").toStdString();
+    EXPECT_FALSE(names.contains(w().tests.TextMatrix(0, 5))) << "no average is taken";
+    const QRect area = props->screen()->availableGeometry();
+    const int menuBottom = w().menuBar()->mapToGlobal(QPoint(0, w().menuBar()->height())).y();
+    EXPECT_LT(props->frameGeometry().height(), area.height() * 3 / 4);
+    EXPECT_GE(props->frameGeometry().top(), menuBottom);
+    EXPECT_LE(props->frameGeometry().bottom(), area.bottom());
+    kv::test::SaveShot(*props, "TestProperties");
+    props->close();
+
+    QHeaderView *header = w().grd->horizontalHeader();
+    QTest::mousePress(header->viewport(), Qt::RightButton, {}, QPoint(20, 5));
+    QStringList entries;
+    for (QAction *a : w().menus.mnColumns->actions())
+        if (a->isVisible() && a->isCheckable())
+            entries << a->text();
+    w().menus.mnColumns->hide();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.size(), QSet<QString>(entries.begin(), entries.end()).size())
+        << entries.join(" | ").toStdString();
+}
+
+// The sequencer's profile names its last phase "Idle".
+TEST_F(MainWindowTest, SequencerProfileSpellsIdle)
+{
+    w().menus.mnSequencer->trigger();
+    QWidget *seq = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == "frmSequencer")
+            seq = top;
+    ASSERT_NE(seq, nullptr);
+    QStringList texts;
+    for (const QLabel *l : seq->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("Idle"));
+    EXPECT_FALSE(texts.contains("Iddle"));
+    seq->close();
 }
