@@ -158,7 +158,8 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
     EXPECT_EQ(writesOf(CTRL_THR1), (std::vector<int>{0, 0, thr(100), 0}))
         << "each limit's tune shuts the throttle, the maximum's opens it, the end shuts it";
     EXPECT_EQ(writes().back(), (Write{CTRL_THR1, 0}));
-    EXPECT_EQ(letters(), "RS");
+    EXPECT_EQ(letters(), "") << "the stream neither starts nor stops with the tune";
+    link.state.live.ch_value[kSensor] = 2.0f; // the sensor holds still
     w->CmdSelfTune->click();
     w->tmrTune_Timer();
     EXPECT_EQ(w->lblVolt->text(), "2.00") << "the next tune shows the voltage again";
@@ -182,7 +183,7 @@ TEST_F(ThrottleTest, TuneFindsTheStopsOfTheSimulatedThrottle)
     EXPECT_GT(max, 88.0);
     EXPECT_LT(max, 93.0);
     EXPECT_EQ(controller.sim().params().value(CTRL_THR1), 0.0);
-    EXPECT_FALSE(controller.sim().streaming());
+    EXPECT_TRUE(controller.sim().streaming()) << "the open window shows the sensor";
     finish(w);
 }
 

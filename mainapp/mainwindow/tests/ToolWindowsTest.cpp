@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -66,7 +67,7 @@ TEST_P(ToolWindowsTest, TakesTheFocusAndClosesWithEsc)
     GetParam().open(w(), program);
     answer = QMessageBox::No;
     asked.clear();
-    QWidget *window = nullptr;
+    QPointer<QWidget> window;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && !before.contains(top))
             window = top;
@@ -75,10 +76,22 @@ TEST_P(ToolWindowsTest, TakesTheFocusAndClosesWithEsc)
     EXPECT_TRUE(QTest::qWaitFor([&] { return focusWindow() == window; }, 3000))
         << "the focus is in "
         << (focusWindow() ? focusWindow()->objectName().toStdString() : "none");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    // The key goes where the focus is; without one, to the active window.
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                  : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 3000));
     EXPECT_TRUE(asked.isEmpty()) << asked.join("; ").toStdString();
     EXPECT_TRUE(w().isVisible());
+}
+
+QWidget *shownWindow(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == name)
+            return top;
+    return nullptr;
 }
 
 // A main window filling the screen, no test loaded.
@@ -144,8 +157,12 @@ TEST_F(MainWindowTest, ChannelListScrollsInsteadOfFillingTheScreen)
 
 TEST_F(MainWindowTest, PidMonitorLeavesTheStatusBarInSight)
 {
-    w().setGeometry(w().screen()->availableGeometry());
+    const QRect area = w().screen()->availableGeometry();
+    w().setGeometry(area);
     QCoreApplication::sendPostedEvents();
+    // Left low on the screen the last time.
+    store("frmPIDMonitor", "window",
+          QStringLiteral("1500,%1,18870,9840,0").arg((area.bottom() - 200) * 15));
     w().menus.mnPIDmonitor->trigger();
     QWidget *pid = w().findChild<QWidget *>("frmPIDMonitor");
     ASSERT_NE(pid, nullptr);
@@ -167,10 +184,7 @@ TEST_F(MainWindowTest, TestPropertiesAndColumnChooserNameEachColumnOnce)
     kv::test::AddRecordedTest(*w().oGraphs, w().tests, "A", 50);
     ASSERT_EQ(w().oGraphs->EnableAverageHP(), 0);
     w().menus.mnProperties->trigger();
-    QWidget *props = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->objectName() == "frmTestProperties")
-            props = top;
+    QWidget *props = shownWindow("frmTestProperties");
     ASSERT_NE(props, nullptr);
     auto *grd = props->findChild<QTableWidget *>("grd");
     QStringList names;
@@ -204,10 +218,7 @@ TEST_F(MainWindowTest, TestPropertiesAndColumnChooserNameEachColumnOnce)
 TEST_F(MainWindowTest, SequencerProfileSpellsIdle)
 {
     w().menus.mnSequencer->trigger();
-    QWidget *seq = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->objectName() == "frmSequencer")
-            seq = top;
+    QWidget *seq = shownWindow("frmSequencer");
     ASSERT_NE(seq, nullptr);
     QStringList texts;
     for (const QLabel *l : seq->findChildren<QLabel *>())
