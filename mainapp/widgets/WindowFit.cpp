@@ -3,6 +3,7 @@
 #include "mainapp/common/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -191,6 +193,11 @@ void LimitListRows(QComboBox *combo, int rows)
     // screen's height, whatever the box's limit says.
     combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     combo->setMaxVisibleItems(rows);
+    // The list as wide as its longest entry, beside its scroll bar, also
+    // over a narrow cell.
+    QAbstractItemView *list = combo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) +
+                          list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
 }
 
 } // namespace kv::widgets

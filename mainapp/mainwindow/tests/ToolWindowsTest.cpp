@@ -151,6 +151,12 @@ TEST_F(MainWindowTest, ChannelListScrollsInsteadOfFillingTheScreen)
     list->showPopup();
     const int screen = alarms->screen()->availableGeometry().height();
     EXPECT_LT(list->view()->window()->height(), screen / 2);
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_LE(list->view()->sizeHintForIndex(list->model()->index(i, 0)).width(),
+                  list->view()->viewport()->width())
+            << "entry shown whole: " << list->itemText(i).toStdString();
+    kv::test::SaveShot(*alarms, "AlarmsChannelBox");
+    kv::test::SaveShot(*list->view()->window(), "AlarmsChannelList");
     list->hidePopup();
     alarms->close();
 }
