@@ -205,12 +205,14 @@ TEST_F(ToolbarTest, ProfileListShowsTheStoredProfiles)
     }
 }
 
-// A loaded window at 1920x1080, also with a larger font: the status panels
-// show their texts whole.
+// A loaded window at 1920x1080, also with a larger font, and at 1366x768
+// with the simulated bench's note: the status panels show their texts whole.
 TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
 {
-    for (const int points : {0, 14}) {
+    for (const auto &[points, width] :
+         {std::pair{0, 1920}, std::pair{14, 1920}, std::pair{0, 1366}}) {
         SCOPED_TRACE(points);
+        SCOPED_TRACE(width);
         const QFont before = QApplication::font();
         if (points > 0) {
             QFont larger = before;
@@ -223,7 +225,9 @@ TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
         kv::analysis::AddTest(win.testContext, "RUN7");
         kv::analysis::AddTest(win.testContext, "RUN8");
         win.estado->setText("connect", p.app.lang_text(173));
-        win.resize(1920, 1080);
+        win.estado->setText("comment",
+                            "Simulated bench: the driver runs the engine when the test starts");
+        win.resize(width, width * 9 / 16);
         win.show();
         QApplication::processEvents();
         for (QLabel *panel : win.estado->findChildren<QLabel *>()) {
