@@ -31,6 +31,7 @@ namespace
 struct ToolWindowCase {
     const char *name;
     std::function<void(kv::mainwindow::frmMain &, kv::mainwindow::Program &)> open;
+    const char *window = nullptr; // among several new windows, the one to look at
 };
 
 void PrintTo(const ToolWindowCase &c, std::ostream *out)
@@ -69,7 +70,8 @@ TEST_P(ToolWindowsTest, TakesTheFocusAndClosesWithEsc)
     asked.clear();
     QPointer<QWidget> window;
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && !before.contains(top))
+        if (top->isVisible() && !before.contains(top) &&
+            (!GetParam().window || top->objectName() == GetParam().window))
             window = top;
     ASSERT_NE(window, nullptr) << "no window opened";
     EXPECT_FALSE(window->windowTitle().contains('&')) << window->windowTitle().toStdString();
@@ -118,7 +120,7 @@ const ToolWindowCase kToolWindows[] = {
     {"AddChannel", [](frmMain &m, Program &) { m.menus.mnAddCalcChannel->trigger(); }},
     {"TestProperties", [](frmMain &m, Program &) { m.menus.mnProperties->trigger(); }},
     // The start button opens the gauges window before a run records.
-    {"Gauges", [](frmMain &m, Program &) { m.menus.mnRun->trigger(); }},
+    {"Gauges", [](frmMain &m, Program &) { m.menus.mnRun->trigger(); }, "MDIgauge"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ToolWindowsTest, ::testing::ValuesIn(kToolWindows),
