@@ -93,6 +93,18 @@ std::uint32_t ParseDottedNumber(const QString &text)
     return n;
 }
 
+DiscoveryTarget ParseDiscoveryTarget(const QString &address)
+{
+    const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const uint port = address.mid(colon + 1).toUInt(&ok);
+        if (ok && port >= 1 && port <= 65535)
+            return {address.left(colon), static_cast<std::uint16_t>(port)};
+    }
+    return {address, kDiscoveryPort};
+}
+
 QString FormatAdapters(const std::vector<AdapterAddress> &adapters, int kind)
 {
     if (kind != IP_INF_BROADCAST && kind != IP_INF_IP_ACTUAL)

@@ -24,6 +24,15 @@ std::int32_t DecimalValue(const QString &text);
 // one more byte (32-bit arithmetic, so parts above 255 carry).
 std::uint32_t ParseDottedNumber(const QString &text);
 
+// Where a discovery datagram goes: the address and the discovery port, or
+// the port an address ends with (":40123"), as a controller on this machine
+// that listens apart from the controllers' port is reached.
+struct DiscoveryTarget {
+    QString host;
+    std::uint16_t port = kDiscoveryPort;
+};
+DiscoveryTarget ParseDiscoveryTarget(const QString &address);
+
 struct AdapterAddress {
     QString address; // dotted IPv4
     QString mask;

@@ -317,9 +317,10 @@ void PortLink::SendDiscovery(const QString &address)
     discovery_ = true;
     discoveryFd_ = OpenUdpSocket(0, true);
     sockaddr_in to{};
+    const DiscoveryTarget target = ParseDiscoveryTarget(address);
     if (discoveryFd_ >= 0 &&
         discoveryReader_.start(discoveryFd_, LinkReader::Kind::Udp, false, datagramEvents(false)) &&
-        ResolveIPv4(address.toStdString(), kDiscoveryPort, to))
+        ResolveIPv4(target.host.toStdString(), target.port, to))
         SendBytes(discoveryFd_, kDiscoveryDatagram.data(), kDiscoveryDatagram.size(), &to,
                   writeTimeoutMs(static_cast<int>(kDiscoveryDatagram.size())));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -70,7 +70,7 @@ public:
     void setRemoteHost(const QString &host);
 
     // Sends the discovery datagram from a fresh UDP socket to `address` at
-    // the discovery port and waits 100 ms. The first datagram that comes
+    // the discovery port (or the port it ends with) and waits 100 ms. The first datagram that comes
     // back with a sender address writes that address into RemoteHost. The
     // socket stays open through later link changes until the next discovery.
     void SendDiscovery(const QString &address);

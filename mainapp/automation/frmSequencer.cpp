@@ -9,6 +9,7 @@
 #include "mainapp/common/MainWindowHelpers.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
@@ -136,6 +137,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     engine_.link.state.windows.frmSequencer_open = true;
     kv::common::runHook(engine_.hooks.SetLinkState);
     editor_path = engine_.setting(QStringLiteral("notepad"), kDefaultNotepad);
+    kv::common::TakeFocusWhenShown(this);
 
     buildToolbar();
     cmdRun = named(new QPushButton(QStringLiteral("Start")), "cmdRun");
@@ -254,7 +256,7 @@ QWidget *frmSequencer::profileTab()
     g->addWidget(pic, 0, 0, 1, 5);
     const QString phases[5] = {QStringLiteral("Stabilization"), QStringLiteral("Acceleration (RPM/s)"),
                                QStringLiteral("Stabilization (optional)"),
-                               QStringLiteral("Braking (RPM/s)"), QStringLiteral("Iddle")};
+                               QStringLiteral("Braking (RPM/s)"), QStringLiteral("Idle")};
     for (int i = 0; i < 5; ++i) {
         g->addWidget(new QLabel(phases[i]), 1, i);
         auto *row = new QHBoxLayout;

@@ -4,6 +4,7 @@
 
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
 
@@ -66,6 +67,7 @@ frmSequencerStatus::frmSequencerStatus(Sequencer &engine, QWidget *owner)
       engine_(engine)
 {
     setObjectName(QStringLiteral("frmSequencerStatus"));
+    kv::common::TakeFocusWhenShown(this);
     setWindowTitle(QStringLiteral("Sequencer Status"));
     setAttribute(Qt::WA_DeleteOnClose);
     lblSequencer = label("lblSequencer", QStringLiteral("-"));

@@ -5,6 +5,7 @@
 
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPlacement.h"
@@ -68,6 +69,7 @@ QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft)
 frmOBDII::frmOBDII(OBDII &obd, QWidget *parent) : QWidget(parent, Qt::Window), obd_(obd)
 {
     setObjectName(QStringLiteral("frmOBDII"));
+    kv::common::TakeFocusWhenShown(this);
     setWindowTitle(QStringLiteral("OBDII"));
     setAttribute(Qt::WA_DeleteOnClose);
     std::fill(std::begin(slotRow_), std::end(slotRow_), -1);

@@ -7,6 +7,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextContrast.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPlacement.h"
 
@@ -93,6 +94,7 @@ frmAddChannel::frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget 
     : QDialog(parent), app_(app), table_(table)
 {
     setObjectName("frmAddChannel");
+    kv::common::TakeFocusWhenShown(this);
     setWindowTitle(text(393, "Add / Modify Channels"));
     const auto line = [this](const char *name) {
         auto *edit = new QLineEdit(this);

@@ -95,7 +95,7 @@ void translateControl(const App &app, QObject *control)
     if (!caption.isEmpty())
         setCaption(control, caption);
     if (!tip.isEmpty())
-        setToolTip(control, tip);
+        setToolTip(control, WithoutMnemonic(tip));
 }
 
 } // namespace
@@ -105,11 +105,23 @@ void setTag(QObject *object, const QString &tag)
     object->setProperty(kTagProperty, tag);
 }
 
+QString WithoutMnemonic(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
 void TranslateForm(App &app, QWidget *window)
 {
     const Tag own = readTag(window);
     if (own.valid && !own.toolTipOnly)
-        window->setWindowTitle(app.lang_text(own.number));
+        window->setWindowTitle(WithoutMnemonic(app.lang_text(own.number)));
     setFontFamily(window, app.cfg.ui_font);
     for (QObject *child : window->findChildren<QObject *>()) {
         if (auto *w = qobject_cast<QWidget *>(child))

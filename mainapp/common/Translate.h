@@ -22,6 +22,10 @@ void setTag(QObject *object, const QString &tag);
 // (when ui_font is set), caption and tool tip.
 void TranslateForm(App &app, QWidget *window);
 
+// A caption as a title or tool tip shows it: "&Open" reads "Open", "&&"
+// reads "&".
+QString WithoutMnemonic(const QString &caption);
+
 // Ctrl+F9 (with any other modifiers): toggles the debug flag, reloads the
 // language, prefixes every text with "(n) " while the flag is on, and
 // translates `window` again. True when the key was taken.

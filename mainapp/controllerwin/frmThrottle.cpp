@@ -95,6 +95,8 @@ frmThrottle::frmThrottle(ControllerWinEnv env, QWidget *parent)
     env_.link.InquiryConfig();
     env_.link.state.windows.frmThrottle_open = true;
     env_.link.windows.open(kv::devicelink::ParamWindowSlot::Throttle, this);
+    // The sensor's voltage shows while the window is open: the inputs stream.
+    env_.askLink();
     cmbInputChannel->setCurrentIndex(5);
     optThrottle[0]->setChecked(true);
     updating_ = false;
@@ -280,8 +282,8 @@ void frmThrottle::SetTuneState(int state)
         optThrottle[i]->setChecked(true);
         optThrottle_Click(i);
     };
-    const double present = env_.link.state.live.ch_value[kFirstInput + cmbInputChannel->currentIndex()];
-    kv::devicelink::WindowFlags &flags = env_.link.state.windows;
+    const double present =
+        env_.link.state.live.ch_value[kFirstInput + cmbInputChannel->currentIndex()];
     switch (state) {
     case 1:
         setBackColour(CmdSelfTune, kLightGreen);
@@ -293,9 +295,6 @@ void frmThrottle::SetTuneState(int state)
         showLimit(txtTHR1min, CTRL_THR1_MIN, 30.0);
         detectFrom_ = 25.0;
         tmrTune->setInterval(kTickMs);
-        // The tune reads the sensor from the stream.
-        flags.throttle_tune = true;
-        env_.askLink();
         break;
     case 2:
         filtered_ = reference_ = present;
@@ -316,8 +315,6 @@ void frmThrottle::SetTuneState(int state)
         if (tuneState_ != 0) {
             // A tune that ends leaves the throttle shut.
             send(CTRL_THR1, 0);
-            flags.throttle_tune = false;
-            env_.askLink();
         }
         state = 0;
         break;
@@ -414,6 +411,7 @@ void frmThrottle::leave()
     env_.link.state.windows.frmThrottle_open = false;
     env_.link.windows.close(kv::devicelink::ParamWindowSlot::Throttle);
     kv::common::SaveWindowPos(env_.app, this);
+    env_.askLink();
 }
 
 } // namespace kv::controllerwin

@@ -94,9 +94,8 @@ struct WindowFlags {
     bool frmSequencer_open = false;
     bool seq_running = false;
     bool frmAutoComms_open = false;
+    // The throttle window shows its sensor's voltage: a live consumer.
     bool frmThrottle_open = false;
-    // A throttle self-tune runs: it needs the analog inputs streamed.
-    bool throttle_tune = false;
     bool frmPIDConfiguration_open = false;
     bool frmEthernetConfig_open = false;
     bool calc_engine_rpm = false;

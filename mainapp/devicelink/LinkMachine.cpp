@@ -31,7 +31,7 @@ bool LinkMachine::liveConsumer() const
     const WindowFlags &w = link_.state.windows;
     return link_.state.run.test_running || w.seq_running || w.frmSequencer_open ||
            w.frmOnLine_open || w.frmLoadCell_open || w.frmPIDMonitor_open || w.frmRatio_open ||
-           w.gauges_open || w.throttle_tune;
+           w.gauges_open || w.frmThrottle_open;
 }
 
 void LinkMachine::send(const char *letter)

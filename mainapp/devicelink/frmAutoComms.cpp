@@ -9,8 +9,8 @@
 #include "mainapp/common/WindowPlacement.h"
 
 #include "chartcontrol/KVView38.h"
-#include "chartcontrol/view/PainterCanvas.h"
 #include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/view/PainterCanvas.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -87,6 +87,7 @@ frmAutoComms::frmAutoComms(kv::common::App &app, DeviceLink &link, AutoCommsHook
         StartDetection();
     });
     link_.state.windows.frmAutoComms_open = true;
+    settled_ = true; // the link as it is now is the one to keep
     StartDetection();
     kv::common::PlaceOnFirstShow(this, kv::common::CentreOver::Screen);
 }
@@ -123,6 +124,9 @@ QString frmAutoComms::networkPrefix() const
 
 void frmAutoComms::StartDetection()
 {
+    if (settled_)
+        before_ = {app_.chart->RemoteHost(), link_.state.link.port_open, app_.cfg.main_comm};
+    settled_ = false;
     done_ = false;
     Timer1->stop();
     {
@@ -140,10 +144,10 @@ void frmAutoComms::StartDetection()
     int n = 0;
     kv::chart::KVView38 &chart = *app_.chart;
     if (!chkNoNetwork->isChecked() && chart.Socket(0) > 0) {
-        QStringList addresses =
+        // This machine first: it answers at once when a controller runs here.
+        const QStringList addresses =
+            QStringList{localController()} +
             chart.EnumIPs(kv::chart::IP_INF_BROADCAST).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-        if (addresses.isEmpty())
-            addresses << QStringLiteral("localhost");
         for (const QString &a : addresses)
             placeCandidate(++n, networkPrefix() + a, a);
     }
@@ -176,9 +180,7 @@ void frmAutoComms::probe()
         lblstatus->setText(app_.lang_text(374));
         paint(lblstatus, kRed, false);
         Timer1->stop();
-        chart.PortClose();
-        link_.state.link.port_open = false;
-        kv::common::runHook(hooks_.ClearComChecks);
+        restoreLink();
         return;
     }
     current_ = lblCOM[index_];
@@ -255,7 +257,37 @@ void frmAutoComms::success()
     paint(lblstatus, kGreen, true);
     Timer1->start(kCloseMs);
     done_ = true;
+    settled_ = true;
     app_.cfg.main_comm = network ? 0 : static_cast<std::int16_t>(tag.toInt());
+}
+
+QString frmAutoComms::localController() const
+{
+    const QString address = hooks_.LocalController ? hooks_.LocalController() : QString();
+    return address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
+}
+
+void frmAutoComms::restoreLink()
+{
+    kv::chart::KVView38 &chart = *app_.chart;
+    chart.PortClose();
+    link_.state.link.port_open = false;
+    chart.setRemoteHost(before_.remoteHost);
+    if (before_.open && hooks_.AbrirPuerto)
+        hooks_.AbrirPuerto(before_.port, true);
+    else
+        kv::common::runHook(hooks_.ClearComChecks);
+    app_.cfg.main_comm = before_.port;
+    settled_ = true;
+}
+
+void frmAutoComms::done(int result)
+{
+    Timer1->stop();
+    // A search closed before anything answered found nothing either.
+    if (!settled_)
+        restoreLink();
+    QDialog::done(result);
 }
 
 void frmAutoComms::keyPressEvent(QKeyEvent *event)

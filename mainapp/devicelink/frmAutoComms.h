@@ -1,11 +1,13 @@
-// Finds the port on which the controller answers: network addresses first,
-// then every present COM port, each opened in turn and given 2 s to
-// identify itself (a COM port) or to answer the discovery (a network
-// address). The first that answers becomes the controller link.
+// Finds the port on which the controller answers: this machine and the
+// network addresses first, then every present COM port, each opened in turn
+// and given 2 s to identify itself (a COM port) or to answer the discovery
+// (a network address). The first that answers becomes the controller link;
+// when none answers, the link is left as it was.
 #pragma once
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct AutoCommsHooks {
     std::function<bool(int port, bool noMessage)> AbrirPuerto;
     std::function<void()> ClearComChecks;
     std::function<void(bool)> ActualizaImgConexion;
+    // Where a controller on this machine answers discovery; "127.0.0.1"
+    // (the controllers' own port) when empty or unset.
+    std::function<QString()> LocalController;
 };
 
 class frmAutoComms : public QDialog
@@ -52,10 +57,21 @@ public:
     QPushButton *cmdAgain = nullptr, *cmdClose = nullptr;
     QTimer *Timer1 = nullptr;
 
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The link before the search, put back when nothing answers.
+    struct LinkBefore {
+        QString remoteHost;
+        bool open = false;
+        std::int16_t port = 0;
+    };
+    void restoreLink();
+    QString localController() const;
+
     void placeCandidate(int i, const QString &caption, const QString &tag);
     void probe();
     void success();
@@ -73,6 +89,8 @@ private:
     bool done_ = false;
     int ticks_ = 0;
     bool loading_ = false;
+    LinkBefore before_;
+    bool settled_ = false; // found, or the link put back
 };
 
 } // namespace kv::devicelink

@@ -8,6 +8,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/ImageFile.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/widgets/BoxKey.h"
@@ -101,6 +102,7 @@ frmPIDMonitor::frmPIDMonitor(kv::common::App &app, kv::common::Dialogs &dialogs,
       dialogs_(dialogs), link_(link), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("frmPIDMonitor"));
+    kv::common::TakeFocusWhenShown(this);
     kv::common::setTag(this, QStringLiteral("272"));
     setWindowTitle(QStringLiteral("PID Monitor"));
     resize(kWidth, kHeight);

@@ -3,6 +3,7 @@
 #include "frmGauge.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
 
@@ -21,6 +22,7 @@ MDIgauge::MDIgauge(GaugesEnv &env, const QString &mode_, QWidget *parent)
     : QWidget(parent, Qt::Window), mode(mode_), env_(env)
 {
     setObjectName(QStringLiteral("MDIgauge"));
+    kv::common::TakeFocusWhenShown(this);
     setWindowTitle(QStringLiteral("Gauge"));
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette pal = palette();

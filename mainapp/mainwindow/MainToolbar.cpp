@@ -1,6 +1,9 @@
 #include "MainToolbar.h"
 
+#include "ToolbarPictures.h"
+
 #include "mainapp/common/MainWindowHelpers.h"
+#include "mainapp/common/Translate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,12 +15,19 @@ namespace kv::mainwindow
 {
 
 const ToolbarButton kToolbarButtons[26] = {
-    {"nuevo", 23},      {"abrir", 24},     {"cambiar", 25}, {"guardar", 235}, {"", -1},
-    {"", -1},           {"run", 34},       {"ratio", 35},   {"", -1},         {"zoommas", 222},
-    {"zoommenos", 223}, {"", -1},          {"redraw", 182}, {"cortar", -1},   {"", -1},
-    {"previo", 130},    {"imprimir", 129}, {"", -1},        {"tools", 47},    {"canales", 52},
-    {"loadcell", 270},  {"alarms", 359},   {"label", 275},  {"arrange", -1},  {"about", 55},
-    {"", -1},
+    {"nuevo", 23},      {"abrir", 24},
+    {"cambiar", 25},    {"guardar", 235},
+    {"", -1},           {"", -1},
+    {"run", 34},        {"ratio", 35},
+    {"", -1},           {"zoommas", 222},
+    {"zoommenos", 223}, {"", -1},
+    {"redraw", 182},    {"cortar", -1, "Cut the test at the cursor"},
+    {"", -1},           {"previo", 130},
+    {"imprimir", 129},  {"", -1},
+    {"tools", 47},      {"canales", 52},
+    {"loadcell", 270},  {"alarms", 359},
+    {"label", 275},     {"arrange", -1, "Channel list beside or above the chart"},
+    {"about", 55},      {"", -1},
 };
 
 QIcon ToolbarIcon(const QString &key)
@@ -35,9 +45,7 @@ QIcon ToolbarIcon(const QString &key)
         {"zoommas", QStyle::SP_ArrowUp},
         {"zoommenos", QStyle::SP_ArrowDown},
         {"redraw", QStyle::SP_BrowserReload},
-        {"cortar", QStyle::SP_DialogDiscardButton},
         {"previo", QStyle::SP_FileDialogContentsView},
-        {"imprimir", QStyle::SP_DriveFDIcon},
         {"tools", QStyle::SP_FileDialogListView},
         {"canales", QStyle::SP_FileDialogInfoView},
         {"loadcell", QStyle::SP_DriveHDIcon},
@@ -57,6 +65,10 @@ QIcon ToolbarIcon(const QString &key)
     // The style's single picture: a standard icon reads every size it has
     // (up to 128 pixels), twenty times slower for a 16-pixel button. A
     // picture smaller than the button keeps the icon, which scales it up.
+    if (key == QLatin1String("cortar"))
+        return ScissorsIcon(kToolbarIconSide);
+    if (key == QLatin1String("imprimir"))
+        return PrinterIcon(kToolbarIconSide);
     const QStyle *style = QApplication::style();
     for (const auto &image : images)
         if (key == QLatin1String(image.key)) {
@@ -84,10 +96,15 @@ ToolbarButtons BuildToolbar(QToolBar *tool)
 
 void SetToolbarTipTexts(const ToolbarButtons &buttons, const std::function<QString(int)> &lang_text)
 {
-    for (const ToolbarButton &b : kToolbarButtons)
-        if (*b.key && b.tip >= 0)
-            if (QAction *a = buttons.value(QString::fromLatin1(b.key)))
-                a->setToolTip(lang_text(b.tip));
+    for (const ToolbarButton &b : kToolbarButtons) {
+        QAction *a = *b.key ? buttons.value(QString::fromLatin1(b.key)) : nullptr;
+        if (a == nullptr)
+            continue;
+        if (b.tip >= 0)
+            a->setToolTip(kv::common::WithoutMnemonic(lang_text(b.tip)));
+        else if (b.ownTip != nullptr)
+            a->setToolTip(QString::fromLatin1(b.ownTip));
+    }
 }
 
 } // namespace kv::mainwindow

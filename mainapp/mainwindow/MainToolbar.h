@@ -15,8 +15,9 @@ namespace kv::mainwindow
 {
 
 struct ToolbarButton {
-    const char *key; // "" for a separator
-    int tip;         // language text of the tool-tip, -1 none
+    const char *key;              // "" for a separator
+    int tip;                      // language text of the tool-tip, -1 none
+    const char *ownTip = nullptr; // the tool-tip of a button without a text number
 };
 
 // The side of a toolbar button's picture, in pixels.
@@ -34,7 +35,7 @@ using ToolbarButtons = QHash<QString, QAction *>;
 // Answers the buttons by key.
 ToolbarButtons BuildToolbar(QToolBar *tool);
 
-// Tool-tips from the language table.
+// Tool-tips from the language table, without the menus' access keys.
 void SetToolbarTipTexts(const ToolbarButtons &buttons,
                         const std::function<QString(int)> &lang_text);
 

@@ -11,6 +11,7 @@
 #include "mainapp/auxsources/frmCOMMs.h"
 #include "mainapp/auxsources/frmWeatherStation.h"
 #include "mainapp/common/LibraryFolders.h"
+#include "mainapp/common/Twips.h"
 #include "mainapp/common/UsageLog.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/testdata/TestDataEnv.h"
@@ -37,6 +38,9 @@ struct AuxSources {
 
 namespace
 {
+
+// The weather panel's least width: room for its lamp.
+constexpr int kWeatherPanelTwips = 350;
 
 // The status bar's weather picture: a green or a red lamp.
 QPixmap weatherPicture(bool on)
@@ -86,7 +90,7 @@ void Program::bindAuxSources()
         weather.LoadWeatherSettings();
         if (QLabel *panel = w.estado->panel(QStringLiteral("weather"))) {
             panel->setToolTip(QStringLiteral("WS Connection"));
-            panel->setMinimumWidth(350);
+            panel->setMinimumWidth(kv::common::toPixels(kWeatherPanelTwips));
         }
     };
     const auto saveTestData = app.hooks.SaveWeatherSettings;

@@ -3,6 +3,7 @@
 // the connection progress and port detection windows.
 #include "Program.h"
 
+#include "SimulatedBench.h"
 #include "StatusPanels.h"
 
 #include "mainapp/devicelink/frmAutoComms.h"
@@ -100,8 +101,10 @@ void Program::bindLink()
     menus.mnReconnect->setChecked(true);
     menus.mnReconnect->setEnabled(true);
     w.comEntries.clicked = [this, &w](int index) {
-        if (!app.frmMain.cargando)
-            w.AbrirPuerto(w.comEntries.portOf(index), false);
+        if (app.frmMain.cargando)
+            return;
+        w.AbrirPuerto(w.comEntries.portOf(index), false);
+        w.KeepPortChoice();
     };
     app.hooks.MainEnumComs = [&w] { w.comEntries.MainEnumComs(); };
     app.hooks.UpdateCOM0caption = [this, &w] {
@@ -114,8 +117,12 @@ void Program::bindLink()
         a.AbrirPuerto = [&w](int port, bool noMessage) { return w.AbrirPuerto(port, noMessage); };
         a.ClearComChecks = [&w] { w.comEntries.uncheckAll(); };
         a.ActualizaImgConexion = [this](bool on) { linkMachine.ActualizaImgConexion(on); };
+        a.LocalController = [&w] {
+            return w.simulatedBench ? w.simulatedBench->discoveryAddress() : QString();
+        };
         frmAutoComms dialog(app, link, std::move(a), &w);
         dialog.exec();
+        w.KeepPortChoice();
     };
     menus.mnAuto->setEnabled(true);
     QObject::connect(menus.mnAuto, &QAction::triggered, &w, [this, autoDetect] {

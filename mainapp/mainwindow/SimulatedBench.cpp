@@ -19,6 +19,32 @@ constexpr int kStartMs = 5000;
 const QString kComms = QStringLiteral("COMMS");
 const QString kMainComm = QStringLiteral("Main_COMM");
 
+// Its messages after the address: a failed discovery socket is reported
+// before the model line, an open one right after it as
+// "benchsim: discovery on 127.0.0.1:<port>". Nothing more follows unless
+// someone types at its console, which nobody does.
+QString readDiscoveryAddress(QProcess &p)
+{
+    p.setReadChannel(QProcess::StandardError);
+    const auto nextLine = [&p] {
+        while (!p.canReadLine() && p.waitForReadyRead(kStartMs)) {
+        }
+        return p.canReadLine() ? QString::fromLatin1(p.readLine()).trimmed() : QString();
+    };
+    QString line;
+    for (line = nextLine(); !line.isEmpty(); line = nextLine()) {
+        if (line.contains(QLatin1String("no discovery answers")))
+            return {};
+        if (line.startsWith(QLatin1String("benchsim: KV")))
+            break;
+    }
+    if (line.isEmpty())
+        return {};
+    line = nextLine();
+    const QString prefix = QStringLiteral("benchsim: discovery on ");
+    return line.startsWith(prefix) ? line.mid(prefix.size()) : QString();
+}
+
 } // namespace
 
 SimulatedBench::~SimulatedBench()
@@ -43,7 +69,6 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     QProcess &p = *bench->process_;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
     // It ends with the program, also when the program is killed outright.
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Discovery answers go to a free port of its own: the controllers'
@@ -64,6 +89,7 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     if (!ok || port <= 0 || port > 65535)
         return nullptr;
     bench->port_ = port;
+    bench->discoveryAddress_ = readDiscoveryAddress(p);
     return bench;
 }
 

@@ -29,6 +29,8 @@ public:
     static std::unique_ptr<SimulatedBench> start(const QString &program);
 
     int port() const { return port_; }
+    // Where it answers discovery ("127.0.0.1:<port>"), empty when it does not.
+    const QString &discoveryAddress() const { return discoveryAddress_; }
     // The status text that says the bench is simulated.
     QString statusText() const;
 
@@ -43,6 +45,7 @@ private:
     SimulatedBench() = default;
     std::unique_ptr<QProcess> process_;
     int port_ = 0;
+    QString discoveryAddress_;
     bool pointed_ = false;
     std::int16_t socketType_ = 0, tcpPort_ = 0, mainComm_ = 0;
     QString remoteHost_;

@@ -453,13 +453,17 @@ bool frmMain::AbrirPuerto(int port, bool /*noMessage*/)
     if (l.port_open)
         app.cfg.main_comm = std::int16_t(port);
     comEntries.mark(port, l.port_open);
-    if (l.port_open && port != 0 && simulatedBench) {
-        // A real port chosen: the simulator is no longer needed.
-        simulatedBench->restoreLink(app);
-        simulatedBench.reset();
-        runHook(app.hooks.UpdateCOM0caption);
-    }
     return l.port_open;
+}
+
+void frmMain::KeepPortChoice()
+{
+    if (!link.state.link.port_open || app.cfg.main_comm == 0 || !simulatedBench)
+        return;
+    // A real port chosen: the simulator is no longer needed.
+    simulatedBench->restoreLink(app);
+    simulatedBench.reset();
+    runHook(app.hooks.UpdateCOM0caption);
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)

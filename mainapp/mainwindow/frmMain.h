@@ -92,6 +92,9 @@ public:
     // Opens the controller link on `port` and sends "S"; true when open. A
     // port that does not open is no error: no message is shown.
     bool AbrirPuerto(int port, bool noMessage);
+    // After the operator's port choice (a menu entry, or what Auto found):
+    // a real port open ends the bundled simulator.
+    void KeepPortChoice();
     void tool_ButtonClick(const QString &key);
     // The menu entry a toolbar button stands for; null for the others.
     QAction *toolEntry(const QString &key) const;

@@ -4,6 +4,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPlacement.h"
@@ -36,6 +37,7 @@ frmHisto::frmHisto(ToolEnv &env, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), env_(env)
 {
     setObjectName(QStringLiteral("frmHisto"));
+    kv::common::TakeFocusWhenShown(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Histogram"));
     kv::common::setTag(this, QStringLiteral("37"));

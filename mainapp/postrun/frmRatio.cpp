@@ -9,6 +9,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPlacement.h"
@@ -61,6 +62,7 @@ QLabel *text(const QString &caption, int tag, bool wrap = false)
 frmRatio::frmRatio(RatioEnv env, QWidget *parent) : QDialog(parent), env_(std::move(env))
 {
     setObjectName(QStringLiteral("frmRatio"));
+    kv::common::TakeFocusWhenShown(this);
     setAttribute(Qt::WA_DeleteOnClose);
     kv::common::setTag(this, QStringLiteral("139"));
     setWindowTitle(QStringLiteral("RATIO"));

@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/ImageFile.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/testfiles/TestFiles.h"
@@ -51,6 +52,7 @@ frmPrinter::frmPrinter(PrintEnv &env, QWidget *parent)
     : QDialog(parent), env_(env), page_(env.app, env.grid)
 {
     setObjectName(QStringLiteral("frmPrinter"));
+    kv::common::TakeFocusWhenShown(this);
     QString title = env_.app.lang_text(28).remove(QChar(u'&'));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Vista previa") : title);
     setAutoFillBackground(true);

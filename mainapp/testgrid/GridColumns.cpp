@@ -67,6 +67,27 @@ QString CellText(const kv::common::App &app, int col, const QString &stored)
     return kv::common::CommentsToText(stored).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
+QString ColumnName(const kv::analysis::TestGrid &grid, int col)
+{
+    const QString title = grid.TextMatrix(0, col);
+    bool repeated = false;
+    for (int c = 1; c < kTestColumns && !repeated; ++c)
+        repeated = c != col && grid.TextMatrix(0, c) == title;
+    if (title.isEmpty() || !repeated)
+        return title;
+    // The roller's speed in the speed unit, and its plain rpm: in engine
+    // mode both are titled "RPM".
+    const QString holds = col == 10   ? QStringLiteral("roller speed")
+                          : col == 11 ? QStringLiteral("roller rpm")
+                                      : QStringLiteral("column %1").arg(col);
+    return title + QStringLiteral(" (") + holds + QLatin1Char(')');
+}
+
+bool AverageColumn(int col)
+{
+    return col == 5 || col == 6;
+}
+
 bool ReadOnlyCell(const kv::analysis::TestGrid &grid, int row, int col)
 {
     return col == kPowerCol || col == kTorqueCol || grid.grey(row, col);

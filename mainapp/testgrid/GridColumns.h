@@ -42,6 +42,13 @@ QString CellText(const kv::common::App &app, int col, const QString &stored);
 // leaves alone (2, 3, 4, 14, 17 and 30).
 std::array<std::optional<QString>, kTestColumns> HeaderTexts(const kv::common::App &app);
 
+// A column's title as lists of the columns show it: a title another column
+// also carries is followed by what the column holds, so two "RPM" read apart.
+QString ColumnName(const kv::analysis::TestGrid &grid, int col);
+
+// The average columns (5 and 6) hold a value only while the chart averages.
+bool AverageColumn(int col);
+
 // A cell that opens no editor: grey, or one of the test-coloured columns.
 bool ReadOnlyCell(const kv::analysis::TestGrid &grid, int row, int col);
 

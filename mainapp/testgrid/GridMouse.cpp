@@ -106,7 +106,7 @@ void MainTestGrid::ShowColumnChooser(const QPoint &globalPos)
     QMenu *menu = controls.mnColumns;
     QTableWidget *grd = controls.grd;
     for (int c = 0; c < kTestColumns; ++c) {
-        const QString title = tests.TextMatrix(0, c);
+        const QString title = ColumnName(tests, c);
         const QString name = QStringLiteral("mnColumn%1").arg(c);
         auto *item = menu->findChild<QAction *>(name);
         if (item == nullptr && title.isEmpty())

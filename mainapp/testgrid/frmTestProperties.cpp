@@ -1,14 +1,17 @@
 #include "frmTestProperties.h"
 
+#include "GridColumns.h"
 #include "MainTestGrid.h"
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
+#include "mainapp/widgets/WindowFit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,6 +37,7 @@ using kv::common::toPixels;
 // the values, room for the scroll bar.
 constexpr int kNameWidth = 1500;
 constexpr int kGridMargin = 200, kBottomMargin = 600, kRightMargin = 500;
+constexpr int kDesignWidth = 4500, kDesignHeight = 6000;
 
 } // namespace
 
@@ -41,6 +45,7 @@ frmTestProperties::frmTestProperties(MainTestGrid &main, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), editor(main), main_(main)
 {
     setObjectName(QStringLiteral("frmTestProperties"));
+    kv::common::TakeFocusWhenShown(this);
     setAttribute(Qt::WA_DeleteOnClose);
     kv::common::setTag(this, QStringLiteral("82"));
     setWindowTitle(QStringLiteral("Properties"));
@@ -61,7 +66,7 @@ frmTestProperties::frmTestProperties(MainTestGrid &main, QWidget *parent)
     picCalcular->setObjectName(QStringLiteral("picCalcular"));
     kv::common::setTag(picCalcular, QStringLiteral("~2"));
     picCalcular->setToolTip(QStringLiteral("Recalcular"));
-    resize(toPixels(4500), toPixels(6000));
+    resize(toPixels(kDesignWidth), toPixels(kDesignHeight));
     Form_Load();
 }
 
@@ -80,19 +85,22 @@ void frmTestProperties::Form_Load()
     grd->setHorizontalHeaderLabels({kv::channels::langText(app, 82, QStringLiteral("Properties")),
                                     kv::channels::langText(app, 212, QStringLiteral("Value"))});
     grd->setRowCount(kTestColumns - 1);
+    // The averages mean nothing while the chart does not average.
+    const bool averaging = app.chart->EnableAverageHP() != 0;
     for (int i = 1; i < kTestColumns; ++i) {
-        const QString title = main_.tests.TextMatrix(0, i);
+        const QString title = ColumnName(main_.tests, i);
         auto *name = new QTableWidgetItem(title);
         name->setFlags(Qt::ItemIsEnabled);
         grd->setItem(i - 1, 0, name);
-        grd->setRowHidden(i - 1, title.isEmpty());
+        grd->setRowHidden(i - 1, title.isEmpty() || (AverageColumn(i) && !averaging));
     }
     actualizar();
     if (!placed_) {
-        const bool stored = kv::common::LoadWindowPos(app, this);
-        kv::common::GrowToContent(this, contentSize());
-        if (!stored)
-            kv::common::CentreOverOwner(this);
+        resize(contentSize());
+        if (kv::common::LoadWindowPos(app, this))
+            kv::widgets::KeepOnScreen(this, {});
+        else
+            kv::widgets::PlaceOverOwner(this, {});
         placed_ = true;
     }
 }
@@ -113,8 +121,11 @@ QSize frmTestProperties::contentSize() const
     const int values = std::min(widest, std::max(view->sizeHintForColumn(1),
                                                  grd->horizontalHeader()->sectionSizeHint(1)));
     const int rows = grd->horizontalHeader()->sizeHint().height() + grd->verticalHeader()->length();
+    // As high as its rows need, up to its design height: the grid scrolls.
+    const int high =
+        std::min(rows + toPixels(kBottomMargin) + 2 * grd->frameWidth(), toPixels(kDesignHeight));
     return {namesWidth() + values + toPixels(kGridMargin + kRightMargin) + 2 * grd->frameWidth(),
-            rows + toPixels(kBottomMargin) + 2 * grd->frameWidth()};
+            high};
 }
 
 void frmTestProperties::actualizar()

@@ -1,5 +1,7 @@
 #include "GRID.h"
 
+#include "WindowFit.h"
+
 #include "mainapp/common/Twips.h"
 
 #include "mainapp/common/Settings.h"
@@ -20,6 +22,10 @@ namespace
 {
 
 using kv::common::kTwipsPerPixel;
+using kv::widgets::LimitListRows;
+
+// Entries a list placed over a cell shows before it scrolls.
+constexpr int kListRows = 15;
 
 // Sets a flag for the lifetime of the object and clears it afterwards.
 class FlagOn
@@ -133,6 +139,7 @@ void GRID::EditarCombo(QComboBox *cmb)
     editCol_ = col;
     if (cmb->parentWidget() != grd_->viewport())
         cmb->setParent(grd_->viewport());
+    LimitListRows(cmb, kListRows);
     placeOver(cmb, grd_, row, col);
     {
         FlagOn loading(*cargando_);

@@ -3,6 +3,7 @@
 #include "mainapp/common/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,7 +14,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -57,7 +60,8 @@ QWidget *ownerOf(QWidget *window)
     return nullptr;
 }
 
-// The free area of the owner's screen below the owner's menu bar.
+// The free area of the owner's screen between the owner's menu bar and its
+// status bar, which stay readable.
 QRect freeArea(QWidget *window, QWidget *owner)
 {
     const QScreen *screen = owner ? owner->screen() : window->screen();
@@ -70,6 +74,12 @@ QRect freeArea(QWidget *window, QWidget *owner)
             const int below = bar->mapToGlobal(QPoint(0, bar->height())).y();
             area.setTop(std::max(area.top(), below));
         }
+        for (const QStatusBar *status : main->findChildren<QStatusBar *>())
+            if (status->isVisible() && status->window() == main) {
+                const int above = status->mapToGlobal(QPoint(0, 0)).y() - 1;
+                if (above > area.top())
+                    area.setBottom(std::min(area.bottom(), above));
+            }
     }
     return area;
 }
@@ -175,6 +185,19 @@ void PlaceOverOwner(QWidget *window, QSize needed)
     const QSize size = window->size().expandedTo(needed).boundedTo(area.size() - frame);
     window->resize(size);
     kv::common::CentreWindow(window);
+}
+
+void LimitListRows(QComboBox *combo, int rows)
+{
+    // Styles that open the list over the box show every entry, up to the
+    // screen's height, whatever the box's limit says.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    combo->setMaxVisibleItems(rows);
+    // The list as wide as its longest entry, beside its scroll bar, also
+    // over a narrow cell.
+    QAbstractItemView *list = combo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) +
+                          list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
 }
 
 } // namespace kv::widgets

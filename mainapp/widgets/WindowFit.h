@@ -6,6 +6,7 @@
 
 #include <QSize>
 
+class QComboBox;
 class QTableWidget;
 class QWidget;
 
@@ -34,6 +35,10 @@ int GrowControlsToText(QWidget *root);
 // keeps it on that screen, below the menu bar of its owner (the parent
 // window, or the program's main window).
 void KeepOnScreen(QWidget *window, QSize needed);
+
+// A drop-down list that opens as a scrolling list of at most `rows`
+// entries below the box, never as tall as the screen.
+void LimitListRows(QComboBox *combo, int rows);
 
 // The first placement: `needed` as above, centred over the owner (the
 // screen when there is none).

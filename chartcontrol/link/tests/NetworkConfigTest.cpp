@@ -154,6 +154,24 @@ TEST_F(DiscoveryTest, TheReplysSenderBecomesTheRemoteHost)
     EXPECT_EQ(link.PortInput(), -1); // the reply's content is never handed on
 }
 
+TEST(Discovery, AnAddressThatEndsWithAPortIsAskedThere)
+{
+    kv::test::TempHome home;
+    UdpPeer responder; // a controller on this machine, apart from the controllers' port
+    ASSERT_TRUE(responder.bound());
+    ChartLink link;
+    link.setRemoteHost(QString());
+    link.Broadcast(QStringLiteral("127.0.0.1:%1").arg(responder.port()));
+    std::uint16_t from = 0;
+    Bytes got;
+    ASSERT_TRUE(responder.receive(got, &from));
+    responder.sendTo(from, Bytes{'K', 'V'});
+    EXPECT_TRUE(WaitFor([&] { return !link.RemoteHost().isEmpty(); }));
+    EXPECT_EQ(link.RemoteHost(), QStringLiteral("127.0.0.1"));
+    for (const char *plain : {"127.0.0.1", "localhost", "10.0.0.255:x", "10.0.0.255:70000"})
+        EXPECT_EQ(ParseDiscoveryTarget(QString::fromLatin1(plain)).port, kDiscoveryPort) << plain;
+}
+
 TEST_F(DiscoveryTest, AnUnansweredDiscoveryStaysPendingAcrossASerialLink)
 {
     ASSERT_TRUE(responder.bound()) << "UDP port 18180 on 127.0.0.1 is taken";

@@ -93,9 +93,9 @@ TEST_F(ThrottleTest, OpeningShowsStoredValuesAndOnlyAsksForTheFrame)
     EXPECT_EQ(w->cmbInputChannel->currentText(), "O-Analog  6");
     controller.run(100);
     EXPECT_TRUE(writes().empty());
-    EXPECT_EQ(letters(), "&");
+    EXPECT_EQ(letters(), "&R") << "the frame, and the inputs streamed";
     EXPECT_TRUE(link.state.windows.frmThrottle_open);
-    EXPECT_EQ(link.state.link.link_state, 3) << "opening does not stream";
+    EXPECT_EQ(link.state.link.link_state, 4) << "the sensor's voltage streams while open";
 
     // A broadcast shows in the window; a throttle above 100 is stored as 100.
     link.SendParamValue(CTRL_THR1, 150);
@@ -139,7 +139,6 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
     link.state.live.ch_value[kSensor] = 2.0f;
     w->CmdSelfTune->click();
     EXPECT_EQ(w->CmdSelfTune->text(), "Stop");
-    EXPECT_TRUE(link.state.windows.throttle_tune) << "the tune is a live consumer";
     EXPECT_EQ(link.state.link.link_state, 4);
     EXPECT_EQ(w->txtTHR1min->text(), "30.0");
     tuneToEnd(*w, false);
@@ -152,15 +151,15 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
     EXPECT_EQ(w->lblVolt->text(), "-") << "the timer goes on and leaves it";
     EXPECT_EQ(w->CmdSelfTune->text(), "Start Self-Tune");
     EXPECT_TRUE(w->optThrottle[0]->isChecked());
-    EXPECT_FALSE(link.state.windows.throttle_tune);
-    EXPECT_EQ(link.state.link.link_state, 3);
+    EXPECT_EQ(link.state.link.link_state, 4) << "the open window keeps the stream";
     controller.run(40);
     EXPECT_EQ(writesOf(CTRL_THR1_MIN).back(), thr(22.8f));
     EXPECT_EQ(writesOf(CTRL_THR1_MAX).back(), thr(57.2f));
     EXPECT_EQ(writesOf(CTRL_THR1), (std::vector<int>{0, 0, thr(100), 0}))
         << "each limit's tune shuts the throttle, the maximum's opens it, the end shuts it";
     EXPECT_EQ(writes().back(), (Write{CTRL_THR1, 0}));
-    EXPECT_EQ(letters(), "RS");
+    EXPECT_EQ(letters(), "") << "the stream neither starts nor stops with the tune";
+    link.state.live.ch_value[kSensor] = 2.0f; // the sensor holds still
     w->CmdSelfTune->click();
     w->tmrTune_Timer();
     EXPECT_EQ(w->lblVolt->text(), "2.00") << "the next tune shows the voltage again";
@@ -184,7 +183,7 @@ TEST_F(ThrottleTest, TuneFindsTheStopsOfTheSimulatedThrottle)
     EXPECT_GT(max, 88.0);
     EXPECT_LT(max, 93.0);
     EXPECT_EQ(controller.sim().params().value(CTRL_THR1), 0.0);
-    EXPECT_FALSE(controller.sim().streaming());
+    EXPECT_TRUE(controller.sim().streaming()) << "the open window shows the sensor";
     finish(w);
 }
 
@@ -208,7 +207,6 @@ TEST_F(ThrottleTest, ClosingOrStoppingMidTuneShutsTheThrottleAndKeepsTheLimits)
     QTest::keyClick(w, Qt::Key_Escape);
     controller.run(40);
     EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_THR1, 0}}));
-    EXPECT_FALSE(link.state.windows.throttle_tune);
     EXPECT_FALSE(link.state.windows.frmThrottle_open);
     EXPECT_EQ(link.state.link.link_state, 3);
     finish(w);

@@ -5,18 +5,19 @@
 
 #include "mainapp/gauges/GaugesWindows.h"
 
+#include "mainapp/devicelink/frmAutoComms.h"
 #include "mainapp/mainwindow/RelayPanel.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/mainwindow/Twips.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
+#include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "platform/Paths.h"
 
 #include "BenchSimHarness.h"
 #include "PtyPair.h"
-#include "WaitUntil.h"
 #include "ScopedEnv.h"
 #include "WaitUntil.h"
 
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 #include <csignal>
@@ -108,6 +111,96 @@ TEST_F(ProgramTest, SimulatedBenchDriverRunsTheEngineWhenTheTestStarts)
     QTest::mouseClick(w().picREC, Qt::LeftButton); // the red band stops the test
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s.run.test_running; }, kv::test::generousMs(3000)));
     EXPECT_TRUE(w().close());
+}
+
+// The program connected to the bundled simulator. Connections > Auto asks
+// this machine first, so discovery goes to loopback only.
+class SimulatedBenchTest : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        w().simulatedBench = SimulatedBench::start(
+            QString::fromStdString(kv::platform::executableDir()) + "/benchsim");
+        ASSERT_NE(w().simulatedBench, nullptr);
+        ASSERT_TRUE(w().simulatedBench->discoveryAddress().startsWith("127.0.0.1:"));
+        w().Form_Load({});
+        w().show();
+        ASSERT_TRUE(connected());
+    }
+    bool connected()
+    {
+        const kv::devicelink::LinkFlags &l = program.link.state.link;
+        return QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; }, 8000);
+    }
+    // Runs the menu entry; `drive` runs inside the window, which the test
+    // then closes (a found link stays, anything else is put back).
+    void runAuto(const std::function<void(kv::devicelink::frmAutoComms &)> &drive)
+    {
+        QTimer::singleShot(0, &w(), [&] {
+            auto *d = w().findChild<kv::devicelink::frmAutoComms *>();
+            ASSERT_NE(d, nullptr);
+            drive(*d);
+            status = d->lblstatus->text();
+            for (QLabel *l : d->lblCOM)
+                if (l && !l->isHidden())
+                    lines << l->text();
+            d->reject();
+        });
+        w().menus.mnAuto->trigger();
+    }
+    void expectLinkToTheSimulator()
+    {
+        EXPECT_NE(w().simulatedBench, nullptr) << "the simulator still runs";
+        EXPECT_EQ(w().oGraphs->RemoteHost(), "127.0.0.1");
+        EXPECT_EQ(app().cfg.main_comm, 0);
+        QAction *net = w().comEntries.mnCom[0];
+        EXPECT_EQ(net->text(), "TCP: 127.0.0.1");
+        EXPECT_TRUE(net->isChecked());
+        EXPECT_TRUE(connected());
+    }
+    QString status;
+    QStringList lines;
+};
+
+TEST_F(SimulatedBenchTest, AutoFindsTheSimulatorOnThisMachine)
+{
+    runAuto([](kv::devicelink::frmAutoComms &d) {
+        // Found: the window waits 3 s to close itself; nothing found: it stops.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return d.Timer1->interval() == 3000 || !d.Timer1->isActive(); }, 8000));
+    });
+    EXPECT_EQ(status, app().lang_text(378) + " 127.0.0.1");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith("TCP: 127.0.0.1")) << lines.first().toStdString();
+    expectLinkToTheSimulator();
+}
+
+TEST_F(SimulatedBenchTest, AutoThatFindsNothingLeavesTheLinkAsItWas)
+{
+    store("auto", "not_network", "1"); // serial ports only, none with a controller
+    runAuto([](kv::devicelink::frmAutoComms &d) {
+        while (d.Timer1->isActive())
+            d.Timer1_Timer();
+    });
+    EXPECT_EQ(status, app().lang_text(374));
+    expectLinkToTheSimulator();
+}
+
+// The throttle set-up shows its sensor's voltage as On Line Channels reads
+// it: the window has the inputs streamed while it is open.
+TEST_F(SimulatedBenchTest, ThrottleSetUpShowsTheSensorVoltage)
+{
+    w().menus.mnThrottleConfig->trigger();
+    auto *throttle = w().findChild<QWidget *>("frmThrottle");
+    ASSERT_NE(throttle, nullptr);
+    auto *volt = throttle->findChild<QLabel *>("lblVolt");
+    ASSERT_NE(volt, nullptr);
+    const float &sensor = program.link.state.live.ch_value[79]; // "O-Analog 6", chosen on opening
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sensor > 0.1f && volt->text() == kv::common::FormatNum(sensor, 2); }, 8000))
+        << volt->text().toStdString() << " V shown, " << sensor << " V read";
+    throttle->close();
 }
 
 TEST_F(ProgramTest, PortEntriesAreMarkedByPortAndEnabledAgainOnEnumeration)

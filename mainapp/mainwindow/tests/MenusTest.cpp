@@ -125,6 +125,6 @@ TEST(Toolbar, ButtonsInOrderWithTheirTips)
 
     SetToolbarTipTexts(buttons, [](int n) { return "text " + QString::number(n); });
     EXPECT_EQ(buttons.value("guardar")->toolTip(), "text 235");
-    EXPECT_EQ(buttons.value("cortar")->toolTip(), "");
-    EXPECT_EQ(buttons.value("arrange")->toolTip(), "");
+    EXPECT_EQ(buttons.value("cortar")->toolTip(), "Cut the test at the cursor");
+    EXPECT_EQ(buttons.value("arrange")->toolTip(), "Channel list beside or above the chart");
 }

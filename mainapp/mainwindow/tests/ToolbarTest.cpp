@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 
 #include "RecordedTest.h"
+#include "WindowShot.h"
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
@@ -15,6 +16,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmAlarms.h"
+#include "mainapp/mainwindow/MainToolbar.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmRatio.h"
 #include "mainapp/report/frmPrinter.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 
@@ -202,12 +205,14 @@ TEST_F(ToolbarTest, ProfileListShowsTheStoredProfiles)
     }
 }
 
-// A loaded window at 1920x1080, also with a larger font: the status panels
-// show their texts whole.
+// A loaded window at 1920x1080, also with a larger font, and at 1366x768
+// with the simulated bench's note: the status panels show their texts whole.
 TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
 {
-    for (const int points : {0, 14}) {
+    for (const auto &[points, width] :
+         {std::pair{0, 1920}, std::pair{14, 1920}, std::pair{0, 1366}}) {
         SCOPED_TRACE(points);
+        SCOPED_TRACE(width);
         const QFont before = QApplication::font();
         if (points > 0) {
             QFont larger = before;
@@ -220,7 +225,9 @@ TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
         kv::analysis::AddTest(win.testContext, "RUN7");
         kv::analysis::AddTest(win.testContext, "RUN8");
         win.estado->setText("connect", p.app.lang_text(173));
-        win.resize(1920, 1080);
+        win.estado->setText("comment",
+                            "Simulated bench: the driver runs the engine when the test starts");
+        win.resize(width, width * 9 / 16);
         win.show();
         QApplication::processEvents();
         for (QLabel *panel : win.estado->findChildren<QLabel *>()) {
@@ -233,4 +240,33 @@ TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
         }
         QApplication::setFont(before);
     }
+}
+
+// Every button says what it does in plain words, and the cut and print
+// buttons show scissors and a printer, not the style's bin and floppy disk.
+TEST_F(ToolbarTest, EveryButtonHasAPlainTipAndItsOwnPicture)
+{
+    w().Form_Load({});
+    w().show();
+    for (QAction *a : w().toolButtons) {
+        const std::string key = a->objectName().toStdString();
+        EXPECT_FALSE(a->toolTip().isEmpty()) << key;
+        EXPECT_FALSE(a->toolTip().contains('&')) << key << ": " << a->toolTip().toStdString();
+    }
+    EXPECT_EQ(w().toolButtons.value("abrir")->toolTip(), "Open");
+    EXPECT_EQ(w().toolButtons.value("about")->toolTip(), "About...");
+    const auto picture = [](const QIcon &icon) {
+        return icon.pixmap(kv::mainwindow::kToolbarIconSide)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    const QStyle *style = QApplication::style();
+    for (const auto &[key, stock] : {std::pair{"cortar", QStyle::SP_DialogDiscardButton},
+                                     std::pair{"imprimir", QStyle::SP_DriveFDIcon},
+                                     std::pair{"imprimir", QStyle::SP_DialogSaveButton}}) {
+        const QImage shown = picture(w().toolButtons.value(key)->icon());
+        EXPECT_FALSE(shown.isNull()) << key;
+        EXPECT_NE(shown, picture(style->standardIcon(stock))) << key;
+    }
+    kv::test::SaveShot(*w().tool, "toolbar");
 }

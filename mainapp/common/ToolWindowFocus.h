@@ -1,0 +1,13 @@
+// Windows opened beside the main window take the keyboard focus each time
+// they show, so their own keys (Esc closes them) reach them and not the
+// window below.
+#pragma once
+
+class QWidget;
+
+namespace kv::common
+{
+
+void TakeFocusWhenShown(QWidget *window);
+
+} // namespace kv::common
