@@ -276,6 +276,15 @@ void setTextColor(QWidget *child, std::uint32_t color)
     child->setPalette(palette);
 }
 
+void setCaptionEnabled(QLabel *caption, bool enabled)
+{
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     palette.color(QPalette::Active, QPalette::WindowText));
+    caption->setPalette(palette);
+    caption->setEnabled(enabled);
+}
+
 void placeTwips(QWidget *child, double left, double top, double width, double height)
 {
     child->setGeometry(pixelRect(QRectF(left, top, width, height)));

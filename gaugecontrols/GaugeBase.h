@@ -144,6 +144,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &family, doub
                   bool bold);
 void setChildPointSize(QWidget *child, double pointSize);
 void setTextColor(QWidget *child, std::uint32_t color);
+// Enables or disables a caption; disabled, it still names its box in its own
+// colour (only the value greys).
+void setCaptionEnabled(QLabel *caption, bool enabled);
 void placeTwips(QWidget *child, double left, double top, double width, double height);
 void moveTwips(QWidget *child, double left, double top);
 // The height a line of `text` takes in `font`: at small and large sizes the

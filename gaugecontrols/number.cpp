@@ -88,7 +88,7 @@ void number::setEnabled(bool enabled)
         lblValue_->setText(QStringLiteral("- "));
         setTextColor(lblValue_, kDisabledGrey);
     }
-    lblCaption_->setEnabled(enabled);
+    setCaptionEnabled(lblCaption_, enabled);
 }
 
 void number::foreColorChanged()

@@ -122,7 +122,7 @@ void termo::foreColorChanged()
 void termo::ApplyEnabledState()
 {
     setTextColor(lblValue_, enabled_ ? foreColor_ : kDisabledGrey);
-    lblCaption_->setEnabled(enabled_);
+    setCaptionEnabled(lblCaption_, enabled_);
     update(pixelRect(bar_));
 }
 

@@ -1,6 +1,7 @@
 // The controls seen as plain widgets, the way a host's generic code
 // reaches them through QWidget.
 #include "GaugeTestUtil.h"
+#include "Legibility.h"
 
 #include "gaugecontrols/gauge.h"
 #include "gaugecontrols/number.h"
@@ -104,6 +105,38 @@ TEST(Widget, CaptionsFitTheirBox)
         EXPECT_EQ(box->widthTwips(), 1200);
         EXPECT_DOUBLE_EQ(caption->font().pointSizeF(), 8.25);
     }
+}
+
+template <typename C> class DisabledBox : public ::testing::Test
+{
+};
+using Boxes = ::testing::Types<termo, number>;
+TYPED_TEST_SUITE(DisabledBox, Boxes);
+
+// A box whose channel is off still names it: the caption keeps the contrast
+// it has while on, whatever grey the style gives disabled text.
+TYPED_TEST(DisabledBox, CaptionStaysLegible)
+{
+    TypeParam box;
+    box.setCaption(QStringLiteral("Analog 3"));
+    box.setSizeTwips(1600, box.heightTwips());
+    const QLabel *caption = test::captionLabel(box);
+    ASSERT_NE(caption, nullptr);
+    // The strongest contrast of the caption's pixels with the ground beside it.
+    const auto ink = [&] {
+        const QImage image = test::shot(box);
+        const QRect r = caption->geometry() & image.rect();
+        const QColor ground = image.pixelColor(r.topLeft());
+        double best = 1;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                best = std::max(best, kv::test::ContrastRatio(image.pixelColor(x, y), ground));
+        return best;
+    };
+    const double on = ink();
+    box.setEnabled(false);
+    EXPECT_FALSE(caption->isEnabled());
+    EXPECT_GE(ink(), std::min(on, 4.5));
 }
 
 TEST(Widget, OptionListShowsItsLongestEntry)
