@@ -390,6 +390,12 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
         (panel->*check)(); // as the field loses the focus
     }
     EXPECT_FLOAT_EQ(program.testData->state.step.step_max_rpm, 3000);
+    // A step records once the engine speed reckoned from the roller holds
+    // its target: the operator types the bench's ratio.
+    panel->txtRatio->selectAll();
+    QTest::keyClicks(panel->txtRatio, "3");
+    panel->txtRatio_Validate();
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 3);
     // The set-up panel shows the simulated weather station's reading.
     EXPECT_GT(app().cfg.temperature, 0);
     EXPECT_EQ(panel->txtTemp->text(), kv::common::FormatNum(app().cfg.temperature, 1));
