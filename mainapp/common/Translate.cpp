@@ -34,25 +34,12 @@ Tag readTag(const QObject *object)
     return tag;
 }
 
-// A label without a buddy has no mnemonic: "&File" shows "File", "&&" one "&".
-QString withoutMnemonic(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 void setCaption(QObject *object, const QString &caption)
 {
     if (auto *b = qobject_cast<QAbstractButton *>(object))
         b->setText(caption);
     else if (auto *l = qobject_cast<QLabel *>(object))
-        l->setText(l->buddy() ? caption : withoutMnemonic(caption));
+        l->setText(l->buddy() ? caption : WithoutMnemonic(caption)); // no buddy, no mnemonic
     else if (auto *g = qobject_cast<QGroupBox *>(object))
         g->setTitle(caption);
     else if (auto *m = qobject_cast<QMenu *>(object))

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include "RecordedTest.h"
+#include "WaitUntil.h"
 #include "WindowShot.h"
 
 #include <QDir>
@@ -38,10 +39,7 @@ protected:
         });
     }
     QString exitQuestion() { return app().lang_text(146); }
-    QString saveQuestion(const QString &test)
-    {
-        return app().lang_text(234).replace('%', test);
-    }
+    QString saveQuestion(const QString &test) { return app().lang_text(234).replace('%', test); }
     void escape() { QTest::keyClick(&w(), Qt::Key_Escape); }
 };
 
@@ -54,7 +52,8 @@ TEST_F(ExitTest, CancelAtTheSaveQuestionLeavesTheSimulatedBenchAsItWas)
     w().Form_Load({});
     w().show();
     kv::devicelink::LinkFlags &l = program.link.state.link;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; },
+                                kv::test::generousMs(8000)));
     const QString connectedText = w().estado->text("connect");
     kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_001", 50); // a run not saved
 
@@ -74,7 +73,8 @@ TEST_F(ExitTest, CancelAtTheSaveQuestionLeavesTheSimulatedBenchAsItWas)
     kv::devicelink::LiveValues &live = program.link.state.live;
     live.ch_raw[48] = -1;
     program.gauges->ShowGaugesWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live.ch_raw[48] >= 0; }, 5000)) << "data frames";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live.ch_raw[48] >= 0; }, kv::test::generousMs(5000)))
+        << "data frames";
     program.gauges->CloseGaugesWindow();
 
     // Leaving without saving: the next start finds no port chosen and

@@ -103,6 +103,10 @@ TEST_F(ProgramTest, SimulatedBenchDriverRunsTheEngineWhenTheTestStarts)
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 0; }, kv::test::generousMs(5000)));
     QTest::qWait(2500); // armed a while: the driver waits for the start
     EXPECT_LT(s.live.roller_rpm, 600) << "idling";
+    // The gauges window had the link ask the controller again: the press
+    // starts a test once the link streams.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return s.link.link_state == 4; }, kv::test::generousMs(5000)));
     w().menus.mnRun->trigger();
     ASSERT_TRUE(s.run.test_running);
     EXPECT_TRUE(
@@ -131,7 +135,8 @@ protected:
     bool connected()
     {
         const kv::devicelink::LinkFlags &l = program.link.state.link;
-        return QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; }, 8000);
+        return QTest::qWaitFor([&] { return l.link_state == 3 && l.connected != 0; },
+                               kv::test::generousMs(8000));
     }
     // Runs the menu entry; `drive` runs inside the window, which the test
     // then closes (a found link stays, anything else is put back).
@@ -167,8 +172,9 @@ TEST_F(SimulatedBenchTest, AutoFindsTheSimulatorOnThisMachine)
 {
     runAuto([](kv::devicelink::frmAutoComms &d) {
         // Found: the window waits 3 s to close itself; nothing found: it stops.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return d.Timer1->interval() == 3000 || !d.Timer1->isActive(); }, 8000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return d.Timer1->interval() == 3000 || !d.Timer1->isActive(); },
+                            kv::test::generousMs(8000)));
     });
     EXPECT_EQ(status, app().lang_text(378) + " 127.0.0.1");
     ASSERT_FALSE(lines.isEmpty());
@@ -198,7 +204,8 @@ TEST_F(SimulatedBenchTest, ThrottleSetUpShowsTheSensorVoltage)
     ASSERT_NE(volt, nullptr);
     const float &sensor = program.link.state.live.ch_value[79]; // "O-Analog 6", chosen on opening
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return sensor > 0.1f && volt->text() == kv::common::FormatNum(sensor, 2); }, 8000))
+        [&] { return sensor > 0.1f && volt->text() == kv::common::FormatNum(sensor, 2); },
+        kv::test::generousMs(8000)))
         << volt->text().toStdString() << " V shown, " << sensor << " V read";
     throttle->close();
 }
@@ -301,10 +308,11 @@ TEST_F(ProgramTest, AStoredPortOutsideItsRangeIsRefusedWithAMessage)
         p.app.store.write(kv::common::kAppSettings, "TCP", c.key, c.stored);
         p.window->Form_Load({});
         ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
-        EXPECT_EQ(messages[0], QStringLiteral("The setting TCP/%1 = \"%2\" is not a network port (1 "
-                                              "to 65535): port %3 is used.")
-                                   .arg(c.key, c.stored)
-                                   .arg(c.port));
+        EXPECT_EQ(messages[0],
+                  QStringLiteral("The setting TCP/%1 = \"%2\" is not a network port (1 "
+                                 "to 65535): port %3 is used.")
+                      .arg(c.key, c.stored)
+                      .arg(c.port));
         EXPECT_EQ(p.app.chart->Socket(std::int16_t(c.socket)), c.port);
         p.app.store.remove(kv::common::kAppSettings, "TCP", c.key);
     }

@@ -8,10 +8,10 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/analysis/TestGrid.h"
-#include "mainapp/auxsources/OBDII.h"
-#include "mainapp/auxsources/tests/ObdProgramTest.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/frmSequencer.h"
+#include "mainapp/auxsources/OBDII.h"
+#include "mainapp/auxsources/tests/ObdProgramTest.h"
 #include "mainapp/channels/frmAddChannel.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/tests/ModalAnswer.h"
@@ -24,6 +24,7 @@
 #include "mainapp/postrun/frmExport.h"
 #include "mainapp/testdata/frmTestData.h"
 
+#include "WaitUntil.h"
 #include "WindowShot.h"
 
 #include "chartcontrol/KVView38.h"
@@ -45,9 +46,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <tuple>
@@ -140,9 +141,14 @@ protected:
             QTest::qWait(700); // the run button ignores a second press within 0.6 s
             clickTool("run");
             ASSERT_TRUE(link().windows.gauges_open);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; },
+                                        kv::test::generousMs(30000)));
         }
         QTest::qWait(1500);
+        // A window that opens or closes has the link ask the controller
+        // again; the press starts a test once the link streams.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link().link.link_state == 4; },
+                                    kv::test::generousMs(10000)));
         clickTool("run");
         ASSERT_TRUE(link().run.test_running);
     }
@@ -150,7 +156,8 @@ protected:
     {
         QTest::qWait(700);
         clickTool("run");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(60000)));
     }
     // The main window and every other window shown, as pictures.
     void shots(const QString &step)
@@ -189,8 +196,9 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     ASSERT_NE(w().simulatedBench, nullptr);
 
     // Connect: by itself, to the simulated KV5.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return link().link.link_state == 3 && link().link.connected != 0; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return link().link.link_state == 3 && link().link.connected != 0; },
+                        kv::test::generousMs(30000)));
     EXPECT_EQ(w().estado->text("connect"), app().lang_text(172) + " (KV5)");
     shots("01-connected");
 
@@ -198,9 +206,11 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     QTest::qWait(700);
     clickTool("run");
     ASSERT_TRUE(link().windows.gauges_open);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, kv::test::generousMs(30000)));
     ASSERT_NE(program.obd, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.obd->link.ready(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return program.obd->link.ready(); }, kv::test::generousMs(60000)));
     kv::testdata::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     shots("02-armed");
@@ -208,7 +218,8 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     // Run: the simulator's driver runs the engine to its limit; stop.
     ASSERT_NO_FATAL_FAILURE(startTest());
     float top = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 1500; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 1500; },
+                                kv::test::generousMs(30000)));
     shots("03-running");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -288,11 +299,13 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     // Saved under a new name with the toolbar's button.
     chart().setTestSelCUR(0);
     grid().setRow(1);
-    const QString savedAs = QFileInfo(saved).absolutePath() + "/ROADCUT." + QFileInfo(saved).suffix();
+    const QString savedAs =
+        QFileInfo(saved).absolutePath() + "/ROADCUT." + QFileInfo(saved).suffix();
     paths << savedAs;
     clickTool("guardar");
     EXPECT_TRUE(QFileInfo::exists(savedAs)) << savedAs.toStdString();
-    EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved; " << (asked + warnings).join('\n').toStdString();
+    EXPECT_EQ(grid().TextMatrix(1, 43), "")
+        << "saved; " << (asked + warnings).join('\n').toStdString();
     shots("08-saved");
 
     // The average of the two.
@@ -355,7 +368,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     ASSERT_TRUE(seq.seq_running());
     QTest::qWait(300);
     shots("11-sequencer-running");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seq.seq_running(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seq.seq_running(); }, kv::test::generousMs(30000)));
     shots("11-sequencer-done");
     sequencer->close();
 
@@ -382,7 +395,8 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     panel->optTestType[6]->click();
     using Check = void (kv::testdata::frmTestData::*)();
     for (const auto &[edit, value, check] :
-         {std::tuple{panel->txtStepMinRPM, "2000", Check(&kv::testdata::frmTestData::txtStepMinRPM_Validate)},
+         {std::tuple{panel->txtStepMinRPM, "2000",
+                     Check(&kv::testdata::frmTestData::txtStepMinRPM_Validate)},
           {panel->txtStepMaxRPM, "3000", &kv::testdata::frmTestData::txtStepMaxRPM_Validate},
           {panel->txtStepRPM, "500", &kv::testdata::frmTestData::txtStepRPM_Validate}}) {
         edit->selectAll();
@@ -403,7 +417,8 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     shots("12-step-test-setup");
     program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
     ASSERT_NO_FATAL_FAILURE(startTest());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; }, 150000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(150000)))
         << "the step test ends by itself";
     program.link.SendParamValue(kv::chart::CTRL_THR1, 0);
     EXPECT_EQ(grid().TextMatrix(1, 1), "TEST_002");
@@ -426,7 +441,8 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     ASSERT_NE(road, nullptr);
     for (QPushButton *button : {road->cmdSendRoad, road->cmdVerifyRoad}) {
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return road->lblstate->text() == "OK!"; }, 60000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return road->lblstate->text() == "OK!"; },
+                                    kv::test::generousMs(60000)))
             << button->objectName().toStdString() << ": " << road->lblstate->text().toStdString();
         shots("14-road-" + button->objectName());
     }

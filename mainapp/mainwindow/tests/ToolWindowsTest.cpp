@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 
 #include "RecordedTest.h"
+#include "WaitUntil.h"
 #include "WindowShot.h"
 
 #include "mainapp/automation/Sequencer.h"
@@ -75,15 +76,17 @@ TEST_P(ToolWindowsTest, TakesTheFocusAndClosesWithEsc)
             window = top;
     ASSERT_NE(window, nullptr) << "no window opened";
     EXPECT_FALSE(window->windowTitle().contains('&')) << window->windowTitle().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focusWindow() == window; }, 3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return focusWindow() == window; }, kv::test::generousMs(3000)))
         << "the focus is in "
         << (focusWindow() ? focusWindow()->objectName().toStdString() : "none");
     // The key goes where the focus is; without one, to the active window.
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget()
-                                                  : QApplication::activeWindow();
+    QWidget *target =
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); },
+                                kv::test::generousMs(3000)));
     EXPECT_TRUE(asked.isEmpty()) << asked.join("; ").toStdString();
     EXPECT_TRUE(w().isVisible());
 }

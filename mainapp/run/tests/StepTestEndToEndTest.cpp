@@ -10,9 +10,9 @@
 #include "mainapp/automation/StepTest.h"
 #include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/common/NumberText.h"
-#include "mainapp/testdata/TestDataEnv.h"
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
+#include "mainapp/testdata/TestDataEnv.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "WindowShot.h"
@@ -20,16 +20,16 @@
 #include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTypes.h"
 
-#include <QFileInfo>
-#include <QLabel>
-#include <QPointer>
 #include <QApplication>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
-#include <QHelpEvent>
 
 #include <cmath>
 #include <map>
@@ -71,6 +71,15 @@ protected:
                                kv::benchsim::ParamTable::scaleOf(c.bytes[0])));
     }
     std::size_t writeCount() const { return sim->sim().commands().size(); }
+    // The PID monitor, opened from its menu entry.
+    kv::devicelink::frmPIDMonitor *openPidMonitor()
+    {
+        w().menus.mnPIDmonitor->trigger();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top))
+                return m;
+        return nullptr;
+    }
 };
 
 TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
@@ -89,11 +98,7 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     EXPECT_EQ(panel->txtStepMaxRPM->text(), QStringLiteral("3000.0"));
 
     // The PID monitor edits the same settings the step test reads.
-    w().menus.mnPIDmonitor->trigger();
-    kv::devicelink::frmPIDMonitor *monitor = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top))
-            monitor = m;
+    kv::devicelink::frmPIDMonitor *monitor = openPidMonitor();
     ASSERT_NE(monitor, nullptr);
     kv::devicelink::PidParamTabs &tabs = *monitor->stab;
     EXPECT_EQ(tabs.txtStepTestRecTime->text(), QStringLiteral("1"));
@@ -125,25 +130,27 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     std::vector<kv::automation::StepTestStatus> seen;
     std::vector<std::int32_t> ends; // each step's last position
     std::int64_t endedAt = 0;
-    ASSERT_TRUE(run(90000, [&] {
-        if (status && status->isVisible()) {
-            const kv::automation::SeqStepPicture picture = status->stepPicture();
-            markerAt.insert(std::lround(picture.x * 100));
-            stepTexts.insert(status->lblSequencer->text());
-            if (picture.stable && !stableShown)
-                kv::test::SaveShot(*status, QStringLiteral("steptest-status"));
-            stableShown = stableShown || picture.stable;
-        }
-        const kv::automation::StepTestStatus st = step.status();
-        if (seen.empty() || seen.back().step != st.step) {
-            seen.push_back(st);
-            if (st.step > 0)
-                ends.push_back(step.step_last_pos);
-        }
-        if (s.run.test_running)
-            endedAt = clock.nowMs();
-        return !s.run.test_running;
-    })) << "step " << step.status().step << " target " << step.step_target << " avg "
+    ASSERT_TRUE(run(90000,
+                    [&] {
+                        if (status && status->isVisible()) {
+                            const kv::automation::SeqStepPicture picture = status->stepPicture();
+                            markerAt.insert(std::lround(picture.x * 100));
+                            stepTexts.insert(status->lblSequencer->text());
+                            if (picture.stable && !stableShown)
+                                kv::test::SaveShot(*status, QStringLiteral("steptest-status"));
+                            stableShown = stableShown || picture.stable;
+                        }
+                        const kv::automation::StepTestStatus st = step.status();
+                        if (seen.empty() || seen.back().step != st.step) {
+                            seen.push_back(st);
+                            if (st.step > 0)
+                                ends.push_back(step.step_last_pos);
+                        }
+                        if (s.run.test_running)
+                            endedAt = clock.nowMs();
+                        return !s.run.test_running;
+                    }))
+        << "step " << step.status().step << " target " << step.step_target << " avg "
         << step.step_avg_rpm << " change " << step.step_load_change;
     run(200);
     EXPECT_TRUE(!status || !status->isVisible()) << "closed at the end";
@@ -162,8 +169,8 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     EXPECT_EQ(targets, (std::vector<int>{2000, 2500, 3000, 3500}))
         << "target " << step.step_target << " S " << s.rows.sample_pos << " ends "
         << (ends.empty() ? -1 : ends.back()) << " count " << app().chart->count() << " link "
-        << s.link.link_state << " open " << s.link.port_open << " ended at " << endedAt
-        << " now " << clock.nowMs();
+        << s.link.link_state << " open " << s.link.port_open << " ended at " << endedAt << " now "
+        << clock.nowMs();
     ASSERT_EQ(seen.back().step, 3);
     EXPECT_EQ(seen.front().steps, 3);
 
@@ -310,11 +317,7 @@ TEST_F(StepTestRun, AGreyedStepTestSaysWhereItsRecordingTimeIsSet)
             kv::test::SaveShot(*top, QStringLiteral("steptest-greyed-tip"));
     QToolTip::hideText();
 
-    w().menus.mnPIDmonitor->trigger();
-    kv::devicelink::frmPIDMonitor *monitor = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top))
-            monitor = m;
+    kv::devicelink::frmPIDMonitor *monitor = openPidMonitor();
     ASSERT_NE(monitor, nullptr);
     kv::devicelink::PidParamTabs &tabs = *monitor->stab;
     EXPECT_FALSE(tabs.isTabVisible(2));
