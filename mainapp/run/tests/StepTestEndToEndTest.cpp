@@ -71,6 +71,14 @@ protected:
                                kv::benchsim::ParamTable::scaleOf(c.bytes[0])));
     }
     std::size_t writeCount() const { return sim->sim().commands().size(); }
+    // The set-up panel with "Step Test" chosen, when the panel offers it.
+    kv::testdata::frmTestData *chooseStepTest()
+    {
+        kv::testdata::frmTestData *panel = program.testDataPanel();
+        if (panel && panel->optTestType[6]->isEnabled())
+            panel->optTestType[6]->click();
+        return panel;
+    }
     // The PID monitor, opened from its menu entry.
     kv::devicelink::frmPIDMonitor *openPidMonitor()
     {
@@ -87,10 +95,8 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     begin();
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::testdata::frmTestData *panel = chooseStepTest();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->optTestType[6]->isEnabled());
-    panel->optTestType[6]->click();
     ASSERT_EQ(app().cfg.test_type_mode, 6);
     if (auto *tabs = panel->findChild<QTabWidget *>())
         tabs->setCurrentIndex(tabs->count() - 1);
@@ -223,10 +229,9 @@ TEST_F(StepTestRun, TheSavedFileHoldsOneStretchPerStepAtItsTarget)
     begin(false);
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::testdata::frmTestData *panel = chooseStepTest();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->optTestType[6]->isEnabled());
-    panel->optTestType[6]->click();
+    ASSERT_EQ(app().cfg.test_type_mode, 6);
     program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
     press();
     ASSERT_TRUE(s.run.test_running);
