@@ -203,10 +203,8 @@ void OBDII::LeerValoresOBD(std::int32_t sample)
         const std::int16_t code = codeOf(i);
         const float value = env.bridge.Get_PID_Value(slot);
         // A slot that now polls another PID is not the channel's quantity.
-        if (sample >= 0 && chart && (live || pid == channelPid_[i]))
-            StoreSample(*chart, code, sample, value);
-        env.live.ch_raw[code] = 1;
-        env.live.ch_value[code] = value;
+        const bool stored = sample >= 0 && (live || pid == channelPid_[i]);
+        StoreReading(stored ? chart : nullptr, env.live, code, sample, value);
     }
 }
 
