@@ -7,12 +7,20 @@
 namespace kv::postrun
 {
 
-std::vector<float> channelSamples(kv::chart::KVView38 &chart, int ch, int count)
+std::vector<float> ownSamples(kv::chart::KVView38 &chart, int ch, int count)
 {
-    std::vector<float> out(size_t(std::max(count, 0)));
-    const int own = std::min(count, chart.Info(std::int16_t(ch), kv::chart::chcount).toInt());
+    const int own = std::clamp(chart.Info(std::int16_t(ch), kv::chart::chcount).toInt(), 0,
+                               std::max(count, 0));
+    std::vector<float> out(static_cast<std::size_t>(own));
     for (int s = 0; s < own; ++s)
         out[size_t(s)] = chart.DataMatrix(s, std::int16_t(ch));
+    return out;
+}
+
+std::vector<float> channelSamples(kv::chart::KVView38 &chart, int ch, int count)
+{
+    std::vector<float> out = ownSamples(chart, ch, count);
+    out.resize(size_t(std::max(count, 0)), 0.0f);
     return out;
 }
 

@@ -12,6 +12,9 @@ class KVView38;
 namespace kv::postrun
 {
 
+// The samples channel `ch` of the selected test holds, at most `count`.
+std::vector<float> ownSamples(kv::chart::KVView38 &chart, int ch, int count);
+
 // `count` samples of channel `ch` of the selected test; 0 past the
 // channel's own count.
 std::vector<float> channelSamples(kv::chart::KVView38 &chart, int ch, int count);

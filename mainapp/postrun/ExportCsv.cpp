@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kv::postrun
 {
@@ -47,9 +48,11 @@ void appendNumber(QString &out, double v, int digits, QChar decimal)
     out += QLatin1String(" ;");
 }
 
+// Past a channel's last sample there is nothing: an empty field.
 float sampleAt(const std::vector<float> &samples, int s)
 {
-    return s >= 0 && s < int(samples.size()) ? samples[size_t(s)] : 0.0f;
+    return s >= 0 && s < int(samples.size()) ? samples[size_t(s)]
+                                             : std::numeric_limits<float>::quiet_NaN();
 }
 
 } // namespace
@@ -120,6 +123,8 @@ QString PowerCsv(const PowerExport &e, QChar decimal)
     const int count = int(e.roller.size());
     for (int s = 50; s < count - 1; ++s) {
         const float rpm = e.ratio * e.roller[size_t(s)];
+        if (!std::isfinite(rpm))
+            continue; // no row, no mark
         if (threshold == 0)
             threshold = std::floor(rpm / float(step)) * float(step);
         if (rpm <= threshold)

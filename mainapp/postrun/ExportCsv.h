@@ -36,8 +36,8 @@ struct RawExport {
     std::vector<RawColumn> columns;
 };
 
-// The raw data file; cells past a shorter channel's last sample hold 0, a
-// sample that is not a number is an empty field.
+// The raw data file; cells past a shorter channel's last sample and a
+// sample that is not a number are empty fields.
 QString RawDataCsv(const RawExport &e, QChar decimal);
 
 struct PowerExport {
@@ -53,8 +53,8 @@ struct PowerExport {
 
 // The power file: a row at the first sample above each multiple of the
 // step, from the multiple at or below the first speed. Decimals are bounded
-// as the channel table bounds them; a sample that is not a number is an
-// empty field.
+// as the channel table bounds them; a power or torque sample that is not a
+// number is an empty field, a roller sample that is not one gives no row.
 QString PowerCsv(const PowerExport &e, QChar decimal);
 
 // The engine-speed step of setting print_rpm_step.

@@ -89,7 +89,7 @@ void mnGuardarDatos(ExportEnv &env)
     for (int ch : chooser.canales)
         e.columns.push_back({chart.Info(ch, chname).toString(), ch, chart.Info(ch, chkey).toInt(),
                              chart.Info(ch, chfactor).toFloat(),
-                             channelSamples(chart, ch, e.count)});
+                             ownSamples(chart, ch, e.count)});
     QString error;
     if (!writeExportFile(path, RawDataCsv(e, systemDecimal()), &error))
         reportWriteError(env, path, error, 26);

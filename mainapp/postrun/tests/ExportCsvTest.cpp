@@ -48,7 +48,7 @@ TEST(ExportCsv, TheRawFileByteForByte)
                              "Time;Roller;Power;Lambda;\r\n"
                              " 0 ; 0 ; 1 ; .25 ;\r\n"
                              " .02 ; 12.5 ;-3 ; 200 ;\r\n"
-                             " .04 ; 1000.25 ; 6 ; 0 ;\r\n";
+                             " .04 ; 1000.25 ; 6 ;;\r\n";
     EXPECT_EQ(RawDataCsv(smallTest(), '.'), expected);
 }
 
@@ -137,7 +137,7 @@ TEST(ExportCsv, ASampleThatIsNotANumberIsAnEmptyFieldInBothFiles)
     const QStringList lines = RawDataCsv(raw, ',').split("\r\n");
     EXPECT_EQ(lines[6], " 0 ; 0 ;; ,25 ;");
     EXPECT_EQ(lines[7], " ,02 ; 12,5 ;; 200 ;");
-    EXPECT_EQ(lines[8], " ,04 ; 1000,25 ;; 0 ;");
+    EXPECT_EQ(lines[8], " ,04 ; 1000,25 ;;;");
     EXPECT_EQ(csvNumber(nan, ','), "");
     EXPECT_EQ(csvNumber(-double(inf), ','), "");
 
@@ -148,6 +148,26 @@ TEST(ExportCsv, ASampleThatIsNotANumberIsAnEmptyFieldInBothFiles)
     const QStringList rows = dataRows(power);
     EXPECT_EQ(rows[0], " 1 ;1900; 1750 ;;;");
     EXPECT_EQ(rows[1], " 1.22 ;2010; 2000 ;;2.5;");
+}
+
+// A roller sample that is not a number gives no row and sets no step mark,
+// as the first sample read or later.
+TEST(ExportCsv, ARollerSampleThatIsNotANumberGivesNoPowerRow)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const QStringList plain = dataRows(run(runTo6100()));
+    for (const float bad : {nan, inf, -inf}) {
+        std::vector<float> roller = runTo6100();
+        roller.insert(roller.begin() + 50, bad);  // the first sample read
+        roller.insert(roller.begin() + 100, bad); // within the 2250 step
+        QStringList rows = dataRows(run(roller));
+        ASSERT_EQ(rows.size(), plain.size()) << bad;
+        for (int i = 0; i < rows.size(); ++i) {
+            // Same speeds and marks; only the time moved by the inserted samples.
+            EXPECT_EQ(rows[i].section(';', 1), plain[i].section(';', 1)) << bad << " " << i;
+        }
+    }
 }
 
 TEST(ExportCsv, ThePowerFileBoundsItsDecimals)

@@ -121,6 +121,50 @@ TEST_F(PostRunTest, BothExportsWriteASampleThatIsNotANumberAsAnEmptyField)
             << row.toStdString();
 }
 
+// A channel shorter than its test (one added during the run) has empty
+// fields past its last sample; a roller sample that is not a number gives no
+// power row and no step mark, even as the first sample read.
+TEST_F(PostRunTest, TheExportsLeaveNoHolesForWhatAChannelLacks)
+{
+    addTest("RUN1", 100);
+    KVView38 &chart = *w().oGraphs;
+    const std::int16_t lambda = chart.AddCh(60, 100);
+    for (std::int32_t s = 0; s < 100; ++s)
+        chart.setDataMatrix(s, lambda, 1.5f);
+    const std::int16_t roller = chart.FindCh(48);
+    chart.setDataMatrix(50, roller, std::numeric_limits<float>::quiet_NaN()); // first read
+    chart.setDataMatrix(120, roller, std::numeric_limits<float>::infinity());
+
+    path = folder + "raw.csv";
+    kv::common::test::answerNextModal(
+        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
+    w().menus.mnGuardarDatos->trigger();
+    const QStringList raw = read(path).split("\r\n");
+    const qsizetype first = raw.indexOf(QRegularExpression("^[^ ].*;.*;.*;.*;.*;.*;$"));
+    ASSERT_GE(first, 0);
+    ASSERT_GE(raw.size(), first + 1 + 299);
+    EXPECT_TRUE(raw[first + 100].contains(QRegularExpression(" 1[.,]5 ;$")))
+        << raw[first + 100].toStdString();
+    for (int s : {100, 101, 298})
+        EXPECT_TRUE(QRegularExpression("^( \\S+ ;){5};$").match(raw[first + 1 + s]).hasMatch())
+            << s << ": " << raw[first + 1 + s].toStdString();
+
+    path = folder + "power.csv";
+    w().menus.mnGuardarPotencia->trigger();
+    const QStringList rows = read(path).split("\r\n").filter(QRegularExpression("^ [.,0-9]+ ;"));
+    ASSERT_GE(rows.size(), 3);
+    float mark = 0;
+    for (const QString &row : rows) {
+        const QStringList f = row.split(';');
+        ASSERT_EQ(f.size(), 6) << row.toStdString();
+        bool number = false;
+        const float step = f[2].trimmed().toFloat(&number);
+        EXPECT_TRUE(number && !f[1].isEmpty()) << row.toStdString();
+        EXPECT_GT(step, mark) << row.toStdString();
+        mark = step;
+    }
+}
+
 TEST_F(PostRunTest, AClosedChooserOrAFailedWriteIsNoSilentExport)
 {
     addTest("RUN1", 100);
