@@ -120,10 +120,16 @@ void AuxLink::MarcarIR()
 
 void AuxLink::MarcarPWS()
 {
-    // Three of the five recorded codes.
     if (pws_com != 0)
-        for (int n = 0; n < 3; ++n)
+        for (int n = 0; n < kInstrumentChannels; ++n)
             mark(kCodePowerSupply + n);
+}
+
+void AuxLink::MarcarWeather()
+{
+    if (weather.weather_com != 0)
+        for (const int code : kWeatherChannels)
+            mark(code);
 }
 
 void AuxLink::ActualizaCanalesAux()
@@ -140,6 +146,7 @@ void AuxLink::ActualizaCanalesAux()
     MarcarPWS();
     MarcarIR();
     MarcarEGA();
+    MarcarWeather();
 }
 
 void AuxLink::AddAuxChannels(kv::channels::ChannelTable &channels)

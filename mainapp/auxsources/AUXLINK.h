@@ -74,6 +74,8 @@ public:
     void MarcarEGA();
     void MarcarIR();
     void MarcarPWS();
+    // The station's codes, while a station port is chosen.
+    void MarcarWeather();
     void ActualizaCanalesAux();
 
     void AddAuxChannels(kv::channels::ChannelTable &channels);

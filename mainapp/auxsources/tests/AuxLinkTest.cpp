@@ -67,12 +67,11 @@ TEST_F(AuxLinkTest, TheFirstSensorsPortDecidesTheInfraredGroup)
     EXPECT_EQ(live.ch_raw[209], -1);
 }
 
-TEST_F(AuxLinkTest, PowerSupplyMarksThreeCodesAndRecordsFive)
+TEST_F(AuxLinkTest, PowerSupplyMarksAndRecordsItsFiveCodes)
 {
     ports("0", "0", "0", "0", "1000");
-    for (const int code : {192, 193, 194})
-        EXPECT_EQ(available(code), 2) << code;
-    EXPECT_EQ(available(195), 0);
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(available(192 + n), 2) << n;
     recordAt(80);
     const float expected[] = {48.2f, 12.35f, 230.4f, 0, 41.0f};
     for (int n = 0; n < 5; ++n) {
@@ -115,6 +114,13 @@ TEST_F(AuxLinkTest, TheRefreshClearsEveryHostCodeAndMarksTheSetPortsAgain)
     EXPECT_EQ(available(209), 0);
     EXPECT_EQ(available(212), 0);
     EXPECT_EQ(available(200), 2);
+
+    // A chosen station port marks the station's codes.
+    weather.weather_com = 1000;
+    aux.ActualizaCanalesAux();
+    for (const int code : {212, 213, 214})
+        EXPECT_EQ(available(code), 2) << code;
+    EXPECT_EQ(available(209), 0);
 }
 
 TEST_F(AuxLinkTest, SavedPortsStayInTheUserSettingsOnly)

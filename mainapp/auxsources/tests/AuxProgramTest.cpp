@@ -14,16 +14,19 @@
 #include "mainapp/config/frmConfiguration.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
+#include "mainapp/gauges/frmBoxProperties.h"
 #include "mainapp/gauges/frmGauge.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "ScopedEnv.h"
+#include "WindowShot.h"
 
 #include "platform/Cp1252.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +170,32 @@ TEST_F(AuxProgramTest, TheStationsReadingsReachTheGauges)
         EXPECT_NEAR(box->value(), expected[i], 0.01) << codes[i];
     }
     program.gauges->frame()->grab().save(QStringLiteral("auxsources-weather-gauges.png"));
+}
+
+// A gauge box offers every channel the station and the power supply record,
+// once the controller's channel list refreshed the availability.
+TEST_F(AuxProgramTest, AGaugeBoxOffersTheStationsAndEverySupplyChannel)
+{
+    kv::benchsim::Config config;
+    config.model = 4;
+    begin(config);
+    app().cfg.keep_gauges = 0;
+    app().cfg.popup_message = 0;
+    arm();
+    kv::gaugewin::frmGauge *gauges = program.gauges->panel();
+    ASSERT_NE(gauges, nullptr);
+    ASSERT_FALSE(gauges->gauge.isEmpty());
+    gauges->selected_box = gauges->gauge[0];
+    gauges->ShowProperties();
+    kv::gaugewin::frmBoxProperties *properties = program.gauges->boxProperties();
+    ASSERT_NE(properties, nullptr);
+    kv::test::SaveShot(*properties, QStringLiteral("auxsources-boxproperties-weather"));
+    for (const char *entry : {"C0-Supply voltage", "C3-Supply energy", "C4-Supply temperature",
+                              "D0-IR temperature 1", "D4-Air temperature", "D5-Humidity",
+                              "D6-Air pressure", "C8-CO"})
+        EXPECT_GE(properties->cmbChannel->findText(QLatin1String(entry)), 0) << entry;
+    EXPECT_LT(properties->cmbChannel->findText(QStringLiteral("D1-IR temperature 2")), 0)
+        << "its port is not set";
 }
 
 // The gas analyser's port is kept in the store only: an imported
