@@ -170,16 +170,12 @@ bool CsvPlayback::SeqLoadCSV(const QString &path, const QString &csv_sepparator,
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        rows_ = {};
-        cursor_ = 0;
         error = file.exists() ? QStringLiteral("Permission denied")
                               : QStringLiteral("File not found");
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        rows_ = {};
-        cursor_ = 0;
         error = QStringLiteral("Device I/O error");
         return false;
     }
@@ -190,12 +186,12 @@ bool CsvPlayback::SeqLoadCSV(const QString &path, const QString &csv_sepparator,
 bool CsvPlayback::Load(std::string_view bytes, const QString &csv_sepparator, QString &error)
 {
     PlaybackRead read = ReadPlaybackCsv(bytes, csv_sepparator);
-    rows_ = std::move(read.rows);
-    cursor_ = 0;
     if (!read.error.isEmpty()) {
         error = read.error;
         return false;
     }
+    rows_ = std::move(read.rows);
+    cursor_ = 0;
     OriginalFreq = read.frequency != 0 ? read.frequency : kDefaultFreq;
     return true;
 }

@@ -40,8 +40,7 @@ struct PlaybackTarget {
 };
 
 // The loaded playback: its rows, the row count and the frequency. A load
-// that fails leaves no rows, so a start stops at once; the frequency then
-// keeps its value.
+// that fails changes nothing: the file loaded before stays.
 class CsvPlayback
 {
 public:

@@ -24,15 +24,16 @@ bool Sequencer::SeqLoadCSV(const QString &path)
     if (path.isEmpty())
         return true;
     QString error;
-    const bool loaded = playback.SeqLoadCSV(path, csv_sepparator, error);
-    // A failed load leaves no rows: the drawing clears too.
+    if (!playback.SeqLoadCSV(path, csv_sepparator, error)) {
+        // Refused: the file loaded before stays, drawn as it was.
+        dialogs.warning(error, QStringLiteral("OpenFile"), window_);
+        return false;
+    }
     if (app.chart)
         FillSimulationTest(*app.chart, playback);
     if (window_)
         window_->ShowPlayback();
-    if (!loaded)
-        dialogs.warning(error, QStringLiteral("OpenFile"), window_);
-    return loaded;
+    return true;
 }
 
 bool Sequencer::SeqStartCSV()

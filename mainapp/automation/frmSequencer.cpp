@@ -578,8 +578,8 @@ void frmSequencer::OpenCSV()
         QStringLiteral("CSV Files (*.csv);;All files (*)"));
     if (name.isEmpty())
         return;
-    txtFileCSV->setText(name);
-    engine_.SeqLoadCSV(name);
+    if (engine_.SeqLoadCSV(name))
+        txtFileCSV->setText(name);
 }
 
 void frmSequencer::ShowPlayback()

@@ -110,7 +110,7 @@ TEST(CsvPlayback, CrOnlyFileIsOneRow)
     EXPECT_EQ(r.rows.size(), 0u);
 }
 
-TEST(CsvPlayback, AFailedLoadLeavesNoRowsAndKeepsTheFrequency)
+TEST(CsvPlayback, AFailedLoadKeepsTheFileLoadedBefore)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.csv"));
@@ -146,8 +146,9 @@ TEST(CsvPlayback, AFailedLoadLeavesNoRowsAndKeepsTheFrequency)
         }
         EXPECT_FALSE(playback.SeqLoadCSV(path, kSemicolon, error)) << c.name;
         EXPECT_EQ(error, QString::fromLatin1(c.error)) << c.name;
-        EXPECT_EQ(playback.seq_csv_rows(), 0) << c.name << ": no half-loaded playback";
-        EXPECT_FALSE(playback.TargetAt(0).has_value()) << c.name;
+        EXPECT_EQ(playback.seq_csv_rows(), 3) << c.name << ": the file loaded before stays";
+        ASSERT_TRUE(playback.TargetAt(0).has_value()) << c.name;
+        EXPECT_FLOAT_EQ(playback.TargetAt(0)->rpm, 1000) << c.name;
         EXPECT_FLOAT_EQ(playback.OriginalFreq, 3) << c.name;
     }
     CsvPlayback playback;

@@ -441,7 +441,8 @@ TEST_F(SequencerTest, APausedPlaybackGoesOnWithTheRowWhereItStopped)
 
 // In "," mode every field stands in quotes, blanks after the commas as the
 // separator's caption shows them; a row written otherwise is an error that
-// names its line, and says so when the file fits the other separator.
+// names its line, and says so when the file fits the other separator; the
+// file loaded before then plays on.
 TEST_F(SequencerTest, PlaybackFilesAreReadAsTheChosenSeparatorWritesThem)
 {
     const struct {
@@ -482,8 +483,9 @@ TEST_F(SequencerTest, PlaybackFilesAreReadAsTheChosenSeparatorWritesThem)
             ASSERT_EQ(asked.size(), 2) << "the file dialog, then the refusal";
             EXPECT_TRUE(asked[1].startsWith(QStringLiteral("OpenFile|") + c.says))
                 << asked[1].toStdString();
-            EXPECT_EQ(reports.size(), 1) << "nothing to play";
-            EXPECT_TRUE(targets(take()).empty());
+            EXPECT_TRUE(reports.isEmpty()) << reports.join(" / ").toStdString();
+            EXPECT_EQ(targets(take()), (std::vector<float>{2000, 3000}))
+                << "the file loaded before";
         } else {
             EXPECT_EQ(asked.size(), 1) << asked.join(" / ").toStdString();
             EXPECT_EQ(targets(take()), c.sent);

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -120,5 +122,51 @@ TEST_F(SequencerProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnlyAndWhole)
         EXPECT_GT(highest, 5) << curve.name().toStdString() << " stays below the top edge";
     }
     kv::test::SaveShot(*window, QStringLiteral("sequencer-playback-loaded"));
+    window->close();
+}
+
+// A playback file refused for the wrong separator changes nothing: the file
+// loaded before stays loaded, drawn, timed and named.
+TEST_F(SequencerProgramTest, ARefusedPlaybackFileKeepsTheFileLoadedBefore)
+{
+    QByteArray csv;
+    for (int i = 1; i <= 100; ++i)
+        csv += QByteArray::number(i / 10.0, 'f', 1) + ';' + QByteArray::number(2000 + 100 * i) +
+               ';' + QByteArray::number(i) + '\n';
+    kv::automation::frmSequencer *window = openSequencer(2, "run.csv", csv);
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(program.sequencer->playback.seq_csv_rows(), 100);
+    const QString loadedName = window->txtFileCSV->text();
+    const QString total = window->lblTotalSim->text();
+    const QString freq = window->txtOriginalFreq->text();
+    ASSERT_NE(total, QStringLiteral("0.0"));
+    const QImage before = window->picSimulation->grab().toImage();
+
+    const QString other = QString::fromStdString(home.configDir()) + "/other.csv";
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1;3000;10\n2;4000;20\n");
+    f.close();
+    QStringList requests;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        requests << r.title + "|" + r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = QStringList{other};
+        return reply;
+    });
+    window->optSepparator[1]->click(); // ","
+    QTest::mouseClick(window->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(requests.size(), 2) << "the file dialog, then the refusal";
+    EXPECT_TRUE(requests[1].startsWith("OpenFile|Line 1 is written for the other separator"))
+        << requests[1].toStdString();
+    kv::test::SaveShot(*window, QStringLiteral("sequencer-playback-refused"));
+
+    EXPECT_EQ(program.sequencer->playback.seq_csv_rows(), 100);
+    EXPECT_EQ(window->txtFileCSV->text(), loadedName);
+    EXPECT_EQ(window->lblTotalSim->text(), total);
+    EXPECT_EQ(window->txtOriginalFreq->text(), freq);
+    EXPECT_EQ(window->picSimulation->grab().toImage(), before) << "drawn as before";
     window->close();
 }
