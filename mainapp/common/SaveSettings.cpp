@@ -64,7 +64,7 @@ void saveMain(App &app, SettingsIo &io)
     io.plain("main", "DisableFeedback", c.disable_feedback);
 }
 
-void saveRecordToLinks(App &app, SettingsIo &io)
+void saveRecordToLinks(App &app, SettingsIo &io, PortChoice port)
 {
     const SettingsState &c = app.cfg;
     const MainWindowState &w = app.frmMain;
@@ -98,7 +98,8 @@ void saveRecordToLinks(App &app, SettingsIo &io)
     io.put("print", "column5", c.print_col_key[5]);
     io.plain("print", "rpm_step", c.print_rpm_step);
 
-    io.plain("COMMS", "Main_COMM", c.main_comm);
+    if (port == PortChoice::Written)
+        io.plain("COMMS", "Main_COMM", c.main_comm);
     io.put("COMMS", "reconnect", oneZero(w.mnReconnect_checked));
     io.padded("COMMS", "disable_connection_window", c.disable_connection_window);
     io.chart("TCP", "socket_type", Form::Plain,
@@ -207,14 +208,14 @@ void saveViewsAndWidths(App &app, SettingsIo &io)
 
 } // namespace
 
-void SaveSettings(App &app)
+void SaveSettings(App &app, PortChoice port)
 {
     if (app.frmMain.cargando)
         return;
     SettingsStore::Batch batch(app.store);
     SettingsIo io(app);
     saveMain(app, io);
-    saveRecordToLinks(app, io);
+    saveRecordToLinks(app, io, port);
     saveScale(app, io);
     saveModesAndMenu(app, io);
     saveViewsAndWidths(app, io);

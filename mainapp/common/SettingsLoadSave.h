@@ -12,8 +12,11 @@ class App;
 void StartConfig(App &app);
 // Runs with frmMain.cargando set.
 void LoadSettings(App &app);
+// Whether the controller port choice is written; a stand-in link the
+// operator did not choose leaves it out.
+enum class PortChoice { Written, LeftOut };
 // Does nothing while frmMain.cargando is set.
-void SaveSettings(App &app);
+void SaveSettings(App &app, PortChoice port = PortChoice::Written);
 // Default test-grid column widths when none are stored.
 void LoadColWidths(App &app);
 

@@ -85,7 +85,7 @@ void frmConfiguration::cmdSave_Click()
     exporting = true;
     cmdAceptar_Click();
     exporting = false;
-    kv::common::SaveSettings(app_);
+    kv::common::runHook(hooks_.SaveSettings);
     SaveDynoData(0);
     app_.settings.SettingsEndFile();
 }

@@ -22,10 +22,14 @@ struct ConfigHooks {
     // The controller-parameter window loads again when it is open (the hook
     // checks that).
     std::function<void()> ReloadPIDConfiguration;
+    // Every setting as the operator chose it, into the store or the file
+    // being exported.
+    std::function<void()> SaveSettings;
 
     kv::common::HookList hookList() const
     {
-        return {KV_HOOK(SetLinkState0), KV_HOOK(ShowPrintColumns), KV_HOOK(ReloadPIDConfiguration)};
+        return {KV_HOOK(SetLinkState0), KV_HOOK(ShowPrintColumns), KV_HOOK(ReloadPIDConfiguration),
+                KV_HOOK(SaveSettings)};
     }
 };
 

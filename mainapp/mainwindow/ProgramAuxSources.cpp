@@ -93,11 +93,7 @@ void Program::bindAuxSources()
             panel->setMinimumWidth(kv::common::toPixels(kWeatherPanelTwips));
         }
     };
-    const auto saveTestData = app.hooks.SaveWeatherSettings;
-    app.hooks.SaveWeatherSettings = [saveTestData, &weather] {
-        kv::common::runHook(saveTestData);
-        weather.SaveWeatherSettings();
-    };
+    app.hooks.SaveWeatherSettings = [&weather] { weather.SaveWeatherSettings(); };
     app.hooks.SaveAuxSettings = [&aux] { aux.SaveAuxSettings(); };
 
     w.hooks.WeatherRead = [&weather] { weather.WeatherRead(); };

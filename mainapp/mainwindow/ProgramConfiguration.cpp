@@ -1,6 +1,7 @@
 // The configuration dialog in the program: its menu entry and toolbar
 // button, and the main window's refresh after it closes.
 #include "Program.h"
+#include "SimulatedBench.h"
 
 #include "mainapp/common/Language.h"
 #include "mainapp/common/SettingsLoadSave.h"
@@ -18,6 +19,9 @@ kv::config::ConfigHooks Program::configurationHooks()
     hooks.SetLinkState0 = [this] { linkMachine.SetLinkState(0); };
     hooks.ReloadPIDConfiguration = [this] { runHook(window->hooks.ReloadPIDConfiguration); };
     hooks.ShowPrintColumns = [this](QWidget *owner) { showPrintColumns(owner); };
+    hooks.SaveSettings = [this] {
+        SimulatedBench::SaveChosenSettings(app, window->simulatedBench.get());
+    };
     return hooks;
 }
 
@@ -32,7 +36,7 @@ void Program::bindConfiguration()
                                                 &w);
             dialog.exec();
         }
-        kv::common::SaveSettings(app);
+        SimulatedBench::SaveChosenSettings(app, w.simulatedBench.get());
         kv::common::LoadLanguage(app);
         kv::common::TranslateForm(app, &w);
         runHook(w.hooks.ActualizaEstadoWeather);

@@ -44,9 +44,6 @@ void Program::bindTestData()
     app.hooks.LoadWeatherSettings = [this] {
         kv::testdata::LoadTestDataSettings(app, testData->state);
     };
-    app.hooks.SaveWeatherSettings = [this] {
-        kv::testdata::SaveTestDataSettings(app, testData->state);
-    };
     link.hooks.ResetThrottleBar = [this] {
         if (frmTestData *panel = testDataPanel())
             panel->vThrottle->setValue(0);

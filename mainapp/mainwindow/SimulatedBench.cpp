@@ -2,6 +2,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/SettingsLoadSave.h"
 
 #include <QProcess>
 
@@ -124,10 +125,15 @@ void SimulatedBench::restoreLink(kv::common::App &app)
         app.cfg.main_comm = mainComm_;
 }
 
-void SimulatedBench::forgetPortChoice(kv::common::App &app)
+void SimulatedBench::SaveChosenSettings(kv::common::App &app, SimulatedBench *bench)
 {
-    if (pointed_)
-        app.store.remove(kv::common::kAppSettings, kComms, kMainComm);
+    if (!bench || !bench->pointed_ || !app.chart) {
+        kv::common::SaveSettings(app);
+        return;
+    }
+    bench->restoreLink(app);
+    kv::common::SaveSettings(app, kv::common::PortChoice::LeftOut);
+    bench->pointLinkAt(app);
 }
 
 } // namespace kv::mainwindow

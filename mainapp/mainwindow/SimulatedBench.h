@@ -38,8 +38,10 @@ public:
     void pointLinkAt(kv::common::App &app);
     // Before the settings are saved: the link settings it replaced come back.
     void restoreLink(kv::common::App &app);
-    // After the settings are saved: the port choice is not stored.
-    void forgetPortChoice(kv::common::App &app);
+    // Saves every setting as the operator chose it: while `bench` stands in
+    // for the controller, the link it replaced is saved, the port choice is
+    // left out, and the link stays on the simulator.
+    static void SaveChosenSettings(kv::common::App &app, SimulatedBench *bench);
 
 private:
     SimulatedBench() = default;

@@ -209,14 +209,7 @@ bool frmMain::Unload()
                                plainInt(toTwips(fraSplitterV->y())));
     app.settings.SaveSettingEx(kAppSettings, kSection, QStringLiteral("bar2"),
                                plainInt(toTwips(fraSplitterH->x())));
-    if (simulatedBench)
-        simulatedBench->restoreLink(app);
-    SaveSettings(app);
-    if (simulatedBench) {
-        simulatedBench->forgetPortChoice(app);
-        // Until the program ends the link stays on the simulator.
-        simulatedBench->pointLinkAt(app);
-    }
+    SimulatedBench::SaveChosenSettings(app, simulatedBench.get());
     channels.SaveChannels();
     // Cancel keeps the program as it was: nothing is closed before the answer.
     if (hooks.AskSaveTests && !hooks.AskSaveTests(0))

@@ -109,9 +109,8 @@ struct TestDataEnv {
     TestDataState state;
 };
 
-// Settings of the weather source (loaded at start-up, saved at shut-down),
-// and the read-only ones of the other sources.
+// Settings of the weather source (loaded at start-up; the station saves
+// them), and the read-only ones of the other sources.
 void LoadTestDataSettings(kv::common::App &app, TestDataState &state);
-void SaveTestDataSettings(kv::common::App &app, const TestDataState &state);
 
 } // namespace kv::testdata

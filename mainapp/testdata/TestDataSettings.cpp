@@ -18,10 +18,4 @@ void LoadTestDataSettings(kv::common::App &app, TestDataState &state)
     state.seq_file_name = io.direct("sequencer", "FileName", "");
 }
 
-void SaveTestDataSettings(kv::common::App &app, const TestDataState &state)
-{
-    kv::common::SettingsIo io(app);
-    io.plain("weather", "weathermode", state.weathermode);
-}
-
 } // namespace kv::testdata

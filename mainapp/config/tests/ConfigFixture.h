@@ -5,6 +5,7 @@
 
 #include "mainapp/channels/tests/WindowFixture.h"
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/config/frmConfiguration.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
@@ -42,6 +43,7 @@ protected:
             return reply;
         });
         link.windows.open(kv::devicelink::ParamWindowSlot::Throttle, &params);
+        hooks.SaveSettings = [this] { kv::common::SaveSettings(app); };
     }
     ~ConfigTest() override { link.windows.close(kv::devicelink::ParamWindowSlot::Throttle); }
 

@@ -2,11 +2,18 @@
 
 #include "mainapp/config/frmConfiguration.h"
 #include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/mainwindow/SimulatedBench.h"
+
+#include "chartcontrol/KVView38.h"
+#include "platform/Paths.h"
 
 #include <QAction>
+#include <QFile>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
 
+using kv::mainwindow::SimulatedBench;
 using kv::mainwindow::test::ProgramTest;
 
 // The menu entry and the toolbar button show the dialog modally; however it
@@ -48,4 +55,48 @@ TEST_F(ProgramTest, ConfigurationOpensModallyThenRefreshes)
     w().menus.mnConfiguracion->trigger();
     EXPECT_EQ(app().cfg.max_speed, 222);
     EXPECT_EQ(steps.size(), 6);
+}
+
+// A new operator on the bundled simulator: Options › Configuration › Save,
+// then Open of the same file reads back without a message, and the file
+// holds the link the operator chose (none), not the simulator's.
+TEST_F(ProgramTest, TheConfigurationExportReadsBackAndLeavesTheSimulatorOut)
+{
+    w().simulatedBench = SimulatedBench::start(
+        QString::fromStdString(kv::platform::executableDir()) + "/benchsim");
+    ASSERT_NE(w().simulatedBench, nullptr);
+    const int benchPort = w().simulatedBench->port();
+    w().Form_Load({});
+    const QString path = QString::fromStdString(home.root()) + "/bench.cfg";
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        asked << r.title + "|" + r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = {path};
+        return reply;
+    });
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *dialog = dynamic_cast<kv::config::frmConfiguration *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdSave_Click();
+        dialog->cmdCargar_Click();
+        modal->close();
+    });
+    w().menus.mnConfiguracion->trigger();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_EQ(text.count("|weathermode\t|"), 1);
+    EXPECT_FALSE(text.contains("|Main_COMM\t|"));
+    EXPECT_FALSE(text.contains("127.0.0.1"));
+    EXPECT_FALSE(text.contains(
+        QRegularExpression("\\|TCP_port\t\\| *" + QString::number(benchPort) + "\r\n")));
+    for (const QString &message : asked)
+        EXPECT_FALSE(message.contains("duplicate key")) << message.toStdString();
+    // The link stays on the simulator, and the store holds no port choice.
+    EXPECT_EQ(app().cfg.main_comm, 0);
+    EXPECT_EQ(std::uint16_t(app().chart->Socket(1)), benchPort);
+    EXPECT_EQ(app().chart->RemoteHost(), "127.0.0.1");
+    EXPECT_TRUE(SimulatedBench::NoControllerConfigured(app()));
 }
