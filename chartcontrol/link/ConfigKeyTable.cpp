@@ -79,6 +79,15 @@ constexpr ConfigKey kTable[kLastConfigKey - kFirstConfigKey + 1] = {
 
 constexpr int kRampRateKey = 193;
 
+struct RawRange {
+    double lo, hi;
+};
+
+RawRange rawRange(const ConfigKey &k)
+{
+    return k.max > 32767.0f ? RawRange{0.0, 65535.0} : RawRange{-32767.0, 32767.0};
+}
+
 } // namespace
 
 bool IsConfigKey(int key)
@@ -102,13 +111,19 @@ std::uint8_t XorChecksum(const std::uint8_t *bytes, std::size_t n)
 int RawParameterValue(int key, float value)
 {
     const ConfigKey &k = ConfigKeyTable(key);
-    const bool unsignedRaw = k.max > 32767.0f;
-    const double lo = unsignedRaw ? 0.0 : -32767.0;
-    const double hi = unsignedRaw ? 65535.0 : 32767.0;
+    const RawRange r = rawRange(k);
     const double q = static_cast<double>(value) / static_cast<double>(k.scale);
     if (std::isnan(q))
         return 0;
-    return static_cast<int>(std::trunc(std::clamp(q, lo, hi)));
+    return static_cast<int>(std::trunc(std::clamp(q, r.lo, r.hi)));
+}
+
+bool ParameterHolds(int key, double value)
+{
+    const ConfigKey &k = ConfigKeyTable(key);
+    const RawRange r = rawRange(k);
+    const double q = value / static_cast<double>(k.scale);
+    return q >= r.lo && q <= r.hi && (k.max == 0.0f || value <= static_cast<double>(k.max));
 }
 
 ParameterFrame BuildParameterFrame(int key, float value)

@@ -36,6 +36,11 @@ using ParameterFrame = std::array<std::uint8_t, 4>;
 // those unsigned).
 int RawParameterValue(int key, float value);
 
+// True when `value` fits a table key as written: value / scale within the
+// raw range RawParameterValue limits to, and not above the key's stated
+// maximum.
+bool ParameterHolds(int key, double value);
+
 // The four-byte frame carrying `value` for a table key.
 ParameterFrame BuildParameterFrame(int key, float value);
 

@@ -115,6 +115,8 @@ private:
     // Where the channel's samples go, the axes aside; false for a channel
     // that cannot be placed.
     bool placeCurve(ChartTest &test, int index, std::int32_t pos, CurveTrace &t) const;
+    // Where curves are drawn: the plot's columns, down to its bottom edge.
+    QRect curveClip() const;
     void placeTest(ChartTest &test, std::int32_t pos, bool selected, PlacedTest &placed);
     void drawPlacedTest(ChartCanvas &canvas, PlacedTest &placed, std::int32_t pos);
     void drawAverageMarkers(ChartCanvas &canvas, ChartTest &test, float startX, float endX,

@@ -220,13 +220,68 @@ void traceCurve(const CurveTrace &t, TracePoints &points)
         traceEverySample(t, points);
 }
 
-void drawPoints(ChartCanvas &canvas, const TracePoints &points)
+namespace
 {
-    for (const TracePoint &p : points)
-        if (p.move)
-            canvas.moveTo(p.x, p.y);
+
+bool inside(const QRect &r, int x, int y)
+{
+    return x >= r.left() && x <= r.right() + 1 && y >= r.top() && y <= r.bottom() + 1;
+}
+
+// Clips the segment a-b to r (Liang-Barsky): false when none of it is
+// inside; else t0 <= t1 are its inside part along a-b.
+bool clipSegment(const QRect &r, const TracePoint &a, const TracePoint &b, double &t0, double &t1)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {double(a.x - r.left()), double(r.right() + 1 - a.x),
+                         double(a.y - r.top()), double(r.bottom() + 1 - a.y)};
+    t0 = 0;
+    t1 = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
         else
+            t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+}
+
+} // namespace
+
+void drawPoints(ChartCanvas &canvas, const TracePoints &points, const QRect &plot)
+{
+    // The pen stands at the last point, unless that point lay outside.
+    bool penAtLast = false;
+    const TracePoint *last = nullptr;
+    for (const TracePoint &p : points) {
+        const bool in = inside(plot, p.x, p.y);
+        if (p.move || !last) {
+            if (in)
+                canvas.moveTo(p.x, p.y);
+            penAtLast = in;
+        } else if (in && penAtLast) {
             canvas.lineTo(p.x, p.y);
+        } else {
+            double t0, t1;
+            if (clipSegment(plot, *last, p, t0, t1)) {
+                const auto at = [&](double t, int from, int to) {
+                    return int(std::lround(from + (to - from) * t));
+                };
+                if (!penAtLast)
+                    canvas.moveTo(at(t0, last->x, p.x), at(t0, last->y, p.y));
+                canvas.lineTo(at(t1, last->x, p.x), at(t1, last->y, p.y));
+            }
+            penAtLast = in;
+        }
+        last = &p;
+    }
 }
 
 } // namespace kv::chart

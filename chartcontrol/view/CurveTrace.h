@@ -6,6 +6,8 @@
 #include "AxisTransform.h"
 #include "ChartCanvas.h"
 
+#include <QRect>
+
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +56,8 @@ void traceCurve(const CurveTrace &t, TracePoints &points);
 // The points of the curve visiting every sample; right for any X.
 void traceEverySample(const CurveTrace &t, TracePoints &points);
 
-void drawPoints(ChartCanvas &canvas, const TracePoints &points);
+// Draws the points' lines clipped to `plot` (edges included): what lies
+// outside the plot's frame is not drawn.
+void drawPoints(ChartCanvas &canvas, const TracePoints &points, const QRect &plot);
 
 } // namespace kv::chart

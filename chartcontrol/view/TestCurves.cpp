@@ -143,7 +143,7 @@ void ChartScale::drawPlacedTest(ChartCanvas &canvas, PlacedTest &placed, std::in
         penWidth = c.penWidth;
         if (!SelectPen(canvas, c.colour, PenStyle::Solid))
             return;
-        drawPoints(canvas, c.points);
+        drawPoints(canvas, c.points, curveClip());
     }
     // The averages see the scale as the test's last curve left it.
     penWidth = placed.penWidth;
@@ -153,6 +153,14 @@ void ChartScale::drawPlacedTest(ChartCanvas &canvas, PlacedTest &placed, std::in
     DrawTimeAverage(canvas, *placed.test, pos);
     penWidth = 1;
     SelectPen(canvas, kReleasePen, PenStyle::Solid);
+}
+
+QRect ChartScale::curveClip() const
+{
+    // The margin above the frame takes a curve's peak; below the frame
+    // stand the axis labels.
+    constexpr int kAbove = 1 << 20;
+    return QRect(ox, oy - kAbove, plotWidth, kAbove + plotHeight);
 }
 
 bool ChartScale::placeCurve(ChartTest &test, int index, std::int32_t pos, CurveTrace &t) const

@@ -1,5 +1,6 @@
 #include "SeqScript.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/DecimalText.h"
 
@@ -223,6 +224,8 @@ std::string ParseSeqCommand(const std::string &command,
         if (keyword == p.name) {
             out.op = SeqOp::Param;
             out.key = p.key;
+            if (!ParameterHolds(p.key, out.number))
+                return "the set point " + argument + " is beyond what " + keyword + " holds";
             return {};
         }
     for (const OpKeyword &o : kOps)

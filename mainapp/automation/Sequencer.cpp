@@ -504,6 +504,8 @@ frmSequencer *Sequencer::showWindow()
     if (!window_) {
         QWidget *owner = hooks.MainWindow ? hooks.MainWindow() : nullptr;
         window_ = new frmSequencer(*this, owner);
+    } else {
+        window_->ShowSequenceState(); // closed, not yet deleted
     }
     window_->show();
     window_->raise();

@@ -188,7 +188,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
         0, 2));
     ShowScript();
     ShowPlayback();
-    ActualizaBotones(engine_.seq_running());
+    ShowSequenceState();
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
     adjustSize();
@@ -465,6 +465,14 @@ void frmSequencer::ActualizaBotones(bool estado_run)
     }
 }
 
+void frmSequencer::ShowSequenceState()
+{
+    ActualizaBotones(engine_.seq_running());
+    // A sequence halted by closing the window waits for Run or Stop.
+    if (engine_.seq_running() && !engine_.timerEnabled())
+        showPaused();
+}
+
 void frmSequencer::ClearHighlight()
 {
     if (QTableWidgetItem *item = grd->item(highlighted_, 1))
@@ -548,11 +556,16 @@ void frmSequencer::Run()
 
 void frmSequencer::Pause()
 {
+    showPaused();
+    engine_.disableTimer();
+}
+
+void frmSequencer::showPaused()
+{
     tbRun->setEnabled(true);
     cmdRun->setEnabled(true);
     tbPause->setEnabled(false);
     cmdPause->setEnabled(false);
-    engine_.disableTimer();
 }
 
 void frmSequencer::Stop()

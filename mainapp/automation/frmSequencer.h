@@ -35,6 +35,8 @@ public:
     // Called by the engine.
     void ActualizaLinea(int fase, double tiempo, float max_t);
     void ActualizaBotones(bool estado_run);
+    // The buttons the sequence's state allows: Run resumes a halted one.
+    void ShowSequenceState();
     void actualizar(int curr_order);
     void ClearHighlight();
     void UpdateLblLoop(int loop_val, bool visible_);
@@ -96,6 +98,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Run resumes, Stop ends; Pause is off.
+    void showPaused();
     QWidget *profileTab();
     QWidget *scriptTab();
     QWidget *playbackTab();

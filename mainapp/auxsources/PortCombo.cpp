@@ -1,6 +1,7 @@
 #include "PortCombo.h"
 
 #include "mainapp/devicelink/SerialHelpers.h"
+#include "platform/PortNames.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -14,7 +15,11 @@ void FillPortCombo(QComboBox *combo, const QString &filter, std::int16_t port,
                    std::int16_t offerSimulation)
 {
     kv::devicelink::PortChoiceList list;
-    kv::devicelink::LlenarComboPuertos(list, filter, port, offerSimulation);
+    // The simulation in use is always listed: "(OFF)" in its place would
+    // hide a source that records.
+    const bool simulated = port == kv::platform::kPortSimulation;
+    kv::devicelink::LlenarComboPuertos(list, filter, port,
+                                       simulated ? std::int16_t(1) : offerSimulation);
     combo->clear();
     for (const kv::devicelink::PortChoice &entry : list.entries)
         combo->addItem(entry.text, entry.itemValue);

@@ -1,6 +1,6 @@
 // A port drop-down list of the auxiliary sources' windows: "(OFF)", the
-// present ports, "(simulation)" when offered; the entry of the current port
-// selected ("(OFF)" when none matches).
+// present ports, "(simulation)" when offered or in use; the entry of the
+// current port selected ("(OFF)" when none matches).
 #pragma once
 
 #include <QColor>

@@ -172,11 +172,9 @@ void frmWeatherStation::keyPressEvent(QKeyEvent *event)
 void frmWeatherStation::FillPortList()
 {
     filling = true;
-    // The simulation in use is always listed: the selection is applied
-    // below, and "(OFF)" in its place would switch the station off.
-    const bool simulated = weather_.weather_com == kWeatherSimulation;
+    // The selection is applied below: the simulation in use stays listed.
     FillPortCombo(cmbCOM, weather_.ws_com_filter, weather_.weather_com,
-                  simulated ? std::int16_t(1) : weather_.ws_show_simulation);
+                  weather_.ws_show_simulation);
     filling = false;
     cmbCOM_Click();
 }

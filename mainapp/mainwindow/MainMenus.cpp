@@ -189,4 +189,12 @@ QList<QAction *> MainMenus::entries() const
     return out;
 }
 
+QList<QMenu *> MainMenus::menus() const
+{
+    QList<QMenu *> out;
+    for (const MenuTitle &t : kTitles)
+        out << this->*t.menu;
+    return out;
+}
+
 } // namespace kv::mainwindow

@@ -57,6 +57,8 @@ struct MainMenus {
 
     // Every entry of the bar and of the pop-up menus, in menu order.
     QList<QAction *> entries() const;
+    // The bar's menus and the pop-up menus.
+    QList<QMenu *> menus() const;
 };
 
 } // namespace kv::mainwindow

@@ -14,9 +14,11 @@
 #include "mainapp/testfiles/TestFiles.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QToolBar>
 
@@ -53,11 +55,17 @@ private:
 
 // While a test records every command but the start button is off, and
 // stays off whoever enables it meanwhile (a menu's refresh as it opens, the
-// OBD-II state, a port opening); the end of the test enables every command.
+// OBD-II state, a port opening); entries a menu gains during the run (a
+// pop-up's tests and channels) come in off. The end of the test enables
+// every command.
 class CommandLock : public QObject
 {
 public:
-    explicit CommandLock(frmMain &w) : QObject(&w), w_(w) {}
+    explicit CommandLock(frmMain &w) : QObject(&w), w_(w)
+    {
+        for (QMenu *menu : w_.menus.menus())
+            menu->installEventFilter(this);
+    }
     void EnableMenus(bool running)
     {
         running_ = running;
@@ -67,12 +75,32 @@ public:
         }
     }
 
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (running_ && event->type() == QEvent::ActionAdded) {
+            QAction *a = static_cast<QActionEvent *>(event)->action();
+            if (locks(a)) {
+                hold(a);
+                a->setEnabled(false);
+            }
+        }
+        return false;
+    }
+
 private:
+    bool locks(const QAction *a) const { return a != w_.menus.mnRun && !a->isSeparator(); }
     QList<QAction *> commands() const
     {
         QList<QAction *> all = w_.menus.entries();
+        for (QMenu *menu : w_.menus.menus())
+            for (QAction *a : menu->actions())
+                if (locks(a) && !all.contains(a))
+                    all << a;
         all.removeOne(w_.menus.mnRun);
-        all << w_.comEntries.mnCom;
+        for (QAction *a : w_.comEntries.mnCom)
+            if (!all.contains(a))
+                all << a;
         for (auto it = w_.toolButtons.cbegin(); it != w_.toolButtons.cend(); ++it)
             if (it.key() != QLatin1String("run"))
                 all << it.value();

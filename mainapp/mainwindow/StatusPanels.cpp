@@ -12,7 +12,7 @@ namespace
 
 struct PanelSpec {
     const char *key;
-    int minWidth; // pixels
+    int width; // pixels, while the bar has room
     bool stretch, visible;
 };
 
@@ -24,6 +24,22 @@ const PanelSpec kPanels[] = {
     {"warning", 60, false, false}, {"sequencer", 120, false, false},
 };
 
+// A panel asks for its nominal width but, where the bar is short of room,
+// gives it up down to what its text needs: texts stay whole and no panel
+// is drawn over another.
+class Panel : public QLabel
+{
+public:
+    Panel(int nominalWidth, QWidget *parent) : QLabel(parent), nominalWidth_(nominalWidth) {}
+    QSize sizeHint() const override
+    {
+        return QLabel::sizeHint().expandedTo(QSize(nominalWidth_, 0));
+    }
+
+private:
+    int nominalWidth_;
+};
+
 } // namespace
 
 StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent)
@@ -31,10 +47,9 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent)
     setObjectName(QStringLiteral("estado"));
     setSizeGripEnabled(false);
     for (const PanelSpec &p : kPanels) {
-        auto *label = new QLabel(this);
+        auto *label = new Panel(p.width, this);
         const QString key = QString::fromLatin1(p.key);
         label->setObjectName(key);
-        label->setMinimumWidth(p.minWidth);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         label->installEventFilter(this);

@@ -29,6 +29,9 @@ constexpr int kTextTwips = 165;
 constexpr int kTableTop = 1700;
 constexpr int kMaxNameWidth = 3000;
 constexpr int kMaxCells = 20;
+constexpr int kDateColumn = 23;
+// Room between a cell's text and the next column.
+constexpr int kCellGap = 200;
 constexpr int kGridColumns = kv::common::MainWindowState::kGridColumns;
 // Room right of the chart, a share of the page width: clear of the data
 // table beside a half-width chart.
@@ -164,7 +167,7 @@ void ReportPage::PrintBody()
 int ReportPage::ColumnWidth(int column) const
 {
     switch (column) {
-    case 1: return nameWidth_ + 200;
+    case 1: return nameWidth_ + kCellGap;
     case 3: return 1900;
     case 4: return 1800;
     case 7: return 500;
@@ -194,6 +197,9 @@ void ReportPage::PrintTestsTable()
     for (int r = 1; r < rows; ++r)
         nameWidth_ = std::max(nameWidth_, room(tests->TextMatrix(r, 1)));
     nameWidth_ = std::min(nameWidth_, kMaxNameWidth);
+    dateWidth_ = 0;
+    for (int r = 1; r < rows; ++r)
+        dateWidth_ = std::max(dateWidth_, room(tests->TextMatrix(r, kDateColumn)));
 
     const auto title = [tests](int col) { return tests ? tests->TextMatrix(0, col) : QString(); };
     std::vector<int> chosen;
@@ -215,10 +221,13 @@ void ReportPage::PrintTestsTable()
     pos[0] = 400;
     setBold(true);
     for (int i = 0; i < cells; ++i) {
-        // A table shrunk to the page still gives the names their width.
-        const int least = chosen[i] == 1 ? ColumnWidth(1) : 0;
+        // A table shrunk to the page still gives the names and the dates
+        // their width: neither breaks.
+        const int least = chosen[i] == 1             ? ColumnWidth(1)
+                          : chosen[i] == kDateColumn ? dateWidth_ + kCellGap
+                                                     : 0;
         pos[i + 1] = pos[i] + std::max(roundEven(ColumnWidth(chosen[i]) * scale), least);
-        PrintWrapped(pos[i], pos[i + 1] - 200, title(chosen[i]), false);
+        PrintWrapped(pos[i], pos[i + 1] - kCellGap, title(chosen[i]), false);
     }
     currentY_ = cellBottom_;
     line(pos[0], currentY_, pos[cells], currentY_);
@@ -238,7 +247,7 @@ void ReportPage::PrintTestsTable()
                         fore_ = back;
                 }
             }
-            PrintWrapped(pos[i], pos[i + 1] - 200, tests->TextMatrix(r, col), false);
+            PrintWrapped(pos[i], pos[i + 1] - kCellGap, tests->TextMatrix(r, col), false);
         }
         currentY_ = cellBottom_;
     }

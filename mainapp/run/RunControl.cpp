@@ -105,8 +105,19 @@ void RunControl::arm()
     gauges_.ShowGaugesWindow();
 }
 
+// A table transfer holds the controller's byte stream: no recording shares it.
+bool RunControl::refusedWhileTransfer()
+{
+    if (!link_.streamOwner)
+        return false;
+    dialogs_.warning(QStringLiteral("A table transfer is running: the test starts once it has ended."));
+    return true;
+}
+
 void RunControl::startRequest()
 {
+    if (refusedWhileTransfer())
+        return;
     const kv::common::SettingsState &cfg = app_.cfg;
     if (cfg.automatic_start != 0)
         CloseMessage();
@@ -131,6 +142,8 @@ void RunControl::StartOfTest()
     kv::common::SettingsState &cfg = app_.cfg;
     kv::chart::KVView38 &chart = *app_.chart;
     kv::devicelink::DeviceLinkState &s = link_.state;
+    if (refusedWhileTransfer())
+        return;
     startErrors_.clear();
     link_.FillMissingSample();
     link_.ResetAutoStop();

@@ -136,6 +136,7 @@ public:
 
 private:
     bool askNotConnected();
+    bool refusedWhileTransfer();
     void arm();
     void startRequest();
     void addRecordedChannels();

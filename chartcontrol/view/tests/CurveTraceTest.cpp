@@ -45,6 +45,9 @@ struct Case {
     float scroll; // the left edge as a share of the test's duration
 };
 
+// A plot frame no traced point leaves.
+const QRect kEverywhere(-100000, -100000, 200000, 200000);
+
 class CurveTraceTest : public ::testing::TestWithParam<Case>
 {
 protected:
@@ -56,7 +59,7 @@ protected:
         else
             traceCurve(t, points);
         RecordingCanvas canvas;
-        drawPoints(canvas, points);
+        drawPoints(canvas, points, kEverywhere);
         return canvas.ops();
     }
 };
@@ -151,11 +154,33 @@ TEST(CurveTrace, AZeroBesideAGapJoinsTheGapWithTheGlitchFilter)
     TracePoints points;
     traceCurve(t, points);
     RecordingCanvas canvas;
-    drawPoints(canvas, points);
+    drawPoints(canvas, points, kEverywhere);
     const std::vector<CanvasOp> moves = canvas.opsOf(CanvasOp::MoveTo);
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[1].at.x(), ax.ToPixel(22)); // the mean of 10 and NaN is no value
     EXPECT_EQ(canvas.opsOf(CanvasOp::LineTo).size(), 19u + 16u);
+}
+
+// A curve leaving the plot is cut at its frame and taken up again where it
+// comes back; nothing is drawn outside.
+TEST(DrawPoints, ACurveIsClippedToThePlot)
+{
+    const QRect plot(0, 0, 100, 40); // edges 0..100 and 0..40 included
+    const TracePoints points = {{10, 10, true},  {20, 10, false}, {30, 50, false},
+                                {40, 60, false}, {50, 20, false}, {60, -20, false},
+                                {70, 30, true},  {120, 30, false}};
+    RecordingCanvas canvas;
+    drawPoints(canvas, points, plot);
+    std::vector<std::pair<CanvasOp::Kind, QPoint>> ops;
+    for (const CanvasOp &op : canvas.ops())
+        ops.emplace_back(op.kind, op.at);
+    using K = CanvasOp::Kind;
+    const std::vector<std::pair<CanvasOp::Kind, QPoint>> expected = {
+        {K::MoveTo, {10, 10}}, {K::LineTo, {20, 10}}, {K::LineTo, {28, 40}},
+        {K::MoveTo, {45, 40}}, {K::LineTo, {50, 20}}, {K::LineTo, {55, 0}},
+        {K::MoveTo, {70, 30}}, {K::LineTo, {100, 30}},
+    };
+    EXPECT_EQ(ops, expected);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace kv::automation::test
 {
@@ -439,6 +441,69 @@ TEST_F(SequencerTest, APausedPlaybackGoesOnWithTheRowWhereItStopped)
     w->close();
 }
 
+// The window reopened on a sequence its closing halted shows it halted:
+// Run resumes it where it stood (a playback's clock too), Stop ends it.
+TEST_F(SequencerTest, AReopenedWindowResumesTheSequenceItsClosingHalted)
+{
+    QByteArray csv;
+    for (int i = 1; i <= 30; ++i)
+        csv += QByteArray::number(i / 10.0, 'f', 1) + ";3000;50\n";
+    const QString csvPath = QString::fromStdString(home.configDir()) + "/playback.csv";
+    {
+        QFile f(csvPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+    }
+    frmSequencer *w = seq.showWindow();
+    // The script: THR=60, a second's wait, THR=70.
+    seq.SeqOpenFile(writeScript("THR=60\nTIME=1\nTHR=70\n"));
+    w->tabs->setCurrentIndex(1);
+    w->tbRun->trigger();
+    tick(0);
+    ASSERT_EQ(take(), (Frames{{212, 60}}));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clock.advance(5000);
+    seq.SeqTimer();
+    EXPECT_TRUE(take().empty()) << "halted while closed";
+    w = seq.showWindow();
+    EXPECT_TRUE(w->tbRun->isEnabled());
+    EXPECT_TRUE(w->cmdRun->isEnabled());
+    EXPECT_FALSE(w->tbPause->isEnabled());
+    EXPECT_TRUE(w->tbStop->isEnabled());
+    kv::test::SaveShot(*w, "sequencer-reopened-halted");
+    w->tbRun->trigger();
+    EXPECT_FALSE(w->tbRun->isEnabled());
+    EXPECT_TRUE(w->tbPause->isEnabled());
+    for (int i = 0; i < 15 && seq.seq_running(); ++i)
+        tick();
+    EXPECT_EQ(take(), (Frames{{212, 70}})) << "the script went on after its wait";
+    EXPECT_FALSE(seq.seq_running());
+
+    // The playback: its clock stands while the window is closed.
+    w->tabs->setCurrentIndex(2);
+    answerOpen(dialogs, asked, csvPath);
+    QTest::mouseClick(w->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(seq.playback.seq_csv_rows(), 30);
+    w->tbRun->trigger();
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(w->lblSimulationTime->text(), "1.0");
+    w->close();
+    clock.advance(5000);
+    seq.SeqTimer();
+    w = seq.showWindow();
+    EXPECT_TRUE(w->tbRun->isEnabled());
+    EXPECT_FALSE(w->tbPause->isEnabled());
+    EXPECT_TRUE(w->tbStop->isEnabled());
+    w->tbRun->trigger();
+    tick();
+    EXPECT_EQ(w->lblSimulationTime->text(), "1.1") << "the clock stood while closed";
+    w->tbStop->trigger();
+    EXPECT_FALSE(seq.seq_running());
+    w->close();
+}
+
 // In "," mode every field stands in quotes, blanks after the commas as the
 // separator's caption shows them; a row written otherwise is an error that
 // names its line, and says so when the file fits the other separator; the
@@ -524,6 +589,54 @@ TEST_F(SequencerTest, ScriptReadingStopsAtTheLineThatFails)
         ASSERT_EQ(reports.size(), 1) << "the start is refused";
         EXPECT_TRUE(reports[0].contains(c.says)) << reports[0].toStdString();
         EXPECT_TRUE(take().empty());
+    }
+    w->close();
+}
+
+// A set point its parameter cannot hold as written is a read error naming
+// its line, never the controller's extreme; one just inside is sent as is.
+TEST_F(SequencerTest, ASetPointBeyondItsParameterIsAReadError)
+{
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(1);
+    const struct {
+        const char *command;
+        int key;
+        float sent; // the value sent when the line reads
+        bool reads;
+    } cases[] = {
+        {"REF=16383.5", 210, 16383.5f, true},     {"PID_REF=-16383.5", 210, -16383.5f, true},
+        {"REF=16384", 210, 0, false},             {"REF=-16384", 210, 0, false},
+        {"REF=20000", 210, 0, false},             {"REF=-20000", 210, 0, false},
+        {"REF=1E300", 210, 0, false},             {"RAMP=-16383.5", 193, -16383.5f, true},
+        {"RAMP=16384", 193, 0, false},            {"THR=100", 212, 100, true},
+        {"THR=100.5", 212, 0, false},             {"BRAKE=100", 194, 100, true},
+        {"BRAKE=100.1", 194, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        asked.clear();
+        reports.clear();
+        take();
+        answerOpen(dialogs, asked, writeScript(QByteArray("MODE=S\n") + c.command + "\n"));
+        QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+        QTest::keyClick(w, Qt::Key_F5);
+        for (int i = 0; i < 3; ++i)
+            tick(0);
+        const Frames sent = take();
+        if (c.reads) {
+            EXPECT_EQ(asked.size(), 1) << "only the file dialog";
+            ASSERT_EQ(sent.size(), 2u) << show(sent);
+            EXPECT_EQ(sent[1], std::make_pair(c.key, c.sent)) << show(sent);
+        } else {
+            ASSERT_EQ(asked.size(), 2);
+            EXPECT_TRUE(asked[1].startsWith("OpenFile|Line 2:")) << asked[1].toStdString();
+            EXPECT_TRUE(asked[1].contains(c.command + std::strcspn(c.command, "=") + 1))
+                << asked[1].toStdString();
+            EXPECT_FALSE(seq.seq_running());
+            EXPECT_TRUE(sent.empty()) << show(sent);
+            ASSERT_EQ(reports.size(), 1) << "the start is refused";
+        }
     }
     w->close();
 }

@@ -4,6 +4,7 @@
 #include "AuxFixture.h"
 
 #include "WeatherStationEmulator.h"
+#include "WindowShot.h"
 
 #include "mainapp/auxsources/frmCOMMs.h"
 #include "mainapp/auxsources/frmWeatherStation.h"
@@ -219,17 +220,28 @@ TEST_F(CommsWindowTest, LampColours)
         EXPECT_EQ(LampColour(c.status, c.port), c.colour) << c.status << " " << c.port;
 }
 
-TEST_F(CommsWindowTest, FillingNeverOpensAndAStoredSimulationShowsOffWithoutTheFlag)
+// An instrument left on the simulation shows it, as the weather and OBD-II
+// windows do, though the simulation is not offered; the others are not
+// offered it.
+TEST_F(CommsWindowTest, FillingNeverOpensAndAStoredSimulationShowsWithoutTheFlag)
 {
     aux.ega_com = 1000;
+    aux.pws_com = 1000;
     frmCOMMs &w = open();
     EXPECT_EQ(stored("COMMS", "enable_simul"), QStringLiteral("0"));
-    EXPECT_EQ(w.cmbEGA->findText(QStringLiteral("(simulation)")), -1);
-    EXPECT_EQ(w.cmbEGA->currentText(), QStringLiteral("(OFF)"));
+    for (QComboBox *combo : {w.cmbEGA, w.cmbPWS}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        EXPECT_EQ(combo->currentText(), QStringLiteral("(simulation)"));
+    }
+    EXPECT_EQ(w.cmbIR[0]->findText(QStringLiteral("(simulation)")), -1);
+    EXPECT_EQ(w.cmbIR[0]->currentText(), QStringLiteral("(OFF)"));
     EXPECT_EQ(aux.ega_com, 1000);
     QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(w.cmbEGA->currentText(), QStringLiteral("(simulation)"));
+    EXPECT_EQ(aux.ega_com, 1000);
     EXPECT_EQ(library.COMM_Is_Connected(kConnGasAnalyser), 0);
     EXPECT_FALSE(w.cmbEXT->isVisible());
+    kv::test::SaveShot(w, "comms-simulation-in-use");
 }
 
 TEST_F(CommsWindowTest, ChoicesApplyAtOnceAndTheStatusShowsTheReadings)

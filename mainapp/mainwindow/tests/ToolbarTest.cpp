@@ -205,12 +205,15 @@ TEST_F(ToolbarTest, ProfileListShowsTheStoredProfiles)
     }
 }
 
-// A loaded window at 1920x1080, also with a larger font, and at 1366x768
-// with the simulated bench's note: the status panels show their texts whole.
+// A loaded window at 1920x1080, also with a larger font, at 1366x768 and
+// at 800x600 with the simulated bench's note: the status panels show their
+// texts whole, none over another.
 TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
 {
-    for (const auto &[points, width] :
-         {std::pair{0, 1920}, std::pair{14, 1920}, std::pair{0, 1366}}) {
+    const struct {
+        int points, width, height;
+    } cases[] = {{0, 1920, 1080}, {14, 1920, 1080}, {0, 1366, 768}, {0, 800, 600}};
+    for (const auto &[points, width, height] : cases) {
         SCOPED_TRACE(points);
         SCOPED_TRACE(width);
         const QFont before = QApplication::font();
@@ -227,9 +230,10 @@ TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
         win.estado->setText("connect", p.app.lang_text(173));
         win.estado->setText("comment",
                             "Simulated bench: the driver runs the engine when the test starts");
-        win.resize(width, width * 9 / 16);
+        win.resize(width, height);
         win.show();
         QApplication::processEvents();
+        QList<QLabel *> shown;
         for (QLabel *panel : win.estado->findChildren<QLabel *>()) {
             if (!panel->isVisible())
                 continue;
@@ -237,7 +241,14 @@ TEST_F(ToolbarTest, StatusPanelsShowTheirTextsWhole)
             EXPECT_GE(panel->contentsRect().width(),
                       panel->fontMetrics().horizontalAdvance(panel->text()));
             EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height());
+            EXPECT_TRUE(win.estado->rect().contains(panel->geometry()));
+            for (QLabel *other : shown)
+                EXPECT_FALSE(panel->geometry().intersects(other->geometry()))
+                    << "over " << other->objectName().toStdString();
+            shown << panel;
         }
+        if (width == 800)
+            kv::test::SaveShot(win, "main-800x600");
         QApplication::setFont(before);
     }
 }

@@ -73,7 +73,11 @@ protected:
                 continue;
             }
             decoding_ = true;
-            program.link.decoder.feed(std::uint8_t(b), kv::platform::nowMs());
+            // A table transfer takes the bytes while it holds the stream.
+            if (program.link.streamOwner)
+                program.link.deliver(std::uint8_t(b), kv::platform::nowMs());
+            else
+                program.link.decoder.feed(std::uint8_t(b), kv::platform::nowMs());
             decoding_ = false;
             ++decoded_;
         }

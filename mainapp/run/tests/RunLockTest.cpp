@@ -13,11 +13,13 @@
 #include "WindowShot.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -78,6 +80,15 @@ protected:
                 return road;
         return nullptr;
     }
+    // Opens the road simulation window from the Options menu.
+    void openRoadWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(open(w().menus.mnOpciones));
+        QMenu *options = w().menus.mnOpciones;
+        QTest::mouseClick(options, Qt::LeftButton, {},
+                          options->actionGeometry(w().menus.mnRoadSimul).center());
+        ASSERT_NE(roadWindow(), nullptr);
+    }
 };
 
 TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
@@ -87,12 +98,8 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
     // The road simulation window, opened before the run, stays open.
-    ASSERT_NO_FATAL_FAILURE(open(w().menus.mnOpciones));
-    QMenu *options = w().menus.mnOpciones;
-    QTest::mouseClick(options, Qt::LeftButton, {},
-                      options->actionGeometry(w().menus.mnRoadSimul).center());
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
     kv::controllerwin::frmRoadSimul *road = roadWindow();
-    ASSERT_NE(road, nullptr);
 
     press();
     ASSERT_TRUE(s.run.test_running);
@@ -163,6 +170,81 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
     const QStringList off = commandsThatAre(false);
     EXPECT_TRUE(off.isEmpty()) << "still off after the run: " << off.join(", ").toStdString();
+    road->close();
+}
+
+// The menus a right-click opens during a recording, built as they open,
+// offer nothing: the chart's tests and channels, its axis channels and the
+// grid's columns are off like every other command.
+TEST_F(RunLock, MenusBuiltDuringARecordingComeOff)
+{
+    arm();
+    press();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(s.run.test_running);
+    run(500);
+    kv::chart::KVView38 &chart = *w().oGraphs;
+    QHeaderView *header = w().grd->horizontalHeader();
+    const struct {
+        const char *what;
+        QWidget *widget;
+        QPoint at;
+    } cases[] = {
+        {"chart", &chart, QPoint(chart.ox() + 40, 40)},
+        {"axis", &chart, QPoint(chart.ox() / 2, 40)},
+        {"columns", header->viewport(), QPoint(20, 5)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList offered, on;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction *a : menu->actions())
+                if (a->isVisible() && !a->isSeparator()) {
+                    offered << a->text();
+                    if (a->isEnabled())
+                        on << a->text();
+                }
+            kv::test::SaveShot(*menu, QStringLiteral("run-lock-popup-") + QLatin1String(c.what));
+            menu->close();
+        });
+        closer.start(5);
+        QTest::mouseClick(c.widget, Qt::RightButton, {}, c.at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }, kv::test::generousMs(1000)));
+        closer.stop();
+        EXPECT_GT(offered.size(), 1) << offered.join(", ").toStdString();
+        EXPECT_TRUE(on.isEmpty()) << "on during the run: " << on.join(", ").toStdString();
+    }
+}
+
+// A road table transfer started before the run keeps the controller's
+// bytes until it ends: Start is refused with a message meanwhile, and a
+// press after the transfer records.
+TEST_F(RunLock, StartWaitsForATableTransferThatHoldsTheStream)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(road->cmdSendRoad, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+
+    asked.clear();
+    w().menus.mnRun->trigger(); // at once: the transfer waits for its first acknowledgement
+    EXPECT_FALSE(s.run.test_running) << "no recording shares the stream";
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith("A table transfer is running: the test starts once it has ended."))
+        << asked[0].toStdString();
+    EXPECT_TRUE(road->transfer->running()) << "the transfer goes on";
+
+    ASSERT_TRUE(run(20000, [&] { return road->lblstate->text() == "OK!"; }));
+    EXPECT_FALSE(road->transfer->running());
+    EXPECT_EQ(paramWrites(kv::chart::CTRL_ROAD_TABLE).size(), 16u) << "the marker and 15 values";
+    press();
+    EXPECT_TRUE(s.run.test_running);
     road->close();
 }
 
