@@ -5,14 +5,18 @@
 #include "frmExport.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestFile.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/DialogFolders.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/ImageFile.h"
 #include "mainapp/testfiles/TestFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QSaveFile>
@@ -24,6 +28,14 @@ using namespace kv::chart;
 
 namespace
 {
+
+// The spreadsheet exports share one folder.
+const QString kExportKind = QStringLiteral("csv");
+
+QDir exportFolder(ExportEnv &env)
+{
+    return QDir(kv::common::DialogFolder(env.app, env.dialogs, kExportKind));
+}
 
 QString headerOf(ExportEnv &env, int test)
 {
@@ -67,17 +79,23 @@ void mnGuardarDatos(ExportEnv &env)
     KVView38 &chart = *env.app.chart;
     if (chart.testcount() <= 0)
         return;
+    kv::analysis::SelectCurrentTest(chart);
     frmExport chooser(env.app, chart, env.owner);
     chooser.exec();
     if (chooser.abort || chooser.canales.isEmpty())
         return;
-    const int test = chart.testsel();
+    const int test = kv::analysis::SelectCurrentTest(chart);
+    const QString file = QFileInfo(env.grid.TextMatrix(test + 1, kv::testfiles::kColPath)).fileName();
     const QString path = env.dialogs.getSaveFileName(
         env.owner, env.app.lang_text(26),
-        env.grid.TextMatrix(test + 1, kv::testfiles::kColPath) + QStringLiteral(".csv"),
+        exportFolder(env).filePath(
+            (file.isEmpty() ? env.grid.TextMatrix(test + 1, kv::testfiles::kColName) : file) +
+            QStringLiteral(".csv")),
         kv::testfiles::dialogFilter(env.app.lang_text(150)));
     if (path.isEmpty())
         return;
+    kv::common::RememberDialogFolder(env.dialogs, kExportKind, path);
+    kv::analysis::SelectCurrentTest(chart); // the dialogs ran the event loop
 
     RawExport e;
     e.testName = chart.Test(TD_Name).toString();
@@ -101,12 +119,13 @@ void mnGuardarPotencia(ExportEnv &env)
     if (chart.testcount() <= 0)
         return;
     const QString path =
-        env.dialogs.getSaveFileName(env.owner, env.app.lang_text(27), QString(),
+        env.dialogs.getSaveFileName(env.owner, env.app.lang_text(27), exportFolder(env).path(),
                                     kv::testfiles::dialogFilter(env.app.lang_text(150)));
     if (path.isEmpty())
         return;
+    kv::common::RememberDialogFolder(env.dialogs, kExportKind, path);
     const auto &cfg = env.app.cfg;
-    const int test = chart.testsel();
+    const int test = kv::analysis::SelectCurrentTest(chart);
     const int powerRow = env.app.channels.ch_idx_power, torqueRow = env.app.channels.ch_idx_torque;
     const int roller = channelOf(chart, 48, 0), power = channelOf(chart, 50, 2),
               torque = channelOf(chart, 51, 3);
@@ -139,6 +158,7 @@ void mnGuardarPotencia(ExportEnv &env)
 void mnSavePic(ExportEnv &env)
 {
     KVView38 &chart = *env.app.chart;
+    kv::analysis::SelectCurrentTest(chart);
     if (chart.count() <= 0)
         return;
     const QString filter = kv::testfiles::dialogFilter(env.app.lang_text(244)) +
