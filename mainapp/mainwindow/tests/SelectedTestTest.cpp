@@ -146,14 +146,18 @@ protected:
         w().menus.mnGuardarPotencia->trigger();
         return {linesOf(raw), linesOf(power)};
     }
-    // The channel names of the current test, in their order.
-    QStringList channelsOfCurrent()
+    // The name and the channel names of the cursor panel's test, read
+    // without changing what the program has selected.
+    std::pair<QString, QStringList> cursorTest()
     {
+        const std::int16_t kept = chart().testsel();
         chart().setTestsel(chart().TestSelCUR());
-        QStringList names;
+        QStringList channels;
         for (std::int16_t c = 0; c < chart().Test(TD_Channels).toInt(); ++c)
-            names << chart().Info(c, chname).toString();
-        return names;
+            channels << chart().Info(c, chname).toString();
+        const QString name = chart().Test(TD_Name).toString();
+        chart().setTestsel(kept);
+        return {name, channels};
     }
 
     // Every readout names `name`; each command acts on that test.
@@ -165,8 +169,7 @@ protected:
         EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), name) << "grid row";
         EXPECT_EQ(w().estado->text("name"), name) << "status bar";
         EXPECT_EQ(chart().TestSelCUR() + 1, grid().Row()) << "cursor panel";
-        chart().setTestsel(chart().TestSelCUR());
-        EXPECT_EQ(chart().Test(TD_Name).toString(), name) << "cursor panel";
+        EXPECT_EQ(cursorTest().first, name) << "cursor panel";
         const int row = grid().Row();
 
         w().menus.mnProperties->trigger();
@@ -368,7 +371,8 @@ TEST_F(SelectedTest, ExportsRightAfterARecordingHoldItsRows)
 
     const int count = grid().TextMatrix(1, 31).toInt();
     ASSERT_GT(count, 50);
-    const QStringList channels = channelsOfCurrent();
+    const auto [shown, channels] = cursorTest();
+    EXPECT_EQ(shown, "TEST_001");
     const auto [raw, power] = exportBoth();
     ASSERT_GT(raw.size(), 3);
     EXPECT_EQ(raw[0], "Test Name: TEST_001");
