@@ -51,8 +51,8 @@ void CurrentTestRemoved(kv::chart::KVView38 &chart, int test)
     const int second = chart.TestSelCUR2();
     if (second > test)
         chart.setTestSelCUR2(std::int16_t(second - 1));
-    chart.setTestSelCUR(std::int16_t(std::min(test, count - 1)));
-    SelectCurrentTest(chart);
+    chart.setTestSelCUR(0);
+    chart.setTestsel(0);
 }
 
 QString CurrentTestName(kv::chart::KVView38 &chart, const TestGrid &grid)

@@ -28,8 +28,8 @@ void MakeCurrentTest(kv::chart::KVView38 &chart, int test);
 // current before stays the second one.
 void CurrentTestInserted(kv::chart::KVView38 &chart);
 
-// Test `test` was removed: the test that takes its place (or the last one)
-// becomes current, and the second test keeps pointing at its test.
+// Test `test` was removed: the newest test becomes current, and the second
+// test keeps pointing at its test.
 void CurrentTestRemoved(kv::chart::KVView38 &chart, int test);
 
 // The current test's name as its grid row shows it; empty with none.

@@ -37,6 +37,20 @@ QDir exportFolder(ExportEnv &env)
     return QDir(kv::common::DialogFolder(env.app, env.dialogs, kExportKind));
 }
 
+// The test's file with ".csv" added, in the folder last chosen for the
+// exports, else beside the test's file, else in the test folder.
+QString rawExportName(ExportEnv &env, int test)
+{
+    const QFileInfo file(env.grid.TextMatrix(test + 1, kv::testfiles::kColPath));
+    const QString name =
+        (file.fileName().isEmpty() ? env.grid.TextMatrix(test + 1, kv::testfiles::kColName)
+                                   : file.fileName()) +
+        QStringLiteral(".csv");
+    if (env.dialogs.lastFolder(kExportKind).isEmpty() && file.isAbsolute())
+        return file.absoluteFilePath() + QStringLiteral(".csv");
+    return exportFolder(env).filePath(name);
+}
+
 QString headerOf(ExportEnv &env, int test)
 {
     return kv::analysis::TestFileHeader(env.app, env.table, env.grid.rowCells(test + 1),
@@ -85,13 +99,9 @@ void mnGuardarDatos(ExportEnv &env)
     if (chooser.abort || chooser.canales.isEmpty())
         return;
     const int test = kv::analysis::SelectCurrentTest(chart);
-    const QString file = QFileInfo(env.grid.TextMatrix(test + 1, kv::testfiles::kColPath)).fileName();
-    const QString path = env.dialogs.getSaveFileName(
-        env.owner, env.app.lang_text(26),
-        exportFolder(env).filePath(
-            (file.isEmpty() ? env.grid.TextMatrix(test + 1, kv::testfiles::kColName) : file) +
-            QStringLiteral(".csv")),
-        kv::testfiles::dialogFilter(env.app.lang_text(150)));
+    const QString path = env.dialogs.getSaveFileName(env.owner, env.app.lang_text(26),
+                                                     rawExportName(env, test),
+                                                     kv::testfiles::dialogFilter(env.app.lang_text(150)));
     if (path.isEmpty())
         return;
     kv::common::RememberDialogFolder(env.dialogs, kExportKind, path);

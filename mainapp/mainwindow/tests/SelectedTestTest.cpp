@@ -227,12 +227,12 @@ TEST_F(SelectedTest, EveryReadoutAndCommandFollowsTheOperatorsChoice)
     kv::test::SaveShot(w(), QStringLiteral("selected-after-open"));
     ASSERT_NO_FATAL_FAILURE(expectSelected("RUN_2"));
 
-    // The test that takes the removed one's place.
+    // Remove leaves the newest test selected.
     clickRow(2);
-    const QString next = grid().TextMatrix(3, 1);
+    const QString newest = grid().TextMatrix(1, 1);
     w().menus.mnQuitar->trigger();
     ASSERT_EQ(chart().testcount(), 2);
-    ASSERT_NO_FATAL_FAILURE(expectSelected(next));
+    ASSERT_NO_FATAL_FAILURE(expectSelected(newest));
 }
 
 // The status bar reads the value that the cursor panel shows: the value of
@@ -276,6 +276,7 @@ TEST_F(SelectedTest, StatusBarAndCursorPanelReadTheSameSample)
         ++compared;
     }
     EXPECT_GT(compared, 5);
+    kv::test::SaveShot(w(), QStringLiteral("selected-status-bar-and-cursor-panel"));
 }
 
 // Export HP, Export Data, Save Image and the sequencer's Open start in the
