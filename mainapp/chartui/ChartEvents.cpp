@@ -54,7 +54,9 @@ bool ChartUi::cursorTestHas(int code)
 {
     const std::int16_t kept = chart_.testsel();
     chart_.setTestsel(chart_.TestSelCUR());
-    const bool has = chart_.FindCh(std::int16_t(code)) >= 0;
+    // Past the test's samples the cursor panel reads N/A too.
+    const bool has = chart_.FindCh(std::int16_t(code)) >= 0 && chart_.curPos() >= 0 &&
+                     chart_.curPos() < chart_.count();
     chart_.setTestsel(kept);
     return has;
 }

@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -250,6 +251,10 @@ TEST_F(SelectedTest, StatusBarAndCursorPanelReadTheSameSample)
     w().resize(1200, 700);
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const QList<QTableWidgetItem *> listed =
+        w().lstChannels->findItems("Engine speed", Qt::MatchExactly);
+    ASSERT_EQ(listed.size(), 1);
+    listed.first()->setCheckState(Qt::Checked); // drawn
     chart().setSelKey(CH_ENGINE);
     chart().setTestsel(0);
     const std::int16_t engine = chart().FindCh(CH_ENGINE);
@@ -263,19 +268,24 @@ TEST_F(SelectedTest, StatusBarAndCursorPanelReadTheSameSample)
         QApplication::sendEvent(&chart(), &move);
     };
     moveTo(chart().ox()); // the first move arms the cursor
-    int compared = 0;
+    QSet<std::int32_t> compared;
     for (int x = chart().ox() + 7; x < chart().width() - 20; x += 37) {
         moveTo(x);
         const std::int32_t pos = chart().curPos();
-        if (pos < 0 || pos >= chart().count())
+        if (pos <= 0 || pos >= chart().count())
             continue;
         const float shown = curve.FilteredAt(pos) * chart().Info(engine, chfactor).toFloat();
         const QString status = w().estado->text("channel");
         EXPECT_TRUE(status.contains("= " + kv::common::FormatNum(shown, decimals) + " "))
             << x << ": " << status.toStdString() << " against " << shown;
-        ++compared;
+        compared << pos;
     }
-    EXPECT_GT(compared, 5);
+    EXPECT_GT(compared.size(), 5);
+    // Past the test's last sample both read N/A.
+    moveTo(chart().width() - 30);
+    ASSERT_GE(chart().curPos(), chart().count());
+    EXPECT_TRUE(w().estado->text("channel").endsWith("= N/A"))
+        << w().estado->text("channel").toStdString();
     kv::test::SaveShot(w(), QStringLiteral("selected-status-bar-and-cursor-panel"));
 }
 
