@@ -143,6 +143,8 @@ void MainTestGrid::ActualizaColoresEnsayos()
 {
     KVView38 &chart = this->chart();
     QTableWidget *grd = controls.grd;
+    // Rows came or went: an open cell editor would stand over another test.
+    editor.OcultarCajasGrid();
     app.frmMain.cargando = true;
     grd->setUpdatesEnabled(false);
     for (std::int16_t i = 0; i < chart.testcount(); ++i) {

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
@@ -171,6 +172,12 @@ protected:
         EXPECT_EQ(w().estado->text("name"), name) << "status bar";
         EXPECT_EQ(chart().TestSelCUR() + 1, grid().Row()) << "cursor panel";
         EXPECT_EQ(cursorTest().first, name) << "cursor panel";
+        // The name cell's editor, left open by a click, never stands over
+        // another test's row.
+        auto *box = w().findChild<QLineEdit *>("txtGrd");
+        ASSERT_NE(box, nullptr);
+        if (box->isVisible())
+            EXPECT_EQ(box->text(), name) << "cell editor";
         const int row = grid().Row();
 
         w().menus.mnProperties->trigger();
