@@ -6,7 +6,6 @@
 
 #include "chartcontrol/KVView38.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>

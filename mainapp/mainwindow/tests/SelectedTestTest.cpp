@@ -16,6 +16,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/StatusPanels.h"
+#include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmExport.h"
 #include "mainapp/testgrid/frmTestProperties.h"
 
@@ -37,6 +38,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -185,6 +187,14 @@ protected:
         ASSERT_NE(properties, nullptr);
         EXPECT_EQ(properties->windowTitle(), name) << "properties";
         properties->close();
+
+        w().menus.mnAverage->trigger();
+        auto *average = w().findChild<kv::postrun::frmAverage *>();
+        ASSERT_NE(average, nullptr);
+        ASSERT_NE(average->lst->currentItem(), nullptr);
+        EXPECT_EQ(average->lst->currentItem()->text(0), name) << "average window";
+        average->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         const auto [raw, power] = exportBoth();
         ASSERT_GT(raw.size(), 2);
