@@ -178,8 +178,8 @@ protected:
         // another test's row.
         auto *box = w().findChild<QLineEdit *>("txtGrd");
         ASSERT_NE(box, nullptr);
-        if (box->isVisible())
-            EXPECT_EQ(box->text(), name) << "cell editor";
+        EXPECT_TRUE(!box->isVisible() || box->text() == name)
+            << "cell editor: " << box->text().toStdString();
         const int row = grid().Row();
 
         w().menus.mnProperties->trigger();
