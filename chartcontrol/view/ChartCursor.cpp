@@ -168,6 +168,12 @@ void ChartCursor::UpdateCursor(ChartCanvas &canvas, std::optional<QPoint> pos)
     onCurve1 = k >= 0;
     if (!onCurve1)
         cursorY = 0;
+    // The value read out is the cursor sample's, as the panel shows it; the
+    // line between samples only places the cursor mark.
+    if (const ChannelRecord *c = cursorTest->channelAt(k))
+        props_.curValueY =
+            inSamples(props_.curPos, *cursorTest) ? c->FilteredAt(props_.curPos) * itemF(*c, chfactor)
+                                                  : 0.0f;
 
     if (secondTestShown()) {
         secondSample = 0;

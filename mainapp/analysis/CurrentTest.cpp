@@ -1,5 +1,7 @@
 #include "CurrentTest.h"
 
+#include "TestGrid.h"
+
 #include "chartcontrol/KVView38.h"
 
 #include <algorithm>
@@ -13,8 +15,50 @@ int SelectCurrentTest(kv::chart::KVView38 &chart)
     if (count <= 0)
         return -1;
     const auto test = std::int16_t(std::clamp(int(chart.TestSelCUR()), 0, count - 1));
+    if (chart.TestSelCUR() != test)
+        chart.setTestSelCUR(test);
     chart.setTestsel(test);
     return test;
+}
+
+void MakeCurrentTest(kv::chart::KVView38 &chart, int test)
+{
+    const int count = chart.testcount();
+    if (count <= 0)
+        return;
+    test = std::clamp(test, 0, count - 1);
+    if (chart.TestSelCUR() != test) {
+        chart.setTestSelCUR2(chart.TestSelCUR());
+        chart.setTestSelCUR(std::int16_t(test));
+    }
+    chart.setTestsel(std::int16_t(test));
+}
+
+void CurrentTestInserted(kv::chart::KVView38 &chart)
+{
+    const int before = chart.TestSelCUR();
+    if (chart.testcount() > 1)
+        chart.setTestSelCUR2(std::int16_t(before + 1));
+    chart.setTestSelCUR(0);
+    chart.setTestsel(0);
+}
+
+void CurrentTestRemoved(kv::chart::KVView38 &chart, int test)
+{
+    const int count = chart.testcount();
+    if (count <= 0)
+        return;
+    const int second = chart.TestSelCUR2();
+    if (second > test)
+        chart.setTestSelCUR2(std::int16_t(second - 1));
+    chart.setTestSelCUR(0);
+    chart.setTestsel(0);
+}
+
+QString CurrentTestName(kv::chart::KVView38 &chart, const TestGrid &grid)
+{
+    const int test = chart.testcount() > 0 ? chart.TestSelCUR() : -1;
+    return test >= 0 && test + 1 < grid.Rows() ? grid.TextMatrix(test + 1, 1) : QString();
 }
 
 } // namespace kv::analysis

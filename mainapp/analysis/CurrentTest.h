@@ -1,7 +1,10 @@
 // The test the operator sees selected: the chart's current test, which the
 // grid's current row, the status bar and the cursor panel follow. Every
-// command on one loaded test asks here.
+// command on one loaded test asks here, and every change of the selection
+// (a click, an open, the end of a run, a removal) goes through here.
 #pragma once
+
+#include <QString>
 
 namespace kv::chart
 {
@@ -11,8 +14,25 @@ class KVView38;
 namespace kv::analysis
 {
 
+class TestGrid;
+
 // Makes the current test the one that data calls address and returns its
 // index; -1 with no test loaded.
 int SelectCurrentTest(kv::chart::KVView38 &chart);
+
+// The operator's choice: `test` becomes the current test (the one before it
+// the second test of the cursor panel) and data calls address it.
+void MakeCurrentTest(kv::chart::KVView38 &chart, int test);
+
+// A test was inserted at index 0 and becomes the current one; the test
+// current before stays the second one.
+void CurrentTestInserted(kv::chart::KVView38 &chart);
+
+// Test `test` was removed: the newest test becomes current, and the second
+// test keeps pointing at its test.
+void CurrentTestRemoved(kv::chart::KVView38 &chart, int test);
+
+// The current test's name as its grid row shows it; empty with none.
+QString CurrentTestName(kv::chart::KVView38 &chart, const TestGrid &grid);
 
 } // namespace kv::analysis

@@ -1,4 +1,5 @@
 #include "TestCreation.h"
+#include "CurrentTest.h"
 #include "TestFileNumbers.h"
 
 #include "chartcontrol/KVView38.h"
@@ -135,6 +136,7 @@ void AddTest(TestContext &ctx, const QString &filename)
     KVView38 &chart = *app.chart;
     ctx.sample_pos = 0;
     chart.AddTest(app.cfg.max_test_samples);
+    CurrentTestInserted(chart);
     chart.setTest(TD_Path, filename);
     chart.setTest(TD_Version, kProgramVersion);
 

@@ -5,6 +5,7 @@
 #include "SequencerProfilePicture.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/DialogFolders.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/MainWindowHelpers.h"
 #include "mainapp/common/NumberText.h"
@@ -573,11 +574,21 @@ void frmSequencer::Stop()
     engine_.StopSequencer();
 }
 
+QString frmSequencer::openDialog(const QString &kind, const QString &current,
+                                 const QString &filter)
+{
+    using namespace kv::common;
+    const QString name = engine_.dialogs.getOpenFileName(
+        this, QStringLiteral("Open"), InDialogFolder(engine_.app, engine_.dialogs, kind, current),
+        filter);
+    RememberDialogFolder(engine_.dialogs, kind, name);
+    return name;
+}
+
 void frmSequencer::OpenScript()
 {
-    const QString name = engine_.dialogs.getOpenFileName(
-        this, QStringLiteral("Open"), txtFile->text(),
-        QStringLiteral("Sequencer scripts (*.txt *.seq);;All files (*)"));
+    const QString name = openDialog(QStringLiteral("script"), txtFile->text(),
+                                    QStringLiteral("Sequencer scripts (*.txt *.seq);;All files (*)"));
     if (name.isEmpty())
         return;
     txtFile->setText(name);
@@ -586,9 +597,8 @@ void frmSequencer::OpenScript()
 
 void frmSequencer::OpenCSV()
 {
-    const QString name = engine_.dialogs.getOpenFileName(
-        this, QStringLiteral("Open"), txtFileCSV->text(),
-        QStringLiteral("CSV Files (*.csv);;All files (*)"));
+    const QString name = openDialog(QStringLiteral("playback"), txtFileCSV->text(),
+                                    QStringLiteral("CSV Files (*.csv);;All files (*)"));
     if (name.isEmpty())
         return;
     if (engine_.SeqLoadCSV(name))

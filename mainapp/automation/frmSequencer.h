@@ -105,6 +105,9 @@ private:
     QWidget *playbackTab();
     void buildToolbar();
     void fill();
+    // The open dialog for a file of `kind`, in the folder of `current` or
+    // the operator's folder for that kind.
+    QString openDialog(const QString &kind, const QString &current, const QString &filter);
     // F5, F8 and Esc; false for other keys.
     bool handleKey(int key);
 

@@ -3,6 +3,7 @@
 #include "ChartUi.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
@@ -30,9 +31,8 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
         return;
     if (app_.cfg.sample_rate == 0)
         app_.cfg.sample_rate = 50;
-    kv::analysis::TestGrid &grid = *c_.tests;
-    if (grid.Rows() > 1)
-        setStatus(QStringLiteral("name"), grid.TextMatrix(grid.Row(), 1));
+    if (c_.tests->Rows() > 1)
+        setStatus(QStringLiteral("name"), kv::analysis::CurrentTestName(chart_, *c_.tests));
     const std::int16_t sel = chart_.SelCh();
     // Without the channel the chart's read-out holds another channel's value.
     const QString value =
@@ -54,7 +54,9 @@ bool ChartUi::cursorTestHas(int code)
 {
     const std::int16_t kept = chart_.testsel();
     chart_.setTestsel(chart_.TestSelCUR());
-    const bool has = chart_.FindCh(std::int16_t(code)) >= 0;
+    // Past the test's samples the cursor panel reads N/A too.
+    const bool has = chart_.FindCh(std::int16_t(code)) >= 0 && chart_.curPos() >= 0 &&
+                     chart_.curPos() < chart_.count();
     chart_.setTestsel(kept);
     return has;
 }

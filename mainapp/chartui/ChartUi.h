@@ -122,7 +122,7 @@ private:
     // Rows of the live channel table, those appended for test channels of
     // codes that channels.ini lacks included.
     int tableRows() const;
-    // The cursor's test holds a channel of `code`.
+    // The cursor's test holds a channel of `code` and a sample at the cursor.
     bool cursorTestHas(int code);
     bool internal(int row) const;
     // The channel list ticks the channel of `code`: it is shown.

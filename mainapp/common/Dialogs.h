@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -91,10 +92,15 @@ public:
     std::optional<QString> inputBox(QWidget *parent, const QString &prompt, const QString &title,
                                     const QString &defaultText);
 
+    // The folder in which a file of `kind` was last chosen; empty before.
+    QString lastFolder(const QString &kind) const { return lastFolders_.value(kind); }
+    void setLastFolder(const QString &kind, const QString &folder) { lastFolders_[kind] = folder; }
+
 private:
     Reply ask(Request r);
 
     Handler handler_;
+    QHash<QString, QString> lastFolders_;
     QString defaultTitle_ = QStringLiteral("Korvalint");
 };
 

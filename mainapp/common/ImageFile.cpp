@@ -1,11 +1,11 @@
 #include "ImageFile.h"
 
 #include "App.h"
+#include "DialogFolders.h"
 #include "Dialogs.h"
 
 #include "chartcontrol/KVView38.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -44,11 +44,13 @@ QImage ChartPicture(App &app, QSize size, double scale, int rightMargin)
 void SaveImageAs(App &app, Dialogs &dialogs, QWidget *owner, const QImage &picture,
                  const QString &filter)
 {
-    const QString folder = app.cfg.test_folder.isEmpty() ? QDir::homePath() : app.cfg.test_folder;
-    QString path = dialogs.getSaveFileName(owner, app.lang_text(243),
-                                           QDir(folder).filePath(QStringLiteral("Image")), filter);
+    const QString kind = QStringLiteral("image");
+    QString path = dialogs.getSaveFileName(
+        owner, app.lang_text(243), InDialogFolder(app, dialogs, kind, QStringLiteral("Image")),
+        filter);
     if (path.isEmpty())
         return;
+    RememberDialogFolder(dialogs, kind, path);
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".bmp");
     const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);

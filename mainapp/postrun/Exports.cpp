@@ -5,14 +5,18 @@
 #include "frmExport.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestFile.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/DialogFolders.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/ImageFile.h"
 #include "mainapp/testfiles/TestFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QSaveFile>
@@ -24,6 +28,28 @@ using namespace kv::chart;
 
 namespace
 {
+
+// The spreadsheet exports share one folder.
+const QString kExportKind = QStringLiteral("csv");
+
+QDir exportFolder(ExportEnv &env)
+{
+    return QDir(kv::common::DialogFolder(env.app, env.dialogs, kExportKind));
+}
+
+// The test's file with ".csv" added, in the folder last chosen for the
+// exports, else beside the test's file, else in the test folder.
+QString rawExportName(ExportEnv &env, int test)
+{
+    const QFileInfo file(env.grid.TextMatrix(test + 1, kv::testfiles::kColPath));
+    const QString name =
+        (file.fileName().isEmpty() ? env.grid.TextMatrix(test + 1, kv::testfiles::kColName)
+                                   : file.fileName()) +
+        QStringLiteral(".csv");
+    if (env.dialogs.lastFolder(kExportKind).isEmpty() && file.isAbsolute())
+        return file.absoluteFilePath() + QStringLiteral(".csv");
+    return exportFolder(env).filePath(name);
+}
 
 QString headerOf(ExportEnv &env, int test)
 {
@@ -67,17 +93,19 @@ void mnGuardarDatos(ExportEnv &env)
     KVView38 &chart = *env.app.chart;
     if (chart.testcount() <= 0)
         return;
+    kv::analysis::SelectCurrentTest(chart);
     frmExport chooser(env.app, chart, env.owner);
     chooser.exec();
     if (chooser.abort || chooser.canales.isEmpty())
         return;
-    const int test = chart.testsel();
-    const QString path = env.dialogs.getSaveFileName(
-        env.owner, env.app.lang_text(26),
-        env.grid.TextMatrix(test + 1, kv::testfiles::kColPath) + QStringLiteral(".csv"),
-        kv::testfiles::dialogFilter(env.app.lang_text(150)));
+    const int test = kv::analysis::SelectCurrentTest(chart);
+    const QString path = env.dialogs.getSaveFileName(env.owner, env.app.lang_text(26),
+                                                     rawExportName(env, test),
+                                                     kv::testfiles::dialogFilter(env.app.lang_text(150)));
     if (path.isEmpty())
         return;
+    kv::common::RememberDialogFolder(env.dialogs, kExportKind, path);
+    kv::analysis::SelectCurrentTest(chart); // the dialogs ran the event loop
 
     RawExport e;
     e.testName = chart.Test(TD_Name).toString();
@@ -101,12 +129,13 @@ void mnGuardarPotencia(ExportEnv &env)
     if (chart.testcount() <= 0)
         return;
     const QString path =
-        env.dialogs.getSaveFileName(env.owner, env.app.lang_text(27), QString(),
+        env.dialogs.getSaveFileName(env.owner, env.app.lang_text(27), exportFolder(env).path(),
                                     kv::testfiles::dialogFilter(env.app.lang_text(150)));
     if (path.isEmpty())
         return;
+    kv::common::RememberDialogFolder(env.dialogs, kExportKind, path);
     const auto &cfg = env.app.cfg;
-    const int test = chart.testsel();
+    const int test = kv::analysis::SelectCurrentTest(chart);
     const int powerRow = env.app.channels.ch_idx_power, torqueRow = env.app.channels.ch_idx_torque;
     const int roller = channelOf(chart, 48, 0), power = channelOf(chart, 50, 2),
               torque = channelOf(chart, 51, 3);
@@ -139,6 +168,7 @@ void mnGuardarPotencia(ExportEnv &env)
 void mnSavePic(ExportEnv &env)
 {
     KVView38 &chart = *env.app.chart;
+    kv::analysis::SelectCurrentTest(chart);
     if (chart.count() <= 0)
         return;
     const QString filter = kv::testfiles::dialogFilter(env.app.lang_text(244)) +

@@ -4,6 +4,7 @@
 #include "TestEdits.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -125,6 +126,9 @@ void frmAverage::fillTests()
                           kv::common::FormatNum(max, chart.gch(std::int16_t(ch), chdecs).toInt()));
         }
     }
+    // The list starts at the test the operator has selected.
+    if (const int current = kv::analysis::SelectCurrentTest(chart); current >= 0)
+        lst->setCurrentItem(lst->topLevelItem(current));
     filling_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include "ToolEnv.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
@@ -70,8 +71,10 @@ void frmHisto::showEvent(QShowEvent *e)
 void frmHisto::Form_Activate()
 {
     env_.tool_window_open = true;
-    if (env_.app.chart)
+    if (env_.app.chart) {
+        kv::analysis::SelectCurrentTest(*env_.app.chart);
         range_ = HistoRangeOf(chartBins(*env_.app.chart), env_.app.chart->Histo());
+    }
     resizeEvent(nullptr);
 }
 
@@ -90,7 +93,7 @@ void frmHisto::actualizar()
     QPixmap picture(pic->size());
     picture.fill(pic->palette().color(QPalette::Window));
     kv::chart::KVView38 *chart = env_.app.chart;
-    if (chart && chart->testcount() > 0) {
+    if (chart && kv::analysis::SelectCurrentTest(*chart) >= 0) {
         QPainter painter(&picture);
         painter.setFont(font());
         DrawHisto(painter, picture.size(), range_, chartBins(*chart), chart->Histo(),

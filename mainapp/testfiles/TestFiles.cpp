@@ -36,11 +36,10 @@ bool TestFiles::refusedWhileRunning(const QString &what)
 void TestFiles::refresh(int current)
 {
     runHook(hooks.ActualizaColoresEnsayos);
-    // The colours leave test 0 current; the caller's choice comes back after.
-    if (current >= 0) {
-        grid.setRow(current + 1);
-        app.chart->setTestsel(static_cast<std::int16_t>(current));
-    }
+    if (current >= 0)
+        kv::analysis::MakeCurrentTest(*app.chart, current);
+    if (app.chart->testcount() > 0)
+        grid.setRow(app.chart->TestSelCUR() + 1);
     if (hooks.NextVisibleChannel)
         hooks.NextVisibleChannel(0);
     if (hooks.ActualizaTodo)

@@ -58,17 +58,19 @@ void TestFiles::OpenFileList(const QStringList &list)
     if (app.cfg.latest_folder != 0 && !folder.isEmpty())
         SetTestFolder(folder);
     QStringList errors;
+    int opened = 0;
     for (const QString &name : files) {
         // A bare name is looked for in the test folder.
         const QString path =
             QFileInfo(name).isAbsolute() ? name : QDir(app.cfg.test_folder).filePath(name);
         QString error;
-        LoadTestFile(path, &error);
+        if (LoadTestFile(path, &error))
+            ++opened;
         if (!error.isEmpty())
             errors << error;
     }
-    // The oldest test becomes the current one; the refresh keeps the selection.
-    refresh(app.chart->testcount() - 1);
+    // The first file opened becomes the current test.
+    refresh(opened - 1);
     showErrors(errors);
 }
 

@@ -4,6 +4,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/view/PainterCanvas.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
@@ -130,7 +131,7 @@ void MainTestGrid::ActualizaGrid()
             kv::common::FormatPressure(app, kv::common::readSingle(tests.TextMatrix(r, 17))));
     }
     chart.setTestsel(remembered);
-    tests.setRow(chart.testsel() + 1);
+    tests.setRow(chart.TestSelCUR() + 1);
     kv::widgets::FitColumnsToText(controls.grd);
     app.frmMain.cargando = false;
     ActualizaVentanas();
@@ -142,6 +143,8 @@ void MainTestGrid::ActualizaColoresEnsayos()
 {
     KVView38 &chart = this->chart();
     QTableWidget *grd = controls.grd;
+    // Rows came or went: an open cell editor would stand over another test.
+    editor.OcultarCajasGrid();
     app.frmMain.cargando = true;
     grd->setUpdatesEnabled(false);
     for (std::int16_t i = 0; i < chart.testcount(); ++i) {
@@ -162,10 +165,9 @@ void MainTestGrid::ActualizaColoresEnsayos()
     }
     grd->setUpdatesEnabled(true);
     app.frmMain.cargando = false;
-    if (chart.testcount() > 0) {
-        chart.setTestsel(0);
-        tests.setRow(1);
-    }
+    // The current test stays current: its row is the grid's current row.
+    if (kv::analysis::SelectCurrentTest(chart) >= 0)
+        tests.setRow(chart.TestSelCUR() + 1);
 }
 
 } // namespace kv::testgrid

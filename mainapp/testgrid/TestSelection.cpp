@@ -3,6 +3,7 @@
 #include "frmTestProperties.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/channels/ChannelTable.h"
@@ -34,11 +35,7 @@ void clearCursorPanels(const TestGridHooks &hooks)
 void MainTestGrid::SelectTest(int test)
 {
     KVView38 &chart = this->chart();
-    if (chart.TestSelCUR() != test) {
-        chart.setTestSelCUR2(chart.TestSelCUR());
-        chart.setTestSelCUR(std::int16_t(test));
-    }
-    chart.setTestsel(chart.TestSelCUR());
+    kv::analysis::MakeCurrentTest(chart, test);
     if (chart.Test(TD_Visible).toInt() == 0)
         channels.SelectNextTest();
 }
@@ -125,8 +122,7 @@ void MainTestGrid::mnQuitar_Click()
     editor.OcultarCajasGrid();
     tests.removeTestRow(t + 1);
     chart.RemoveTest(std::int16_t(t));
-    if (chart.testsel() >= chart.testcount())
-        chart.setTestsel(std::int16_t(chart.testcount() - 1));
+    kv::analysis::CurrentTestRemoved(chart, t);
     ActualizaColoresEnsayos();
     chart.Refresh();
     // The panels show the test now current, not the removed one; the
@@ -168,8 +164,7 @@ void MainTestGrid::ActualizaVentanas()
     // With no test left the name of the last one goes too, and so do the
     // cursor's read-outs.
     if (hooks.setPanel)
-        hooks.setPanel(QStringLiteral("name"),
-                       tests.Rows() > 1 ? tests.TextMatrix(tests.Row(), 1) : QString());
+        hooks.setPanel(QStringLiteral("name"), kv::analysis::CurrentTestName(chart(), tests));
     if (tests.Rows() <= 1)
         clearCursorPanels(hooks);
     if (properties_ && properties_->isVisible())
