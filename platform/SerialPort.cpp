@@ -41,10 +41,20 @@ bool baudCode(int baud, speed_t &code)
     return false;
 }
 
-std::int64_t steadyMs()
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline deadlineIn(int timeoutMs)
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+}
+
+// Whole milliseconds left, rounded up: a wait of that long never ends before
+// the deadline.
+std::int64_t msLeft(Deadline deadline)
+{
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max<std::int64_t>(left.count(), 0);
 }
 
 } // namespace
@@ -202,10 +212,10 @@ bool SerialPort::waitReadable(int timeoutMs)
 {
     if (fd_ < 0)
         return false;
-    const std::int64_t deadline = steadyMs() + std::max(timeoutMs, 0);
+    const Deadline deadline = deadlineIn(timeoutMs);
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
-        const int left = static_cast<int>(std::max<std::int64_t>(deadline - steadyMs(), 0));
+        const int left = static_cast<int>(msLeft(deadline));
         const int r = ::poll(&p, 1, left);
         if (r > 0)
             return (p.revents & POLLIN) != 0;
@@ -228,7 +238,7 @@ long SerialPort::write(const std::uint8_t *data, std::size_t len, int timeoutMs)
 {
     if (fd_ < 0)
         return -1;
-    const std::int64_t deadline = steadyMs() + std::max(timeoutMs, 0);
+    const Deadline deadline = deadlineIn(timeoutMs);
     std::size_t done = 0;
     while (done < len) {
         const ssize_t n = ::write(fd_, data + done, len - done);
@@ -242,7 +252,7 @@ long SerialPort::write(const std::uint8_t *data, std::size_t len, int timeoutMs)
             fail("write to " + path_);
             break;
         }
-        const std::int64_t left = deadline - steadyMs();
+        const std::int64_t left = msLeft(deadline);
         pollfd p{fd_, POLLOUT, 0};
         if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
             error_ = "write to " + path_ + " timed out";

@@ -55,6 +55,12 @@ std::vector<FakeFtdiDevice::Written> FakeFtdiDevice::written() const
     return written_;
 }
 
+std::size_t FakeFtdiDevice::reads() const
+{
+    std::lock_guard l(m_);
+    return reads_;
+}
+
 std::string FakeFtdiDevice::openedDescription() const
 {
     std::lock_guard l(m_);
@@ -195,7 +201,7 @@ FtStatus FakeFtdiDevice::setTimeouts(FtHandle handle, std::uint32_t readMs, std:
 FtStatus FakeFtdiDevice::write(FtHandle handle, const std::uint8_t *data, std::uint32_t length,
                                std::uint32_t &written)
 {
-    std::lock_guard l(m_);
+    std::unique_lock l(m_);
     written = 0;
     const FtStatus st = enter("write", handle);
     if (st != kFtOk)
@@ -205,11 +211,20 @@ FtStatus FakeFtdiDevice::write(FtHandle handle, const std::uint8_t *data, std::u
         idles_.push_back(msBetween(breakOff_, now));
         waitingFirstByte_ = false;
     }
+    const std::size_t first = written_.size();
     for (std::uint32_t i = 0; i < length; ++i) {
-        written_.push_back({data[i], now});
+        written_.push_back({data[i], now, now});
         input_.push_back(data[i]); // the K-line echoes every byte
         pending_.push_back(data[i]);
     }
+    const auto writeTime = writeTime_;
+    l.unlock();
+    if (writeTime.count() > 0)
+        std::this_thread::sleep_for(writeTime);
+    l.lock();
+    const auto returned = Clock::now();
+    for (std::size_t i = first; i < written_.size(); ++i)
+        written_[i].returned = returned;
     written = length;
     return kFtOk;
 }
@@ -222,6 +237,7 @@ FtStatus FakeFtdiDevice::read(FtHandle handle, std::uint8_t *buffer, std::uint32
         std::lock_guard l(m_);
         if (handle != this || !open_)
             return kFtInvalidHandle;
+        ++reads_;
         while (got < length && !input_.empty()) {
             buffer[got++] = input_.front();
             input_.pop_front();

@@ -28,7 +28,8 @@ public:
 
     struct Written {
         std::uint8_t byte;
-        Clock::time_point at;
+        Clock::time_point at;       // the write was called
+        Clock::time_point returned; // and returned
     };
 
     // Descriptions of the attached converters; none by default.
@@ -47,6 +48,12 @@ public:
         std::lock_guard l(m_);
         failing_ = call;
     }
+    // Each write returns this long after it was called, as on a busy machine.
+    void setWriteTime(std::chrono::microseconds time)
+    {
+        std::lock_guard l(m_);
+        writeTime_ = time;
+    }
     void setModemStatus(std::uint32_t s)
     {
         std::lock_guard l(m_);
@@ -56,6 +63,8 @@ public:
     // What the code under test did.
     std::vector<std::string> calls() const;
     std::vector<Written> written() const;
+    // Reads asked of the converter (each waits at most its 1 ms time-out).
+    std::size_t reads() const;
     std::string openedDescription() const;
     std::uint32_t baud() const;
     bool isOpen() const;
@@ -105,10 +114,12 @@ private:
     bool failClose_ = false;
     std::string failing_;
     std::uint32_t modem_ = 0;
+    std::chrono::microseconds writeTime_{0};
     std::string opened_;
     std::uint32_t baud_ = 0;
     std::vector<std::string> calls_;
     std::vector<Written> written_;
+    std::size_t reads_ = 0;
     std::vector<std::thread::id> openThreads_, closeThreads_;
     Clock::time_point breakOn_{}, breakOff_{};
     bool waitingFirstByte_ = false;

@@ -4,6 +4,7 @@
 // test records.
 #include "Program.h"
 
+#include "SimulatedBench.h"
 #include "StatusPanels.h"
 
 #include "mainapp/analysis/TestRecalc.h"
@@ -146,6 +147,11 @@ void Program::bindRun()
     };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
     h.EnableRunTimer = [&w] { w.EnableRunTimer(); };
+    // Nobody sits at the simulated bench: its driver starts with the test.
+    h.RecordingStarted = [&w] {
+        if (w.simulatedBench)
+            w.simulatedBench->RecordingStarted();
+    };
     h.ShowRecording = [&w](bool visible) {
         // The band comes with its text, whatever the last run's blink left.
         if (visible)

@@ -22,8 +22,8 @@ const QString kMainComm = QStringLiteral("Main_COMM");
 
 // Its messages after the address: a failed discovery socket is reported
 // before the model line, an open one right after it as
-// "benchsim: discovery on 127.0.0.1:<port>". Nothing more follows unless
-// someone types at its console, which nobody does.
+// "benchsim: discovery on 127.0.0.1:<port>". Nothing more follows until
+// the program types at its console.
 QString readDiscoveryAddress(QProcess &p)
 {
     p.setReadChannel(QProcess::StandardError);
@@ -69,16 +69,14 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     bench->process_ = std::make_unique<QProcess>();
     QProcess &p = *bench->process_;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
     // It ends with the program, also when the program is killed outright.
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Discovery answers go to a free port of its own: the controllers'
     // discovery port stays free for real controllers and other programs.
-    // Nobody sits at its console, so it plays the driver: the engine runs
-    // when a test starts recording.
-    p.start(program, {QStringLiteral("--tcp"), QStringLiteral("0"),
-                      QStringLiteral("--discovery-port"), QStringLiteral("0"),
-                      QStringLiteral("--driver")});
+    // Its console is the program's pipe: the program plays the driver.
+    p.start(program,
+            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--discovery-port"),
+             QStringLiteral("0"), QStringLiteral("--stdin")});
     if (!p.waitForStarted(kStartMs))
         return nullptr;
     // Its first line is the address it listens on, "127.0.0.1:<port>".
@@ -92,6 +90,12 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     bench->port_ = port;
     bench->discoveryAddress_ = readDiscoveryAddress(p);
     return bench;
+}
+
+void SimulatedBench::RecordingStarted()
+{
+    if (process_ && process_->state() == QProcess::Running)
+        process_->write("run\n");
 }
 
 QString SimulatedBench::statusText() const

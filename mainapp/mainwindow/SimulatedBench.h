@@ -24,13 +24,16 @@ public:
 
     // True when no controller link was ever stored.
     static bool NoControllerConfigured(kv::common::App &app);
-    // Starts `program --tcp 0 --driver` (discovery on a free port); null when
+    // Starts `program --tcp 0 --stdin` (discovery on a free port); null when
     // it does not start or names no port.
     static std::unique_ptr<SimulatedBench> start(const QString &program);
 
     int port() const { return port_; }
     // Where it answers discovery ("127.0.0.1:<port>"), empty when it does not.
     const QString &discoveryAddress() const { return discoveryAddress_; }
+    // A test started recording: the driver runs the engine up to near its
+    // limiter and shuts the throttle (the simulator's `run`).
+    void RecordingStarted();
     // The status text that says the bench is simulated.
     QString statusText() const;
 

@@ -213,6 +213,7 @@ void RunControl::StartOfTest()
     if (s.link.port_open) {
         chart.PortOutput(QStringLiteral("R"), 1);
         runHook(hooks.EnableRunTimer);
+        runHook(hooks.RecordingStarted);
     }
     if (kv::gaugewin::MDIgauge *frame = gauges_.ShowGaugesWindow(QStringLiteral("running")))
         frame->mode = QStringLiteral("running");

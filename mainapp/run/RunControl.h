@@ -65,6 +65,8 @@ struct RunHooks {
     // The link state machine decides again whether the controller streams.
     std::function<void()> SetLinkState;
     std::function<void()> EnableRunTimer;
+    // The recording has started and the controller was told to stream.
+    std::function<void()> RecordingStarted;
     // The main window: REC box and toolbar, commands, status and popup.
     std::function<void(bool visible)> ShowRecording;
     std::function<void()> EnableMenus;
@@ -81,15 +83,16 @@ struct RunHooks {
 
     kv::common::HookList hookList() const
     {
-        return {KV_HOOK(ActualizaTodo),  KV_HOOK(ActualizaColoresEnsayos),
-                KV_HOOK(ActualizaGrid),  KV_HOOK(SaveTestFile),
-                KV_HOOK(SelectTest),     KV_HOOK(AddAuxChannels),
-                KV_HOOK(StartSequencer), KV_HOOK(SetLinkState),
-                KV_HOOK(EnableRunTimer), KV_HOOK(ShowRecording),
-                KV_HOOK(EnableMenus),    KV_HOOK(StatusComment),
-                KV_HOOK(HidePopup),      KV_HOOK(ShowPopup),
-                KV_HOOK(TestDataEnable), KV_HOOK(TestDataInertial),
-                KV_HOOK(TestDataName),   KV_HOOK(ReportLater)};
+        return {KV_HOOK(ActualizaTodo),    KV_HOOK(ActualizaColoresEnsayos),
+                KV_HOOK(ActualizaGrid),    KV_HOOK(SaveTestFile),
+                KV_HOOK(SelectTest),       KV_HOOK(AddAuxChannels),
+                KV_HOOK(StartSequencer),   KV_HOOK(SetLinkState),
+                KV_HOOK(EnableRunTimer),   KV_HOOK(RecordingStarted),
+                KV_HOOK(ShowRecording),    KV_HOOK(EnableMenus),
+                KV_HOOK(StatusComment),    KV_HOOK(HidePopup),
+                KV_HOOK(ShowPopup),        KV_HOOK(TestDataEnable),
+                KV_HOOK(TestDataInertial), KV_HOOK(TestDataName),
+                KV_HOOK(ReportLater)};
     }
 };
 

@@ -237,13 +237,8 @@ void BenchSim::handleLetter(char letter)
             sendIdentity();
         return;
     case 'R':
-        if (!streaming_) {
+        if (!streaming_)
             sensor_.restart();
-            streamStartMs_ = driverHeardMs_ = timeMs_;
-            driverGapMs_ = kDriverLateMs; // nothing heard before it
-        } else {
-            driverHearsKeepAlive();
-        }
         streaming_ = true;
         lastKeepAliveMs_ = timeMs_;
         return;
@@ -270,17 +265,6 @@ void BenchSim::handleLetter(char letter)
         return;
     }
     send(out);
-}
-
-void BenchSim::driverHearsKeepAlive()
-{
-    if (!config_.switches.driver || timeMs_ - streamStartMs_ < kDriverBurstMs)
-        return;
-    const std::int64_t gap = timeMs_ - driverHeardMs_;
-    if (gap < kDriverCueMs && driverGapMs_ < kDriverLateMs && !inertialRunActive())
-        startInertialRun(config_.profile.maxRpm);
-    driverHeardMs_ = timeMs_;
-    driverGapMs_ = gap;
 }
 
 void BenchSim::handleParamWrite(const Command &cmd)

@@ -35,15 +35,6 @@ public:
     static constexpr double kFastClockHz = 2500000;
     static constexpr double kBoardTempC = 30;
     static constexpr double kWaterTempC = 80;
-    // The program's keep-alive "R" comes every 1.1 s while the controller
-    // streams; one sooner than kDriverCueMs after the one before is the
-    // start of a recorded test. Not so when that one came more than
-    // kDriverLateMs after its own predecessor: the program was held up and
-    // its timer catches up. "R"s within kDriverBurstMs of the one that
-    // started the stream belong to the arming.
-    static constexpr std::int64_t kDriverCueMs = 700;
-    static constexpr std::int64_t kDriverLateMs = 1400;
-    static constexpr std::int64_t kDriverBurstMs = 50;
 
     struct Received {
         std::int64_t timeMs;
@@ -130,8 +121,6 @@ public:
 private:
     void handle(const Command &cmd);
     void handleLetter(char letter);
-    // The driver's ear: an "R" while streaming.
-    void driverHearsKeepAlive();
     void handleParamWrite(const Command &cmd);
     void handleTableWrite(int key, std::uint16_t raw);
     // A stored table as the controller sends it back on "L" or "K".
@@ -159,11 +148,6 @@ private:
     bool streaming_ = false;
     std::int64_t lastIdentityMs_ = 0;
     std::int64_t lastKeepAliveMs_ = 0;
-    // What the driver heard: when the stream started, the last "R" it
-    // counted and the time before that one.
-    std::int64_t streamStartMs_ = 0;
-    std::int64_t driverHeardMs_ = 0;
-    std::int64_t driverGapMs_ = 0;
     double runTarget_ = 0;
     int setupTeeth_;
     int setupPrescaler_;

@@ -20,10 +20,6 @@ struct Switches {
     bool echoParamWrites = false;
     // When above 0, streaming stops after this long without an "R".
     int keepAliveMs = 0;
-    // It plays the driver on the bench: when a test starts recording (an
-    // "R" out of the program's keep-alive rhythm while streaming) it opens
-    // the throttle fully, runs the engine to its limit and shuts it.
-    bool driver = false;
     // Table transfers: the acknowledgement of table write n after a start
     // marker (0: the marker itself, n: the n-th value) is lost, once; -1 none.
     int loseTableAck = -1;

@@ -41,8 +41,6 @@ std::string usageText()
            "  --no-stop-answer   no identity lines after \"S\"\n"
            "  --echo-writes      report each parameter write back\n"
            "  --keep-alive MS    stop streaming after MS without \"R\" (default 0: never)\n"
-           "  --driver           play the driver: full throttle to the limiter when a\n"
-           "                     test starts recording, then shut\n"
            "  --stdin            read commands from stdin even when it is no terminal\n"
            "The first line on stdout is the address: the pty's path, 127.0.0.1:PORT,\n"
            "or udp 127.0.0.1:IN -> 127.0.0.1:OUT. It runs until SIGTERM or SIGINT;\n"
@@ -112,8 +110,6 @@ std::string parseOptions(const std::vector<std::string> &args, Options &options)
             options.config.switches.answerStop = false;
         } else if (a == "--echo-writes") {
             options.config.switches.echoParamWrites = true;
-        } else if (a == "--driver") {
-            options.config.switches.driver = true;
         } else if (a == "--keep-alive") {
             err = intArg(options.config.switches.keepAliveMs);
         } else if (a == "--weight") {

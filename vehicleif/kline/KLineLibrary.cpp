@@ -53,10 +53,12 @@ KLineLink *KLineLibrary::activeLink()
 std::int16_t KLineLibrary::open(int port, int type)
 {
     type_.store(type);
+    // The status its previous open left, read before a new worker can open.
+    const KLineLink *link = activeLink();
+    const auto status = static_cast<std::int16_t>(link ? link->openStatus() : 0);
     if (type >= 0 && type < 3)
         start(type, port);
-    const KLineLink *link = activeLink();
-    return static_cast<std::int16_t>(link ? link->openStatus() : 0);
+    return status;
 }
 
 void KLineLibrary::start(int type, int port)

@@ -88,10 +88,12 @@ ftdi::FtStatus KLineLink::Send(std::span<const std::uint8_t> frame)
     const bool tracing = debugEnabled();
     std::string trace;
     for (std::size_t i = 0; i < frame.size(); ++i) {
-        MarkTime(0);
         const std::uint8_t b = i + 1 < frame.size() ? frame[i] : static_cast<std::uint8_t>(sum);
         if (const ftdi::FtStatus st = Write(&b, 1); st != ftdi::kFtOk)
             return st;
+        // The gap runs from when the write returned, so a slow write never
+        // shortens it.
+        MarkTime(0);
         sum += frame[i];
         if (tracing)
             trace += hexByte(frame[i]) + " ";

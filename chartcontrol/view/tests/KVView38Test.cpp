@@ -315,7 +315,8 @@ TEST_F(KVView38Test, PollTimerStartsAtTheFirstDrawAndRaisesOncomWhileAByteWaits)
     pty.send(std::string("B"));
     control.PortClose();
     oncom.clear();
-    QTest::qWait(80);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, kv::test::generousMs(2000)));
     EXPECT_EQ(oncom.count(), 0); // a closed link is not polled
 }
 

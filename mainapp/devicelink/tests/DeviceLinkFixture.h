@@ -13,12 +13,16 @@
 
 #include "PtyPair.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kv::devicelink::test
@@ -153,8 +157,38 @@ protected:
     int endOfTest = 0;
     int stopRequests = 0;
 
+    // The peer had sent `sentBefore` bytes when the port opened.
+    void portOpened(std::uint64_t sentBefore)
+    {
+        sentAtOpen_ = sentBefore;
+        deliveredSinceOpen_ = 0;
+    }
+    // Delivers what the link holds, as the main window's Oncom does, until
+    // the bytes the peer has sent in all (`sent`) since the port opened have
+    // arrived, or the port is closed: they cross the link in real time.
+    void deliverSent(std::uint64_t sent)
+    {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(2000));
+        for (;;) {
+            while (link.state.link.port_open) {
+                const int b = chart.PortInput();
+                if (b < 0)
+                    break;
+                link.deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+                ++deliveredSinceOpen_;
+            }
+            if (!link.state.link.port_open || sentAtOpen_ + deliveredSinceOpen_ >= sent ||
+                steady_clock::now() > deadline)
+                return;
+            std::this_thread::sleep_for(microseconds(200));
+        }
+    }
+
 private:
     std::optional<std::string> savedPorts_;
+    std::uint64_t sentAtOpen_ = 0;
+    std::uint64_t deliveredSinceOpen_ = 0;
 };
 
 } // namespace kv::devicelink::test

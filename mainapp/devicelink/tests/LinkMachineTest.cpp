@@ -13,9 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 namespace kv::devicelink::test
 {
 namespace
@@ -90,6 +87,7 @@ protected:
     {
         ++opens;
         link.state.link.port_open = chart.PortOpen(static_cast<std::int16_t>(port)) != 0;
+        portOpened(sim ? sim->sentBytes() : 0);
         chart.PortOutput(QStringLiteral("S"), 1);
         if (link.state.link.port_open)
             app.cfg.main_comm = static_cast<std::int16_t>(port);
@@ -118,20 +116,10 @@ protected:
     }
     void drain()
     {
-        using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(2);
-        auto quietSince = steady_clock::now();
-        long seen = received;
-        while (steady_clock::now() < deadline) {
+        if (sim)
+            deliverSent(sim->sentBytes());
+        else
             link.Oncom();
-            if (received != seen) {
-                seen = received;
-                quietSince = steady_clock::now();
-            } else if (steady_clock::now() - quietSince > milliseconds(3)) {
-                return;
-            }
-            std::this_thread::sleep_for(microseconds(200));
-        }
     }
 
     // What the simulator received after the first `skip` bytes.
@@ -180,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Models, HandshakeBytes,
                          ::testing::Values(ModelBytes{5, {0x53, 0x43, 0x56, 0x26, 0x53}},
                                            ModelBytes{4, {0x53, 0x43, 0x56, 0x26, 0x53}},
                                            ModelBytes{3, {0x53, 0x43, 0x53}}),
-                         [](const auto &info) { return "model" + std::to_string(info.param.model); });
+                         [](const auto &info) {
+                             return "model" + std::to_string(info.param.model);
+                         });
 
 TEST_F(LinkMachineTest, HandshakeCommandsWaitForParametersBeingResent)
 {

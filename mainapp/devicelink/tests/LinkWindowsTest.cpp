@@ -17,9 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
-#include <thread>
-
 namespace kv::devicelink::test
 {
 namespace
@@ -85,6 +82,8 @@ protected:
         hooks.AbrirPuerto = [this](int port, bool) {
             opened.push_back(port);
             link.state.link.port_open = chart.PortOpen(static_cast<std::int16_t>(port)) != 0;
+            simOpen = port == kCom;
+            portOpened(sim->sentBytes());
             chart.PortOutput(QStringLiteral("S"), 1);
             return link.state.link.port_open;
         };
@@ -96,8 +95,10 @@ protected:
     void tick(frmAutoComms &w)
     {
         sim->step(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        link.Oncom();
+        if (simOpen)
+            deliverSent(sim->sentBytes());
+        else
+            link.Oncom();
         w.Timer1_Timer();
     }
 
@@ -112,6 +113,7 @@ protected:
     std::unique_ptr<kv::test::BenchSimHarness> sim;
     AutoCommsHooks hooks;
     std::vector<int> opened;
+    bool simOpen = false; // the port opened last is the simulator's
     int clearedChecks = 0;
     bool connectedShown = false;
 };

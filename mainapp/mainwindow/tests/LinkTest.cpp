@@ -37,8 +37,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <csignal>
 
@@ -87,8 +89,9 @@ TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
     EXPECT_TRUE(w().close());
 }
 
-// The simulator the program starts plays the driver: nobody has to reach
-// its console or a throttle for the demo to run.
+// The simulator the program starts needs nobody at its console or a
+// throttle for the demo to run: the program plays the driver there when a
+// test starts recording, however its keep-alives were timed before.
 TEST_F(ProgramTest, SimulatedBenchDriverRunsTheEngineWhenTheTestStarts)
 {
     w().simulatedBench =
@@ -101,8 +104,21 @@ TEST_F(ProgramTest, SimulatedBenchDriverRunsTheEngineWhenTheTestStarts)
                                 kv::test::generousMs(8000)));
     w().menus.mnRun->trigger(); // armed: the controller streams, the engine idles
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.live.roller_rpm > 0; }, kv::test::generousMs(5000)));
-    QTest::qWait(2500); // armed a while: the driver waits for the start
-    EXPECT_LT(s.live.roller_rpm, 600) << "idling";
+    // Armed over some keep-alives while a busy machine holds the program up
+    // twice: the run timer fires 350 ms late, then 550 ms late, then on time.
+    QSignalSpy ticks(w().tmrRun, &QTimer::timeout);
+    ASSERT_TRUE(ticks.wait(kv::test::generousMs(2000)));
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+    for (const int lateMs : {350, 1650}) {
+        std::this_thread::sleep_until(due + std::chrono::milliseconds(lateMs)); // held up
+        const qsizetype before = ticks.count();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ticks.count() > before; }, kv::test::generousMs(2000)));
+    }
+    const qsizetype heldUp = ticks.count();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ticks.count() >= heldUp + 3; }, kv::test::generousMs(4000)));
+    EXPECT_LT(s.live.roller_rpm, 600) << "idling: no test was started";
     // The gauges window had the link ask the controller again: the press
     // starts a test once the link streams.
     ASSERT_TRUE(

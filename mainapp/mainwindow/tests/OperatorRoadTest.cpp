@@ -138,13 +138,13 @@ protected:
     void startTest()
     {
         if (!link().windows.gauges_open) {
-            QTest::qWait(700); // the run button ignores a second press within 0.6 s
+            QTest::qWait(700); // the run button ignores a second press within 0.5 s
             clickTool("run");
             ASSERT_TRUE(link().windows.gauges_open);
             ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; },
                                         kv::test::generousMs(30000)));
         }
-        QTest::qWait(1500);
+        QTest::qWait(700); // the arming press may be less than 0.5 s ago
         // A window that opens or closes has the link ask the controller
         // again; the press starts a test once the link streams.
         ASSERT_TRUE(QTest::qWaitFor([&] { return link().link.link_state == 4; },

@@ -15,6 +15,7 @@
 #include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
+#include "ConsoleCommands.h"
 #include "Legibility.h"
 
 #include "chartcontrol/KVView38.h"
@@ -286,13 +287,14 @@ INSTANTIATE_TEST_SUITE_P(Models, FreshStore, ::testing::Values(1, 3, 4, 5),
                          [](const auto &info) { return "KV" + std::to_string(info.param); });
 
 // The program as a new user gets it: no settings, the simulator's default
-// model, the simulator playing the driver as when the program starts it.
+// model, the driver at its console as when the program starts it.
 // Start arms, Start records (the driver runs the engine), Start ends.
 TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
 {
-    kv::benchsim::Config config;
-    config.switches.driver = true;
-    begin(config);
+    begin({});
+    program.run->hooks.RecordingStarted = [this] {
+        kv::benchsim::runConsoleLine("run", sim->sim());
+    };
     w().resize(1000, 700);
     w().show();
     arm();

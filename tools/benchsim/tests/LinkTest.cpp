@@ -273,8 +273,7 @@ TEST(Link, CommandLineSetsLinkAndSwitches)
 {
     Options o;
     ASSERT_EQ(parseOptions({"--tcp", "--model", "3", "--firmware", "3", "--no-idle-chatter",
-                            "--echo-writes", "--keep-alive", "1500", "--stdin", "--weight", "2.5",
-                            "--driver"},
+                            "--echo-writes", "--keep-alive", "1500", "--stdin", "--weight", "2.5"},
                            o),
               "");
     EXPECT_EQ(o.link, Options::Link::Tcp);
@@ -286,7 +285,6 @@ TEST(Link, CommandLineSetsLinkAndSwitches)
     EXPECT_FALSE(o.config.switches.idleChatter);
     EXPECT_TRUE(o.config.switches.echoParamWrites);
     EXPECT_EQ(o.config.switches.keepAliveMs, 1500);
-    EXPECT_TRUE(o.config.switches.driver);
 }
 
 namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -102,9 +101,9 @@ TEST(FtdiPortTest, ReadsBytesOneAtATimeAndReturnsAtOnceWhenNoneWait)
     ASSERT_EQ(port.Write(out, 2), ft::kFtOk); // echoed by the K-line
     EXPECT_EQ(port.ReadByte(), 0x00);
     EXPECT_EQ(port.ReadByte(), 0xFF);
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::size_t reads = dev.reads();
     EXPECT_EQ(port.ReadByte(), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+    EXPECT_EQ(dev.reads(), reads + 1) << "one read with the converter's 1 ms time-out";
     port.Write(out, 2);
     EXPECT_EQ(port.PurgeInput(), ft::kFtOk);
     EXPECT_EQ(port.ReadByte(), -1);

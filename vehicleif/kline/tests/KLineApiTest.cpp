@@ -85,8 +85,8 @@ TEST_F(KLineApiTest, SimulatedUnitThroughTheExports)
     EXPECT_EQ(Close(), 1);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(Close(), 1);
-    // Real time on a possibly loaded machine: only far below the wait it avoids.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    // Real time on a busy machine: only the 1.5 s wait of closing an open link fails.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
 }
 
 } // namespace

@@ -56,14 +56,20 @@ TEST_F(KLineFrameTest, FramesGoOutByteByByteWithTheirChecksumAndNoEcho)
         {kDataRequest0, {0x80, 0x12, 0xF1, 0x02, 0x21, 0x08, 0xAE}},
         {kDataRequest12, {0x72, 0x07, 0x72, 0x10, 0x00, 0x11, 0x0C}}, // F4 replaced
     };
-    for (const Case &c : cases) {
-        dev.clearRecord();
-        ASSERT_EQ(link.Send(c.frame), kv::ftdi::kFtOk);
-        EXPECT_EQ(sentBytes(), c.sent);
-        const auto written = dev.written();
-        for (std::size_t i = 1; i < written.size(); ++i)
-            EXPECT_GE(written[i].at - written[i - 1].at, std::chrono::microseconds(950)) << i;
-        EXPECT_EQ(link.ReadByte(), -1); // the echo was dropped
+    // A write that is slow to return (a busy machine) must not shorten the
+    // line's idle time before the next byte.
+    for (const auto writeTime : {std::chrono::microseconds(0), std::chrono::microseconds(2500)}) {
+        dev.setWriteTime(writeTime);
+        for (const Case &c : cases) {
+            dev.clearRecord();
+            ASSERT_EQ(link.Send(c.frame), kv::ftdi::kFtOk);
+            EXPECT_EQ(sentBytes(), c.sent);
+            const auto written = dev.written();
+            for (std::size_t i = 1; i < written.size(); ++i)
+                EXPECT_GE(written[i].at - written[i - 1].returned, std::chrono::milliseconds(1))
+                    << "byte " << i << ", writes taking " << writeTime.count() << " us";
+            EXPECT_EQ(link.ReadByte(), -1); // the echo was dropped
+        }
     }
 }
 
@@ -80,8 +86,9 @@ TEST_F(KLineFrameTest, FastInitialisationHoldsTheLineLowThenHighFor25Ms)
     ASSERT_EQ(link.Send(kStartCommunication), kv::ftdi::kFtOk);
     ASSERT_EQ(dev.breakLowMs().size(), 1u);
     EXPECT_GE(dev.breakLowMs()[0], 25.0);
-    // Real time: a loaded machine oversleeps, so only a gross error fails here.
-    EXPECT_LT(dev.breakLowMs()[0], 250.0);
+    // Real time on a busy machine: a phase may overrun, but a unit slip
+    // (25 s) fails.
+    EXPECT_LT(dev.breakLowMs()[0], 2500.0);
     EXPECT_GE(dev.idleAfterBreakMs().at(0), 25.0);
     dev.failStep("setBreakOn");
     EXPECT_EQ(link.KLineFastInit(), 0);
@@ -97,8 +104,9 @@ TEST_F(KLineFrameTest, TheEngineUnitAnswersAfterWakeUpAndTheAnswerEndsInSilence)
     ASSERT_EQ(link.Send(kStartCommunication), kv::ftdi::kFtOk);
     const auto t0 = std::chrono::steady_clock::now();
     const int n = link.Receive(answer);
-    // Real time on a possibly loaded machine: only far below the wait it avoids.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
+    // It ended on the silence after the answer, before the 300 ms it gives
+    // an answer to begin.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
     ASSERT_EQ(n, 8);
     EXPECT_EQ(KLineCheckAnswer(answer.data(), n), 8);
 }

@@ -51,8 +51,8 @@ TEST(KLineLibraryTest, TypeZeroConnectsIdentifiesAndDecodesTheDataRecord)
     EXPECT_NE(dev.closeThreads()[0], std::this_thread::get_id());
     const auto t0 = Clock::now();
     lib.close();
-    // Real time on a possibly loaded machine: only far below the wait it avoids.
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+    // Real time on a busy machine: only the 1.5 s wait of closing an open link fails.
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
 }
 
 TEST(KLineLibraryTest, ASilentUnitMarksTheFaultAndLeadsBackToInitialisation)

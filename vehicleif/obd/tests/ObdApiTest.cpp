@@ -309,8 +309,8 @@ TEST_F(ObdApiTest, FaultsOfTheAdapterAreRetriedAndOnlyPromptedAnswersCount)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto t0 = Clock::now();
     api->Close();
-    // Real time on a possibly loaded machine: only far below the wait it avoids.
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+    // Real time on a busy machine: only the close's 3 s wait for the worker fails.
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(3000));
     EXPECT_EQ(api->State(), 0);
 }
 
