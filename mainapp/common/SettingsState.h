@@ -84,12 +84,11 @@ struct SettingsState {
 };
 
 // Row indexes of the channel table that these services read (filled by the
-// channel table loader); kNoRow while the table has no row of that code.
+// channel table loader, which leaves kNoRow for a code the table lacks).
 struct ChannelRows {
     static constexpr i16 kNoRow = -1;
-    i16 ch_idx_roller = kNoRow, ch_idx_engine = kNoRow, ch_idx_power = kNoRow,
-        ch_idx_torque = kNoRow;
-    i16 ch_idx_termo1 = kNoRow, ch_idx_lcell = kNoRow, ch_idx_ana1 = kNoRow;
+    i16 ch_idx_roller = 0, ch_idx_engine = 0, ch_idx_power = 0, ch_idx_torque = 0;
+    i16 ch_idx_termo1 = 0, ch_idx_lcell = 0, ch_idx_ana1 = 0;
     void clearRowIndexes()
     {
         for (i16 *index : {&ch_idx_roller, &ch_idx_engine, &ch_idx_power, &ch_idx_torque,

@@ -29,6 +29,19 @@ class ObdBenchRun : public kv::run::test::BenchRun
 {
 protected:
     ~ObdBenchRun() override { kv::auxsources::test::ReleaseObd(program); }
+    // The bench of model 4 on the pinned set-up; tests are saved by hand
+    // into the returned folder.
+    QString beginSavingByHand()
+    {
+        const QString folder = QString::fromStdString(home.root()) + "/";
+        store("main", "path", folder);
+        store("main", "autosave", "0");
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        pinAutomaticStop();
+        return folder;
+    }
     // Questions answered Yes, file dialogs with `path`.
     void answerFiles(const QString &path)
     {
@@ -132,13 +145,7 @@ TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
     const int pids[16] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 44, 45, 128};
     for (int slot = 0; slot < 16; ++slot)
         store("OBDII", QStringLiteral("query%1").arg(slot), QString::number(pids[slot]));
-    const QString folder = QString::fromStdString(home.root()) + "/";
-    store("main", "path", folder);
-    store("main", "autosave", "0");
-    kv::benchsim::Config config;
-    config.model = 4;
-    begin(config);
-    pinAutomaticStop();
+    const QString folder = beginSavingByHand();
     // Ready before the controller's channel list arrives: the OBD-II rows
     // join the bench's channel keys.
     kv::auxsources::OBDII &obd = program.obd->link;
@@ -291,13 +298,7 @@ TEST_F(ObdBenchRun, ObdReadyAfterTheChannelListKeepsKeysNamesAndUnitsThroughTheF
     store("OBDII", "com_filter", "");
     for (const auto &[slot, pid] : {std::pair{0, 12}, {1, 5}, {2, 13}, {3, 0}})
         store("OBDII", QStringLiteral("query%1").arg(slot), QString::number(pid));
-    const QString folder = QString::fromStdString(home.root()) + "/";
-    store("main", "path", folder);
-    store("main", "autosave", "0");
-    kv::benchsim::Config config;
-    config.model = 4;
-    begin(config);
-    pinAutomaticStop();
+    const QString folder = beginSavingByHand();
     arm();
     kv::auxsources::OBDII &obd = program.obd->link;
     KVView38 &chart = *app().chart;
