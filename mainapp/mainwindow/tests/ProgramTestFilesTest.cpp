@@ -260,4 +260,23 @@ TEST_F(ProgramFilesTest, EveryChannelCodeKeepsItsSamplesThroughSaveAndReopen)
         EXPECT_NE(r.kind, kv::common::Dialogs::Kind::Warning) << r.text.toStdString();
 }
 
+// A channel whose key a header cannot carry (CR, LF, "#") is named and
+// nothing is written.
+TEST_F(ProgramFilesTest, ChannelsAFileCannotHoldAreNamedAndNothingIsWritten)
+{
+    w().Form_Load({});
+    kv::analysis::AddTest(w().testContext, "keys");
+    KVView38 &chart = *w().oGraphs;
+    for (int code : {48, 10, 35})
+        chart.AddCh(std::int16_t(code), 20);
+    paths = {folder + "KEYS.kv1"};
+    w().toolButtons.value("guardar")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(folder + "KEYS.kv1"));
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().kind, kv::common::Dialogs::Kind::Warning);
+    EXPECT_TRUE(requests.last().text.contains("codes 10, 35"))
+        << requests.last().text.toStdString();
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "n"); // still unsaved
+}
+
 } // namespace
