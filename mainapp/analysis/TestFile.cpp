@@ -22,10 +22,38 @@ namespace kv::analysis
 
 using namespace kv::chart;
 
+namespace
+{
+
+// Codes of test `test` whose key a header cannot carry: CR and LF end its
+// lines, and "#" ends the header.
+QStringList uncarriedCodes(KVView38 &chart, i16 test)
+{
+    const i16 previous = chart.testsel();
+    chart.setTestsel(test);
+    QStringList codes;
+    for (i16 i = 0; i < chart.Test(TD_Channels).toInt(); ++i) {
+        const int code = chart.Info(i, chkey).toInt();
+        if (code == '\r' || code == '\n' || code == '#')
+            codes << QString::number(code);
+    }
+    chart.setTestsel(previous);
+    return codes;
+}
+
+} // namespace
+
 bool WriteTestFile(kv::common::App &app, kv::channels::ChannelTable &table, const TestRow &row,
                    i16 test, const QString &path, QString *error)
 {
     KVView38 &chart = *app.chart;
+    if (const QStringList codes = uncarriedCodes(chart, test); !codes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The test was not written to %1: a test file cannot hold "
+                                    "its channels of codes %2.")
+                         .arg(path, codes.join(QStringLiteral(", ")));
+        return false;
+    }
     const QString header = TestFileHeader(app, table, row, test);
     const i16 previous = chart.testsel();
     chart.setTestsel(test);

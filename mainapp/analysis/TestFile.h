@@ -45,7 +45,8 @@ void LoadStaticLosses(kv::common::App &app, QString &value);
 
 // Writes the header and the samples of chart test `test` to `path`
 // atomically; false (with `error` set) when any write failed, leaving an
-// existing file untouched.
+// existing file untouched. A test holding a channel of code 10, 13 or 35
+// (keys the header cannot carry) is not written; `error` names the codes.
 bool WriteTestFile(kv::common::App &app, kv::channels::ChannelTable &table, const TestRow &row,
                    i16 test, const QString &path, QString *error);
 

@@ -109,8 +109,10 @@ void applyUnits(TestContext &ctx)
                                  : u.speed_label;
     ctx.tests.setTextMatrix(0, 3, u.power_label + QStringLiteral(" at ") + x);
     ctx.tests.setTextMatrix(0, 4, u.torque_label + QStringLiteral(" at ") + x);
-    chart.setGch(app.channels.ch_idx_power, chunit, u.power_label);
-    chart.setGch(app.channels.ch_idx_torque, chunit, u.torque_label);
+    if (app.channels.ch_idx_power >= 0)
+        chart.setGch(app.channels.ch_idx_power, chunit, u.power_label);
+    if (app.channels.ch_idx_torque >= 0)
+        chart.setGch(app.channels.ch_idx_torque, chunit, u.torque_label);
 }
 
 } // namespace

@@ -220,6 +220,12 @@ void OBDII::ActualizaEstadoOBD()
         env.ShowState(state);
     if (env.MenuCaption)
         env.MenuCaption(ObdMenuCaption(st.obd_port));
+    // Ready after the controller's channel list: the rows join it now.
+    if (st.obd_active && env.app.chart) {
+        NombrarCanalesOBD();
+        if (env.ChannelsMarked)
+            env.ChannelsMarked();
+    }
 }
 
 void OBDII::NombrarCanalesOBD()

@@ -53,6 +53,8 @@ struct OBDIIEnv {
     std::function<void(std::int16_t state)> ShowState;
     // Enables the menu entry; an empty caption leaves it as it is.
     std::function<void(const QString &caption)> MenuCaption;
+    // The OBD rows of the channel table were named and marked available.
+    std::function<void()> ChannelsMarked;
 };
 
 class OBDII

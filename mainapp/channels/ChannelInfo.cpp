@@ -17,6 +17,7 @@ namespace
 {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kSeparatorCode = 124; // "|"
 
 QString channelLine(KVView38 &chart, i16 i)
 {
@@ -52,13 +53,20 @@ QString ChannelTable::ChannelInfoText(i16 test)
 
 std::optional<ChannelInfo> readChannelInfo(const QString &value)
 {
-    if (value.isEmpty() || value.startsWith(u'|'))
+    if (value.isEmpty())
         return std::nullopt;
     QString rest = value;
     const auto next = [&rest] { return kv::common::NextToken(rest, QStringLiteral("|")); };
     ChannelInfo info;
     const QString head = next();
-    info.code = keyCode(head[0]);
+    if (head.isEmpty()) {
+        // The key of code 124 is the separator itself: "| 7C|name|...".
+        if (readHexCode(next()) != kSeparatorCode)
+            return std::nullopt;
+        info.code = kSeparatorCode;
+    } else {
+        info.code = keyCode(head[0]);
+    }
     if (info.code < 0)
         return std::nullopt;
     info.name = next();

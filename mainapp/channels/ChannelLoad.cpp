@@ -116,6 +116,8 @@ void ChannelTable::LoadChannels()
 {
     LoadPresets();
     app.channels.ch_count = 0;
+    // A code the new table lacks has no row, whatever the last table had.
+    app.channels.clearRowIndexes();
     QStringList records;
     if (!readRecords(dataFile(QStringLiteral("channels.ini")), true, records)) {
         app.warning(QStringLiteral("file: CHANNELS.INI not found!"));
@@ -275,21 +277,25 @@ void ChannelTable::loadCalibration(int row, QString tableText)
 void ChannelTable::loadScaleRanges()
 {
     const kv::common::ChannelRows &rows = app.channels;
+    // Negative items are the time and speed ranges; the others are rows.
     const struct {
         const char *key;
         float fallback;
         i16 item;
+        bool row;
     } ranges[] = {
-        {"max_sec", 10, -1},
-        {"max_par", 10, rows.ch_idx_torque},
-        {"max_pot", 10, rows.ch_idx_power},
-        {"min_rpm1", 0, -2},
-        {"max_rpm1", 100, -3},
-        {"min_rpm2", 0, -4},
-        {"max_rpm2", 100, -5},
-        {"max_rpm_motor", 7000, rows.ch_idx_engine},
+        {"max_sec", 10, -1, false},
+        {"max_par", 10, rows.ch_idx_torque, true},
+        {"max_pot", 10, rows.ch_idx_power, true},
+        {"min_rpm1", 0, -2, false},
+        {"max_rpm1", 100, -3, false},
+        {"min_rpm2", 0, -4, false},
+        {"max_rpm2", 100, -5, false},
+        {"max_rpm_motor", 7000, rows.ch_idx_engine, true},
     };
     for (const auto &range : ranges) {
+        if (range.row && range.item < 0)
+            continue; // the table has no such row
         const QString text = app.store.read(kAppSettings, kScale, QLatin1String(range.key),
                                             kv::common::paddedSingle(range.fallback));
         app.chart->setScaleInfo(range.item, kv::common::readSingle(text));

@@ -80,8 +80,9 @@ enum class ChannelInfoResult {
     Damaged, // a count below 0 or beyond what the file holds: nothing created
 };
 
-// The fields of a channel line ("C H|name|unit|maxv|...|"); nothing for a
-// value that begins with "|" or is empty.
+// The fields of a channel line ("C H|name|unit|maxv|...|"); code 124, whose
+// key is the separator, reads from its hexadecimal field ("| 7C|name|...").
+// Nothing for an empty value or one whose first field has no key.
 std::optional<ChannelInfo> readChannelInfo(const QString &value);
 
 // The five bytes of the "F" command.

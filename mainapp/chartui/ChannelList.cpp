@@ -92,7 +92,7 @@ void ChartUi::LoadChannelListCtrl()
     for (int at = 0; at < int(rows.size()); ++at) {
         const auto row = std::int16_t(rows[std::size_t(at)]);
         const int code = chart_.gch(row, chkey).toInt();
-        auto *item = new QTableWidgetItem(chart_.gch(row, chname).toString());
+        auto *item = new QTableWidgetItem(shownItem(row, chname).toString());
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(shown(code) ? Qt::Checked : Qt::Unchecked);
         list->setItem(at, 0, item);

@@ -38,10 +38,10 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
     const QString value =
         cursorTestHas(chart_.SelKey())
             ? kv::common::FormatNum(chart_.curValueY(), chart_.gch(sel, chdecs).toInt()) +
-                  QLatin1Char(' ') + chart_.gch(sel, chunit).toString()
+                  QLatin1Char(' ') + shownItem(sel, chunit).toString()
             : QStringLiteral("N/A");
     setStatus(QStringLiteral("channel"),
-              chart_.gch(sel, chname).toString() + QStringLiteral("= ") + value);
+              shownItem(sel, chname).toString() + QStringLiteral("= ") + value);
     setStatus(QStringLiteral("x_val"),
               chart_.Xname() + QStringLiteral("= ") + kv::common::FormatNum(chart_.curValueX(), 1));
     if (Button == kLeft) {
@@ -52,13 +52,32 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
 
 bool ChartUi::cursorTestHas(int code)
 {
+    if (!cursorTestItem(code, chkey).isValid())
+        return false;
     const std::int16_t kept = chart_.testsel();
     chart_.setTestsel(chart_.TestSelCUR());
     // Past the test's samples the cursor panel reads N/A too.
-    const bool has = chart_.FindCh(std::int16_t(code)) >= 0 && chart_.curPos() >= 0 &&
-                     chart_.curPos() < chart_.count();
+    const bool inside = chart_.curPos() >= 0 && chart_.curPos() < chart_.count();
     chart_.setTestsel(kept);
-    return has;
+    return inside;
+}
+
+QVariant ChartUi::cursorTestItem(int code, std::int32_t item)
+{
+    if (chart_.testcount() == 0)
+        return {};
+    const std::int16_t kept = chart_.testsel();
+    chart_.setTestsel(chart_.TestSelCUR());
+    const std::int16_t ch = chart_.FindCh(std::int16_t(code));
+    const QVariant value = ch >= 0 ? chart_.Info(ch, item) : QVariant();
+    chart_.setTestsel(kept);
+    return value;
+}
+
+QVariant ChartUi::shownItem(std::int16_t row, std::int32_t item)
+{
+    const QVariant own = cursorTestItem(chart_.gch(row, chkey).toInt(), item);
+    return own.isValid() ? own : chart_.gch(row, item);
 }
 
 void ChartUi::oGraphs_MouseDown(short Button, short /*Shift*/, int x, int /*y*/)

@@ -123,17 +123,23 @@ void saveScale(App &app, SettingsIo &io)
         io.put("scale", "percent", paddedSingle(app.chart->offsetY()));
     io.chart("scale", "BlockScroll", Form::Padded,
              prop(&KVView38::BlockScroll, &KVView38::setBlockScroll));
-    const std::pair<const char *, int> maxima[] = {{"max_sec", -1},
-                                                   {"max_pot", r.ch_idx_power},
-                                                   {"max_par", r.ch_idx_torque},
-                                                   {"min_rpm1", -2},
-                                                   {"max_rpm1", -3},
-                                                   {"min_rpm2", -4},
-                                                   {"max_rpm2", -5},
-                                                   {"max_rpm_motor", r.ch_idx_engine}};
-    for (const auto &[key, index] : maxima)
-        io.chart("scale", key, Form::Padded,
-                 indexed(&KVView38::ScaleInfo, &KVView38::setScaleInfo, index));
+    // Negative items are the time and speed ranges; the others are rows.
+    const struct {
+        const char *key;
+        int index;
+        bool row;
+    } maxima[] = {{"max_sec", -1, false},
+                  {"max_pot", r.ch_idx_power, true},
+                  {"max_par", r.ch_idx_torque, true},
+                  {"min_rpm1", -2, false},
+                  {"max_rpm1", -3, false},
+                  {"min_rpm2", -4, false},
+                  {"max_rpm2", -5, false},
+                  {"max_rpm_motor", r.ch_idx_engine, true}};
+    for (const auto &[key, index, row] : maxima)
+        if (!row || index >= 0) // a row the table lacks keeps its stored value
+            io.chart("scale", key, Form::Padded,
+                     indexed(&KVView38::ScaleInfo, &KVView38::setScaleInfo, index));
     if (!app.chart)
         return;
     for (int row = 0; row < r.ch_count; ++row)

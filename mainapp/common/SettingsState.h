@@ -84,10 +84,17 @@ struct SettingsState {
 };
 
 // Row indexes of the channel table that these services read (filled by the
-// channel table loader).
+// channel table loader, which leaves kNoRow for a code the table lacks).
 struct ChannelRows {
+    static constexpr i16 kNoRow = -1;
     i16 ch_idx_roller = 0, ch_idx_engine = 0, ch_idx_power = 0, ch_idx_torque = 0;
     i16 ch_idx_termo1 = 0, ch_idx_lcell = 0, ch_idx_ana1 = 0;
+    void clearRowIndexes()
+    {
+        for (i16 *index : {&ch_idx_roller, &ch_idx_engine, &ch_idx_power, &ch_idx_torque,
+                           &ch_idx_termo1, &ch_idx_lcell, &ch_idx_ana1})
+            *index = kNoRow;
+    }
     i16 ch_count = 0;
     std::array<i16, 256> ch_view{}; // by channel code
 };

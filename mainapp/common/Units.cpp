@@ -55,7 +55,11 @@ void setPowerTorqueFactors(App &app)
 {
     const SettingsState &c = app.cfg;
     const UnitsState &u = app.units;
-    app.chart->setGch(app.channels.ch_idx_power, kv::chart::chfactor, 1.0f / u.power_factor);
+    // A row the table lacks is skipped: row 0 is another channel's.
+    if (app.channels.ch_idx_power >= 0)
+        app.chart->setGch(app.channels.ch_idx_power, kv::chart::chfactor, 1.0f / u.power_factor);
+    if (app.channels.ch_idx_torque < 0)
+        return;
     float torque = 1.0f / u.torque_factor;
     switch (c.torque_mode) {
     case 0:
@@ -162,6 +166,8 @@ float SampleXValue(App &app, std::int32_t sample)
     if (mode != 1 && mode != 2)
         return 0;
     const int roller = app.channels.ch_idx_roller;
+    if (roller < 0)
+        return 0;
     const double x = double(chart.DataMatrix(sample, roller)) * chart.Xratio();
     const int decimals = mode == 1 ? 1 : std::max(0, chart.Info(roller, kv::chart::chdecs).toInt());
     return static_cast<float>(roundHalfEvenTo(x, decimals));

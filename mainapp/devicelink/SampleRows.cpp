@@ -53,7 +53,7 @@ float DeviceLink::channelFactor(std::int16_t row) const
 
 float DeviceLink::limitToMaxv(std::int16_t row, float v) const
 {
-    return std::min(v, app_.chart->gch(row, kv::chart::chmaxv).toFloat());
+    return row < 0 ? v : std::min(v, app_.chart->gch(row, kv::chart::chmaxv).toFloat());
 }
 
 bool DeviceLink::selectTarget()

@@ -43,6 +43,11 @@ void Program::bindObd()
             w.menus.mnOBDII->setEnabled(true);
             if (!caption.isEmpty())
                 w.menus.mnOBDII->setText(caption);
+        },
+        [this, &w] {
+            link.BuildChannelString();
+            if (!link.state.run.test_running)
+                kv::common::runHook(w.hooks.LoadChannelListCtrl);
         }};
     obd = std::make_shared<ObdParts>(std::move(env));
     OBDII &o = obd->link;

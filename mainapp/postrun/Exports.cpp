@@ -143,7 +143,7 @@ void mnGuardarPotencia(ExportEnv &env)
     PowerExport e;
     e.header = headerOf(env, test);
     const auto rowName = [&chart](int row) {
-        return chart.gch(std::int16_t(row), chname).toString();
+        return row < 0 ? QString() : chart.gch(std::int16_t(row), chname).toString();
     };
     e.titles = QStringList{env.app.lang_text(183), rowName(0), rowName(1),
                            rowName(powerRow) + u'(' + env.app.units.power_label + u')',

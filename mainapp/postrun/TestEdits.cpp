@@ -165,7 +165,7 @@ void mnRecalcular(EditEnv &env)
     storeSamples(chart, engine, values);
     // The scale grows to the values; the values stay as computed.
     const auto scaleRow = std::int16_t(env.ctx.app.channels.ch_idx_engine);
-    if (chart.AutoScale() && largest > chart.ScaleInfo(scaleRow))
+    if (scaleRow >= 0 && chart.AutoScale() && largest > chart.ScaleInfo(scaleRow))
         chart.setScaleInfo(scaleRow, largest);
     if (!grid.TextMatrix(row, 25).contains(u'1'))
         grid.setTextMatrix(row, 25, grid.TextMatrix(row, 25) + u'1');

@@ -323,3 +323,26 @@ TEST_F(ChartScaleTest, AFullScaleBelowOneKeepsLabelsApart)
     for (std::size_t i = 1; i < ys.size(); ++i)
         EXPECT_GE(ys[i - 1] - ys[i], 12) << i;
 }
+
+// An axis is titled as the cursor test names its channel (as its file
+// does); a channel that test lacks keeps the live table's title.
+TEST_F(ChartScaleTest, AxisTitlesComeFromTheCursorTestsChannel)
+{
+    for (int key : {0x90, 0x91})
+        addChannel(*sources.grd, key, 0,
+                   {{chscale_visible, 1},
+                    {chname, QStringLiteral("OBD Ch %1").arg(key - 0x8F)},
+                    {chunit, QStringLiteral("u")}});
+    ChartTest &opened = sources.addLoaded(); // test 1 once the next is added
+    addChannel(opened, 0x90, 10, {{chname, QStringLiteral("OBD Engine RPM")}, {chunit, "RPM"}});
+    sources.addLoaded();
+    for (const int cursor : {1, 0}) {
+        SCOPED_TRACE(cursor);
+        sources.settings.TestSelCUR = std::int16_t(cursor);
+        canvas = RecordingCanvas();
+        scale.DrawAxesAndGrid(canvas);
+        EXPECT_EQ(canvas.hasText(QStringLiteral("OBD Engine RPM (RPM)")), cursor == 1);
+        EXPECT_EQ(canvas.hasText(QStringLiteral("OBD Ch 1 (u)")), cursor == 0);
+        EXPECT_TRUE(canvas.hasText(QStringLiteral("OBD Ch 2 (u)")));
+    }
+}

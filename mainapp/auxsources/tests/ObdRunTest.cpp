@@ -7,8 +7,15 @@
 
 #include "mainapp/channels/ChannelKey.h"
 
+#include "ElmEmulator.h"
+#include "ScopedEnv.h"
 #include "WaitUntil.h"
+#include "WindowShot.h"
 
+#include "mainapp/auxsources/frmOBDII.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTableWidget>
@@ -22,6 +29,19 @@ class ObdBenchRun : public kv::run::test::BenchRun
 {
 protected:
     ~ObdBenchRun() override { kv::auxsources::test::ReleaseObd(program); }
+    // The bench of model 4 on the pinned set-up; tests are saved by hand
+    // into the returned folder.
+    QString beginSavingByHand()
+    {
+        const QString folder = QString::fromStdString(home.root()) + "/";
+        store("main", "path", folder);
+        store("main", "autosave", "0");
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        pinAutomaticStop();
+        return folder;
+    }
     // Questions answered Yes, file dialogs with `path`.
     void answerFiles(const QString &path)
     {
@@ -125,13 +145,7 @@ TEST_F(ObdBenchRun, SixteenObdChannelsComeBackFromTheirFileWithEverySample)
     const int pids[16] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 44, 45, 128};
     for (int slot = 0; slot < 16; ++slot)
         store("OBDII", QStringLiteral("query%1").arg(slot), QString::number(pids[slot]));
-    const QString folder = QString::fromStdString(home.root()) + "/";
-    store("main", "path", folder);
-    store("main", "autosave", "0");
-    kv::benchsim::Config config;
-    config.model = 4;
-    begin(config);
-    pinAutomaticStop();
+    const QString folder = beginSavingByHand();
     // Ready before the controller's channel list arrives: the OBD-II rows
     // join the bench's channel keys.
     kv::auxsources::OBDII &obd = program.obd->link;
@@ -254,6 +268,105 @@ TEST_F(ObdBenchRun, TheChannelListHoldsOnlyThePolledObdChannels)
             obd << w().lstChannels->item(row, 0)->text();
     EXPECT_EQ(obd, (QStringList{QStringLiteral("OBD Engine Temp. \u00baC"),
                                 QStringLiteral("OBD Engine RPM"), QStringLiteral("OBD Battery")}));
+}
+
+// The channel line of `code` in a test file, as bytes.
+QByteArray channelInfoLine(const QString &file, int code)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray("\nchannel_info=") + char(code));
+    return at < 0 ? QByteArray() : bytes.mid(at + 1, bytes.indexOf('\r', at) - at - 1);
+}
+
+// The operator picks the adapter in the OBD-II window once the controller's
+// channel list is in: the link turns ready afterwards. The recorded test's
+// key string holds the OBD codes. Its file, opened after the polled list
+// changed, names its channels in the channel list, the status bar and the
+// axis as the file does; saved again, every key, name and unit stays.
+TEST_F(ObdBenchRun, ObdReadyAfterTheChannelListKeepsKeysNamesAndUnitsThroughTheFile)
+{
+    kv::test::ElmEmulator elm(kv::test::ElmEmulator::Link::Pty);
+    elm.setBitmap(0, 0x08180000u); // PIDs 0x05, 0x0C, 0x0D
+    elm.setPid(0x0C, "1AF8");      // 1726 rpm
+    elm.setPid(0x05, "7B");        // 83 degrees
+    elm.setPid(0x0D, "32");        // 50 km/h
+    constexpr int kObdCom = 58;
+    const kv::test::ScopedEnv ports("KORVALINT_PORTS",
+                                    std::to_string(kObdCom) + "=" + elm.devicePath());
+    store("OBDII", "com_filter", "");
+    for (const auto &[slot, pid] : {std::pair{0, 12}, {1, 5}, {2, 13}, {3, 0}})
+        store("OBDII", QStringLiteral("query%1").arg(slot), QString::number(pid));
+    const QString folder = beginSavingByHand();
+    arm();
+    kv::auxsources::OBDII &obd = program.obd->link;
+    KVView38 &chart = *app().chart;
+    ASSERT_FALSE(obd.ready());
+    ASSERT_FALSE(app().cfg.enabled_channels.contains(kv::channels::keyChar(144)));
+
+    w().menus.mnOBDII->trigger();
+    auto *f = w().findChild<kv::auxsources::frmOBDII *>("frmOBDII");
+    ASSERT_NE(f, nullptr);
+    f->cmbCOM->setCurrentIndex(f->cmbCOM->findData(kObdCom));
+    emit f->cmbCOM->activated(f->cmbCOM->currentIndex());
+    ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready(); }, 8000))
+        << program.obdBridge.Get_State();
+    run(kv::run::test::kRunTimerMs);
+    ASSERT_TRUE(obd.st.obd_active);
+    for (int code = 144; code <= 146; ++code)
+        EXPECT_TRUE(app().cfg.enabled_channels.contains(kv::channels::keyChar(code))) << code;
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
+
+    // The OBD channel of the engine speed.
+    chart.setTestsel(0);
+    int rpm = 144;
+    while (rpm < 147 && chart.Info(chart.FindCh(std::int16_t(rpm)), kv::chart::chname) !=
+                            QStringLiteral("OBD Engine RPM"))
+        ++rpm;
+    ASSERT_LT(rpm, 147);
+
+    const QString first = folder + "OBDLATE.kv1";
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen(first));
+    const QByteArray keys = channelsLine(first);
+    for (int code = 144; code <= 146; ++code)
+        EXPECT_TRUE(keys.contains(char(code))) << code;
+    EXPECT_TRUE(channelInfoLine(first, rpm).contains("|OBD Engine RPM|RPM|"))
+        << channelInfoLine(first, rpm).toStdString();
+
+    // The engine speed is no longer polled: the table's rows take other names.
+    f->Timer1_Timer();
+    f->grd_Click(f->grd->findItems("0xC", Qt::MatchExactly).value(0)->row(), 2);
+    ASSERT_NE(chart.gch(chart.FindGch(std::int16_t(rpm)), kv::chart::chname).toString(),
+              "OBD Engine RPM");
+    answerFiles(first);
+    w().menus.mnAbrir->trigger();
+    ASSERT_EQ(chart.testcount(), 3);
+    w().tests.setRow(1);
+    chart.setTestsel(0);
+    ASSERT_EQ(chart.TestSelCUR(), 0);
+    QString listed;
+    for (int row = 0; row < w().lstChannels->rowCount(); ++row)
+        if (w().lstChannels->item(row, 1)->text() == QString::number(rpm))
+            listed = w().lstChannels->item(row, 0)->text();
+    EXPECT_EQ(listed, "OBD Engine RPM");
+    tick(rpm);
+    emit chart.MouseMove(0, 0, chart.width() / 2, chart.height() / 2);
+    const QString status = w().estado->text("channel");
+    EXPECT_TRUE(status.startsWith("OBD Engine RPM= ")) << status.toStdString();
+    EXPECT_TRUE(status.endsWith(" RPM")) << status.toStdString();
+    w().resize(1200, 800);
+    chart.Refresh();
+    kv::test::SaveShot(w(), QStringLiteral("ObdChannelsReopened"));
+
+    // Saved again under another name: the same keys and channel lines.
+    const QString second = folder + "OBDAGAIN.kv1";
+    answerFiles(second);
+    w().menus.mnGuardar->trigger();
+    ASSERT_TRUE(QFileInfo::exists(second));
+    EXPECT_EQ(channelsLine(second), keys);
+    for (int code = 144; code <= 146; ++code)
+        EXPECT_EQ(channelInfoLine(second, code), channelInfoLine(first, code)) << code;
 }
 
 } // namespace

@@ -80,6 +80,12 @@ TEST_F(ChannelInfoTest, ReaderRules)
               ChannelInfoResult::Damaged);
     EXPECT_EQ(chart.Test(TD_Channels).toInt(), 0);
 
+    // The key of code 124 is the separator: its hexadecimal field names it.
+    EXPECT_EQ(table.ParseChannelInfo("| 7C|Bar|u| 1| 1| 50| 10|| 0|", 100),
+              ChannelInfoResult::Created);
+    EXPECT_EQ(chart.Info(chart.FindCh(124), chname).toString(), "Bar");
+    EXPECT_EQ(chart.Info(chart.FindCh(124), chcount).toInt(), 10);
+
     // A freq of 0 or empty keeps the test's rate.
     EXPECT_EQ(table.ParseChannelInfo("0 30|Roller|rpm| 1| 1| 0| 100|| 0|", 100),
               ChannelInfoResult::Created);

@@ -239,6 +239,31 @@ TEST_F(ChannelLoadTest, ScaleFlagsAndRangesTakeStoredValuesOrDefaults)
     EXPECT_EQ(chart.ScaleInfo(-3), 100.0f);
 }
 
+// Each table without rows of power and torque, loaded fresh and over the
+// small table: no other row takes their factors, units or scale maxima.
+TEST_F(ChannelLoadTest, AbsentPowerAndTorqueRowsAreSkipped)
+{
+    const QStringList withoutPowerTorque{kSmallTable[0], kSmallTable[1], kSmallTable[4]};
+    app.store.write(kAppSettings, "scale", "max_par", " 33");
+    app.store.write(kAppSettings, "scale", "max_pot", " 44");
+    for (const bool overSmallTable : {false, true}) {
+        SCOPED_TRACE(overSmallTable);
+        if (overSmallTable)
+            load(kSmallTable);
+        load(withoutPowerTorque);
+        const auto &rows = app.channels;
+        EXPECT_EQ(rows.ch_idx_power, -1);
+        EXPECT_EQ(rows.ch_idx_torque, -1);
+        EXPECT_EQ(rows.ch_idx_ana1, 2);
+        EXPECT_EQ(item(0, chfactor).toFloat(), 0.5f); // the roller's own
+        EXPECT_EQ(item(0, chunit).toString(), "rpm");
+        EXPECT_EQ(item(2, chfactor).toFloat(), 1.0f);
+        EXPECT_EQ(chart.ScaleInfo(-1), 10.0f); // the time range, not max_par
+        EXPECT_EQ(chart.ScaleInfo(0), 10.0f);  // the roller's scale keeps its default
+        EXPECT_EQ(rows.ch_count, 3);
+    }
+}
+
 TEST_F(ChannelLoadTest, MissingFilesAreReported)
 {
     writeData("channels.ini", kSmallTable);

@@ -29,11 +29,11 @@ TEST_F(ChartEventsTest, CursorReadOutAndHandPointer)
     emit chart().MouseMove(0, 0, 10, 10);
     EXPECT_TRUE(panel("channel").isEmpty()) << "no test loaded: nothing";
 
-    loadTest("RUN1", {48, 50});
     const std::int16_t g = chart().FindGch(50);
     chart().setGch(g, chname, "Power");
     chart().setGch(g, chunit, "HP");
     chart().setGch(g, chdecs, 1);
+    loadTest("RUN1", {48, 50});
     chart().setSelKey(50);
     chart().setCurValueY(131.47f);
     chart().setCurValueX(5000);

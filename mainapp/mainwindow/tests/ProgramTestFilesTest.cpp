@@ -14,6 +14,10 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
+#include <QtEndian>
+
+#include <map>
+#include <vector>
 
 using kv::mainwindow::test::ProgramTest;
 using namespace kv::chart;
@@ -173,6 +177,106 @@ TEST_F(ProgramFilesTest, SaveAsFromTheToolbarAndTheQuestionWhenTheProgramCloses)
     EXPECT_FALSE(w().Unload());
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().text, app().lang_text(234).replace('%', "Named"));
+}
+
+// Every code a "channels=" line can carry (all but CR, LF and "#"), each
+// channel with samples of its own: opened, saved (its channel lines hold
+// "| 7C|" for code 124) and opened again, every channel keeps its samples.
+TEST_F(ProgramFilesTest, EveryChannelCodeKeepsItsSamplesThroughSaveAndReopen)
+{
+    w().Form_Load({});
+    constexpr int kSamples = 20;
+    std::vector<int> codes;
+    QByteArray keys, block;
+    for (int code = 0; code < 256; ++code)
+        if (code != '\r' && code != '\n' && code != '#') {
+            codes.push_back(code);
+            keys += char(code);
+        }
+    const auto sample = [](int code, int i) { return float(code * 100 + i); };
+    for (int code : codes)
+        for (int i = 0; i < kSamples; ++i) {
+            const float v = qToLittleEndian(sample(code, i));
+            block.append(reinterpret_cast<const char *>(&v), sizeof v);
+        }
+    QFile file(folder + "ALL.kv1");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("version= 3.8\r\nchannels=" + keys + "\r\nlenght= 20\r\n#" + block);
+    file.close();
+
+    // The samples of each measured channel of test `test` (the calculated
+    // ones are computed again on opening).
+    const auto samplesOf = [&](int test) {
+        KVView38 &chart = *w().oGraphs;
+        chart.setTestsel(std::int16_t(test));
+        std::map<int, std::vector<float>> out;
+        for (int code : codes) {
+            const std::int16_t ch = chart.FindCh(std::int16_t(code));
+            if (ch >= 0 && chart.Info(ch, chcalculated).toInt() == 0)
+                for (int i = 0; i < chart.Info(ch, chcount).toInt(); ++i)
+                    out[code].push_back(chart.DataMatrix(i, ch));
+        }
+        return out;
+    };
+    paths = {folder + "ALL.kv1"};
+    w().menus.mnAbrir->trigger();
+    ASSERT_EQ(w().oGraphs->testcount(), 1);
+    const std::map<int, std::vector<float>> opened = samplesOf(0);
+    // Power and torque are computed on opening, as the calculated channels.
+    QList<int> wrong;
+    for (int code : codes) {
+        if (code == CH_POWER || code == CH_TORQUE || w().oGraphs->FindCh(std::int16_t(code)) < 0)
+            continue;
+        std::vector<float> expected;
+        for (int i = 0; i < kSamples; ++i)
+            expected.push_back(sample(code, i));
+        if (opened.count(code) != 0 && opened.at(code) != expected)
+            wrong << code;
+    }
+    EXPECT_EQ(wrong, QList<int>{});
+    EXPECT_EQ(w().oGraphs->Test(TD_Channels).toInt(), int(codes.size()));
+    EXPECT_GT(opened.size(), codes.size() - 10);
+
+    paths = {folder + "ALL2.kv1"};
+    w().menus.mnGuardar->trigger();
+    ASSERT_TRUE(QFileInfo::exists(folder + "ALL2.kv1"));
+    QFile saved(folder + "ALL2.kv1");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("\nchannel_info=| 7C|"));
+    requests.clear();
+    w().menus.mnAbrir->trigger();
+    ASSERT_EQ(w().oGraphs->testcount(), 2);
+    EXPECT_EQ(w().tests.TextMatrix(1, 34), folder + "ALL2.kv1");
+    w().oGraphs->setTestsel(0);
+    EXPECT_EQ(w().oGraphs->Test(TD_Channels).toInt(), int(codes.size()));
+    const std::map<int, std::vector<float>> reopened = samplesOf(0);
+    wrong.clear();
+    for (int code : codes)
+        if (reopened.count(code) != opened.count(code) ||
+            (opened.count(code) != 0 && reopened.at(code) != opened.at(code)))
+            wrong << code;
+    EXPECT_EQ(wrong, QList<int>{});
+    for (const auto &r : requests)
+        EXPECT_NE(r.kind, kv::common::Dialogs::Kind::Warning) << r.text.toStdString();
+}
+
+// A channel whose key a header cannot carry (CR, LF, "#") is named and
+// nothing is written.
+TEST_F(ProgramFilesTest, ChannelsAFileCannotHoldAreNamedAndNothingIsWritten)
+{
+    w().Form_Load({});
+    kv::analysis::AddTest(w().testContext, "keys");
+    KVView38 &chart = *w().oGraphs;
+    for (int code : {48, 10, 35})
+        chart.AddCh(std::int16_t(code), 20);
+    paths = {folder + "KEYS.kv1"};
+    w().toolButtons.value("guardar")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(folder + "KEYS.kv1"));
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().kind, kv::common::Dialogs::Kind::Warning);
+    EXPECT_TRUE(requests.last().text.contains("codes 10, 35"))
+        << requests.last().text.toStdString();
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "n"); // still unsaved
 }
 
 } // namespace
