@@ -9,13 +9,17 @@
 #include "mainapp/postrun/frmAverage.h"
 
 #include "ShownWindow.h"
+#include "WindowShot.h"
 
 #include "chartcontrol/KVView38.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -45,6 +49,10 @@ protected:
             reply.button = QMessageBox::Yes;
             reply.accepted = !paths.isEmpty();
             reply.paths = paths;
+            if (r.kind == kv::common::Dialogs::Kind::Print) {
+                r.printer->setOutputFileName(pdf);
+                reply.accepted = true;
+            }
             if (r.kind == kv::common::Dialogs::Kind::Warning)
                 asked << r.title + "|" + r.text;
             return reply;
@@ -101,6 +109,7 @@ protected:
     }
 
     QStringList paths;
+    const QString pdf = QDir(QString::fromStdString(home.root())).filePath("average.pdf");
 };
 
 TEST_F(RunResults, CorrectedPowerAndTheAverageReadAsTheirRunsDo)
@@ -164,6 +173,22 @@ TEST_F(RunResults, CorrectedPowerAndTheAverageReadAsTheirRunsDo)
         const auto [wheel, engine] = wheelAndEngine(grid().TextMatrix(1, col));
         EXPECT_GE(engine, wheel) << grid().TextMatrix(1, col).toStdString();
     }
+    // The average's report says the same.
+    w().resize(1200, 800);
+    w().show();
+    kv::test::SaveShot(w(), "average-results");
+    w().menus.mnImprimir->trigger();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    const auto figure = [&report](const char *name) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(name) + "\\s+(-?[\\d.]+) CV").match(report);
+        return m.hasMatch() ? kv::common::readNumber(m.captured(1)) : -1.0;
+    };
+    EXPECT_GT(figure("Wheel"), 0) << report.toStdString();
+    EXPECT_GE(figure("Engine"), figure("Wheel")) << report.toStdString();
     // Its maximum engine speed is a whole rpm within its runs'.
     const QString averageMax = grid().TextMatrix(1, 12);
     EXPECT_FALSE(averageMax.contains('.')) << averageMax.toStdString();
