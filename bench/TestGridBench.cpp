@@ -1,4 +1,5 @@
-// The test grid with 20 loaded tests: the refresh of its computed columns,
+// The test grid with 20 loaded tests: the refresh of its computed columns
+// (also with long tests and the power averaged over a speed or time window),
 // and a test picked in the grid until the chart has painted it again.
 #include "mainapp/mainwindow/Program.h"
 #include "mainapp/testgrid/MainTestGrid.h"
@@ -21,16 +22,24 @@ namespace
 {
 
 constexpr int kTests = 20;
+constexpr int kLongTest = 80000;
 
-// A loaded, shown program in a temporary home.
+// A loaded, shown program in a temporary home; `averaging` is the chart's
+// power averaging mode (0 off, 1 engine speed, 2 time).
 struct LoadedProgram : ProgramHome {
-    LoadedProgram()
+    explicit LoadedProgram(int samples = 300, std::int16_t averaging = 0)
     {
         kv::mainwindow::frmMain &w = *program->window;
         w.resize(1400, 900);
         for (int i = 0; i < kTests; ++i)
             kv::test::AddRecordedTest(*w.oGraphs, w.tests, QStringLiteral("RUN_%1").arg(i),
-                                      float(80 + i));
+                                      float(80 + i), true, samples);
+        kv::chart::KVView38 &chart = *w.oGraphs;
+        chart.setAvRPMini(2000);
+        chart.setAvRPMend(6000);
+        chart.setAvTimeIni(2);
+        chart.setAvTimeEnd(10);
+        chart.setEnableAverageHP(averaging);
         grid().ActualizaColoresEnsayos();
         grid().ActualizaGrid();
         w.show();
@@ -53,6 +62,15 @@ void BM_ActualizaGrid(benchmark::State &state)
         loaded.grid().ActualizaGrid();
 }
 BENCHMARK(BM_ActualizaGrid)->Unit(benchmark::kMillisecond);
+
+// 20 tests of 80,000 samples, averaged over engine speed (1) or time (2).
+void BM_ActualizaGridAveraging(benchmark::State &state)
+{
+    LoadedProgram loaded(kLongTest, std::int16_t(state.range(0)));
+    for (auto _ : state)
+        loaded.grid().ActualizaGrid();
+}
+BENCHMARK(BM_ActualizaGridAveraging)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Counts the chart's paints.
 class Paints : public QObject

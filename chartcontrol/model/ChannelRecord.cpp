@@ -38,6 +38,7 @@ void ChannelRecord::SetSample(std::int32_t i, float v)
     if (i < 0 || i >= held())
         return;
     raw_[static_cast<std::size_t>(i)] = v;
+    ++revision_;
     storeFiltered(i, v);
 }
 
@@ -62,6 +63,7 @@ void ChannelRecord::setCount(std::int64_t count)
     // A record without samples keeps the count it was made with.
     if (!allocationFailed_)
         count_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, capacity()));
+    ++revision_;
 }
 
 void ChannelRecord::setFilter(std::int32_t stages)
@@ -78,6 +80,7 @@ void ChannelRecord::setPos(std::int32_t pos)
 void ChannelRecord::clearSamples()
 {
     std::fill(raw_.begin(), raw_.end(), 0.0f);
+    ++revision_;
     clearFiltered();
 }
 
@@ -150,8 +153,10 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
         }
         if (pos <= 1 || v < min)
             min = v;
-        if (pos >= 0 && pos < held())
+        if (pos >= 0 && pos < held()) {
             raw_[static_cast<std::size_t>(pos)] = v;
+            ++revision_;
+        }
     }
     float x = RawAt(pos);
     // An isolated zero between two readings is a dropped sample. Past the

@@ -48,6 +48,8 @@ public:
     }
     void SetSample(std::int32_t i, float v);
     const float *RawArray() const { return raw_.data(); }
+    // Changes with every write of a raw sample or of the count.
+    std::uint64_t revision() const { return revision_; }
     const float *FilteredArray() const { return filtered_.data(); }
     // Ascending indexes of the filtered samples that are NaN or infinite,
     // kept up to date by every write.
@@ -73,6 +75,8 @@ public:
     std::int32_t held() const { return std::min(count_, capacity()); }
     bool isCalculated() const { return calculated_ != 0 && !formula_.isEmpty(); }
     bool calculatedFlag() const { return calculated_ != 0; }
+    // The calculation letter as stored (chcalculated).
+    std::int16_t calculatedCode() const { return static_cast<std::int16_t>(calculated_); }
     // Last raw index written or processed; chpos may lag behind it by the
     // smoothing delay.
     std::int32_t lastRawPos() const { return lastRawPos_; }
@@ -121,6 +125,7 @@ private:
     void clearFiltered();
 
     std::vector<float> raw_;
+    std::uint64_t revision_ = 0;
     std::vector<float> filtered_;
     std::vector<std::int32_t> nonFinite_;
     std::unique_ptr<Calibration> calibration_;

@@ -53,6 +53,7 @@ void ChartTest::RemoveChannel(int index)
 
 void ChartTest::rebuildIndex()
 {
+    ++layoutRevision_;
     keyIndex_.fill(kNoChannel);
     header.pChannels.fill(nullptr);
     for (std::size_t i = 0; i < channels_.size(); ++i) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chartcontrol/model/ChannelRecord.h"
+#include "chartcontrol/model/PowerAverage.h"
 #include "chartcontrol/model/ProcessState.h"
 #include "chartcontrol/model/TestDataT.h"
 
@@ -53,6 +54,8 @@ public:
     void setCurrentChannel(int index) { current_ = channelAt(index); }
     // Key index, key references and by-key table, from the channel list.
     void rebuildIndex();
+    // Changes whenever the channel list does.
+    std::uint64_t layoutRevision() const { return layoutRevision_; }
 
     // Header items.
     QVariant GetHeaderItem(int item);
@@ -85,9 +88,12 @@ public:
     std::array<float, kLossPoints> lossRpm{};
     std::array<float, kLossPoints> lossValue{};
     ProcessState state;
+    mutable PowerAverageCache averageCache;
 
 private:
     void restartProcessing(const ProcessSettings &settings);
+    // Every calculated channel evaluated over the test's samples.
+    void calculateFormulas();
     void processPower(std::int32_t pos, const ProcessSettings &settings);
     void trackExtremes(std::int32_t out, float &weight);
     void fillHistogram(std::int32_t out, float weight);
@@ -97,6 +103,7 @@ private:
     bool live_;
     std::vector<std::unique_ptr<ChannelRecord>> channels_;
     std::array<std::uint16_t, kKeyCount> keyIndex_{};
+    std::uint64_t layoutRevision_ = 0;
     ChannelRecord *roller_ = nullptr;
     ChannelRecord *engine_ = nullptr;
     ChannelRecord *power_ = nullptr;

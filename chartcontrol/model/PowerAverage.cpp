@@ -103,8 +103,19 @@ PowerAverage AveragePower(const ChartTest &test, const AverageWindow &window, st
     if (!a.usable() || (window.mode != 1 && window.mode != 2))
         return {};
     const std::int32_t n = a.samples(end);
+    const PowerAverageCache::Inputs inputs{window,        n,
+                                           a.ratio,       a.timeOffset,
+                                           a.powerFreq,   a.torqueFreq,
+                                           a.precount,    test.layoutRevision(),
+                                           a.first->revision(), a.power->revision(),
+                                           a.torque->revision()};
+    PowerAverageCache &cache = test.averageCache;
+    if (cache.inputs == inputs)
+        return cache.value;
     PowerAverage out = window.mode == 1 ? speedWindow(a, window, n) : timeWindow(a, window, n);
     out.computed = true;
+    cache.inputs = inputs;
+    cache.value = out;
     return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kv::chart
 {
@@ -13,6 +14,7 @@ class ChartTest;
 struct AverageWindow {
     std::int16_t mode = 0; // 0 off, 1 engine speed, 2 time
     float rpmIni = 0, rpmEnd = 0, timeIni = 0, timeEnd = 0;
+    bool operator==(const AverageWindow &) const = default;
 };
 
 struct PowerAverage {
@@ -25,7 +27,23 @@ struct PowerAverage {
     float xStart = 0, xLast = 0;
 };
 
-// `end` limits the samples to those drawn so far (0: every sample held).
+// A test's last average and everything it was computed from: the window,
+// the samples taken, the header values and the revisions of the channels.
+struct PowerAverageCache {
+    struct Inputs {
+        AverageWindow window;
+        std::int32_t samples = 0;
+        float ratio = 0, timeOffset = 0, powerFreq = 0, torqueFreq = 0;
+        std::int32_t precount = 0;
+        std::uint64_t layout = 0, first = 0, power = 0, torque = 0;
+        bool operator==(const Inputs &) const = default;
+    };
+    std::optional<Inputs> inputs;
+    PowerAverage value;
+};
+
+// Kept in the test until its samples, channels, header values or the window
+// change. `end` limits the samples to those drawn so far (0: every sample held).
 PowerAverage AveragePower(const ChartTest &test, const AverageWindow &window, std::int32_t end = 0);
 
 } // namespace kv::chart

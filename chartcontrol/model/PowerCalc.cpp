@@ -221,9 +221,29 @@ void ChartTest::trackExtremes(std::int32_t out, float &weight)
         s.coastStart = 0;
 }
 
+void ChartTest::calculateFormulas()
+{
+    std::int32_t held = 0;
+    for (auto &ch : channels_)
+        if (ch->isCalculated()) {
+            ch->restart();
+            held = std::max(held, ch->held());
+        }
+    const std::int32_t present = std::min(header.count0, held);
+    for (std::int32_t pos = 0; pos < present; ++pos)
+        for (auto &ch : channels_)
+            if (ch->isCalculated())
+                ch->CalcChannelSample(pos);
+}
+
 void ChartTest::CalculatePower(const ProcessSettings &settings)
 {
-    if (header.recalculable == 0 || power_ == nullptr)
+    // An average keeps its power; its calculated channels still follow it.
+    if (header.recalculable == 0) {
+        calculateFormulas();
+        return;
+    }
+    if (power_ == nullptr)
         return;
     power_->max = power_->min = 0.0f;
     power_->factor = kPowerFactor;

@@ -7,6 +7,7 @@
 #include "mainapp/common/UsageLog.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -410,18 +411,19 @@ void DeviceLink::calculatedLiveValues()
                                                   : state.rows.sample_pos;
     if (k <= 0)
         return;
-    const int channels = chart.Test(kv::chart::TD_Channels).toInt();
-    for (std::int16_t ch = 0; ch < channels; ++ch) {
-        const int key = chart.Info(ch, kv::chart::chkey).toInt();
+    // Every row: the channels are read directly, not item by item.
+    const kv::chart::ChartTest &test = chart.model().ResolveTest();
+    for (int ch = 0; ch < test.channelCount(); ++ch) {
+        const kv::chart::ChannelRecord &record = *test.channelAt(ch);
+        const int key = record.key();
         if (key < 0 || key > 255)
             continue;
         // Power and torque are in every test, as the channels marked so are.
         const bool everyTest = key == kv::chart::CH_POWER || key == kv::chart::CH_TORQUE ||
-                               (chart.Info(ch, kv::chart::chcalculated).toInt() & 32) != 0;
+                               (record.calculatedCode() & 32) != 0;
         if (!everyTest)
             continue;
-        state.live.ch_value[key] =
-            chart.Info(ch, kv::chart::chfactor).toFloat() * chart.DataMatrix(k, ch);
+        state.live.ch_value[key] = record.factor * record.RawAt(k);
         state.live.ch_raw[key] = 0;
     }
 }

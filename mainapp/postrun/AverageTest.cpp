@@ -11,6 +11,8 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 
+#include <algorithm>
+
 namespace kv::postrun
 {
 
@@ -63,7 +65,7 @@ bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialog
                      const QList<int> &tests, const QList<int> &codes)
 {
     KVView38 &chart = *ctx.app.chart;
-    const std::vector<AverageTest> data = gather(ctx, tests, codes);
+    const std::vector<AverageTest> data = gather(ctx, tests, codes + QList<int>{CH_ENGINE});
     QString error;
     const std::optional<AverageAxis> found = averageAxis(data, &error);
     if (!found) {
@@ -83,17 +85,28 @@ bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialog
     chart.setXratio(float(axis.R));
     const std::int16_t roller = chart.AddCh(48, 0), engine = chart.AddCh(49, 0);
     const int first = std::max(chart.Test(TD_PreCount).toInt(), 0);
+    // The engine speed is the tests' own, averaged as their other channels
+    // are, so it stays within theirs; by the mean ratio when none has one.
+    const bool engineSpeeds = std::any_of(data.begin(), data.end(), [](const AverageTest &t) {
+        return t.channels.count(CH_ENGINE) != 0;
+    });
     for (int j = first; j < axis.N; ++j) {
         const double v = averageRoller(axis, j);
         chart.setDataMatrix(j, roller, float(v));
-        chart.setDataMatrix(j, engine, float(v * axis.R));
+        if (!engineSpeeds)
+            chart.setDataMatrix(j, engine, float(v * axis.R));
     }
+    if (engineSpeeds)
+        storeSamples(chart, engine,
+                     averageChannel(data, axis, CH_ENGINE, ctx.app.cfg.torque_mode));
     addChannel(ctx, 50, 2);
     addChannel(ctx, 51, 3);
     if (ctx.app.hooks.UpdateVisibleChannels)
         ctx.app.hooks.UpdateVisibleChannels();
-    kv::analysis::ActCoeficientesEnsayo(ctx);
+    // The averaged power already holds each test's correction: the test's
+    // factor (the formulas' F) is 1.
     ctx.tests.setTextMatrix(1, 19, QStringLiteral("1"));
+    kv::analysis::ActCoeficientesEnsayo(ctx);
     ctx.tests.setTextMatrix(1, 25, QStringLiteral("0123"));
     ctx.tests.setTextMatrix(1, 31, QString::number(chart.count()));
 

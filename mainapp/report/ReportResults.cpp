@@ -6,6 +6,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/MaxFigures.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/TestTime.h"
@@ -133,11 +134,11 @@ void ReportPage::PrintResults()
         const double factor = channelInfo(chart, ch, kv::chart::chfactor);
         f.at = chart.Info(ch, kv::chart::chmaxAT).toInt();
         f.max = channelInfo(chart, ch, kv::chart::chmax) * factor;
-        const double min = channelInfo(chart, ch, kv::chart::chmin) * factor;
-        const bool added = chart.AddLosses() == 1;
-        f.wheel = added ? f.max + min : f.max;
-        f.losses = min;
-        f.engine = added ? f.max : f.max - min;
+        const kv::common::MaxFigures m = kv::common::maxFigures(
+            f.max, channelInfo(chart, ch, kv::chart::chmin) * factor, chart.AddLosses() == 1);
+        f.wheel = m.wheel;
+        f.losses = m.losses;
+        f.engine = m.engine;
         return f;
     };
     const Figures power = figures(powerIndex_), torque = figures(torqueIndex_);

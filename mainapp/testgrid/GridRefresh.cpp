@@ -7,6 +7,7 @@
 #include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/MaxFigures.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/TestTime.h"
@@ -61,7 +62,9 @@ QString MainTestGrid::FormatMaxCell(std::int16_t c, float position)
     QString text = FormatNum(max * factor, decimals);
     if (chart.AddLosses() == 0 && app.cfg.hp_engine != 0)
         text += QStringLiteral(" (") +
-                FormatNum((max - chart.Info(c, chmin).toDouble()) * factor, decimals) +
+                FormatNum(kv::common::maxFigures(max, chart.Info(c, chmin).toDouble(), false).engine *
+                              factor,
+                          decimals) +
                 QStringLiteral(")");
     return text + QStringLiteral(" / ") + FormatNum(position, xDecimals);
 }
@@ -120,9 +123,11 @@ void MainTestGrid::ActualizaGrid()
                       1));
         tests.setTextMatrix(r, 11, plainSingle(rollerMax));
         const std::int16_t engine = chart.FindCh(49);
-        tests.setTextMatrix(r, 12,
-                            engine >= 0 ? plainSingle(chart.Info(engine, chmax).toFloat())
-                                        : QStringLiteral("-"));
+        // Whole rpm, as the controller counts them.
+        tests.setTextMatrix(
+            r, 12,
+            engine >= 0 ? kv::common::plainInt(kv::common::toLong(chart.Info(engine, chmax).toDouble()))
+                        : QStringLiteral("-"));
         tests.setTextMatrix(
             r, 15,
             kv::common::FormatTemperature(app, kv::common::readSingle(tests.TextMatrix(r, 14))));

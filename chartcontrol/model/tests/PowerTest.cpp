@@ -1,4 +1,5 @@
 #include "chartcontrol/model/ChartModel.h"
+#include "chartcontrol/model/PowerAverage.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,53 @@ TEST_F(PowerFixture, RecalculationNeedsARecalculableTestWithPower)
     m.HPcalculate();
     EXPECT_EQ(m.FindCh(CH_POWER), 1);
     EXPECT_EQ(m.FindCh(CH_TORQUE), 2);
+}
+
+// An average keeps its power, but its calculated channels follow it.
+TEST_F(PowerFixture, AnAveragesCalculatedChannelsFollowItsPower)
+{
+    makeTest(10, [](int i) { return 100.0f * i; });
+    m.setTest(TD_Recalculable, 0);
+    m.setTest(TD_CorrFactor, 1.5f);
+    const std::int16_t calc = m.AddCh(116, 0);
+    m.setInfo(calc, chcalculated, 1);
+    m.setInfo(calc, chformula, QStringLiteral("C2*F/745"));
+    m.setInfo(calc, chmaxv, 2000.0f);
+    for (int i = 0; i < 10; ++i)
+        m.setDataMatrix(i, m.FindCh(CH_POWER), 7450.0f * i);
+    m.HPcalculate();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FLOAT_EQ(power(i), 7450.0f * i) << i;
+        EXPECT_FLOAT_EQ(m.DataMatrix(i, m.FindCh(116)), 15.0f * i) << i;
+    }
+}
+
+// The average a test keeps is computed again when its samples, channels,
+// ratio or window change.
+TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
+{
+    makeTest(100, [](int i) { return 10.0f * i; });
+    const auto fill = [this](float offset) {
+        for (int i = 0; i < 100; ++i) {
+            m.setDataMatrix(i, m.FindCh(CH_POWER), offset + float(i));
+            m.setDataMatrix(i, m.FindCh(CH_TORQUE), 1.0f);
+        }
+    };
+    fill(0);
+    AverageWindow window{1, 100, 500, 0, 0}; // samples 10 to 50
+    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 30.0f);
+    m.setDataMatrix(30, m.FindCh(CH_POWER), 130.0f);
+    EXPECT_NEAR(AveragePower(test(), window).hp, 30.0f + 100.0f / 41, 1e-4);
+    window.rpmEnd = 200; // samples 10 to 20
+    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 15.0f);
+    m.setTest(TD_Ratio, 2.0f); // samples 5 to 10
+    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 7.5f);
+    m.RemoveCh(m.FindCh(CH_POWER));
+    m.AddCh(CH_POWER, 0);
+    fill(100);
+    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 107.5f);
+    m.setCount(8); // samples 5 to 7
+    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 106.0f);
 }
 
 TEST_F(PowerFixture, TestWithoutRollerStillComputesItsChannels)

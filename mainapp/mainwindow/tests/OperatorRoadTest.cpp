@@ -24,6 +24,7 @@
 #include "mainapp/postrun/frmExport.h"
 #include "mainapp/testdata/frmTestData.h"
 
+#include "ShownWindow.h"
 #include "WaitUntil.h"
 #include "WindowShot.h"
 
@@ -60,18 +61,7 @@ namespace
 
 using kv::common::Dialogs;
 
-// The shown window of a type, top-level or inside one.
-template <class Window> Window *shown()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        QList<QWidget *> all = top->findChildren<QWidget *>();
-        all.prepend(top);
-        for (QWidget *widget : all)
-            if (auto *found = dynamic_cast<Window *>(widget); found && found->isVisible())
-                return found;
-    }
-    return nullptr;
-}
+using kv::test::ShownWindow;
 
 QStringList firstLines(const QString &path, int n)
 {
@@ -280,7 +270,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     // A calculated channel (Ctrl+M).
     chart().setTestSelCUR(0);
     w().menus.mnAddCalcChannel->trigger();
-    auto *editor = shown<kv::channels::frmAddChannel>();
+    auto *editor = ShownWindow<kv::channels::frmAddChannel>();
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(editor->cmdNew, Qt::LeftButton);
     const int code = editor->cmbChannel->currentText().section(u'-', 0, 0).toInt(nullptr, 16);
@@ -310,7 +300,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
 
     // The average of the two.
     w().menus.mnAverage->trigger();
-    auto *average = shown<kv::postrun::frmAverage>();
+    auto *average = ShownWindow<kv::postrun::frmAverage>();
     ASSERT_NE(average, nullptr);
     ASSERT_EQ(average->lst->topLevelItemCount(), 2);
     average->lst->topLevelItem(1)->setCheckState(0, Qt::Checked); // both runs
@@ -376,7 +366,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     // store), then the set-up panel of the armed bench; the driver holds
     // full throttle.
     w().menus.mnPIDmonitor->trigger(); // Ctrl+P
-    auto *monitor = shown<kv::devicelink::frmPIDMonitor>();
+    auto *monitor = ShownWindow<kv::devicelink::frmPIDMonitor>();
     ASSERT_NE(monitor, nullptr);
     kv::devicelink::PidParamTabs &pidTabs = *monitor->stab;
     pidTabs.setCurrentIndex(pidTabs.count() - 1);
@@ -437,7 +427,7 @@ TEST_F(OperatorRoad, FromConnectToTheRoadTables)
     emit w().menus.mnOpciones->aboutToShow();
     ASSERT_TRUE(w().menus.mnRoadSimul->isEnabled());
     w().menus.mnRoadSimul->trigger();
-    auto *road = shown<kv::controllerwin::frmRoadSimul>();
+    auto *road = ShownWindow<kv::controllerwin::frmRoadSimul>();
     ASSERT_NE(road, nullptr);
     for (QPushButton *button : {road->cmdSendRoad, road->cmdVerifyRoad}) {
         QTest::mouseClick(button, Qt::LeftButton);

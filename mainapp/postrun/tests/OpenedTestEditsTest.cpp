@@ -8,6 +8,7 @@
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmHPranges.h"
 
+#include "ShownWindow.h"
 #include "WindowShot.h"
 
 #include <QAction>
@@ -269,11 +270,7 @@ TEST_F(OpenedTestsTest, PowerRangesAverageTheTestsOwnSamples)
     w().toolButtons.value("cortar")->trigger();
     cutAt(250);
     QTest::mouseClick(w().cmdRanges, Qt::LeftButton);
-    kv::postrun::frmHPranges *ranges = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *found = dynamic_cast<kv::postrun::frmHPranges *>(top);
-            found && found->isVisible())
-            ranges = found;
+    kv::postrun::frmHPranges *ranges = kv::test::ShownWindow<kv::postrun::frmHPranges>();
     ASSERT_NE(ranges, nullptr);
     // Engine speeds 4000 to 5000 rpm: samples 160 to 200 of the runs,
     // evenly apart. The average of two equal runs averages as they do.
@@ -296,6 +293,42 @@ TEST_F(OpenedTestsTest, PowerRangesAverageTheTestsOwnSamples)
         EXPECT_NEAR(shown, expected * factor, expected * factor * tolerance + 0.1)
             << tests().TextMatrix(test + 1, 5).toStdString();
     }
+}
+
+// The HP average the grid shows follows its test: a narrower range and a
+// cut that drops samples of the range change it at once.
+TEST_F(OpenedTestsTest, TheHpAverageFollowsItsRangeAndSamples)
+{
+    openRuns({"A"});
+    click(1, 1);
+    QTest::mouseClick(w().cmdRanges, Qt::LeftButton);
+    kv::postrun::frmHPranges *ranges = kv::test::ShownWindow<kv::postrun::frmHPranges>();
+    ASSERT_NE(ranges, nullptr);
+    // The power averaged over samples `from` to `to` of those the test
+    // holds (engine speed 25 rpm a sample), against the test's average.
+    const auto expectAverage = [this](int from, int to) {
+        chart().setTestsel(0);
+        const std::int16_t power = chart().FindCh(CH_POWER);
+        to = std::min(to, chart().count() - 1);
+        double sum = 0;
+        for (int i = from; i <= to; ++i)
+            sum += chart().DataMatrix(i, power);
+        const double expected = sum / (to - from + 1);
+        EXPECT_NEAR(chart().Test(TD_AverageHP).toDouble(), expected, expected * 1e-5)
+            << from << ".." << to;
+    };
+
+    ranges->txtCampo[0]->setText("4000");
+    ranges->txtCampo[1]->setText("5000");
+    ranges->optRange[1]->click();
+    expectAverage(160, 200);
+    ranges->txtCampo[1]->setText("4500");
+    ranges->cmdAceptar->click();
+    expectAverage(160, 180);
+    w().toolButtons.value("cortar")->trigger();
+    cutAt(170);
+    ASSERT_LT(chart().count(), 180);
+    expectAverage(160, 180);
 }
 
 } // namespace
