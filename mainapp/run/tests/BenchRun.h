@@ -7,8 +7,10 @@
 
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/run/RunControl.h"
 
 #include "BenchSimHarness.h"
+#include "ConsoleCommands.h"
 
 #include "chartcontrol/KVView38.h"
 #include "platform/MonoClock.h"
@@ -48,6 +50,14 @@ protected:
             asked << r.title + "|" + r.text;
             return kv::common::Dialogs::Reply{};
         });
+    }
+    // The driver at the simulator's console, as the program plays it on the
+    // simulator it starts itself: full throttle when a test starts recording.
+    void playDriver()
+    {
+        program.run->hooks.RecordingStarted = [this] {
+            kv::benchsim::runConsoleLine("run", sim->sim());
+        };
     }
     // Model 4 on a pinned set-up: a fixed ratio of 3, no clamp, the
     // automatic stop at 7500 rpm, no gauges kept, no pop-up.

@@ -15,7 +15,6 @@
 #include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
-#include "ConsoleCommands.h"
 #include "Legibility.h"
 
 #include "chartcontrol/KVView38.h"
@@ -292,9 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Models, FreshStore, ::testing::Values(1, 3, 4, 5),
 TEST_F(BenchRun, FirstRunOnTheBundledBenchShowsItsSpeedAndPower)
 {
     begin({});
-    program.run->hooks.RecordingStarted = [this] {
-        kv::benchsim::runConsoleLine("run", sim->sim());
-    };
+    playDriver();
     w().resize(1000, 700);
     w().show();
     arm();

@@ -41,9 +41,8 @@ protected:
     RunResults()
     {
         store("channels", "74_calculated", "99");
-        kv::benchsim::Config config;
-        config.switches.driver = true;
-        begin(config);
+        begin({});
+        playDriver();
         program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
             kv::common::Dialogs::Reply reply;
             reply.button = QMessageBox::Yes;
