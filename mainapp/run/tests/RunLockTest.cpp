@@ -1,5 +1,6 @@
-// The commands a recording locks, against the bench simulator: every menu
-// opened during the run finds them off, whatever changed meanwhile; a road
+// The commands a recording locks, against the bench simulator: every entry
+// of every menu opened during the run, of the toolbar and of the chart's
+// pop-up is off, whatever changed meanwhile; a road
 // table transfer and the status panels' windows are refused; the end of the
 // run gives every command back.
 #include "BenchRun.h"
@@ -42,27 +43,56 @@ protected:
     }
     ~RunLock() override { kv::auxsources::test::ReleaseObd(program); }
 
-    // Every command the lock holds: menu entries, port entries and toolbar
-    // buttons, all but the start button.
+    // Every command the operator reaches from the menu bar (through each
+    // submenu, with the entries built as it opens) and from the toolbar, but
+    // the start button, found as the operator finds them.
     QList<QAction *> commands()
     {
-        QList<QAction *> all = w().menus.entries();
-        all.removeOne(w().menus.mnRun);
-        all << w().comEntries.mnCom;
-        for (auto it = w().toolButtons.cbegin(); it != w().toolButtons.cend(); ++it)
-            if (it.key() != QLatin1String("run"))
-                all << it.value();
+        QList<QAction *> all;
+        for (QAction *title : w().menuBar()->actions())
+            if (title->menu())
+                walk(title->menu(), all);
+        all << w().tool->actions();
+        all.removeAll(w().menus.mnRun);
+        all.removeAll(w().toolButtons.value(QStringLiteral("run")));
         return all;
     }
-    // The shown commands whose enabled state is `on`, by name and caption
-    // (a hidden entry is never enabled).
-    QStringList commandsThatAre(bool on)
+    static void walk(QMenu *menu, QList<QAction *> &out)
+    {
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                walk(a->menu(), out);
+            else
+                out << a;
+        }
+    }
+    static QStringList namesOf(const QList<QAction *> &actions, bool on)
     {
         QStringList out;
-        for (QAction *a : commands())
+        for (QAction *a : actions)
             if (a->isVisible() && a->isEnabled() == on)
                 out << a->objectName() + " " + a->text();
         return out;
+    }
+    // The shown commands whose enabled state is `on`, by name and caption
+    // (a hidden entry is never enabled).
+    QStringList commandsThatAre(bool on) { return namesOf(commands(), on); }
+    // The entries of the chart's pop-up, opened by a right click on the plot.
+    QList<QAction *> chartPopup()
+    {
+        QList<QAction *> entries;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                walk(menu, entries);
+                menu->close();
+            }
+        });
+        kv::chart::KVView38 &chart = *w().oGraphs;
+        QTest::mouseClick(&chart, Qt::RightButton, {}, QPoint(chart.ox() + 20, 20));
+        return entries;
     }
     // Opens `menu` by a click on its title in the menu bar.
     void open(QMenu *menu)
@@ -94,6 +124,10 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     kv::controllerwin::frmRoadSimul *road = roadWindow();
     ASSERT_NE(road, nullptr);
 
+    const QStringList onBefore = commandsThatAre(true);
+    const QList<QAction *> popupBefore = chartPopup();
+    ASSERT_FALSE(namesOf(popupBefore, true).isEmpty()) << "the chart's pop-up offers entries";
+
     press();
     ASSERT_TRUE(s.run.test_running);
     QApplication::setActiveWindow(&w()); // the operator comes back to the main window
@@ -120,6 +154,10 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
         ASSERT_FALSE(menu->isVisible());
     }
     EXPECT_TRUE(w().menus.mnRun->isEnabled()) << "the start button stays";
+    EXPECT_TRUE(w().toolButtons.value(QStringLiteral("run"))->isEnabled());
+    // The chart's pop-up, built as it opens: its entries are off too.
+    const QStringList popupOn = namesOf(chartPopup(), true);
+    EXPECT_TRUE(popupOn.isEmpty()) << "on in the chart's pop-up: " << popupOn.join(", ").toStdString();
 
     // The road table's transfer is refused: the controller's bytes stay
     // with the recording.
@@ -159,9 +197,13 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
             opened << top->metaObject()->className();
     EXPECT_TRUE(opened.isEmpty()) << "opened by a panel: " << opened.join(", ").toStdString();
 
-    // The end of the run gives every command back.
+    // The end of the run gives back every command that was on before it.
     ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
-    const QStringList off = commandsThatAre(false);
+    const QStringList onAfter = commandsThatAre(true);
+    QStringList off;
+    for (const QString &name : onBefore)
+        if (!onAfter.contains(name))
+            off << name;
     EXPECT_TRUE(off.isEmpty()) << "still off after the run: " << off.join(", ").toStdString();
     road->close();
 }

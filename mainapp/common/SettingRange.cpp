@@ -1,0 +1,23 @@
+#include "SettingRange.h"
+
+#include "App.h"
+#include "NumberText.h"
+
+#include <cmath>
+
+namespace kv::common
+{
+
+double WithinRange(const App &app, const QString &name, const QString &text, double def,
+                   const SettingRange &range)
+{
+    const double v = readNumber(text);
+    if (v >= range.least && v <= range.most && (!range.whole || v == std::floor(v)))
+        return v;
+    app.warning(QStringLiteral("The setting %1 = \"%2\" is not %3 (%4 to %5): %6 is used.")
+                    .arg(name, text, QString::fromLatin1(range.meaning), plainDouble(range.least),
+                         plainDouble(range.most), plainDouble(def)));
+    return def;
+}
+
+} // namespace kv::common
