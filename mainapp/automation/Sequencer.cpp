@@ -8,6 +8,7 @@
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/devicelink/Relays.h"
 
@@ -505,9 +506,7 @@ frmSequencer *Sequencer::showWindow()
         QWidget *owner = hooks.MainWindow ? hooks.MainWindow() : nullptr;
         window_ = new frmSequencer(*this, owner);
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    kv::common::BringForward(window_);
     return window_;
 }
 

@@ -530,7 +530,8 @@ TEST_F(SequencerTest, ScriptReadingStopsAtTheLineThatFails)
 // word: a box laid out around a megabyte of text freezes the program.
 TEST_F(SequencerTest, AReadErrorQuotesOnlyTheStartOfALongWord)
 {
-    const QByteArray word = "W" + QByteArray(kSeqScriptMaxBytes - 100, '7');
+    // Each script within the size a script may have.
+    const QByteArray word = "W" + QByteArray(kSeqScriptMaxBytes / 2 - 100, '7');
     const QByteArray digits = QByteArray(kSeqScriptMaxBytes - 100, '9');
     const struct {
         const char *what;

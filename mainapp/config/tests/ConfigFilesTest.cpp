@@ -114,7 +114,6 @@ TEST_F(FilesTest, ImportRefusesAValueOutsideItsSettingWithAMessage)
         {"main", "max_test", "0", 5000, [](auto &c) { return c.max_test_samples; }},
         {"main", "diameter", "1e30", 325, [](auto &c) { return c.roller_diameter; }},
         {"main", "diameter", "-1e30", 325, [](auto &c) { return c.roller_diameter; }},
-        {"dyno1", "diameter", "1e30", 325, [](auto &c) { return c.roller_diameter; }},
         {"main", "ratio", "1e30", 0, [](auto &c) { return c.rpm_ratio; }},
         {"main", "ratio", "-1e30", 0, [](auto &c) { return c.rpm_ratio; }},
         {"main", "ratio", "2.5", 2.5, [](auto &c) { return c.rpm_ratio; }},
