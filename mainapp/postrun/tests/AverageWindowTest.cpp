@@ -239,7 +239,7 @@ TEST_F(AverageProgramTest, AHeaderLengthBeyondAnyCountOpensWithTheSamplesLength)
     } cases[] = {{"-1e30", 3000}, {"1e30", 3000}, {"-1", 3000}, {"2000", 2000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
-        const QString a = savedRun("a", 500, 2500, 100);
+        const QString a = savedRun(QStringLiteral("a%1").arg(&c - cases), 500, 2500, 100);
         withHeaderLine(a, "channels", "0A"); // the channel lines' codes
         withHeaderLine(a, "lenght", c.length);
         open({a});

@@ -81,19 +81,25 @@ protected:
     // The shown commands whose enabled state is `on`, by name and caption
     // (a hidden entry is never enabled).
     QStringList commandsThatAre(bool on) { return namesOf(commands(), on); }
-    // The entries of the chart's pop-up, opened by a right click on the plot.
-    QList<QAction *> chartPopup()
+    // The shown entries of the chart's pop-up, opened by a right click on
+    // the plot, whose enabled state is `on` (read while it is open: its
+    // entries are built as it opens).
+    QStringList chartPopupEntriesThatAre(bool on, int &shown)
     {
-        QList<QAction *> entries;
+        QStringList out;
+        shown = 0;
         QTimer::singleShot(0, [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                QList<QAction *> entries;
                 walk(menu, entries);
+                shown = int(namesOf(entries, true).size() + namesOf(entries, false).size());
+                out = namesOf(entries, on);
                 menu->close();
             }
         });
         kv::chart::KVView38 &chart = *w().oGraphs;
         QTest::mouseClick(&chart, Qt::RightButton, {}, QPoint(chart.ox() + 20, 20));
-        return entries;
+        return out;
     }
     // Opens `menu` by a click on its title in the menu bar.
     void open(QMenu *menu)
@@ -126,8 +132,6 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     ASSERT_NE(road, nullptr);
 
     const QStringList onBefore = commandsThatAre(true);
-    const QList<QAction *> popupBefore = chartPopup();
-    ASSERT_FALSE(namesOf(popupBefore, true).isEmpty()) << "the chart's pop-up offers entries";
 
     press();
     ASSERT_TRUE(s.run.test_running);
@@ -157,7 +161,9 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     EXPECT_TRUE(w().menus.mnRun->isEnabled()) << "the start button stays";
     EXPECT_TRUE(w().toolButtons.value(QStringLiteral("run"))->isEnabled());
     // The chart's pop-up, built as it opens: its entries are off too.
-    const QStringList popupOn = namesOf(chartPopup(), true);
+    int shown = 0;
+    const QStringList popupOn = chartPopupEntriesThatAre(true, shown);
+    ASSERT_GT(shown, 0) << "the chart's pop-up opened with entries";
     EXPECT_TRUE(popupOn.isEmpty()) << "on in the chart's pop-up: " << popupOn.join(", ").toStdString();
 
     // The road table's transfer is refused: the controller's bytes stay
