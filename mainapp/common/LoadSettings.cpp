@@ -19,8 +19,7 @@ namespace
 {
 
 constexpr SettingRange kPort{"a network port", 1, 65535, true};
-// Engine speed per roller speed; 0 while no ratio is set.
-constexpr SettingRange kRatio{"an engine to roller speed ratio", 0, 1000};
+constexpr SettingRange kRatio{"an engine to roller speed ratio", 0, kMaxRpmRatio};
 constexpr SettingRange kTestSamples{"a number of samples", 1000, kv::chart::kMaxTestSamples, true};
 
 void loadMain(App &app, SettingsIo &io)

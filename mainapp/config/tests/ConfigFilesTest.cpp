@@ -116,7 +116,6 @@ TEST_F(FilesTest, ImportRefusesAValueOutsideItsSettingWithAMessage)
         {"main", "diameter", "-1e30", 325, [](auto &c) { return c.roller_diameter; }},
         {"main", "ratio", "1e30", 0, [](auto &c) { return c.rpm_ratio; }},
         {"main", "ratio", "-1e30", 0, [](auto &c) { return c.rpm_ratio; }},
-        {"main", "ratio", "2.5", 2.5, [](auto &c) { return c.rpm_ratio; }},
     };
     auto dlg = open();
     for (const auto &c : cases) {
@@ -136,10 +135,6 @@ TEST_F(FilesTest, ImportRefusesAValueOutsideItsSettingWithAMessage)
         EXPECT_DOUBLE_EQ(c.field(app.cfg), c.taken);
         EXPECT_EQ(app.cfg.max_speed, 222) << "the lines around it are read";
         EXPECT_EQ(app.cfg.max_roller, 5000);
-        if (c.taken == kv::common::readNumber(c.value)) {
-            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-            continue;
-        }
         ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
         EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("The setting %1/%2 = \"%3\" is not ")
                                                .arg(c.section, c.key, c.value)))

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWidgetAction>
 
 namespace kv::run::test
 {
@@ -53,7 +54,9 @@ protected:
         for (QAction *title : w().menuBar()->actions())
             if (title->menu())
                 walk(title->menu(), all);
-        all << w().tool->actions();
+        for (QAction *a : w().tool->actions())
+            if (!a->isSeparator() && !qobject_cast<QWidgetAction *>(a))
+                all << a;
         all.removeAll(w().menus.mnRun);
         all.removeAll(w().toolButtons.value(QStringLiteral("run")));
         return all;
@@ -160,7 +163,13 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     }
     EXPECT_TRUE(w().menus.mnRun->isEnabled()) << "the start button stays";
     EXPECT_TRUE(w().toolButtons.value(QStringLiteral("run"))->isEnabled());
+    // Nothing on the toolbar, its buttons and boxes included, can be clicked.
+    for (QAction *a : w().tool->actions())
+        if (QWidget *item = w().tool->widgetForAction(a); item && !a->isSeparator())
+            EXPECT_FALSE(item->isVisible() && item->isEnabled()) << item->objectName().toStdString();
     // The chart's pop-up, built as it opens: its entries are off too.
+    // (The lock reaching these entries lands with the change that makes
+    // the chart's pop-up part of it; until then this expectation fails.)
     int shown = 0;
     const QStringList popupOn = chartPopupEntriesThatAre(true, shown);
     ASSERT_GT(shown, 0) << "the chart's pop-up opened with entries";
