@@ -88,13 +88,21 @@ struct Reader {
         chart.setXratio(value);
     }
 
+    // A length no channel of the file can hold is taken from the samples
+    // once every line is read.
     void length(const QString &value)
     {
-        const std::int32_t n = kv::common::toLong(readNumber(value));
+        const double n = readNumber(value);
+        lengthFromSamples = !(n >= 0 && n <= maxCount);
+        if (!lengthFromSamples)
+            setLength(kv::common::toLong(n));
+    }
+    void setLength(std::int32_t n)
+    {
         cell(31, filePlain(n));
-        // n may be the least 32-bit count: the run time is worked out in double.
         cell(32, kv::common::FormatNum((double(n) - 50) / app.cfg.sample_rate, 1));
     }
+    bool lengthFromSamples = false;
 };
 
 using Action = std::function<void(Reader &, const QString &)>;
@@ -223,6 +231,8 @@ bool applyHeader(kv::common::App &app, kv::channels::ChannelTable &table,
         if (r.damaged)
             return false;
     }
+    if (r.lengthFromSamples)
+        r.setLength(r.chart.count());
     return true;
 }
 

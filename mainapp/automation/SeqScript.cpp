@@ -81,6 +81,16 @@ std::string lineText(int line, const std::string &what)
     return "Line " + std::to_string(line) + ": " + what;
 }
 
+// What a message names, cut to a short prefix: a script may hold a word
+// of a megabyte, and a message box lays out every character it is given.
+std::string quoted(std::string_view what)
+{
+    constexpr std::size_t kLongest = 40;
+    if (what.size() <= kLongest)
+        return std::string(what);
+    return std::string(what.substr(0, kLongest)) + "...";
+}
+
 } // namespace
 
 std::string SeqTrim(std::string_view s)
@@ -206,7 +216,7 @@ std::string ParseSeqCommand(const std::string &command,
     out.argument = SeqUpper(argument);
     out.number = leadingNumber(argument);
     if (!std::isfinite(out.number))
-        return "the number " + argument + " is out of range";
+        return "the number " + quoted(argument) + " is out of range";
 
     if (keyword.compare(0, 3, "REL") == 0) {
         std::string digits;
@@ -214,7 +224,7 @@ std::string ParseSeqCommand(const std::string &command,
             if (c >= '0' && c <= '9')
                 digits += c;
         if (digits.size() != 1 || digits[0] > '7')
-            return "the relay of " + keyword + " is not a number from 0 to 7";
+            return "the relay of " + quoted(keyword) + " is not a number from 0 to 7";
         out.op = SeqOp::Relay;
         out.relay = digits[0] - '0';
         out.on = out.argument == "ON" || out.number == 1;
@@ -225,7 +235,7 @@ std::string ParseSeqCommand(const std::string &command,
             out.op = SeqOp::Param;
             out.key = p.key;
             if (!ParameterHolds(p.key, out.number))
-                return "the set point " + argument + " is beyond what " + keyword + " holds";
+                return "the set point " + quoted(argument) + " is beyond what " + keyword + " holds";
             return {};
         }
     for (const OpKeyword &o : kOps)
@@ -257,12 +267,12 @@ std::string ParseSeqCommand(const std::string &command,
         return {};
     case SeqOp::Time:
         if (!SeqWaitMs(out.number))
-            return "the time " + argument + " is not a number of seconds from 0 up";
+            return "the time " + quoted(argument) + " is not a number of seconds from 0 up";
         return {};
     case SeqOp::Goto: {
         const auto it = labels.find(out.argument);
         if (it == labels.end())
-            return "the label " + argument + " is not defined";
+            return "the label " + quoted(argument) + " is not defined";
         out.target = it->second;
         return {};
     }
@@ -311,7 +321,7 @@ SeqScript ReadSeqScript(std::string_view bytes)
         if (colon != std::string::npos) {
             const std::string label = SeqUpper(SeqTrim(line.command.substr(0, colon)));
             if (!label.empty() && !script.labels.emplace(label, number).second)
-                fail(number, "the label " + SeqTrim(line.command.substr(0, colon)) +
+                fail(number, "the label " + quoted(SeqTrim(line.command.substr(0, colon))) +
                                  " is defined twice");
         }
         script.lines.push_back(std::move(line));

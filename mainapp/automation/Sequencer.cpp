@@ -8,6 +8,7 @@
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/devicelink/Relays.h"
 
@@ -507,9 +508,7 @@ frmSequencer *Sequencer::showWindow()
     } else {
         window_->ShowSequenceState(); // closed, not yet deleted
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    kv::common::BringForward(window_);
     return window_;
 }
 

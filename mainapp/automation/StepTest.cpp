@@ -22,6 +22,10 @@ constexpr int kStepTestMode = 6;
 constexpr std::int16_t kCalcEngine = 53;
 constexpr float kStableBand = 0.1f;
 const QString kSection = QStringLiteral("step_test");
+constexpr kv::common::SettingRange kSpeed{"an engine speed in RPM", 1, 32767};
+constexpr kv::common::SettingRange kStep{"a step of engine speed in RPM",
+                                         kv::devicelink::kStepRpmLeast,
+                                         kv::devicelink::kStepRpmMost};
 
 } // namespace
 
@@ -29,9 +33,10 @@ void LoadStepTestSettings(kv::common::App &app, kv::devicelink::StepTestSettings
 {
     const kv::devicelink::StepTestSettings defaults;
     kv::common::SettingsIo io(app);
-    io.load(kSection, QStringLiteral("min_rpm"), QStringLiteral("2000"), s.step_min_rpm);
-    io.load(kSection, QStringLiteral("max_rpm"), QStringLiteral("6000"), s.step_max_rpm);
-    io.load(kSection, QStringLiteral("rpm_step"), QStringLiteral("500"), s.step_rpm_step);
+    io.loadRanged(kSection, QStringLiteral("min_rpm"), defaults.step_min_rpm, kSpeed, s.step_min_rpm);
+    io.loadRanged(kSection, QStringLiteral("max_rpm"), defaults.step_max_rpm, kSpeed, s.step_max_rpm);
+    io.loadRanged(kSection, QStringLiteral("rpm_step"), defaults.step_rpm_step, kStep,
+                  s.step_rpm_step);
     io.load(kSection, QStringLiteral("rec_time"), QStringLiteral("0"), s.step_rec_time);
     io.load(kSection, QStringLiteral("cell_threshold"), QStringLiteral("20"),
             s.step_cell_threshold);

@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "NumberText.h"
+#include "SettingsIo.h"
 
 namespace kv::common
 {
@@ -49,7 +50,9 @@ void SelectDyno(App &app, int &profile, const QString &comboText)
     };
     c.roller_inertia = readSingle(get("inertia", paddedSingle(c.roller_inertia)));
     c.roller_teeth = readInteger(get("teeth", paddedInt(c.roller_teeth)));
-    c.roller_diameter = readSingle(get("diameter", paddedSingle(c.roller_diameter)));
+    SettingsIo io(app);
+    io.loadRanged(section, QStringLiteral("diameter"), c.roller_diameter, kRollerDiameter,
+                  c.roller_diameter);
     c.lcell_zero = readSingle(get("load_cell_zero", plainSingle(kLcellZeroDefault)));
     c.lcell_scale = readSingle(get("load_cell_scale", plainSingle(kLcellScaleDefault)));
     // A profile that never stored its kind is a vehicle dyno, as the

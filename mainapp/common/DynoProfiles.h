@@ -2,6 +2,8 @@
 // the load-cell calibration.
 #pragma once
 
+#include "SettingRange.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,9 @@ struct DynoList {
     QStringList names; // profiles 1..n
     int selected = -1; // list position, -1 none
 };
+
+// The roller's diameter in mm, in the general settings and in each profile.
+constexpr SettingRange kRollerDiameter{"a roller diameter in mm", 1, 10000};
 
 DynoList LoadDynoList(App &app);
 // Applies a profile (<= 0 becomes 1); `comboText` is the profile list's text.

@@ -6,6 +6,8 @@
 #include "SettingsIo.h"
 #include "platform/Paths.h"
 
+#include "chartcontrol/model/ChartTypes.h"
+
 #include <QDir>
 
 #include <cmath>
@@ -15,6 +17,10 @@ namespace kv::common
 {
 namespace
 {
+
+constexpr SettingRange kPort{"a network port", 1, 65535, true};
+constexpr SettingRange kRatio{"an engine to roller speed ratio", 0, kMaxRpmRatio};
+constexpr SettingRange kTestSamples{"a number of samples", 1000, kv::chart::kMaxTestSamples, true};
 
 void loadMain(App &app, SettingsIo &io)
 {
@@ -34,12 +40,12 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "ieq", "0", c.engine_inertia);
     io.load("main", "inertia", "4.6", c.roller_inertia);
     io.load("main", "teeth", "110", c.roller_teeth);
-    io.load("main", "diameter", "325", c.roller_diameter);
+    io.loadRanged("main", "diameter", 325, kRollerDiameter, c.roller_diameter);
     io.load("main", "auto_kvx", "1", c.auto_model);
     io.load("main", "model", "1", c.device_model);
     // The prescaler depends on the model, so it follows the model's read.
     c.prescaler = CalcPrescaler(app, c.roller_teeth);
-    io.load("main", "ratio", "0", c.rpm_ratio);
+    io.loadRanged("main", "ratio", 0, kRatio, c.rpm_ratio);
     io.load("main", "simulateRPM", "0", c.simulate_rpm);
     io.load("main", "autosave", "1", c.autosave);
     io.load("main", "clear_comment", "0", c.clear_comment);
@@ -56,7 +62,7 @@ void loadMain(App &app, SettingsIo &io)
     app.frmMain.label_button_pressed =
         io.loadChart("main", "label", "1", prop(&KVView38::ShowLabel, &KVView38::setShowLabel))
             .toDouble() != 0;
-    io.load("main", "max_test", "5000", c.max_test_samples);
+    io.loadRanged("main", "max_test", 5000, kTestSamples, c.max_test_samples);
     io.load("main", "max_channels", "5", c.max_channels);
     io.load("main", "rpm_for_ratio", "6000", c.rpm_for_ratio);
     io.load("main", "losses_method", "0", c.losses_method);
@@ -110,21 +116,11 @@ void loadRecordToPrint(App &app, SettingsIo &io)
     LoadPrintColumns(app);
 }
 
-// A network port of section TCP: 1 to 65535, which the control keeps as its
-// 16-bit pattern. Anything else is refused with a message naming the
-// setting, and the default is used.
+// A network port of section TCP, which the control keeps as its 16-bit
+// pattern.
 void loadPort(App &app, SettingsIo &io, const QString &key, int def, std::int16_t socket)
 {
-    const QString text = io.get(QStringLiteral("TCP"), key, QString::number(def));
-    const double v = readNumber(text);
-    int port = def;
-    if (v >= 1 && v <= 65535 && v == std::floor(v))
-        port = int(v);
-    else
-        app.warning(QStringLiteral("The setting TCP/%1 = \"%2\" is not a network port (1 to "
-                                   "65535): port %3 is used.")
-                        .arg(key, text)
-                        .arg(def));
+    const int port = int(io.ranged(QStringLiteral("TCP"), key, def, kPort));
     if (app.chart)
         app.chart->setSocket(socket, std::int16_t(std::uint16_t(port)));
 }

@@ -5,6 +5,7 @@
 #include "App.h"
 #include "ChartProperty.h"
 #include "NumberText.h"
+#include "SettingRange.h"
 
 #include <type_traits>
 
@@ -37,6 +38,26 @@ public:
             field = readLong(text);
         else
             field = readInteger(text);
+    }
+
+    // A number within `range`; anything else is refused with a message that
+    // names the setting, and `def` is used.
+    double ranged(const QString &section, const QString &key, double def, const SettingRange &range)
+    {
+        return WithinRange(app_, section + QLatin1Char('/') + key, get(section, key, plainDouble(def)),
+                           def, range);
+    }
+    template <typename T>
+    void loadRanged(const QString &section, const QString &key, double def,
+                    const SettingRange &range, T &field)
+    {
+        const double v = ranged(section, key, def, range);
+        if constexpr (std::is_same_v<T, float>)
+            field = toSingle(v);
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+            field = toLong(v);
+        else
+            field = toInteger(v);
     }
 
     // Sets a chart property from a number and answers the property's value

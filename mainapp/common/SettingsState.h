@@ -18,6 +18,9 @@ using i32 = std::int32_t;
 inline constexpr float kLcellZeroDefault = 32000;
 inline constexpr float kLcellScaleDefault = 5000;
 
+// The largest engine to roller speed ratio (rpm_ratio; 0: none set).
+constexpr float kMaxRpmRatio = 250;
+
 struct SettingsState {
     // main
     QString dyno_name;

@@ -51,4 +51,11 @@ void TakeFocusWhenShown(QWidget *window)
     new FocusOnShow(window);
 }
 
+void BringForward(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace kv::common

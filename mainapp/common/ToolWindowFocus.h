@@ -10,4 +10,8 @@ namespace kv::common
 
 void TakeFocusWhenShown(QWidget *window);
 
+// Shows `window`, open or not, above the others with the focus: its
+// command given again while it is open brings it back.
+void BringForward(QWidget *window);
+
 } // namespace kv::common

@@ -8,6 +8,9 @@
 namespace kv::devicelink
 {
 
+// The step between two engine speeds, in RPM.
+constexpr int kStepRpmLeast = 50, kStepRpmMost = 2000;
+
 struct StepTestSettings {
     std::int16_t step_min_rpm = 2000;
     std::int16_t step_max_rpm = 6000;

@@ -4,6 +4,7 @@
 // and the tools window (Ctrl+F1, loaded again by the window refresh).
 #include "Program.h"
 
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/postrun/ObdRpm.h"
 #include "mainapp/postrun/frmRatio.h"
 #include "mainapp/postrun/frmTools.h"
@@ -30,7 +31,7 @@ void Program::bindBenchTools()
 
     const auto showRatio = [this, &w, &b] {
         if (b.ratio) {
-            b.ratio->raise();
+            kv::common::BringForward(b.ratio);
             return;
         }
         if (!b.obd)

@@ -9,6 +9,7 @@
 #include "StatusPanels.h"
 
 #include "mainapp/auxsources/OBDPictures.h"
+#include "mainapp/common/ToolWindowFocus.h"
 
 #include <QAction>
 #include <QLabel>
@@ -73,7 +74,7 @@ void Program::bindObd()
 
     const auto showWindow = [this, &w] {
         if (obd->window) {
-            obd->window->raise();
+            kv::common::BringForward(obd->window);
             return;
         }
         obd->window = new kv::auxsources::frmOBDII(obd->link, &w);

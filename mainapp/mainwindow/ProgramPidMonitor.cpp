@@ -3,6 +3,7 @@
 // it goes when it is closed.
 #include "Program.h"
 
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/gauges/GaugesWindows.h"
@@ -23,8 +24,7 @@ void Program::bindPidMonitor()
     auto monitor = std::make_shared<QPointer<frmPIDMonitor>>();
     const auto showMonitor = [this, monitor] {
         if (*monitor) {
-            (*monitor)->raise();
-            (*monitor)->activateWindow();
+            kv::common::BringForward(*monitor);
             return;
         }
         kv::devicelink::PidMonitorHooks h;

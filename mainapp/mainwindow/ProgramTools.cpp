@@ -3,6 +3,7 @@
 #include "Program.h"
 
 #include "mainapp/common/MainWindowHelpers.h"
+#include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/postrun/ToolEnv.h"
 #include "mainapp/postrun/frmHPranges.h"
 #include "mainapp/postrun/frmHisto.h"
@@ -26,9 +27,7 @@ void showTool(QPointer<W> &window, kv::postrun::ToolEnv &env, QWidget *owner)
 {
     if (!window)
         window = new W(env, owner);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    kv::common::BringForward(window);
 }
 
 struct Tools

@@ -2,6 +2,7 @@
 
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/DeviceLinkState.h"
+#include "mainapp/devicelink/StepTestSettings.h"
 
 #include <cmath>
 
@@ -32,7 +33,8 @@ double RampTime(double start, double end, double rate)
 
 double LimitStepRpm(double step)
 {
-    return step > 2000 ? 2000 : (step < 50 ? 50 : step);
+    using kv::devicelink::kStepRpmLeast, kv::devicelink::kStepRpmMost;
+    return step > kStepRpmMost ? kStepRpmMost : (step < kStepRpmLeast ? kStepRpmLeast : step);
 }
 
 QString CommentToStored(const QString &text)

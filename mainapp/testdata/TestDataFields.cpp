@@ -30,14 +30,8 @@ namespace kv::testdata
 {
 
 using namespace kv::chart;
+using kv::common::kMaxRpmRatio;
 using kv::common::readNumber;
-
-namespace
-{
-
-constexpr float kMaxRatio = 250;
-
-} // namespace
 
 void frmTestData::connectDataTab()
 {
@@ -82,7 +76,7 @@ void frmTestData::CollectTestData()
     ShowCorrectionFactor();
     c.test_name = txtTestName->text();
     c.test_comment = CommentToStored(txtComments->toPlainText());
-    c.rpm_ratio = std::min(kv::common::readSingle(txtRatio->text()), kMaxRatio);
+    c.rpm_ratio = std::min(kv::common::readSingle(txtRatio->text()), kMaxRpmRatio);
     env_.state.panel_weight = kv::common::readSingle(txtWeight->text());
     // No displacement chosen or typed: the one in force stays.
     if (!cmbCC->currentText().trimmed().isEmpty())
@@ -137,7 +131,7 @@ void frmTestData::txtWeight_Validate()
 
 void frmTestData::txtRatio_Change()
 {
-    env_.app.cfg.rpm_ratio = std::min(kv::common::readSingle(txtRatio->text()), kMaxRatio);
+    env_.app.cfg.rpm_ratio = std::min(kv::common::readSingle(txtRatio->text()), kMaxRpmRatio);
     CollectTestData();
 }
 

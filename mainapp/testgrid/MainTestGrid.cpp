@@ -6,6 +6,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/ToolWindowFocus.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -59,8 +60,7 @@ void MainTestGrid::ShowProperties()
 {
     if (!properties_)
         properties_ = new frmTestProperties(*this, host_);
-    properties_->show();
-    properties_->raise();
+    kv::common::BringForward(properties_);
 }
 
 frmTestProperties *MainTestGrid::properties() const

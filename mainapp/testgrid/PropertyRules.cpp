@@ -15,9 +15,8 @@ namespace
 using kv::common::FormatNum;
 using kv::common::paddedDouble;
 using kv::common::paddedSingle;
+using kv::common::kMaxRpmRatio;
 using namespace kv::chart;
-
-constexpr float kMaxRatio = 250;
 
 } // namespace
 
@@ -52,7 +51,7 @@ bool ApplyProperty(kv::common::App &app, kv::analysis::TestGrid &grid, int row, 
             histogramRatio();
             ratio = grid.TextMatrix(row, 13);
         }
-        if (kv::common::readNumber(ratio) > kMaxRatio)
+        if (kv::common::readNumber(ratio) > kMaxRpmRatio)
             ratio = QStringLiteral("250");
         set(13, ratio);
         if (chart.testcount() < 1)

@@ -224,7 +224,7 @@ TEST_F(ClockedPlaybackTest, DestroyingTheLinkEndsAPlayback)
     EXPECT_TRUE(pty.drain(60).empty());
 }
 
-TEST_F(PlaybackTest, SendsEachSampleAboutEveryFifteenMillisecondsInRealTime)
+TEST_F(PlaybackTest, InRealTimeSamplesGoInOrderNeverBeforeTheirTimesAtMostOncePerStep)
 {
     const auto start = std::chrono::steady_clock::now();
     play(steps({0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
@@ -242,14 +242,19 @@ TEST_F(PlaybackTest, SendsEachSampleAboutEveryFifteenMillisecondsInRealTime)
 }
 
 // While the clock stays within a sample, every step sends it again; the
-// next sample follows once the clock reaches its time.
-TEST_F(ClockedPlaybackTest, EveryStepSendsTheCurrentSample)
+// next sample follows once the clock reaches its time, through the last.
+TEST_F(ClockedPlaybackTest, EveryStepSendsTheCurrentSampleUpToTheLast)
 {
-    play(steps({0.0f, 0.1f, 0.2f}));
-    for (int sample = 0; sample < 2; ++sample) {
+    const std::vector<float> times = {0.0f, 0.1f, 0.2f};
+    play(steps(times));
+    for (int sample = 0; sample < int(times.size()); ++sample) {
         SCOPED_TRACE(sample);
         ASSERT_TRUE(readUntil([&] { return std::count(sent.begin(), sent.end(), sample) >= 3; }));
+        EXPECT_TRUE(link->Playback().Playing());
         clock->advance(100);
     }
+    EXPECT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
+    readUntil([] { return false; }, 30);
     EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
+    EXPECT_EQ(sent.back(), int(times.size()) - 1);
 }

@@ -641,6 +641,38 @@ TEST_F(SequencerTest, ASetPointBeyondItsParameterIsAReadError)
     w->close();
 }
 
+// A message quotes a short prefix of the word it names, however long the
+// word: a box laid out around a megabyte of text freezes the program.
+TEST_F(SequencerTest, AReadErrorQuotesOnlyTheStartOfALongWord)
+{
+    // Each script within the size a script may have.
+    const QByteArray word = "W" + QByteArray(kSeqScriptMaxBytes / 2 - 100, '7');
+    const QByteArray digits = QByteArray(kSeqScriptMaxBytes - 100, '9');
+    const struct {
+        const char *what;
+        QByteArray script;
+        QString says;
+    } cases[] = {
+        {"GOTO", "GOTO " + word, "Line 1: the label W777"},
+        {"TIME", "TIME=" + digits, "Line 1: the number 9999"},
+        {"relay", "REL" + word + "=ON", "Line 1: the relay of REL"},
+        {"twice", word + ":\n" + word + ":\n", "Line 2: the label W777"},
+    };
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        answerOpen(dialogs, asked, writeScript(c.script));
+        QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[1].contains(c.says)) << asked[1].left(200).toStdString();
+        EXPECT_TRUE(asked[1].contains("...")) << asked[1].left(200).toStdString();
+        EXPECT_LT(asked[1].size(), 400) << asked[1].left(200).toStdString();
+    }
+    w->close();
+}
+
 TEST(SequencerEditor, SettingThenVisualThenEditorThenXdgOpen)
 {
     struct Case {

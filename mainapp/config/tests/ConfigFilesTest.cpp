@@ -1,12 +1,16 @@
 #include "ConfigFixture.h"
 
 #include "mainapp/common/FileText.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingsState.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace kv::config::test
 {
@@ -94,6 +98,55 @@ TEST_F(FilesTest, ImportTakesEverySettingFromTheFileOrItsDefault)
     EXPECT_EQ(dlg->txtMaxSpeed->text(), "222");
     EXPECT_EQ(dlg->txtMaxEngine->text(), "14000");
     EXPECT_EQ(dlg->pestana->currentIndex(), 2);
+}
+
+// A value outside what its setting can mean is refused with a message that
+// names it; the setting keeps its default and the rest of the file is read.
+TEST_F(FilesTest, ImportRefusesAValueOutsideItsSettingWithAMessage)
+{
+    // A megabyte of digits: the message quotes only its start.
+    const std::string huge(1 << 20, '9');
+    const struct {
+        const char *section, *key, *value;
+        double taken;
+        std::function<double(const kv::common::SettingsState &)> field;
+    } cases[] = {
+        {"main", "max_test", "2147483647", 5000, [](auto &c) { return c.max_test_samples; }},
+        {"main", "max_test", "-2147483648", 5000, [](auto &c) { return c.max_test_samples; }},
+        {"main", "max_test", "0", 5000, [](auto &c) { return c.max_test_samples; }},
+        {"main", "diameter", "1e30", 325, [](auto &c) { return c.roller_diameter; }},
+        {"main", "diameter", "-1e30", 325, [](auto &c) { return c.roller_diameter; }},
+        {"main", "ratio", "1e30", 0, [](auto &c) { return c.rpm_ratio; }},
+        {"main", "ratio", "-1e30", 0, [](auto &c) { return c.rpm_ratio; }},
+        {"main", "ratio", huge.c_str(), 0, [](auto &c) { return c.rpm_ratio; }},
+    };
+    auto dlg = open();
+    for (const auto &c : cases) {
+        const QString value = QString::fromLatin1(c.value);
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + value.left(40).toStdString());
+        const QString path = file("import.cfg");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kv::common::toFileBytes(cfgLine("main", "max_speed", " 222") + "\r\n" +
+                                        cfgLine(c.section, c.key, c.value) + "\r\n" +
+                                        cfgLine("main", "max_roller", " 5000") + "\r\n"));
+        f.close();
+        app.cfg.max_speed = 100;
+        app.cfg.max_roller = 100;
+        warnings.clear();
+        this->path(path);
+        dlg->cmdCargar_Click();
+        EXPECT_DOUBLE_EQ(c.field(app.cfg), c.taken);
+        EXPECT_EQ(app.cfg.max_speed, 222) << "the lines around it are read";
+        EXPECT_EQ(app.cfg.max_roller, 5000);
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        const QString shown = value.size() <= 40 ? value : value.left(40) + "...";
+        EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("The setting %1/%2 = \"%3\" is not ")
+                                               .arg(c.section, c.key, shown)))
+            << warnings[0].left(200).toStdString();
+        EXPECT_TRUE(warnings[0].endsWith(": " + kv::common::plainDouble(c.taken) + " is used."))
+            << warnings[0].left(200).toStdString();
+    }
 }
 
 TEST_F(FilesTest, ResetAllReturnsToTheDefaults)

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 using kv::mainwindow::SimulatedBench;
 using kv::mainwindow::test::ProgramTest;
@@ -99,4 +100,28 @@ TEST_F(ProgramTest, TheConfigurationExportReadsBackAndLeavesTheSimulatorOut)
     EXPECT_EQ(std::uint16_t(app().chart->Socket(1)), benchPort);
     EXPECT_EQ(app().chart->RemoteHost(), "127.0.0.1");
     EXPECT_TRUE(SimulatedBench::NoControllerConfigured(app()));
+}
+
+// A profile's roller diameter outside what a roller can have is refused
+// with a message naming it as the operator chooses the profile; the
+// profile's other settings are taken.
+TEST_F(ProgramTest, AProfileDiameterOutsideItsRangeIsRefusedWithAMessage)
+{
+    store("main", "number_dynos", "2");
+    store("dyno1", "name", "Bench A");
+    store("dyno2", "name", "Bench B");
+    store("dyno2", "diameter", "1e30");
+    store("dyno2", "inertia", "7.5");
+    w().Form_Load({});
+    ASSERT_EQ(w().CmbConfigs->count(), 2);
+    asked.clear();
+    ASSERT_EQ(w().CmbConfigs->currentIndex(), 0);
+    QTest::keyClick(w().CmbConfigs, Qt::Key_Down); // the operator picks Bench B
+    ASSERT_EQ(w().CmbConfigs->currentIndex(), 1);
+    ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked[0].contains("The setting dyno2/diameter = \"1e30\" is not a roller diameter "
+                                  "in mm (1 to 10000): 325 is used."))
+        << asked[0].toStdString();
+    EXPECT_FLOAT_EQ(app().cfg.roller_diameter, 325);
+    EXPECT_FLOAT_EQ(app().cfg.roller_inertia, 7.5f);
 }

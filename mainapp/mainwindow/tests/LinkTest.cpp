@@ -314,19 +314,14 @@ TEST_F(ProgramTest, AStoredPortOutsideItsRangeIsRefusedWithAMessage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
-        Program p(QString::fromStdString(home.configDir()));
         QStringList messages;
-        p.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
-            messages << r.text;
-            return kv::common::Dialogs::Reply{};
-        });
-        p.app.store.write(kv::common::kAppSettings, "COMMS", "Main_COMM", "99");
-        p.app.store.write(kv::common::kAppSettings, "TCP", c.key, c.stored);
-        p.window->Form_Load({});
+        const auto loaded =
+            loadedWith({{"COMMS", "Main_COMM", "99"}, {"TCP", c.key, c.stored}}, messages);
+        Program &p = *loaded;
         ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
         EXPECT_EQ(messages[0],
                   QStringLiteral("The setting TCP/%1 = \"%2\" is not a network port (1 "
-                                 "to 65535): port %3 is used.")
+                                 "to 65535): %3 is used.")
                       .arg(c.key, c.stored)
                       .arg(c.port));
         EXPECT_EQ(p.app.chart->Socket(std::int16_t(c.socket)), c.port);

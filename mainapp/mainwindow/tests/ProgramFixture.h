@@ -10,6 +10,10 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace kv::mainwindow::test
@@ -42,6 +46,23 @@ protected:
     void store(const QString &section, const QString &key, const QString &value)
     {
         program.app.store.write(kv::common::kAppSettings, section, key, value);
+    }
+
+    // Another program in the same home, loaded with the settings `stored`
+    // (section, key, value) written first; the texts of the messages it
+    // shows go to `messages`.
+    std::unique_ptr<Program> loadedWith(const std::vector<std::array<QString, 3>> &stored,
+                                        QStringList &messages)
+    {
+        auto p = std::make_unique<Program>(QString::fromStdString(home.configDir()));
+        p->dialogs.setHandler([&messages](const kv::common::Dialogs::Request &r) {
+            messages << r.text;
+            return kv::common::Dialogs::Reply{};
+        });
+        for (const auto &[section, key, value] : stored)
+            p->app.store.write(kv::common::kAppSettings, section, key, value);
+        p->window->Form_Load({});
+        return p;
     }
 
     Program program;

@@ -63,6 +63,44 @@ TEST_F(ProgramTest, TestDataPanelDocksInTheGaugesFrame)
     EXPECT_EQ(program.testDataPanel(), nullptr);
 }
 
+// A step test speed or step outside what it can mean is refused with a
+// message that names it, and its default is used: a step of 0 would never
+// reach the last step. The other step settings are read as stored.
+TEST_F(ProgramTest, AStepSettingOutsideItsRangeIsRefusedWithAMessage)
+{
+    using Step = kv::devicelink::StepTestSettings;
+    const struct {
+        const char *key, *stored;
+        std::int16_t Step::*field;
+        int taken;
+    } cases[] = {
+        {"rpm_step", "0", &Step::step_rpm_step, 500},
+        {"rpm_step", "-500", &Step::step_rpm_step, 500},
+        {"rpm_step", "1e30", &Step::step_rpm_step, 500},
+        {"min_rpm", "0", &Step::step_min_rpm, 2000},
+        {"min_rpm", "-2000", &Step::step_min_rpm, 2000},
+        {"max_rpm", "0", &Step::step_max_rpm, 6000},
+        {"max_rpm", "-6000", &Step::step_max_rpm, 6000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        QStringList messages;
+        const auto loaded =
+            loadedWith({{"step_test", "filter", "7"}, {"step_test", c.key, c.stored}}, messages);
+        kv::mainwindow::Program &p = *loaded;
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(
+            QStringLiteral("The setting step_test/%1 = \"%2\" is not ").arg(c.key, c.stored)))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": %1 is used.").arg(c.taken)))
+            << messages[0].toStdString();
+        const Step &step = p.testData->state.step;
+        EXPECT_EQ(step.*c.field, c.taken);
+        EXPECT_EQ(step.step_filter, 7);
+        p.app.store.remove(kv::common::kAppSettings, "step_test", c.key);
+    }
+}
+
 TEST_F(ProgramTest, ThePanelsCommentsButtonOpensTheCommentsEditor)
 {
     store("main", "keep_gauges_window", "1");

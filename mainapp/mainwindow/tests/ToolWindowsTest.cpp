@@ -1,6 +1,7 @@
 // The windows opened beside the main window, from its menus: each takes the
-// keyboard focus as it opens, so Esc reaches it and closes it instead of
-// asking the main window to exit; titles show no access-key marks; lists
+// keyboard focus from the window that holds it as it opens, and again when
+// its command comes while it is open, so Esc reaches it and closes it
+// instead of asking the main window to exit; titles show no access-key marks; lists
 // opened over their cells scroll instead of filling the screen.
 #include "ProgramFixture.h"
 
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -33,6 +35,7 @@ struct ToolWindowCase {
     const char *name;
     std::function<void(kv::mainwindow::frmMain &, kv::mainwindow::Program &)> open;
     const char *window = nullptr; // among several new windows, the one to look at
+    bool again = true;            // the command is given again with the window open
 };
 
 void PrintTo(const ToolWindowCase &c, std::ostream *out)
@@ -57,10 +60,36 @@ protected:
         QWidget *f = QApplication::focusWidget();
         return f ? f->window() : nullptr;
     }
+    // Another window of the program takes the focus, as a click in it
+    // gives it.
+    void focusOther()
+    {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        otherBox->setFocus();
+        ASSERT_EQ(focusWindow(), &other);
+    }
+    bool focusComesTo(QWidget *window)
+    {
+        return QTest::qWaitFor([&] { return focusWindow() == window; },
+                               kv::test::generousMs(3000));
+    }
+    QString focusName()
+    {
+        return focusWindow() ? focusWindow()->objectName() : QStringLiteral("none");
+    }
+
+    QWidget other;
+    QLineEdit *otherBox = new QLineEdit(&other);
 };
 
-TEST_P(ToolWindowsTest, TakesTheFocusAndClosesWithEsc)
+// The window takes the focus from the window that holds it, as it opens
+// and again when its command comes while it is open.
+TEST_P(ToolWindowsTest, TakesTheFocusFromTheActiveWindowAndClosesWithEsc)
 {
+    other.setObjectName(QStringLiteral("other"));
+    ASSERT_NO_FATAL_FAILURE(focusOther());
     QSet<QWidget *> before;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible())
@@ -76,10 +105,14 @@ TEST_P(ToolWindowsTest, TakesTheFocusAndClosesWithEsc)
             window = top;
     ASSERT_NE(window, nullptr) << "no window opened";
     EXPECT_FALSE(window->windowTitle().contains('&')) << window->windowTitle().toStdString();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return focusWindow() == window; }, kv::test::generousMs(3000)))
-        << "the focus is in "
-        << (focusWindow() ? focusWindow()->objectName().toStdString() : "none");
+    EXPECT_TRUE(focusComesTo(window)) << "the focus is in " << focusName().toStdString();
+    if (GetParam().again) {
+        ASSERT_NO_FATAL_FAILURE(focusOther());
+        GetParam().open(w(), program);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(focusComesTo(window))
+            << "given again, the focus is in " << focusName().toStdString();
+    }
     // The key goes where the focus is; without one, to the active window.
     QWidget *target =
         QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -116,14 +149,17 @@ using kv::mainwindow::Program;
 const ToolWindowCase kToolWindows[] = {
     {"PidMonitor", [](frmMain &m, Program &) { m.menus.mnPIDmonitor->trigger(); }},
     {"Sequencer", [](frmMain &m, Program &) { m.menus.mnSequencer->trigger(); }},
-    {"SequencerStatus", [](frmMain &, Program &p) { p.sequencer->StartSequencer(0); }},
+    {"SequencerStatus", [](frmMain &, Program &p) { p.sequencer->StartSequencer(0); }, nullptr,
+     false},
     {"OBDII", [](frmMain &m, Program &) { m.menus.mnOBDII->trigger(); }},
     {"Histogram", [](frmMain &m, Program &) { m.menus.mnHistograma->trigger(); }},
     {"Ratio", [](frmMain &m, Program &) { m.menus.mnRatio->trigger(); }},
-    {"AddChannel", [](frmMain &m, Program &) { m.menus.mnAddCalcChannel->trigger(); }},
+    // Each command opens an editor of its own.
+    {"AddChannel", [](frmMain &m, Program &) { m.menus.mnAddCalcChannel->trigger(); }, nullptr,
+     false},
     {"TestProperties", [](frmMain &m, Program &) { m.menus.mnProperties->trigger(); }},
     // The start button opens the gauges window before a run records.
-    {"Gauges", [](frmMain &m, Program &) { m.menus.mnRun->trigger(); }, "MDIgauge"},
+    {"Gauges", [](frmMain &m, Program &) { m.menus.mnRun->trigger(); }, "MDIgauge", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ToolWindowsTest, ::testing::ValuesIn(kToolWindows),

@@ -10,6 +10,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
+#include "mainapp/common/NumberText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -228,19 +229,29 @@ TEST_F(AverageProgramTest, AHugeTeethCountAveragesToACountTheRowHolds)
     EXPECT_EQ(w().tests.TextMatrix(1, 27), "32767");
 }
 
-// A length no test can have opens with its channel lines' samples and a
-// run time worked out without overflow.
-TEST_F(AverageProgramTest, AHeaderLengthBeyondAnyCountOpens)
+// A length no channel of the file can hold opens as the length its samples
+// give, with the run time they give; one within it is taken as written.
+TEST_F(AverageProgramTest, AHeaderLengthBeyondAnyCountOpensWithTheSamplesLength)
 {
-    const QString a = savedRun("a", 500, 2500, 100);
-    withHeaderLine(a, "channels", "0A"); // the channel lines' codes
-    withHeaderLine(a, "lenght", "-1e30");
-    open({a});
-    ASSERT_EQ(chart().testcount(), 1);
-    EXPECT_EQ(w().tests.TextMatrix(1, 31), "-2147483648");
-    EXPECT_EQ(w().tests.TextMatrix(1, 32), "-42949674.0");
-    chart().setTestsel(0);
-    EXPECT_EQ(chart().count(), 3000);
+    const struct {
+        const char *length;
+        int shown;
+    } cases[] = {{"-1e30", 3000}, {"1e30", 3000}, {"-1", 3000}, {"2000", 2000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        const QString a = savedRun(QStringLiteral("a%1").arg(&c - cases), 500, 2500, 100);
+        withHeaderLine(a, "channels", "0A"); // the channel lines' codes
+        withHeaderLine(a, "lenght", c.length);
+        open({a});
+        ASSERT_EQ(chart().testcount(), 1);
+        EXPECT_EQ(w().tests.TextMatrix(1, 31), QString::number(c.shown));
+        EXPECT_EQ(w().tests.TextMatrix(1, 32),
+                  kv::common::FormatNum((c.shown - 50.0) / app().cfg.sample_rate, 1));
+        chart().setTestsel(0);
+        EXPECT_EQ(chart().count(), 3000);
+        chart().RemoveTest(0);
+        w().tests.removeTestRow(1);
+    }
 }
 
 // The cursor over a new average reads the sample under the mouse, in every

@@ -1,5 +1,6 @@
-// The commands a recording locks, against the bench simulator: every menu
-// opened during the run finds them off, whatever changed meanwhile; a road
+// The commands a recording locks, against the bench simulator: every entry
+// of every menu opened during the run, of the toolbar and of the chart's
+// pop-up is off, whatever changed meanwhile; a road
 // table transfer and the status panels' windows are refused; the end of the
 // run gives every command back.
 #include "BenchRun.h"
@@ -22,6 +23,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QWidgetAction>
 
 namespace kv::run::test
 {
@@ -44,26 +47,63 @@ protected:
     }
     ~RunLock() override { kv::auxsources::test::ReleaseObd(program); }
 
-    // Every command the lock holds: menu entries, port entries and toolbar
-    // buttons, all but the start button.
+    // Every command the operator reaches from the menu bar (through each
+    // submenu, with the entries built as it opens) and from the toolbar, but
+    // the start button, found as the operator finds them.
     QList<QAction *> commands()
     {
-        QList<QAction *> all = w().menus.entries();
-        all.removeOne(w().menus.mnRun);
-        all << w().comEntries.mnCom;
-        for (auto it = w().toolButtons.cbegin(); it != w().toolButtons.cend(); ++it)
-            if (it.key() != QLatin1String("run"))
-                all << it.value();
+        QList<QAction *> all;
+        for (QAction *title : w().menuBar()->actions())
+            if (title->menu())
+                walk(title->menu(), all);
+        for (QAction *a : w().tool->actions())
+            if (!a->isSeparator() && !qobject_cast<QWidgetAction *>(a))
+                all << a;
+        all.removeAll(w().menus.mnRun);
+        all.removeAll(w().toolButtons.value(QStringLiteral("run")));
         return all;
+    }
+    static void walk(QMenu *menu, QList<QAction *> &out)
+    {
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                walk(a->menu(), out);
+            else
+                out << a;
+        }
+    }
+    static QStringList namesOf(const QList<QAction *> &actions, bool on)
+    {
+        QStringList out;
+        for (QAction *a : actions)
+            if (a->isVisible() && a->isEnabled() == on)
+                out << a->objectName() + " " + a->text();
+        return out;
     }
     // The shown commands whose enabled state is `on`, by name and caption
     // (a hidden entry is never enabled).
-    QStringList commandsThatAre(bool on)
+    QStringList commandsThatAre(bool on) { return namesOf(commands(), on); }
+    // The shown entries of the chart's pop-up, opened by a right click on
+    // the plot, whose enabled state is `on` (read while it is open: its
+    // entries are built as it opens).
+    QStringList chartPopupEntriesThatAre(bool on, int &shown)
     {
         QStringList out;
-        for (QAction *a : commands())
-            if (a->isVisible() && a->isEnabled() == on)
-                out << a->objectName() + " " + a->text();
+        shown = 0;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                QList<QAction *> entries;
+                walk(menu, entries);
+                shown = int(namesOf(entries, true).size() + namesOf(entries, false).size());
+                out = namesOf(entries, on);
+                menu->close();
+            }
+        });
+        kv::chart::KVView38 &chart = *w().oGraphs;
+        QTest::mouseClick(&chart, Qt::RightButton, {}, QPoint(chart.ox() + 20, 20));
         return out;
     }
     // Opens `menu` by a click on its title in the menu bar.
@@ -101,6 +141,8 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     ASSERT_NO_FATAL_FAILURE(openRoadWindow());
     kv::controllerwin::frmRoadSimul *road = roadWindow();
 
+    const QStringList onBefore = commandsThatAre(true);
+
     press();
     ASSERT_TRUE(s.run.test_running);
     QApplication::setActiveWindow(&w()); // the operator comes back to the main window
@@ -127,6 +169,18 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
         ASSERT_FALSE(menu->isVisible());
     }
     EXPECT_TRUE(w().menus.mnRun->isEnabled()) << "the start button stays";
+    EXPECT_TRUE(w().toolButtons.value(QStringLiteral("run"))->isEnabled());
+    // Nothing on the toolbar, its buttons and boxes included, can be clicked.
+    for (QAction *a : w().tool->actions())
+        if (QWidget *item = w().tool->widgetForAction(a); item && !a->isSeparator())
+            EXPECT_FALSE(item->isVisible() && item->isEnabled()) << item->objectName().toStdString();
+    // The chart's pop-up, built as it opens: its entries are off too.
+    // (The lock reaching these entries lands with the change that makes
+    // the chart's pop-up part of it; until then this expectation fails.)
+    int shown = 0;
+    const QStringList popupOn = chartPopupEntriesThatAre(true, shown);
+    ASSERT_GT(shown, 0) << "the chart's pop-up opened with entries";
+    EXPECT_TRUE(popupOn.isEmpty()) << "on in the chart's pop-up: " << popupOn.join(", ").toStdString();
 
     // The road table's transfer is refused: the controller's bytes stay
     // with the recording.
@@ -166,9 +220,13 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
             opened << top->metaObject()->className();
     EXPECT_TRUE(opened.isEmpty()) << "opened by a panel: " << opened.join(", ").toStdString();
 
-    // The end of the run gives every command back.
+    // The end of the run gives back every command that was on before it.
     ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; }));
-    const QStringList off = commandsThatAre(false);
+    const QStringList onAfter = commandsThatAre(true);
+    QStringList off;
+    for (const QString &name : onBefore)
+        if (!onAfter.contains(name))
+            off << name;
     EXPECT_TRUE(off.isEmpty()) << "still off after the run: " << off.join(", ").toStdString();
     road->close();
 }

@@ -47,9 +47,9 @@ TEST(Messages, RequestsAreTextLines)
         {BenchSim::Message::IntegralLabel, "%TI"},
         {BenchSim::Message::Panic, "%PANIC"},
         {BenchSim::Message::Ratio, "%RATIO"}};
-    for (const auto &[message, line] : cases) {
+    for (const auto &c : cases) {
         BenchSim sim(configOf(5));
-        EXPECT_EQ(sentBy(sim, [&] { sim.sendMessage(message); }).texts(), Texts{line});
+        EXPECT_EQ(sentBy(sim, [&] { sim.sendMessage(c.first); }).texts(), Texts{c.second});
     }
 }
 
