@@ -30,6 +30,17 @@ QRect globalRect(const QWidget *w)
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
+// A ";" playback file: 10 s of speed rising from 2100 to 12000 rpm and
+// throttle from 1 to 100 %.
+QByteArray rampCsv()
+{
+    QByteArray csv;
+    for (int i = 1; i <= 100; ++i)
+        csv += QByteArray::number(i / 10.0, 'f', 1) + ';' + QByteArray::number(2000 + 100 * i) +
+               ';' + QByteArray::number(i) + '\n';
+    return csv;
+}
+
 class SequencerProgramTest : public ProgramTest
 {
 protected:
@@ -93,11 +104,7 @@ TEST_F(SequencerProgramTest, TheSequencerStatusWindowLeavesTheStatusBarInSight)
 // highest speed below the top edge.
 TEST_F(SequencerProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnlyAndWhole)
 {
-    QByteArray csv;
-    for (int i = 1; i <= 100; ++i)
-        csv += QByteArray::number(i / 10.0, 'f', 1) + ';' + QByteArray::number(2000 + 100 * i) +
-               ';' + QByteArray::number(i) + '\n';
-    kv::automation::frmSequencer *window = openSequencer(2, "run.csv", csv);
+    kv::automation::frmSequencer *window = openSequencer(2, "run.csv", rampCsv());
     ASSERT_NE(window, nullptr);
     QWidget *picture = window->picSimulation;
     QImage image = picture->grab().toImage();
@@ -129,11 +136,7 @@ TEST_F(SequencerProgramTest, ThePlaybackPictureDrawsTheLoadedFileOnlyAndWhole)
 // loaded before stays loaded, drawn, timed and named.
 TEST_F(SequencerProgramTest, ARefusedPlaybackFileKeepsTheFileLoadedBefore)
 {
-    QByteArray csv;
-    for (int i = 1; i <= 100; ++i)
-        csv += QByteArray::number(i / 10.0, 'f', 1) + ';' + QByteArray::number(2000 + 100 * i) +
-               ';' + QByteArray::number(i) + '\n';
-    kv::automation::frmSequencer *window = openSequencer(2, "run.csv", csv);
+    kv::automation::frmSequencer *window = openSequencer(2, "run.csv", rampCsv());
     ASSERT_NE(window, nullptr);
     QTest::mouseClick(window->cmdOpenCSV, Qt::LeftButton);
     ASSERT_EQ(program.sequencer->playback.seq_csv_rows(), 100);
