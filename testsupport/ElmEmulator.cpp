@@ -233,6 +233,9 @@ bool ElmEmulator::handle(int fd, const std::string &raw)
             case Fault::CanError:
                 body = "CAN ERROR";
                 break;
+            case Fault::Stopped:
+                body = "STOPPED";
+                break;
             case Fault::Searching:
                 body = "SEARCHING..." + eol + body;
                 break;

@@ -29,6 +29,7 @@ public:
         NoData,     // "NO DATA"
         CanError,   // "CAN ERROR"
         Searching,  // "SEARCHING..." before the answer
+        Stopped,    // "STOPPED": the command was interrupted
         Disconnect, // TCP: the connection is closed
     };
 

@@ -174,7 +174,8 @@ bool ElmSession::command(std::string_view text, int pid, std::string_view expect
                 p_.shared.setState(kStateVehicleError);
                 accepted = false;
             }
-            if (beginsWith(answer_, "?"))
+            // An interrupted command has not answered yet, whatever it expects.
+            if (beginsWith(answer_, "?") || beginsWith(answer_, "STOPPED"))
                 accepted = false;
         }
         if (p_.pacer.stopRequested())

@@ -252,6 +252,23 @@ TEST_F(ObdApiTest, SessionOverASerialPortReadsAndScalesThePolledPids)
     EXPECT_EQ(elm.requests().at(before), "ATZ");
 }
 
+// A command that expects any answer, as the protocol and the battery
+// voltage do, is asked again when the adapter says it was stopped.
+TEST_F(ObdApiTest, AStoppedAnswerIsNeverTakenAsTheProtocolOrTheVoltage)
+{
+    ElmEmulator elm(ElmEmulator::Link::Tcp);
+    ScopedEnv wifi("KORVALINT_OBD_WIFI", "127.0.0.1:" + std::to_string(elm.tcpPort()));
+    elm.inject("ATDP", Fault::Stopped);
+    elm.inject("ATRV", Fault::Stopped);
+    api->Open(1001, 38400, 0);
+    ASSERT_TRUE(waitForState(12)) << api->State();
+    char protocol[100] = {};
+    api->Protocol(protocol);
+    EXPECT_EQ(std::string(protocol).rfind("AUTO, ISO 15765-4 (CAN 11/500)", 0), 0u) << protocol;
+    EXPECT_EQ(elm.count("ATDP"), 2);
+    EXPECT_EQ(elm.count("ATRV"), 2);
+}
+
 TEST_F(ObdApiTest, FaultsOfTheAdapterAreRetriedAndOnlyPromptedAnswersCount)
 {
     ElmEmulator elm(ElmEmulator::Link::Tcp);
