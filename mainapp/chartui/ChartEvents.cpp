@@ -52,14 +52,15 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
 
 bool ChartUi::cursorTestHas(int code)
 {
-    if (!cursorTestItem(code, chkey).isValid())
+    if (chart_.testcount() == 0)
         return false;
     const std::int16_t kept = chart_.testsel();
     chart_.setTestsel(chart_.TestSelCUR());
     // Past the test's samples the cursor panel reads N/A too.
-    const bool inside = chart_.curPos() >= 0 && chart_.curPos() < chart_.count();
+    const bool has = chart_.FindCh(std::int16_t(code)) >= 0 && chart_.curPos() >= 0 &&
+                     chart_.curPos() < chart_.count();
     chart_.setTestsel(kept);
-    return inside;
+    return has;
 }
 
 QVariant ChartUi::cursorTestItem(int code, std::int32_t item)

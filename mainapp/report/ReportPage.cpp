@@ -197,9 +197,9 @@ void ReportPage::PrintTestsTable()
     for (int r = 1; r < rows; ++r)
         nameWidth_ = std::max(nameWidth_, room(tests->TextMatrix(r, 1)));
     nameWidth_ = std::min(nameWidth_, kMaxNameWidth);
-    dateWidth_ = 0;
+    int dateWidth = 0;
     for (int r = 1; r < rows; ++r)
-        dateWidth_ = std::max(dateWidth_, room(tests->TextMatrix(r, kDateColumn)));
+        dateWidth = std::max(dateWidth, room(tests->TextMatrix(r, kDateColumn)));
 
     const auto title = [tests](int col) { return tests ? tests->TextMatrix(0, col) : QString(); };
     std::vector<int> chosen;
@@ -224,7 +224,7 @@ void ReportPage::PrintTestsTable()
         // A table shrunk to the page still gives the names and the dates
         // their width: neither breaks.
         const int least = chosen[i] == 1             ? ColumnWidth(1)
-                          : chosen[i] == kDateColumn ? dateWidth_ + kCellGap
+                          : chosen[i] == kDateColumn ? dateWidth + kCellGap
                                                      : 0;
         pos[i + 1] = pos[i] + std::max(roundEven(ColumnWidth(chosen[i]) * scale), least);
         PrintWrapped(pos[i], pos[i + 1] - kCellGap, title(chosen[i]), false);

@@ -103,7 +103,6 @@ private:
     int chartTop_ = 0;
     int cellBottom_ = 0;
     int nameWidth_ = 0;
-    int dateWidth_ = 0;
 
     std::int16_t powerIndex_ = -1, torqueIndex_ = -1;
     std::array<std::int16_t, 2> extraIndex_{-1, -1};
