@@ -83,9 +83,12 @@ struct RawRange {
     double lo, hi;
 };
 
-RawRange rawRange(const ConfigKey &k)
+// The controller reads every key unsigned but the ramp rate.
+RawRange rawRange(int key)
 {
-    return k.max > 32767.0f ? RawRange{0.0, 65535.0} : RawRange{-32767.0, 32767.0};
+    if (key == kRampRateKey)
+        return {-32767.0, 32767.0};
+    return ConfigKeyTable(key).max > 32767.0f ? RawRange{0.0, 65535.0} : RawRange{0.0, 32767.0};
 }
 
 } // namespace
@@ -111,7 +114,7 @@ std::uint8_t XorChecksum(const std::uint8_t *bytes, std::size_t n)
 int RawParameterValue(int key, float value)
 {
     const ConfigKey &k = ConfigKeyTable(key);
-    const RawRange r = rawRange(k);
+    const RawRange r = rawRange(key);
     const double q = static_cast<double>(value) / static_cast<double>(k.scale);
     if (std::isnan(q))
         return 0;
@@ -121,9 +124,18 @@ int RawParameterValue(int key, float value)
 bool ParameterHolds(int key, double value)
 {
     const ConfigKey &k = ConfigKeyTable(key);
-    const RawRange r = rawRange(k);
+    const RawRange r = rawRange(key);
     const double q = value / static_cast<double>(k.scale);
     return q >= r.lo && q <= r.hi && (k.max == 0.0f || value <= static_cast<double>(k.max));
+}
+
+ParameterSpan HeldSpan(int key)
+{
+    const ConfigKey &k = ConfigKeyTable(key);
+    const RawRange r = rawRange(key);
+    const double scale = static_cast<double>(k.scale);
+    const double most = r.hi * scale;
+    return {r.lo * scale, k.max == 0.0f ? most : std::min(most, static_cast<double>(k.max))};
 }
 
 ParameterFrame BuildParameterFrame(int key, float value)

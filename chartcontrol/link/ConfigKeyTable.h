@@ -31,15 +31,22 @@ std::uint8_t XorChecksum(const std::uint8_t *bytes, std::size_t n);
 using ParameterFrame = std::array<std::uint8_t, 4>;
 
 // Raw 16-bit value of `value` for a table key: value / scale in double
-// precision, truncated toward zero and limited to -32767..32767, or to
-// 0..65535 for keys whose maximum exceeds 32767 (the controller reports
-// those unsigned).
+// precision, truncated toward zero and limited to what the controller reads
+// as written: -32767..32767 for the ramp rate (the one key it reads
+// signed), 0..65535 for keys whose maximum exceeds 32767, 0..32767 for the
+// others. No key read unsigned is ever given a negative count.
 int RawParameterValue(int key, float value);
 
 // True when `value` fits a table key as written: value / scale within the
 // raw range RawParameterValue limits to, and not above the key's stated
 // maximum.
 bool ParameterHolds(int key, double value);
+
+// The values a table key holds as written, in its units (for messages).
+struct ParameterSpan {
+    double least, most;
+};
+ParameterSpan HeldSpan(int key);
 
 // The four-byte frame carrying `value` for a table key.
 ParameterFrame BuildParameterFrame(int key, float value);

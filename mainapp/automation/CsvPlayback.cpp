@@ -1,6 +1,12 @@
 #include "CsvPlayback.h"
 
+#include "mainapp/common/FileText.h"
+#include "mainapp/common/NumberText.h"
+
+#include "chartcontrol/link/ConfigKeyTable.h"
+#include "chartcontrol/link/LinkTypes.h"
 #include "platform/DecimalText.h"
+#include "platform/QuotedText.h"
 
 #include <QFile>
 
@@ -111,6 +117,32 @@ bool SeqCsvNumber(std::string_view field, std::string &scratch, float &out)
     return true;
 }
 
+// Why row `line` sends a speed or throttle its parameter does not hold as
+// written; empty when it sends none.
+QString SeqCsvSetPointError(std::size_t line, const std::string_view (&fields)[3],
+                            const float (&value)[3])
+{
+    static constexpr struct {
+        int field;
+        int key;
+        const char *what;
+    } kSent[] = {{1, kv::chart::CTRL_PID_REF, "engine speed"}, {2, kv::chart::CTRL_THR1, "throttle"}};
+    for (const auto &sent : kSent) {
+        if (kv::chart::ParameterHolds(sent.key, value[sent.field]))
+            continue;
+        const kv::chart::ParameterSpan span = kv::chart::HeldSpan(sent.key);
+        const std::string written(fields[sent.field]);
+        return QStringLiteral("Line %1: the %2 \"%3\" is beyond what the controller holds "
+                              "(%4 to %5).")
+            .arg(line)
+            .arg(QLatin1String(sent.what),
+                 kv::common::fromFileBytes(
+                     QByteArray::fromStdString(kv::platform::QuotedStart(written))),
+                 kv::common::plainDouble(span.least), kv::common::plainDouble(span.most));
+    }
+    return {};
+}
+
 } // namespace
 
 PlaybackRead ReadPlaybackCsv(std::string_view bytes, const QString &csv_sepparator)
@@ -138,6 +170,12 @@ PlaybackRead ReadPlaybackCsv(std::string_view bytes, const QString &csv_sepparat
                 read.rows = {};
                 return read;
             }
+        }
+        // A row is sent as written or not at all.
+        if (QString why = SeqCsvSetPointError(rows.size() + 1, fields, value); !why.isEmpty()) {
+            read.error = std::move(why);
+            read.rows = {};
+            return read;
         }
         if (value[0] > 0) {
             if (!haveBase)

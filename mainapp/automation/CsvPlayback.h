@@ -30,7 +30,8 @@ struct PlaybackRead {
 // Reads the bytes of a playback file. `csv_sepparator` "," reads every
 // field in double quotes separated by ","; anything else reads fields
 // separated by ";" without quotes. A row whose fields are not written so,
-// or hold a number beyond a single, is an error naming its line.
+// hold a number beyond a single, or a speed or throttle beyond what its
+// parameter holds, is an error naming its line.
 PlaybackRead ReadPlaybackCsv(std::string_view bytes, const QString &csv_sepparator);
 
 // The targets a playback sends for one row.

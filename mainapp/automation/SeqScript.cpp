@@ -1,8 +1,11 @@
 #include "SeqScript.h"
 
+#include "mainapp/common/RatioRange.h"
+
 #include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/DecimalText.h"
+#include "platform/QuotedText.h"
 
 #include <cmath>
 #include <limits>
@@ -14,6 +17,7 @@ namespace
 {
 
 using namespace kv::chart;
+using kv::platform::QuotedStart;
 
 bool blank(char c)
 {
@@ -79,16 +83,6 @@ constexpr OpKeyword kOps[] = {
 std::string lineText(int line, const std::string &what)
 {
     return "Line " + std::to_string(line) + ": " + what;
-}
-
-// What a message names, cut to a short prefix: a script may hold a word
-// of a megabyte, and a message box lays out every character it is given.
-std::string quoted(std::string_view what)
-{
-    constexpr std::size_t kLongest = 40;
-    if (what.size() <= kLongest)
-        return std::string(what);
-    return std::string(what.substr(0, kLongest)) + "...";
 }
 
 } // namespace
@@ -216,7 +210,7 @@ std::string ParseSeqCommand(const std::string &command,
     out.argument = SeqUpper(argument);
     out.number = leadingNumber(argument);
     if (!std::isfinite(out.number))
-        return "the number " + quoted(argument) + " is out of range";
+        return "the number " + QuotedStart(argument) + " is out of range";
 
     if (keyword.compare(0, 3, "REL") == 0) {
         std::string digits;
@@ -224,19 +218,19 @@ std::string ParseSeqCommand(const std::string &command,
             if (c >= '0' && c <= '9')
                 digits += c;
         if (digits.size() != 1 || digits[0] > '7')
-            return "the relay of " + quoted(keyword) + " is not a number from 0 to 7";
+            return "the relay of " + QuotedStart(keyword) + " is not a number from 0 to 7";
         out.op = SeqOp::Relay;
         out.relay = digits[0] - '0';
         out.on = out.argument == "ON" || out.number == 1;
         return {};
     }
+    const std::string beyond =
+        "the set point " + QuotedStart(argument) + " is beyond what " + keyword + " holds";
     for (const ParamKeyword &p : kParams)
         if (keyword == p.name) {
             out.op = SeqOp::Param;
             out.key = p.key;
-            if (!ParameterHolds(p.key, out.number))
-                return "the set point " + quoted(argument) + " is beyond what " + keyword + " holds";
-            return {};
+            return ParameterHolds(p.key, out.number) ? std::string() : beyond;
         }
     for (const OpKeyword &o : kOps)
         if (keyword == o.name)
@@ -262,17 +256,31 @@ std::string ParseSeqCommand(const std::string &command,
     case SeqOp::Record:
         out.on = out.argument == "ON";
         return {};
+    case SeqOp::Ratio:
+        // The ratio is a setting and a parameter: it must fit both.
+        if (!kv::common::InRange(kv::common::kRpmRatioRange, out.number) ||
+            !ParameterHolds(CTRL_RATIO, out.number))
+            return beyond;
+        return {};
+    case SeqOp::MinRpm:
+    case SeqOp::MaxRpm: {
+        // Sent and kept as whole RPM.
+        const int key = out.op == SeqOp::MinRpm ? CTRL_MIN_RPM : CTRL_MAX_RPM;
+        if (!ParameterHolds(key, out.number) || !ParameterHolds(key, std::nearbyint(out.number)))
+            return beyond;
+        return {};
+    }
     case SeqOp::StopMode:
         out.stopmode = out.argument == "L" ? 0 : out.argument == "H" ? 1 : out.argument == "R" ? 2 : -1;
         return {};
     case SeqOp::Time:
         if (!SeqWaitMs(out.number))
-            return "the time " + quoted(argument) + " is not a number of seconds from 0 up";
+            return "the time " + QuotedStart(argument) + " is not a number of seconds from 0 up";
         return {};
     case SeqOp::Goto: {
         const auto it = labels.find(out.argument);
         if (it == labels.end())
-            return "the label " + quoted(argument) + " is not defined";
+            return "the label " + QuotedStart(argument) + " is not defined";
         out.target = it->second;
         return {};
     }
@@ -321,7 +329,7 @@ SeqScript ReadSeqScript(std::string_view bytes)
         if (colon != std::string::npos) {
             const std::string label = SeqUpper(SeqTrim(line.command.substr(0, colon)));
             if (!label.empty() && !script.labels.emplace(label, number).second)
-                fail(number, "the label " + quoted(SeqTrim(line.command.substr(0, colon))) +
+                fail(number, "the label " + QuotedStart(SeqTrim(line.command.substr(0, colon))) +
                                  " is defined twice");
         }
         script.lines.push_back(std::move(line));

@@ -67,7 +67,7 @@ SeqScriptRun::Step SeqScriptRun::step()
         break;
     case SeqOp::MinRpm:
     case SeqOp::MaxRpm: {
-        const double rpm = std::nearbyint(std::fmax(std::fmin(c.number, 2e9), -2e9));
+        const double rpm = std::nearbyint(c.number); // the reader bounds the number
         const bool min = c.op == SeqOp::MinRpm;
         call(env.SetRunSetting, min ? SeqRunSetting::AutoRpmStart : SeqRunSetting::AutoRpmStop, rpm);
         call(env.SendParam, int(min ? CTRL_MIN_RPM : CTRL_MAX_RPM), float(rpm));

@@ -22,10 +22,6 @@ constexpr int kStepTestMode = 6;
 constexpr std::int16_t kCalcEngine = 53;
 constexpr float kStableBand = 0.1f;
 const QString kSection = QStringLiteral("step_test");
-constexpr kv::common::SettingRange kSpeed{"an engine speed in RPM", 1, 32767};
-constexpr kv::common::SettingRange kStep{"a step of engine speed in RPM",
-                                         kv::devicelink::kStepRpmLeast,
-                                         kv::devicelink::kStepRpmMost};
 
 } // namespace
 
@@ -33,10 +29,20 @@ void LoadStepTestSettings(kv::common::App &app, kv::devicelink::StepTestSettings
 {
     const kv::devicelink::StepTestSettings defaults;
     kv::common::SettingsIo io(app);
-    io.loadRanged(kSection, QStringLiteral("min_rpm"), defaults.step_min_rpm, kSpeed, s.step_min_rpm);
-    io.loadRanged(kSection, QStringLiteral("max_rpm"), defaults.step_max_rpm, kSpeed, s.step_max_rpm);
-    io.loadRanged(kSection, QStringLiteral("rpm_step"), defaults.step_rpm_step, kStep,
-                  s.step_rpm_step);
+    const kv::common::SettingRange speed = kv::devicelink::StepSpeedRange();
+    io.loadRanged(kSection, QStringLiteral("min_rpm"), defaults.step_min_rpm, speed, s.step_min_rpm);
+    io.loadRanged(kSection, QStringLiteral("max_rpm"), defaults.step_max_rpm, speed, s.step_max_rpm);
+    if (const QString why = kv::devicelink::StepSpeedsOrder(s.step_min_rpm, s.step_max_rpm);
+        !why.isEmpty()) {
+        app.warning(QStringLiteral("The settings step_test/min_rpm and max_rpm: %1: %2 and %3 "
+                                   "are used.")
+                        .arg(why, kv::common::plainInt(defaults.step_min_rpm),
+                             kv::common::plainInt(defaults.step_max_rpm)));
+        s.step_min_rpm = defaults.step_min_rpm;
+        s.step_max_rpm = defaults.step_max_rpm;
+    }
+    io.loadRanged(kSection, QStringLiteral("rpm_step"), defaults.step_rpm_step,
+                  kv::devicelink::kStepRpmRange, s.step_rpm_step);
     io.load(kSection, QStringLiteral("rec_time"), QStringLiteral("0"), s.step_rec_time);
     io.load(kSection, QStringLiteral("cell_threshold"), QStringLiteral("20"),
             s.step_cell_threshold);

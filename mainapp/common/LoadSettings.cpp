@@ -19,7 +19,6 @@ namespace
 {
 
 constexpr SettingRange kPort{"a network port", 1, 65535, true};
-constexpr SettingRange kRatio{"an engine to roller speed ratio", 0, kMaxRpmRatio};
 constexpr SettingRange kTestSamples{"a number of samples", 1000, kv::chart::kMaxTestSamples, true};
 
 void loadMain(App &app, SettingsIo &io)
@@ -45,7 +44,7 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "model", "1", c.device_model);
     // The prescaler depends on the model, so it follows the model's read.
     c.prescaler = CalcPrescaler(app, c.roller_teeth);
-    io.loadRanged("main", "ratio", 0, kRatio, c.rpm_ratio);
+    io.loadRanged("main", "ratio", 0, kRpmRatioRange, c.rpm_ratio);
     io.load("main", "simulateRPM", "0", c.simulate_rpm);
     io.load("main", "autosave", "1", c.autosave);
     io.load("main", "clear_comment", "0", c.clear_comment);

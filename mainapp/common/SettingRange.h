@@ -1,12 +1,11 @@
-// A stored number that must lie within what its setting can mean.
+// The numbers a setting can mean (plain C++: the script reader checks
+// against them too).
 #pragma once
 
-#include <QString>
+#include <cmath>
 
 namespace kv::common
 {
-
-class App;
 
 struct SettingRange {
     const char *meaning; // "a network port"
@@ -14,10 +13,9 @@ struct SettingRange {
     bool whole = false; // only whole numbers
 };
 
-// The number of `text`, the value of setting `name` ("TCP/TCP_port"), when
-// it lies within `range`; otherwise a message that names the setting, and
-// `def`.
-double WithinRange(const App &app, const QString &name, const QString &text, double def,
-                   const SettingRange &range);
+inline bool InRange(const SettingRange &range, double v)
+{
+    return v >= range.least && v <= range.most && (!range.whole || v == std::floor(v));
+}
 
 } // namespace kv::common

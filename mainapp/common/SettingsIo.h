@@ -5,7 +5,7 @@
 #include "App.h"
 #include "ChartProperty.h"
 #include "NumberText.h"
-#include "SettingRange.h"
+#include "SettingRangeText.h"
 
 #include <type_traits>
 

@@ -2,6 +2,8 @@
 // Integers are the stored types: int16 (Integer) and int32 (Long).
 #pragma once
 
+#include "RatioRange.h"
+
 #include <QString>
 
 #include <array>
@@ -17,9 +19,6 @@ using i32 = std::int32_t;
 // scale in N·m per count × 65536.
 inline constexpr float kLcellZeroDefault = 32000;
 inline constexpr float kLcellScaleDefault = 5000;
-
-// The largest engine to roller speed ratio (rpm_ratio; 0: none set).
-constexpr float kMaxRpmRatio = 250;
 
 struct SettingsState {
     // main

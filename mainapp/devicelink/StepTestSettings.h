@@ -1,7 +1,12 @@
 // The step test's settings (section step_test): the test set-up panel edits
 // the speeds, the PID monitor the recording time, thresholds and filter;
-// the step test reads them all.
+// the step test reads them all. What the speeds may be is decided here, for
+// the settings' load and the panel's fields alike.
 #pragma once
+
+#include "mainapp/common/SettingRange.h"
+
+#include <QString>
 
 #include <cstdint>
 
@@ -10,6 +15,22 @@ namespace kv::devicelink
 
 // The step between two engine speeds, in RPM.
 constexpr int kStepRpmLeast = 50, kStepRpmMost = 2000;
+constexpr kv::common::SettingRange kStepRpmRange{"a step of engine speed in RPM", kStepRpmLeast,
+                                                 kStepRpmMost};
+
+// The lowest and the highest speed: engine speeds from 1 RPM up to the
+// largest whole speed the controller's speed target holds.
+kv::common::SettingRange StepSpeedRange();
+
+// Why `lowest` and `highest` cannot be a step test's speeds together (the
+// lowest above the highest); empty when they can.
+QString StepSpeedsOrder(double lowest, double highest);
+
+struct StepTestSettings;
+
+// Why the typed `text` cannot be the lowest (`lowest`) or the highest speed
+// of `s` beside the other one `s` keeps; empty when it can.
+QString StepSpeedRefusal(const StepTestSettings &s, bool lowest, const QString &text);
 
 struct StepTestSettings {
     std::int16_t step_min_rpm = 2000;

@@ -389,13 +389,27 @@ void frmTestData::txtDecel_Validate()
 
 void frmTestData::txtStepMinRPM_Validate()
 {
-    env_.state.step.step_min_rpm = kv::common::readInteger(txtStepMinRPM->text());
-    ResetStepTarget();
+    if (TakeStepSpeed(txtStepMinRPM, true, textOr(env_.app, 241, "Min RPM")))
+        ResetStepTarget();
 }
 
 void frmTestData::txtStepMaxRPM_Validate()
 {
-    env_.state.step.step_max_rpm = kv::common::readInteger(txtStepMaxRPM->text());
+    TakeStepSpeed(txtStepMaxRPM, false, textOr(env_.app, 242, "Max RPM"));
+}
+
+bool frmTestData::TakeStepSpeed(QLineEdit *box, bool lowest, const QString &name)
+{
+    kv::devicelink::StepTestSettings &s = env_.state.step;
+    std::int16_t &kept = lowest ? s.step_min_rpm : s.step_max_rpm;
+    if (const QString why = kv::devicelink::StepSpeedRefusal(s, lowest, box->text());
+        !why.isEmpty()) {
+        box->setText(kv::common::FormatNum(kept, 1));
+        env_.app.warning(name + QStringLiteral(": ") + why + QLatin1Char('.'));
+        return false;
+    }
+    kept = kv::common::toInteger(readNumber(box->text()));
+    return true;
 }
 
 void frmTestData::txtStepRPM_Validate()

@@ -99,6 +99,10 @@ public:
     void txtStepMinRPM_Validate();
     void txtStepMaxRPM_Validate();
     void txtStepRPM_Validate();
+    // Keeps the speed typed into `box` when the step test would take it;
+    // otherwise the box shows the kept speed again, the operator is told
+    // why, and false.
+    bool TakeStepSpeed(QLineEdit *box, bool lowest, const QString &name);
     void ResetStepTarget();
     void chkInicioAuto_Click();
     void chkParadaAuto_Click();

@@ -44,10 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{212, 100, {0xD4, 0xFE, 0x00, 0x2A}},
         FrameCase{194, 100, {0xC2, 0xFE, 0x03, 0x3F}},   // 1022.9999... truncated
         FrameCase{235, 12.3f, {0xEB, 0x7B, 0x00, 0x90}}, // scale 0.1
-        // Signed keys are clamped to -32767..32767 (not -32768).
+        // The ramp rate, read signed, is clamped to -32767..32767 (not -32768).
+        FrameCase{193, -20000, {0xC1, 0x01, 0x80, 0x40}},
+        FrameCase{193, 20000, {0xC1, 0xFF, 0x7F, 0x41}},
+        // Every other key is read unsigned: never a negative count.
         FrameCase{211, 65535, {0xD3, 0xFF, 0x7F, 0x53}},
-        FrameCase{199, -20000, {0xC7, 0x01, 0x80, 0x46}},
-        FrameCase{252, 40000, {0xFC, 0xFF, 0x7F, 0x7C}}, // maximum 32767: still signed
+        FrameCase{199, -20000, {0xC7, 0x00, 0x00, 0xC7}},
+        FrameCase{210, -100, {0xD2, 0x00, 0x00, 0xD2}},
+        FrameCase{212, -1, {0xD4, 0x00, 0x00, 0xD4}},
+        FrameCase{252, 40000, {0xFC, 0xFF, 0x7F, 0x7C}}, // maximum 32767
         // Keys whose maximum exceeds 32767 go out unsigned, as the
         // controller reports them.
         FrameCase{218, 40000, {0xDA, 0x40, 0x9C, 0x06}},
@@ -67,6 +72,31 @@ TEST(ConfigKeyTable, ConvertsRawDeviceValues)
     EXPECT_FLOAT_EQ(ConvertedCommand(218, -1), 65535.0f);
     EXPECT_EQ(ConvertedCommand(191, 100), 0.0f);
     EXPECT_EQ(ConvertedCommand(254, 100), 0.0f);
+}
+
+// What a key holds as written: the ramp rate signed, every other key from
+// 0, throttle and brake up to 100 %, the wide keys up to 65535.
+TEST(ConfigKeyTable, HoldsWhatTheControllerReadsAsWritten)
+{
+    struct Case {
+        int key;
+        double least, most, step;
+    };
+    for (const Case c : {Case{193, -16383.5, 16383.5, 0.5}, Case{210, 0, 16383.5, 0.5},
+                         Case{199, 0, 16383.5, 0.5}, Case{212, 0, 100, 0.5},
+                         Case{194, 0, 100, 0.1}, Case{198, 0, 127, 1 / 256.0},
+                         Case{218, 0, 65535, 1}}) {
+        SCOPED_TRACE(c.key);
+        const ParameterSpan span = HeldSpan(c.key);
+        EXPECT_EQ(span.least, c.least);
+        EXPECT_NEAR(span.most, c.most, 1e-9);
+        EXPECT_TRUE(ParameterHolds(c.key, c.least));
+        EXPECT_TRUE(ParameterHolds(c.key, c.least + c.step));
+        EXPECT_FALSE(ParameterHolds(c.key, c.least - c.step));
+        EXPECT_TRUE(ParameterHolds(c.key, c.most));
+        EXPECT_TRUE(ParameterHolds(c.key, c.most - c.step));
+        EXPECT_FALSE(ParameterHolds(c.key, c.most + c.step));
+    }
 }
 
 TEST(ConfigKeyTable, NamesKeysByTableRow)

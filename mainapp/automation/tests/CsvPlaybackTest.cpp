@@ -75,6 +75,11 @@ TEST(CsvPlayback, AFieldNotWrittenAsTheSeparatorWantsIsAnErrorNamingItsLine)
         {"1;2000;50\n2;21,00,5;60\n", kSemicolon,
          "Line 2 cannot be read with the separator Semicolon"},
         {"1;2000;50\n", kComma, "Line 1 is written for the other separator"},
+        // A row is sent as written or not at all.
+        {"1;2000;50\n2;-100;50\n", kSemicolon,
+         "Line 2: the engine speed \"-100\" is beyond what the controller holds (0 to 16383.5)."},
+        {"\"1\",\"2000\",\"50\"\n\"2\",\"2000\",\"100.5\"\n", kComma,
+         "Line 2: the throttle \"100.5\" is beyond what the controller holds (0 to 100)."},
     };
     for (const auto &c : cases) {
         const PlaybackRead r = read(c.bytes, c.sep);

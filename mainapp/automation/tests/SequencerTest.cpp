@@ -605,7 +605,9 @@ TEST_F(SequencerTest, ASetPointBeyondItsParameterIsAReadError)
         float sent; // the value sent when the line reads
         bool reads;
     } cases[] = {
-        {"REF=16383.5", 210, 16383.5f, true},     {"PID_REF=-16383.5", 210, -16383.5f, true},
+        // The controller reads the speed target unsigned: no target below 0.
+        {"REF=16383.5", 210, 16383.5f, true},     {"PID_REF=-16383.5", 210, 0, false},
+        {"REF=0", 210, 0, true},                  {"REF=-100", 210, 0, false},
         {"REF=16384", 210, 0, false},             {"REF=-16384", 210, 0, false},
         {"REF=20000", 210, 0, false},             {"REF=-20000", 210, 0, false},
         {"REF=1E300", 210, 0, false},             {"RAMP=-16383.5", 193, -16383.5f, true},

@@ -286,5 +286,45 @@ TEST_F(StepTestTest, SettingsRoundTripAndRefuseWhatWouldDivideByZero)
     EXPECT_TRUE(std::isfinite(step.status().speed_error));
 }
 
+// The speeds load only as the speed target holds them, the lowest not above
+// the highest; anything else is refused with a message and the defaults used.
+TEST_F(StepTestTest, StoredSpeedsLoadOnlyAsTheSpeedTargetHoldsThem)
+{
+    QStringList refused;
+    app.messages.warning = [&refused](const QString &, const QString &text) { refused << text; };
+    const auto put = [this](const char *key, const char *value) {
+        app.settings.SaveSettingEx(kv::common::kAppSettings, QStringLiteral("step_test"),
+                                   QString::fromLatin1(key), QString::fromLatin1(value));
+    };
+    const struct {
+        const char *min, *max;
+        int keptMin, keptMax;
+        const char *says; // "": no message
+    } cases[] = {
+        {"1", "16383", 1, 16383, ""},
+        {"2000", "2000", 2000, 2000, ""},
+        {"0", "6000", 2000, 6000, "step_test/min_rpm = \"0\" is not an engine speed in RPM (1 to 16383)"},
+        {"-5000", "6000", 2000, 6000, "step_test/min_rpm = \"-5000\""},
+        {"2000", "16384", 2000, 6000, "step_test/max_rpm = \"16384\""},
+        {"6000", "2000", 2000, 6000, "the lowest speed 6000 RPM lies above the highest, 2000 RPM"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max);
+        refused.clear();
+        put("min_rpm", c.min);
+        put("max_rpm", c.max);
+        kv::devicelink::StepTestSettings back;
+        LoadStepTestSettings(app, back);
+        EXPECT_EQ(back.step_min_rpm, c.keptMin);
+        EXPECT_EQ(back.step_max_rpm, c.keptMax);
+        if (*c.says) {
+            ASSERT_EQ(refused.size(), 1);
+            EXPECT_TRUE(refused[0].contains(QLatin1String(c.says))) << refused[0].toStdString();
+        } else {
+            EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace kv::automation::test

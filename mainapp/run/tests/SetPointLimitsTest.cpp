@@ -1,0 +1,329 @@
+// What the operator writes reaches the bench simulator as the controller
+// reads it, or not at all: scripts and playback files opened and run from
+// the sequencer window, and the step test's speed fields of the set-up
+// panel, each parameter at, just inside and just beyond both ends of what
+// the controller and the settings take.
+#include "BenchRun.h"
+
+#include "mainapp/automation/frmSequencer.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/testdata/frmTestData.h"
+
+#include "ParamTable.h"
+#include "WindowShot.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+
+namespace kv::run::test
+{
+namespace
+{
+
+class SetPointLimits : public BenchRun
+{
+protected:
+    SetPointLimits()
+    {
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        kv::common::SettingsState &cfg = app().cfg;
+        cfg.automatic_start = 0;
+        cfg.automatic_stop = 0;
+        cfg.keep_gauges = 0;
+        cfg.popup_message = 0;
+        cfg.show_seq_status = 0;
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            kv::common::Dialogs::Reply reply;
+            if (r.kind == kv::common::Dialogs::Kind::OpenFiles) {
+                reply.accepted = true;
+                reply.paths = QStringList{chosen};
+            } else {
+                asked << r.title + "|" + r.text;
+            }
+            return reply;
+        });
+    }
+    void connect()
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    }
+    kv::automation::frmSequencer *sequencerOn(int tab)
+    {
+        w().menus.mnSequencer->trigger();
+        kv::automation::frmSequencer *win = program.sequencer->window();
+        if (win)
+            win->tabs->setCurrentIndex(tab);
+        return win;
+    }
+    // Runs what the window has loaded, to its end.
+    void runToEnd(kv::automation::frmSequencer &win)
+    {
+        win.tbRun->trigger();
+        runSeq(5000, [&] { return !program.sequencer->seq_running(); });
+        run(100);
+    }
+    std::size_t mark() const { return sim->sim().commands().size(); }
+    // The values of `key` the simulator received from `from` on, as it
+    // reads them: every key unsigned but the ramp rate.
+    std::vector<double> received(int key, std::size_t from) const
+    {
+        std::vector<double> out;
+        const auto &all = sim->sim().commands();
+        for (std::size_t i = from; i < all.size(); ++i) {
+            const Command &c = all[i].command;
+            if (c.kind != Command::Kind::ParamWrite || c.bytes[0] != key)
+                continue;
+            const int raw = c.bytes[1] + 256 * c.bytes[2];
+            const double scale = kv::benchsim::ParamTable::scaleOf(key);
+            out.push_back((key == key::kRampRate ? std::int16_t(raw) : raw) * (scale ? scale : 1));
+        }
+        return out;
+    }
+    static double scaleOf(int key)
+    {
+        const double scale = kv::benchsim::ParamTable::scaleOf(key);
+        return scale ? scale : 1;
+    }
+
+    QString chosen;
+};
+
+// Each command's parameter and setting at, just inside and just beyond both
+// ends: what reads is sent as written, what does not is a read error naming
+// its line, and the run is refused with nothing sent.
+TEST_F(SetPointLimits, ScriptsSendOnlyWhatTheControllerReadsAsWritten)
+{
+    connect();
+    kv::automation::frmSequencer *win = sequencerOn(1);
+    ASSERT_NE(win, nullptr);
+    kv::common::SettingsState &cfg = app().cfg;
+    const struct {
+        const char *command;
+        int key;
+        double sent; // as the controller reads it; NAN: refused
+    } cases[] = {
+        {"REF=0", 210, 0},
+        {"REF=0.5", 210, 0.5},
+        {"REF=-0.5", 210, NAN},
+        {"REF=-100", 210, NAN},
+        {"PID_REF=-16383.5", 210, NAN},
+        {"REF=16383", 210, 16383},
+        {"REF=16383.5", 210, 16383.5},
+        {"REF=16384", 210, NAN},
+        {"RAMP=-16383.5", 193, -16383.5},
+        {"RAMP=-16383", 193, -16383},
+        {"RAMP=-16384", 193, NAN},
+        {"RAMP=16383", 193, 16383},
+        {"RAMP=16383.5", 193, 16383.5},
+        {"RAMP=16384", 193, NAN},
+        {"THR=0", 212, 0},
+        {"THR=0.5", 212, 0.5},
+        {"THR=-0.5", 212, NAN},
+        {"THR=99.5", 212, 99.5},
+        {"THR=100", 212, 100},
+        {"THR=100.5", 212, NAN},
+        {"BRAKE=0", 194, 0},
+        {"BRAKE=0.1", 194, 0.1},
+        {"BRAKE=-0.1", 194, NAN},
+        {"BRAKE=99.9", 194, 99.9},
+        {"BRAKE=100", 194, 100},
+        {"BRAKE=100.1", 194, NAN},
+        // The ratio fits the settings (0 to 250) and its parameter (to 127).
+        {"RATIO=0", 198, 0},
+        {"RATIO=0.5", 198, 0.5},
+        {"RATIO=-0.5", 198, NAN},
+        {"RATIO=126.5", 198, 126.5},
+        {"RATIO=127", 198, 127},
+        {"RATIO=127.5", 198, NAN},
+        {"RATIO=200", 198, NAN},
+        {"RATIO=1000", 198, NAN},
+        {"RATIO=1E30", 198, NAN},
+        // Speeds go out as whole RPM: 16383.5 would be 16384.
+        {"MIN_RPM=0", 199, 0},
+        {"MIN_RPM=1", 199, 1},
+        {"MIN_RPM=-1", 199, NAN},
+        {"MIN_RPM=16382", 199, 16382},
+        {"MIN_RPM=16383", 199, 16383},
+        {"MIN_RPM=16383.5", 199, NAN},
+        {"MIN_RPM=20000", 199, NAN},
+        {"MAX_RPM=0", 200, 0},
+        {"MAX_RPM=1", 200, 1},
+        {"MAX_RPM=-5", 200, NAN},
+        {"MAX_RPM=16383", 200, 16383},
+        {"RPM_MAX=16384", 200, NAN},
+        {"MAX_RPM=1E30", 200, NAN},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        asked.clear();
+        cfg.rpm_ratio = 3;
+        cfg.auto_rpm_start = 6000;
+        cfg.auto_rpm_stop = 9000;
+        chosen = script(QByteArray("; set point\n") + c.command + "\n");
+        QTest::mouseClick(win->cmdOpen, Qt::LeftButton);
+        const std::size_t from = mark();
+        runToEnd(*win);
+        const std::vector<double> got = received(c.key, from);
+        if (std::isnan(c.sent)) {
+            ASSERT_FALSE(asked.isEmpty());
+            EXPECT_TRUE(asked[0].startsWith("OpenFile|Line 2: the set point"))
+                << asked[0].toStdString();
+            EXPECT_TRUE(got.empty()) << got.front();
+            EXPECT_EQ(cfg.rpm_ratio, 3);
+            EXPECT_EQ(cfg.auto_rpm_start, 6000);
+            EXPECT_EQ(cfg.auto_rpm_stop, 9000);
+            continue;
+        }
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NEAR(got[0], c.sent, scaleOf(c.key)) << "reaches the bench as written";
+        EXPECT_LE(std::fabs(got[0]), std::fabs(c.sent) + 1e-9) << "never beyond what was written";
+        if (c.key == 198)
+            EXPECT_EQ(cfg.rpm_ratio, float(c.sent));
+        if (c.key == 199)
+            EXPECT_EQ(cfg.auto_rpm_start, c.sent);
+        if (c.key == 200)
+            EXPECT_EQ(cfg.auto_rpm_stop, c.sent);
+    }
+    win->close();
+}
+
+// A playback row beyond what its speed or throttle holds refuses the file
+// at load, naming the row; the file loaded before stays loaded.
+TEST_F(SetPointLimits, PlaybackRowsSendOnlyWhatTheControllerReadsAsWritten)
+{
+    connect();
+    kv::automation::frmSequencer *win = sequencerOn(2);
+    ASSERT_NE(win, nullptr);
+    chosen = script("1;2000;10\n2;3000;20\n", "first.csv");
+    QTest::mouseClick(win->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(program.sequencer->playback.seq_csv_rows(), 2);
+    const struct {
+        const char *row;
+        double rpm, throttle; // NAN: the file is refused
+        const char *says;
+    } cases[] = {
+        {"0;50", 0, 50, ""},
+        {"0.5;50", 0.5, 50, ""},
+        {"-0.5;50", NAN, 0, "the engine speed \"-0.5\""},
+        {"-100;50", NAN, 0, "the engine speed \"-100\""},
+        {"16383;50", 16383, 50, ""},
+        {"16383.5;50", 16383.5, 50, ""},
+        {"16384;50", NAN, 0, "the engine speed \"16384\""},
+        {"20000;50", NAN, 0, "the engine speed \"20000\""},
+        {"3000;0", 3000, 0, ""},
+        {"3000;0.5", 3000, 0.5, ""},
+        {"3000;-0.5", NAN, 0, "the throttle \"-0.5\""},
+        {"3000;99.5", 3000, 99.5, ""},
+        {"3000;100", 3000, 100, ""},
+        {"3000;100.5", NAN, 0, "the throttle \"100.5\""},
+    };
+    int file = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        asked.clear();
+        const QString before = win->txtFileCSV->text();
+        chosen = script(QByteArray("1;2000;10\n2;") + c.row + "\n",
+                        QStringLiteral("rows%1.csv").arg(++file));
+        QTest::mouseClick(win->cmdOpenCSV, Qt::LeftButton);
+        if (std::isnan(c.rpm)) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].startsWith(QStringLiteral("OpenFile|Line 2: ") + c.says))
+                << asked[0].toStdString();
+            EXPECT_EQ(win->txtFileCSV->text(), before) << "the file loaded before stays";
+            EXPECT_EQ(program.sequencer->playback.seq_csv_rows(), 2);
+            continue;
+        }
+        ASSERT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        const std::size_t from = mark();
+        runToEnd(*win);
+        const std::vector<double> rpm = received(210, from), throttle = received(212, from);
+        ASSERT_GE(rpm.size(), 2u);
+        EXPECT_NEAR(rpm[1], c.rpm, 0.5);
+        ASSERT_GE(throttle.size(), 2u);
+        EXPECT_NEAR(throttle[1], c.throttle, scaleOf(212));
+    }
+    win->close();
+}
+
+// The step test's speed fields take only what the step test's settings
+// take, say why at once, and send nothing they refuse.
+TEST_F(SetPointLimits, StepSpeedFieldsTakeOnlyWhatTheStepTestTakes)
+{
+    arm();
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    kv::devicelink::StepTestSettings &step = program.testData->state.step;
+    const struct {
+        bool lowest;      // the Min RPM field, else Max RPM
+        const char *text; // pasted, then Enter
+        int other;        // the other speed kept
+        const char *says; // "": taken
+    } cases[] = {
+        {true, "abc", 6000, "\"abc\" is not an engine speed in RPM (1 to 16383)"},
+        {true, "-5000", 6000, "\"-5000\" is not"},
+        {true, "0", 6000, "\"0\" is not"},
+        {true, "1", 6000, ""},
+        {true, "2", 6000, ""},
+        {true, "16382", 16383, ""},
+        {true, "16383", 16383, ""},
+        {true, "16384", 16383, "\"16384\" is not"},
+        {true, "40000", 16383, "\"40000\" is not"},
+        {true, "6000", 2000, "the lowest speed 6000 RPM lies above the highest, 2000 RPM"},
+        {true, "2000", 2000, ""},
+        {false, "-3", 2000, "\"-3\" is not"},
+        {false, "0", 1, "\"0\" is not"},
+        {false, "1", 1, ""},
+        {false, "16383", 2000, ""},
+        {false, "16384", 2000, "\"16384\" is not"},
+        {false, "40000", 2000, "\"40000\" is not"},
+        {false, "1999", 2000, "the lowest speed 2000 RPM lies above the highest, 1999 RPM"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lowest ? "Min " : "Max ") + c.text);
+        asked.clear();
+        QLineEdit *box = c.lowest ? panel->txtStepMinRPM : panel->txtStepMaxRPM;
+        std::int16_t &kept = c.lowest ? step.step_min_rpm : step.step_max_rpm;
+        (c.lowest ? step.step_max_rpm : step.step_min_rpm) = std::int16_t(c.other);
+        kept = 3000;
+        box->setText(kv::common::FormatNum(kept, 1));
+        box->setFocus();
+        const std::size_t from = mark();
+        box->setText(QString::fromLatin1(c.text));
+        QTest::keyClick(box, Qt::Key_Return);
+        run(200);
+        const std::vector<double> targets = received(210, from);
+        if (*c.says) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].contains(QStringLiteral(": ") + c.says)) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(c.lowest ? "Min RPM" : "Max RPM")) << asked[0].toStdString();
+            EXPECT_EQ(kept, 3000) << "nothing refused is kept";
+            EXPECT_EQ(box->text(), "3000.0") << "the box shows what is kept";
+            EXPECT_TRUE(targets.empty()) << "nothing refused is sent: " << targets.front();
+            if (std::string(c.text) == "-5000")
+                kv::test::SaveShot(*panel, QStringLiteral("step-speed-refused"));
+            continue;
+        }
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        EXPECT_EQ(kept, std::atoi(c.text));
+        if (c.lowest)
+            EXPECT_EQ(targets, std::vector<double>{double(std::atoi(c.text))});
+        else
+            EXPECT_TRUE(targets.empty());
+    }
+    // What is kept is what the settings store.
+    kv::common::runHook(app().hooks.SaveStepTestSettings);
+    EXPECT_EQ(app().store.read("kv1_38", "step_test", "min_rpm"), "2000");
+    EXPECT_EQ(app().store.read("kv1_38", "step_test", "max_rpm"), "3000");
+}
+
+} // namespace
+} // namespace kv::run::test
