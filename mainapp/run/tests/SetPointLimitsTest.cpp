@@ -184,7 +184,8 @@ TEST_F(SetPointLimits, ScriptsSendOnlyWhatTheControllerReadsAsWritten)
         }
         EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_NEAR(got[0], c.sent, scaleOf(c.key)) << "reaches the bench as written";
+        // Truncated to a whole count: at most one count below.
+        EXPECT_NEAR(got[0], c.sent, scaleOf(c.key) * 1.001) << "reaches the bench as written";
         EXPECT_LE(std::fabs(got[0]), std::fabs(c.sent) + 1e-9) << "never beyond what was written";
         if (c.key == 198)
             EXPECT_EQ(cfg.rpm_ratio, float(c.sent));
@@ -258,10 +259,15 @@ TEST_F(SetPointLimits, PlaybackRowsSendOnlyWhatTheControllerReadsAsWritten)
 // take, say why at once, and send nothing they refuse.
 TEST_F(SetPointLimits, StepSpeedFieldsTakeOnlyWhatTheStepTestTakes)
 {
+    kv::devicelink::StepTestSettings &step = program.testData->state.step;
+    step.step_rec_time = 1; // the step test is offered
     arm();
     kv::testdata::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
-    kv::devicelink::StepTestSettings &step = program.testData->state.step;
+    ASSERT_TRUE(panel->optTestType[6]->isEnabled());
+    panel->optTestType[6]->click(); // "Step Test"
+    panel->stab->setCurrentIndex(panel->stab->count() - 1);
+    ASSERT_TRUE(panel->txtStepMinRPM->isVisible());
     const struct {
         bool lowest;      // the Min RPM field, else Max RPM
         const char *text; // pasted, then Enter
