@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -268,6 +269,7 @@ TEST_F(SetPointLimits, StepSpeedFieldsTakeOnlyWhatTheStepTestTakes)
     panel->optTestType[6]->click(); // "Step Test"
     panel->stab->setCurrentIndex(panel->stab->count() - 1);
     ASSERT_TRUE(panel->txtStepMinRPM->isVisible());
+    run(200); // the step test's first target reaches the bench
     const struct {
         bool lowest;      // the Min RPM field, else Max RPM
         const char *text; // pasted, then Enter
