@@ -174,9 +174,8 @@ TEST_F(SetPointLimits, ScriptsSendOnlyWhatTheControllerReadsAsWritten)
         runToEnd(*win);
         const std::vector<double> got = received(c.key, from);
         if (std::isnan(c.sent)) {
-            ASSERT_FALSE(asked.isEmpty());
-            EXPECT_TRUE(asked[0].startsWith("OpenFile|Line 2: the set point"))
-                << asked[0].toStdString();
+            EXPECT_TRUE(!asked.isEmpty() && asked[0].startsWith("OpenFile|Line 2: the set point"))
+                << asked.join('\n').toStdString();
             EXPECT_TRUE(got.empty()) << got.front();
             EXPECT_EQ(cfg.rpm_ratio, 3);
             EXPECT_EQ(cfg.auto_rpm_start, 6000);
