@@ -224,13 +224,14 @@ std::string ParseSeqCommand(const std::string &command,
         out.on = out.argument == "ON" || out.number == 1;
         return {};
     }
-    const std::string beyond =
-        "the set point " + QuotedStart(argument) + " is beyond what " + keyword + " holds";
+    const auto beyond = [&] {
+        return "the set point " + QuotedStart(argument) + " is beyond what " + keyword + " holds";
+    };
     for (const ParamKeyword &p : kParams)
         if (keyword == p.name) {
             out.op = SeqOp::Param;
             out.key = p.key;
-            return ParameterHolds(p.key, out.number) ? std::string() : beyond;
+            return ParameterHolds(p.key, out.number) ? std::string() : beyond();
         }
     for (const OpKeyword &o : kOps)
         if (keyword == o.name)
@@ -260,14 +261,14 @@ std::string ParseSeqCommand(const std::string &command,
         // The ratio is a setting and a parameter: it must fit both.
         if (!kv::common::InRange(kv::common::kRpmRatioRange, out.number) ||
             !ParameterHolds(CTRL_RATIO, out.number))
-            return beyond;
+            return beyond();
         return {};
     case SeqOp::MinRpm:
     case SeqOp::MaxRpm: {
         // Sent and kept as whole RPM.
         const int key = out.op == SeqOp::MinRpm ? CTRL_MIN_RPM : CTRL_MAX_RPM;
         if (!ParameterHolds(key, out.number) || !ParameterHolds(key, std::nearbyint(out.number)))
-            return beyond;
+            return beyond();
         return {};
     }
     case SeqOp::StopMode:
