@@ -4,6 +4,7 @@
 // the sequencer window; Esc on the main window; a CSV playback from its
 // playback tab; the controller's emergency message.
 #include "BenchRun.h"
+#include "KeptMaxima.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Sequencer.h"
@@ -148,6 +149,30 @@ TEST_F(SequencerEndToEnd, StartButtonRunsAScriptThroughARecordedTest)
     EXPECT_EQ(g.TextMatrix(1, 1), "TEST_001");
     EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
     EXPECT_TRUE(QFileInfo::exists(g.TextMatrix(1, 34))) << g.TextMatrix(1, 34).toStdString();
+}
+
+// RECORD=OFF while the engine still speeds up: the rows written after the
+// test's last count in no maximum, before or after reopening.
+TEST_F(SequencerEndToEnd, ARecordingStoppedWhileAcceleratingKeepsTheMaximaOfItsRows)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    seq().SeqOpenFile(script("MODE=I\n"
+                             "RECORD=ON\n"
+                             "THR=100\n"
+                             "WAIT_CH 30 > 1500 ; roller\n"
+                             "RECORD=OFF\n"
+                             "THR=0\n"));
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->optTestType[5]->click(); // "Sequencer"
+    press();
+    ASSERT_TRUE(runSeq(1000, [&] { return s.run.test_running; }));
+    ASSERT_TRUE(runSeq(30000, [&] { return !seq().seq_running(); }))
+        << "line " << seq().scriptRun.line() << " roller " << s.live.ch_value[0x30];
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    ASSERT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
+    expectKeptMaximaThroughReopening(program);
 }
 
 TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)
