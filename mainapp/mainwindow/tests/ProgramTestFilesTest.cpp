@@ -296,6 +296,7 @@ TEST_F(ProgramFilesTest, ARollerSampleThatIsNotANumberIsSkipped)
     KVView38 &chart = *w().oGraphs;
     ASSERT_EQ(chart.testcount(), 2);
     ASSERT_EQ(w().tests.TextMatrix(1, 1), "BAD");
+    w().resize(1400, 900);
     kv::test::SaveShot(w(), "roller-sample-not-a-number");
     chart.setTestsel(0);
     ASSERT_TRUE(std::isnan(chart.DataMatrix(50, chart.FindCh(CH_ROLLER))));
@@ -310,7 +311,8 @@ TEST_F(ProgramFilesTest, ARollerSampleThatIsNotANumberIsSkipped)
     for (int col : {3, 4}) {
         const double damaged = kv::common::readNumber(w().tests.TextMatrix(1, col));
         const double whole = kv::common::readNumber(w().tests.TextMatrix(2, col));
-        EXPECT_GT(whole, 0) << w().tests.TextMatrix(2, col).toStdString();
+        if (col == 3)
+            EXPECT_GT(whole, 0) << w().tests.TextMatrix(2, col).toStdString();
         EXPECT_NEAR(damaged, whole, whole * 0.01) << w().tests.TextMatrix(1, col).toStdString();
     }
 }

@@ -179,6 +179,7 @@ TEST_F(AverageProgramTest, AnAverageOfRunsWithDifferentRatiosStaysWithinTheirSpe
     QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
     ASSERT_EQ(chart().testcount(), 3);
     ASSERT_EQ(grid.TextMatrix(1, 1), "AVERAGE");
+    w().resize(1400, 900);
     kv::test::SaveShot(w(), "average-of-two-ratios");
     EXPECT_LE(kv::common::readNumber(grid.TextMatrix(1, 11)), rpm) << "Max Roller RPM";
     EXPECT_LE(kv::common::readNumber(grid.TextMatrix(1, 10)), speed) << "its speed";

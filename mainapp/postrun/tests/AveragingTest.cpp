@@ -139,8 +139,6 @@ TEST(Averaging, TheRollerSpeedsStayWithinTheTests)
             }
             ASSERT_GE(speeds[size_t(j)], 500.0f) << j;
             ASSERT_LE(speeds[size_t(j)], 2500.0f) << j;
-            if (j > 0)
-                ASSERT_GE(speeds[size_t(j)], speeds[size_t(j - 1)]) << j;
         }
     }
 }

@@ -312,6 +312,7 @@ TEST_F(StepTestRun, ItsMaximaAreThoseOfTheRowsItKeeps)
     ASSERT_TRUE(run(90000, [&] { return !s.run.test_running; }));
     ASSERT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
     expectKeptMaximaThroughReopening(program);
+    w().resize(1400, 900);
     kv::test::SaveShot(w(), "steptest-reopened-maxima");
 }
 
