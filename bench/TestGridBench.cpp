@@ -1,6 +1,7 @@
 // The test grid with 20 loaded tests: the refresh of its computed columns
 // (also with long tests and the power averaged over a speed or time window),
 // and a test picked in the grid until the chart has painted it again.
+#include "chartcontrol/KVView38.h"
 #include "mainapp/mainwindow/Program.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 
@@ -63,14 +64,30 @@ void BM_ActualizaGrid(benchmark::State &state)
 }
 BENCHMARK(BM_ActualizaGrid)->Unit(benchmark::kMillisecond);
 
-// 20 tests of 80,000 samples, averaged over engine speed (1) or time (2).
+// 20 tests of 80,000 samples, averaged over engine speed (1) or time (2);
+// with a second argument of 1, each refresh comes right after every test's
+// power was calculated again, so no kept average serves: the refresh the
+// operator waits for.
 void BM_ActualizaGridAveraging(benchmark::State &state)
 {
     LoadedProgram loaded(kLongTest, std::int16_t(state.range(0)));
-    for (auto _ : state)
+    kv::chart::KVView38 &chart = *loaded.program->window->oGraphs;
+    const bool recalculated = state.range(1) != 0;
+    for (auto _ : state) {
+        if (recalculated) {
+            state.PauseTiming();
+            for (std::int16_t i = 0; i < chart.testcount(); ++i) {
+                chart.setTestsel(i);
+                chart.HPcalculate();
+            }
+            state.ResumeTiming();
+        }
         loaded.grid().ActualizaGrid();
+    }
 }
-BENCHMARK(BM_ActualizaGridAveraging)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActualizaGridAveraging)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Counts the chart's paints.
 class Paints : public QObject

@@ -66,6 +66,39 @@ void ChannelRecord::setCount(std::int64_t count)
     ++revision_;
 }
 
+void ChannelRecord::keepExtremes(std::int32_t i, float v)
+{
+    if (v > max) {
+        max = v;
+        maxAT = i;
+    }
+    if (std::isfinite(v) && v != 0.0f && (min == 0.0f || v < min))
+        min = v;
+}
+
+void ChannelRecord::MeasureKept(std::int32_t first)
+{
+    max = 0.0f;
+    min = 0.0f;
+    maxAT = 0;
+    for (std::int32_t i = std::max(first, 0); i < held(); ++i)
+        keepExtremes(i, raw_[static_cast<std::size_t>(i)]);
+}
+
+void ChannelRecord::SetKeptSample(std::int32_t i, float v, std::int32_t first)
+{
+    const float old = RawAt(i);
+    SetSample(i, v);
+    if (i < first)
+        return;
+    const bool lowersMax = i == maxAT && v < old;
+    const bool raisesMin = old != 0.0f && old == min && (v > old || v == 0.0f);
+    if (lowersMax || raisesMin)
+        MeasureKept(first);
+    else
+        keepExtremes(i, v);
+}
+
 void ChannelRecord::setFilter(std::int32_t stages)
 {
     filter_ = std::clamp(stages, 0, kMaxFilterStages);
@@ -175,21 +208,27 @@ void ChannelRecord::smooth(std::int32_t pos, float x)
 {
     const std::int32_t f = filter_;
     if (pos == 0) {
-        std::fill_n(stages_.begin(), f, x);
         clearFiltered();
-    } else {
+        primeStages_ = true;
+    }
+    // A sample that is not a number stays out of the stages.
+    if (std::isfinite(x)) {
         if (primeStages_)
             std::fill_n(stages_.begin(), f, x);
         stages_[0] = x;
         for (std::int32_t k = 1; k < f; ++k)
             stages_[k] = (stages_[k - 1] + stages_[k]) * 0.5f;
+        primeStages_ = false;
     }
-    primeStages_ = false;
     pos_ = std::max(pos - f / 2, 0);
     auto put = [this](float v) {
         if (pos_ >= 0 && pos_ < held())
             storeFiltered(pos_, v);
     };
+    if (primeStages_) {
+        put(x);
+        return;
+    }
     float out = stages_[f - 1];
     if (pos == count_ - 1 && f > 10) {
         const std::int32_t n = (f - 9) / 2;

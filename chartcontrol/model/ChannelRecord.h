@@ -88,6 +88,12 @@ public:
     std::int16_t key() const { return static_cast<std::int16_t>(key_); }
     std::int32_t count() const { return count_; }
     void setCount(std::int64_t count);
+    // The figures of the samples a test keeps, from `first` to the count:
+    // the maximum and where it is, and the smallest reading but zero.
+    void MeasureKept(std::int32_t first);
+    // Raw sample `i` (at or past `first`) rewritten to `v`, its figures
+    // following: raised at once, measured again when an extreme is lowered.
+    void SetKeptSample(std::int32_t i, float v, std::int32_t first);
     std::int32_t pos() const { return pos_; }
     std::int16_t filter() const { return static_cast<std::int16_t>(filter_); }
     void setFilter(std::int32_t stages);
@@ -123,6 +129,7 @@ private:
     }
     void trackNonFinite(std::int32_t i, bool bad);
     void clearFiltered();
+    void keepExtremes(std::int32_t i, float v);
 
     std::vector<float> raw_;
     std::uint64_t revision_ = 0;

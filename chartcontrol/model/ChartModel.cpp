@@ -127,8 +127,10 @@ std::int16_t ChartModel::AddCh(std::int16_t Key, std::int32_t count)
     const std::int16_t index = current_->AddChannel(Key, count);
     if (index < 0)
         return -1;
-    if (current_ != live_.get())
+    if (current_ != live_.get()) {
         CopyChannelSettings(Key);
+        current_->channelAt(index)->MeasureKept(current_->header.precount);
+    }
     RefreshAvailability();
     reportAllocation(current_->channelAt(index));
     return index;
@@ -167,6 +169,9 @@ void ChartModel::setCount(std::int32_t value)
         ChannelRecord *ch = test.channelAt(i);
         const std::int64_t f0 = test.header.freq0;
         ch->setCount(f0 > 0 ? std::int64_t{ch->freq()} * value / f0 : value);
+        // Rows dropped or rewritten no longer count; a formula measures its own.
+        if (testsel_ != TEST_GRD && !ch->isCalculated())
+            ch->MeasureKept(test.header.precount);
     }
     markModified();
 }
@@ -222,18 +227,14 @@ float ChartModel::DataMatrix(std::int32_t pos, std::int16_t Ch)
 
 void ChartModel::setDataMatrix(std::int32_t pos, std::int16_t Ch, float value)
 {
-    ChannelRecord *ch = ResolveTest().channelAt(Ch);
+    ChartTest &test = ResolveTest();
+    ChannelRecord *ch = test.channelAt(Ch);
     if (ch == nullptr || pos < 0 || pos >= ch->count())
         return;
-    if (testsel_ != TEST_GRD) {
-        if (value > ch->max) {
-            ch->max = value;
-            ch->maxAT = pos;
-        }
-        if (ch->min == 0.0f || value < ch->min)
-            ch->min = value;
-    }
-    ch->SetSample(pos, value);
+    if (testsel_ != TEST_GRD)
+        ch->SetKeptSample(pos, value, test.header.precount);
+    else
+        ch->SetSample(pos, value);
     if (pos > ch->pos())
         ch->setPos(pos);
     markModified();

@@ -27,6 +27,13 @@ bool olderAlgorithm(const ProcessSettings &settings, const TestDataT &header)
     return settings.AlgorithmCompatibility == 1 && header.version < 3.5f;
 }
 
+// The output at `out` repeats the one before, for a sample skipped.
+void repeatPrevious(ChannelRecord *ch, std::int32_t out)
+{
+    if (ch != nullptr && out > 0)
+        ch->SetSample(out, ch->RawAt(out - 1));
+}
+
 bool loadCellApplies(const ProcessSettings &settings, const TestDataT &header)
 {
     return settings.AddLoadCell != 0 && header.kvx_device >= 3 && header.test_mode > 0;
@@ -97,9 +104,20 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
     if (torque_ != nullptr)
         torque_->setPos(pos - s.delay);
 
+    const std::int32_t out = pos - s.delay;
+    const auto holdOutput = [&] {
+        repeatPrevious(power_, out);
+        repeatPrevious(torque_, out);
+    };
     float speed = roller_->RawAt(pos);
+    const float lcell = loadCellAt(pos, settings);
+    // A sample that is not a number never enters the stages.
+    if (!std::isfinite(speed) || !std::isfinite(lcell)) {
+        holdOutput();
+        return;
+    }
     s.speed = speed;
-    s.lcell = loadCellAt(pos, settings);
+    s.lcell = lcell;
     const double wn = speed * kAngularFactor;
 
     const bool firstAfterRestart = s.primeSpeed;
@@ -171,9 +189,12 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         torque = s.A[hf];
     s.torque = static_cast<float>(torque);
 
-    const std::int32_t out = pos - s.delay;
     if (out >= 0 && out < roller_->count()) {
         speed = settings.filterSpeed != 0 ? static_cast<float>(s.B[hf]) : roller_->RawAt(out);
+        if (!std::isfinite(speed)) {
+            holdOutput();
+            return;
+        }
         if (!older)
             s.w = speed * kAngularFactorNew;
     }

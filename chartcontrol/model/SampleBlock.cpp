@@ -59,8 +59,6 @@ bool readChannel(ChannelRecord &ch, QFile *file, bool oldForm, std::int16_t prec
         file ? file->read(std::min(wanted, std::max<qint64>(file->size() - file->pos(), 0)))
              : QByteArray();
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
-    ch.max = 0.0f;
-    ch.min = 0.0f;
     for (std::int32_t i = 0; i < ch.count(); ++i) {
         float v = 0.0f;
         const qint64 at = static_cast<qint64>(i) * width;
@@ -71,15 +69,8 @@ bool readChannel(ChannelRecord &ch, QFile *file, bool oldForm, std::int16_t prec
                 v = qFromLittleEndian<float>(bytes + at);
         }
         ch.SetSample(i, v);
-        if (i >= precount) {
-            if (v > ch.max) {
-                ch.max = v;
-                ch.maxAT = i;
-            }
-            if (ch.min == 0.0f || (v != 0.0f && v < ch.min))
-                ch.min = v;
-        }
     }
+    ch.MeasureKept(precount);
     ch.setPos(ch.count());
     return data.size() == wanted;
 }

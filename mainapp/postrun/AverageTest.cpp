@@ -90,11 +90,11 @@ bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialog
     const bool engineSpeeds = std::any_of(data.begin(), data.end(), [](const AverageTest &t) {
         return t.channels.count(CH_ENGINE) != 0;
     });
+    const std::vector<float> rollerSpeeds = averageRollerSpeeds(data, axis);
     for (int j = first; j < axis.N; ++j) {
-        const double v = averageRoller(axis, j);
-        chart.setDataMatrix(j, roller, float(v));
+        chart.setDataMatrix(j, roller, rollerSpeeds[size_t(j)]);
         if (!engineSpeeds)
-            chart.setDataMatrix(j, engine, float(v * axis.R));
+            chart.setDataMatrix(j, engine, float(averageRoller(axis, j) * axis.R));
     }
     if (engineSpeeds)
         storeSamples(chart, engine,

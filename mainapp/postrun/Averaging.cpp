@@ -2,6 +2,7 @@
 
 #include "mainapp/common/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::postrun
@@ -82,12 +83,48 @@ std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QS
     return a;
 }
 
+namespace
+{
+
+// Adds test `t`'s samples, `value` of each, to the bins its engine speeds
+// reach, sample and hold; `samples` is how many it holds.
+template <typename Value>
+void addToBins(const AverageTest &t, const AverageAxis &a, int samples, Value value,
+               std::vector<double> &sum, std::vector<int> &counted)
+{
+    const int bins = int(sum.size());
+    const float r = testRatio(t.row);
+    int i = 0;
+    const int end = std::min({t.count, int(t.roller.size()), samples});
+    for (int j = std::max(t.preCount, 0); j < end && i < bins; ++j) {
+        const double v = t.roller[size_t(j)] * r;
+        if (!(v > 0 && v < a.vmax))
+            continue;
+        const double p = (v / a.R - a.start) * a.s;
+        if (i == 0)
+            i = std::max(roundEven(p), 0);
+        while (p > i && i < bins) {
+            sum[size_t(i)] += value(j);
+            ++counted[size_t(i)];
+            ++i;
+        }
+    }
+}
+
+bool ratiosAgree(const std::vector<AverageTest> &tests)
+{
+    return std::all_of(tests.begin(), tests.end(), [&](const AverageTest &t) {
+        return testRatio(t.row) == testRatio(tests.front().row);
+    });
+}
+
+} // namespace
+
 std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const AverageAxis &a,
                                   int code, int torque_mode)
 {
     std::vector<double> sum(size_t(a.N) + 3, 0.0);
     std::vector<int> counted(sum.size(), 0); // tests with a sample in each bin
-    const int bins = int(sum.size());
     for (const AverageTest &t : tests) {
         const auto found = t.channels.find(code);
         if (found == t.channels.end())
@@ -95,29 +132,48 @@ std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const A
         const std::vector<float> &data = found->second;
         const float f = code == 50 || code == 51 ? readSingle(t.row.value(19)) : 1.0f;
         const float r = testRatio(t.row);
-        int i = 0;
-        const int end = std::min({t.count, int(t.roller.size()), int(data.size())});
-        for (int j = std::max(t.preCount, 0); j < end && i < bins; ++j) {
-            const double v = t.roller[size_t(j)] * r;
-            if (!(v > 0 && v < a.vmax))
-                continue;
-            const double p = (v / a.R - a.start) * a.s;
-            if (i == 0)
-                i = std::max(roundEven(p), 0);
-            while (p > i && i < bins) {
+        addToBins(
+            t, a, int(data.size()),
+            [&](int j) {
                 double x = data[size_t(j)] * f;
                 if (code == 51 && torque_mode != 0)
                     x = x / r * a.R;
-                sum[size_t(i)] += x;
-                ++counted[size_t(i)];
-                ++i;
-            }
-        }
+                return x;
+            },
+            sum, counted);
     }
     std::vector<float> out(size_t(a.N));
     for (int j = 0; j < a.N; ++j)
         if (counted[size_t(j)] > 0)
             out[size_t(j)] = float(sum[size_t(j)] / counted[size_t(j)]);
+    return out;
+}
+
+std::vector<float> averageRollerSpeeds(const std::vector<AverageTest> &tests, const AverageAxis &a)
+{
+    std::vector<float> out(size_t(a.N));
+    if (ratiosAgree(tests)) {
+        for (int j = 0; j < a.N; ++j)
+            out[size_t(j)] = float(averageRoller(a, j));
+        return out;
+    }
+    std::vector<double> sum(size_t(a.N) + 3, 0.0);
+    std::vector<int> counted(sum.size(), 0);
+    for (const AverageTest &t : tests)
+        addToBins(
+            t, a, int(t.roller.size()), [&](int j) { return double(t.roller[size_t(j)]); }, sum,
+            counted);
+    // A bin no test reaches holds its neighbour's speed, the first bins the
+    // first speed reached.
+    const auto reached = std::find_if(counted.begin(), counted.begin() + a.N,
+                                      [](int c) { return c > 0; });
+    const auto firstReached = size_t(reached - counted.begin());
+    float speed = firstReached < size_t(a.N) ? float(sum[firstReached] / counted[firstReached]) : 0;
+    for (int j = 0; j < a.N; ++j) {
+        if (counted[size_t(j)] > 0)
+            speed = float(sum[size_t(j)] / counted[size_t(j)]);
+        out[size_t(j)] = speed;
+    }
     return out;
 }
 

@@ -48,11 +48,17 @@ std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QS
 std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const AverageAxis &axis,
                                   int code, int torque_mode);
 
-// Roller (0) and engine (1) speed of the new test's sample j.
+// The roller speed that sample j of the new test stands for.
 inline double averageRoller(const AverageAxis &a, int j)
 {
     return double(j) / a.s + a.start;
 }
+
+// The new test's N roller speeds: averageRoller's where the tests' ratios
+// agree; otherwise each bin the mean of the tests' own roller speeds there
+// (a bin none reaches holds its neighbour's), so they stay within theirs.
+std::vector<float> averageRollerSpeeds(const std::vector<AverageTest> &tests,
+                                       const AverageAxis &axis);
 
 // Writes the means into the new test's row (columns 7, 8, 14, 16, 17, 26,
 // 27 and 29).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 using namespace kv::chart;
 
@@ -279,7 +280,8 @@ TEST_F(PowerFixture, AnAveragesCalculatedChannelsFollowItsPower)
 }
 
 // The average a test keeps is computed again when its samples, channels,
-// ratio or window change.
+// ratio, window, count or time axis change: each step changes one of them
+// after the steps before it.
 TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
 {
     makeTest(100, [](int i) { return 10.0f * i; });
@@ -290,20 +292,99 @@ TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
         }
     };
     fill(0);
-    AverageWindow window{1, 100, 500, 0, 0}; // samples 10 to 50
-    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 30.0f);
-    m.setDataMatrix(30, m.FindCh(CH_POWER), 130.0f);
-    EXPECT_NEAR(AveragePower(test(), window).hp, 30.0f + 100.0f / 41, 1e-4);
-    window.rpmEnd = 200; // samples 10 to 20
-    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 15.0f);
-    m.setTest(TD_Ratio, 2.0f); // samples 5 to 10
-    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 7.5f);
-    m.RemoveCh(m.FindCh(CH_POWER));
-    m.AddCh(CH_POWER, 0);
-    fill(100);
-    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 107.5f);
-    m.setCount(8); // samples 5 to 7
-    EXPECT_FLOAT_EQ(AveragePower(test(), window).hp, 106.0f);
+    const AverageWindow speed{1, 100, 500, 0, 0};   // samples 10 to 50
+    const AverageWindow slower{1, 100, 200, 0, 0};  // samples 10 to 20
+    const AverageWindow time{2, 0, 0, 0.215f, 0.385f}; // 11 to 19 at 50 a second
+    const auto rate = [this](std::int16_t key, int freq) {
+        m.setInfo(m.FindCh(key), chfreq, freq);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        AverageWindow window;
+        double hp, tq;
+    } steps[] = {
+        {"first", [] {}, speed, 30, 1},
+        {"a sample", [&] { m.setDataMatrix(30, m.FindCh(CH_POWER), 130.0f); }, speed,
+         30 + 100.0 / 41, 1},
+        {"the window", [] {}, slower, 15, 1},
+        {"the ratio", [&] { m.setTest(TD_Ratio, 2.0f); }, slower, 7.5, 1}, // samples 5 to 10
+        {"the channel",
+         [&] {
+             m.RemoveCh(m.FindCh(CH_POWER));
+             m.AddCh(CH_POWER, 0);
+             fill(100);
+         },
+         slower, 107.5, 1},
+        {"a time window", [] {}, time, (900 + 135) / 0.17 / 50, 9 / 0.17 / 50},
+        {"the time offset", [&] { m.setTest(TD_TimeOffset, 0.1f); }, time, // samples 6 to 14
+         (900 + 90) / 0.17 / 50, 9 / 0.17 / 50},
+        {"the pre-count", [&] { m.setTest(TD_PreCount, 3); }, time, // samples 9 to 17
+         (900 + 117) / 0.17 / 50, 9 / 0.17 / 50},
+        {"the power's rate", [&] { rate(CH_POWER, 100); }, time, // samples 15 to 31
+         (1700 + 391) / 0.17 / 100, 17 / 0.17 / 50},
+        {"the torque's rate", [&] { rate(CH_TORQUE, 100); }, time, (1700 + 391) / 0.17 / 100,
+         17 / 0.17 / 100},
+        {"the count", [&] { m.setCount(8); }, slower, 106, 1}, // samples 5 to 7
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const PowerAverage average = AveragePower(test(), step.window);
+        EXPECT_NEAR(average.hp, step.hp, step.hp * 1e-5);
+        EXPECT_NEAR(average.tq, step.tq, step.tq * 1e-5);
+    }
+}
+
+// A roller sample that is not a number is skipped: power and torque before
+// it are those of the same test without it, and after it those of that
+// test one row earlier; none is not a number.
+TEST_F(PowerFixture, ASpeedThatIsNotANumberIsSkipped)
+{
+    constexpr int kSamples = 120, kBad = 50;
+    const auto speed = [](int i) { return 300.0f + 2.0f * float(i) + 0.05f * float(i * i); };
+    const struct {
+        std::int16_t stages, filterSpeed, rollerFilter;
+    } cases[] = {{0, 1, 0}, {4, 1, 0}, {4, 0, 0}, {9, 1, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "stages " << c.stages << " filterSpeed "
+                                        << c.filterSpeed << " roller filter " << c.rollerFilter);
+        m.setFilterA(c.stages);
+        m.setFilterSpeed(c.filterSpeed);
+        m.setRollerFilter(c.rollerFilter);
+        // The test with the bad sample at kBad, or the same without it.
+        const auto calculated = [&](bool withBad) {
+            const int n = withBad ? kSamples : kSamples - 1;
+            makeTest(n, [&](int i) {
+                if (withBad && i == kBad)
+                    return std::nanf("");
+                return speed(withBad && i > kBad ? i - 1 : i);
+            });
+            m.setTest(TD_Inertia, 2.0f);
+            m.HPcalculate();
+            std::vector<std::pair<float, float>> out;
+            for (int i = 0; i < n; ++i)
+                out.emplace_back(power(i), torque(i));
+            return out;
+        };
+        const auto without = calculated(false);
+        const auto with = calculated(true);
+        // The last samples wait for the smoothing's delay.
+        const int delay = c.stages, written = kSamples - delay;
+        for (int i = 1; i < written; ++i) {
+            ASSERT_TRUE(std::isfinite(with[size_t(i)].first)) << i;
+            ASSERT_TRUE(std::isfinite(with[size_t(i)].second)) << i;
+            if (i < kBad - delay) {
+                EXPECT_FLOAT_EQ(with[size_t(i)].first, without[size_t(i)].first) << i;
+                EXPECT_FLOAT_EQ(with[size_t(i)].second, without[size_t(i)].second) << i;
+            } else if (i > kBad) {
+                EXPECT_FLOAT_EQ(with[size_t(i)].first, without[size_t(i - 1)].first) << i;
+                EXPECT_FLOAT_EQ(with[size_t(i)].second, without[size_t(i - 1)].second) << i;
+            }
+        }
+        EXPECT_GT(with[size_t(written - 1)].first, 0.0f);
+        EXPECT_FLOAT_EQ(m.loadedTest(0)->power()->max, m.loadedTest(1)->power()->max);
+    }
 }
 
 TEST_F(PowerFixture, TestWithoutRollerStillComputesItsChannels)

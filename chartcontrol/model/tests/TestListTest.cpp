@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 using namespace kv::chart;
 
 namespace
@@ -147,7 +150,7 @@ TEST(TestList, DataMatrixTracksExtremesOnLoadedTestsOnly)
         m.setInfo(0, chmin, 0.0f);
         m.setInfo(0, chmax, 0.0f);
         const float values[] = {3.0f, 0.0f, -2.0f};
-        const float mins[] = {3.0f, 0.0f, -2.0f};
+        const float mins[] = {3.0f, 3.0f, -2.0f}; // the smallest reading but zero
         for (int i = 0; i < 3; ++i) {
             m.setDataMatrix(i, 0, values[i]);
             EXPECT_FLOAT_EQ(m.Info(0, chmin).toFloat(), sel == 0 ? mins[i] : 0.0f);
@@ -160,6 +163,42 @@ TEST(TestList, DataMatrixTracksExtremesOnLoadedTestsOnly)
         EXPECT_FLOAT_EQ(m.DataMatrix(0, 5), 0.0f);
         m.setDataMatrix(-1, 0, 9.0f);
         m.setDataMatrix(500, 0, 9.0f);
+    }
+}
+
+// A test's maximum (and where) and smallest reading but zero are those of
+// the samples it keeps, from the pre-count to the count, whatever rows
+// were written before: each step after the ones before it.
+TEST(TestList, TheExtremesAreThoseOfTheKeptSamples)
+{
+    ChartModel m;
+    m.AddTest(10);
+    m.AddCh(CH_ROLLER, 0);
+    m.setTest(TD_PreCount, 2);
+    const float written[] = {20, 0.5f, 1, 2, 3, 9, 8, 4, 7, 6};
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        float max;
+        int at;
+        float min;
+    } steps[] = {
+        {"as written", [] {}, 9, 5, 1},
+        {"the maximum written lower", [&] { m.setDataMatrix(5, 0, 2); }, 8, 6, 1},
+        {"rows dropped", [&] { m.setCount(6); }, 3, 4, 1},
+        {"the minimum written higher", [&] { m.setDataMatrix(2, 0, 5); }, 5, 2, 2},
+        {"a zero", [&] { m.setDataMatrix(3, 0, 0); }, 5, 2, 2},
+        {"a pre-count row", [&] { m.setDataMatrix(1, 0, 50); }, 5, 2, 2},
+        {"not a number", [&] { m.setDataMatrix(4, 0, std::nanf("")); }, 5, 2, 2},
+    };
+    for (int i = 0; i < 10; ++i)
+        m.setDataMatrix(i, 0, written[i]);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_FLOAT_EQ(m.Info(0, chmax).toFloat(), step.max);
+        EXPECT_EQ(m.Info(0, chmaxAT).toInt(), step.at);
+        EXPECT_FLOAT_EQ(m.Info(0, chmin).toFloat(), step.min);
     }
 }
 

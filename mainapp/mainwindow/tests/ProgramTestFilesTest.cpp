@@ -3,8 +3,11 @@
 // save after a run and the question at the end.
 #include "ProgramFixture.h"
 
+#include "WindowShot.h"
+
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
+#include "mainapp/common/NumberText.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 
 #include <QAction>
@@ -16,7 +19,10 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 using kv::mainwindow::test::ProgramTest;
@@ -42,15 +48,18 @@ protected:
             return reply;
         });
     }
-    // A recorded test of 100 samples on the roller, saved through the
-    // program's hook, then removed from the chart and the grid.
-    QString savedRun(const QString &name)
+    // A recorded test of `samples` samples on the roller (10 rpm more each
+    // sample unless `speed` says), saved through the program's hook, then
+    // removed from the chart and the grid.
+    QString savedRun(const QString &name, int samples = 100,
+                     const std::function<float(int)> &speed = [](int i) { return float(i * 10); })
     {
         kv::analysis::AddTest(w().testContext, name);
         KVView38 &chart = *w().oGraphs;
-        const std::int16_t roller = chart.AddCh(CH_ROLLER, 100);
-        for (int i = 0; i < 100; ++i)
-            chart.setDataMatrix(i, roller, float(i * 10));
+        const std::int16_t roller = chart.AddCh(CH_ROLLER, samples);
+        chart.setCount(samples);
+        for (int i = 0; i < samples; ++i)
+            chart.setDataMatrix(i, roller, speed(i));
         EXPECT_TRUE(w().hooks.SaveTestFile(0));
         chart.RemoveTest(0);
         w().tests.removeTestRow(1);
@@ -235,7 +244,12 @@ TEST_F(ProgramFilesTest, EveryChannelCodeKeepsItsSamplesThroughSaveAndReopen)
     }
     EXPECT_EQ(wrong, QList<int>{});
     EXPECT_EQ(w().oGraphs->Test(TD_Channels).toInt(), int(codes.size()));
-    EXPECT_GT(opened.size(), codes.size() - 10);
+    // Only the bundled table's calculated channels are computed again.
+    std::set<int> calculated;
+    for (int code : codes)
+        if (opened.count(code) == 0)
+            calculated.insert(code);
+    EXPECT_EQ(calculated, (std::set<int>{0x74, 0x75, 0x76}));
 
     paths = {folder + "ALL2.kv1"};
     w().menus.mnGuardar->trigger();
@@ -258,6 +272,49 @@ TEST_F(ProgramFilesTest, EveryChannelCodeKeepsItsSamplesThroughSaveAndReopen)
     EXPECT_EQ(wrong, QList<int>{});
     for (const auto &r : requests)
         EXPECT_NE(r.kind, kv::common::Dialogs::Kind::Warning) << r.text.toStdString();
+}
+
+// A test file whose roller sample 50 is not a number opens with power and
+// torque at every sample, and the grid shows the maxima of the same run
+// without the damage.
+TEST_F(ProgramFilesTest, ARollerSampleThatIsNotANumberIsSkipped)
+{
+    w().Form_Load({});
+    const auto speed = [](int i) { return 300.0f + 0.004f * float(i * i); };
+    const QString good = savedRun("good", 760, speed), bad = savedRun("bad", 760, speed);
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const float notANumber = qToLittleEndian(std::nanf(""));
+    ASSERT_TRUE(file.seek(bytes.indexOf('#') + 1 + 50 * qint64(sizeof(float))));
+    file.write(reinterpret_cast<const char *>(&notANumber), sizeof notANumber);
+    file.close();
+    for (const QString &path : {good, bad}) {
+        paths = {path};
+        w().menus.mnAbrir->trigger();
+    }
+    KVView38 &chart = *w().oGraphs;
+    ASSERT_EQ(chart.testcount(), 2);
+    ASSERT_EQ(w().tests.TextMatrix(1, 1), "BAD");
+    w().resize(1400, 900);
+    kv::test::SaveShot(w(), "roller-sample-not-a-number");
+    chart.setTestsel(0);
+    ASSERT_TRUE(std::isnan(chart.DataMatrix(50, chart.FindCh(CH_ROLLER))));
+    for (const std::int16_t code : {CH_POWER, CH_TORQUE}) {
+        const std::int16_t ch = chart.FindCh(code);
+        ASSERT_GE(ch, 0);
+        int finite = 0;
+        for (int i = 0; i < chart.count(); ++i)
+            finite += std::isfinite(chart.DataMatrix(i, ch)) ? 1 : 0;
+        EXPECT_EQ(finite, chart.count()) << "channel " << code;
+    }
+    for (int col : {3, 4}) {
+        const double damaged = kv::common::readNumber(w().tests.TextMatrix(1, col));
+        const double whole = kv::common::readNumber(w().tests.TextMatrix(2, col));
+        if (col == 3)
+            EXPECT_GT(whole, 0) << w().tests.TextMatrix(2, col).toStdString();
+        EXPECT_NEAR(damaged, whole, whole * 0.01) << w().tests.TextMatrix(1, col).toStdString();
+    }
 }
 
 // A channel whose key a header cannot carry (CR, LF, "#") is named and

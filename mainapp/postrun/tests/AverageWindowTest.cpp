@@ -10,6 +10,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
+#include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -153,6 +155,40 @@ protected:
     QString folder;
     QStringList paths;
 };
+
+// Two runs with ratios of 3.01 and 3.04 averaged from the Test menu: the
+// average's roller speeds, its Max Roller RPM and its speed stay within
+// the runs'.
+TEST_F(AverageProgramTest, AnAverageOfRunsWithDifferentRatiosStaysWithinTheirSpeeds)
+{
+    const QString a = savedRun("a", 500, 2500, 100), b = savedRun("b", 500, 2500, 200);
+    withHeaderLine(a, "ratio2", "3.01");
+    withHeaderLine(b, "ratio2", "3.04");
+    open({a, b});
+    ASSERT_EQ(chart().testcount(), 2);
+    const kv::analysis::TestGrid &grid = w().tests;
+    double speed = 0, rpm = 0;
+    for (int row : {1, 2}) {
+        speed = std::max(speed, kv::common::readNumber(grid.TextMatrix(row, 10)));
+        rpm = std::max(rpm, kv::common::readNumber(grid.TextMatrix(row, 11)));
+    }
+    ASSERT_DOUBLE_EQ(rpm, 2500);
+    kv::postrun::frmAverage *window = openAverageWindow();
+    ASSERT_NE(window, nullptr);
+    tick(*window, {"A", "B"});
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(chart().testcount(), 3);
+    ASSERT_EQ(grid.TextMatrix(1, 1), "AVERAGE");
+    w().resize(1400, 900);
+    kv::test::SaveShot(w(), "average-of-two-ratios");
+    EXPECT_LE(kv::common::readNumber(grid.TextMatrix(1, 11)), rpm) << "Max Roller RPM";
+    EXPECT_LE(kv::common::readNumber(grid.TextMatrix(1, 10)), speed) << "its speed";
+    chart().setTestsel(0);
+    const std::int16_t roller = chart().FindCh(CH_ROLLER);
+    ASSERT_GE(roller, 0);
+    for (int j = chart().Test(TD_PreCount).toInt(); j < chart().count(); ++j)
+        ASSERT_LE(chart().DataMatrix(j, roller), rpm) << "sample " << j;
+}
 
 // Tests opened or removed while the window is open shift the chart's
 // indexes; OK still averages the ticked tests.

@@ -115,6 +115,34 @@ TEST(Averaging, EachBinIsTheMeanOfTheTestsThatReachIt)
     EXPECT_FLOAT_EQ(other[1800], 0.0f) << "a bin no test reaches stays empty";
 }
 
+// Where the ratios agree, the roller speed is the bin's own; where they
+// differ, each bin holds the mean of the tests' own roller speeds there, so
+// the average never runs faster or slower than its tests.
+TEST(Averaging, TheRollerSpeedsStayWithinTheTests)
+{
+    const struct {
+        const char *first, *second;
+        bool agree;
+    } cases[] = {{"3", "3", true}, {"3.01", "3.04", false}, {"1", "2", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        const std::vector<AverageTest> tests{ramp(500, 2500, 3000, c.first),
+                                             ramp(600, 2400, 3000, c.second)};
+        const auto axis = averageAxis(tests, nullptr);
+        ASSERT_TRUE(axis);
+        const std::vector<float> speeds = averageRollerSpeeds(tests, *axis);
+        ASSERT_EQ(speeds.size(), size_t(axis->N));
+        for (int j = 0; j < axis->N; ++j) {
+            if (c.agree) {
+                ASSERT_FLOAT_EQ(speeds[size_t(j)], float(averageRoller(*axis, j))) << j;
+                continue;
+            }
+            ASSERT_GE(speeds[size_t(j)], 500.0f) << j;
+            ASSERT_LE(speeds[size_t(j)], 2500.0f) << j;
+        }
+    }
+}
+
 TEST(Averaging, ANonPositiveMeanRatioIsRefused)
 {
     QString error;

@@ -4,6 +4,7 @@
 // the sequencer window; Esc on the main window; a CSV playback from its
 // playback tab; the controller's emergency message.
 #include "BenchRun.h"
+#include "KeptMaxima.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Sequencer.h"
@@ -72,6 +73,15 @@ protected:
                                          (scale ? scale : 1));
     }
     std::size_t mark() const { return sim->sim().commands().size(); }
+    // `text` opened as the script, "Sequencer" chosen in the set-up panel.
+    kv::testdata::frmTestData *scriptChosen(const QByteArray &text)
+    {
+        seq().SeqOpenFile(script(text));
+        kv::testdata::frmTestData *panel = program.testDataPanel();
+        if (panel)
+            panel->optTestType[5]->click(); // "Sequencer"
+        return panel;
+    }
 };
 
 std::string show(const Frames &f)
@@ -96,23 +106,21 @@ TEST_F(SequencerEndToEnd, StartButtonRunsAScriptThroughARecordedTest)
 {
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    seq().SeqOpenFile(script("MODE=I\n"
-                             "REL7=ON\n"
-                             "AUTO_STOP=ON\n"
-                             "STOP_MODE=H\n"
-                             "MAX_RPM=4500\n"
-                             "RECORD=ON ; the test starts\n"
-                             "THR=100\n"
-                             "WAIT_CH 30 > 500 ; roller\n"
-                             "LOOP 2\n"
-                             "THR=90\n"
-                             "ENDLOOP\n"
-                             "WAIT_END_OF_TEST\n"
-                             "THR=0\n"
-                             "REL7 = OFF\n"));
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::testdata::frmTestData *panel = scriptChosen("MODE=I\n"
+                                                    "REL7=ON\n"
+                                                    "AUTO_STOP=ON\n"
+                                                    "STOP_MODE=H\n"
+                                                    "MAX_RPM=4500\n"
+                                                    "RECORD=ON ; the test starts\n"
+                                                    "THR=100\n"
+                                                    "WAIT_CH 30 > 500 ; roller\n"
+                                                    "LOOP 2\n"
+                                                    "THR=90\n"
+                                                    "ENDLOOP\n"
+                                                    "WAIT_END_OF_TEST\n"
+                                                    "THR=0\n"
+                                                    "REL7 = OFF\n");
     ASSERT_NE(panel, nullptr);
-    panel->optTestType[5]->click(); // "Sequencer"
     ASSERT_NE(s.run.test_sequencer, 0);
     // The panel's "..." opens the sequencer window.
     QTest::mouseClick(panel->cmdSequencer, Qt::LeftButton);
@@ -148,6 +156,28 @@ TEST_F(SequencerEndToEnd, StartButtonRunsAScriptThroughARecordedTest)
     EXPECT_EQ(g.TextMatrix(1, 1), "TEST_001");
     EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
     EXPECT_TRUE(QFileInfo::exists(g.TextMatrix(1, 34))) << g.TextMatrix(1, 34).toStdString();
+}
+
+// RECORD=OFF while the engine still speeds up: the rows written after the
+// test's last count in no maximum, before or after reopening.
+TEST_F(SequencerEndToEnd, ARecordingStoppedWhileAcceleratingKeepsTheMaximaOfItsRows)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_NE(scriptChosen("MODE=I\n"
+                           "RECORD=ON\n"
+                           "THR=100\n"
+                           "WAIT_CH 30 > 1500 ; roller\n"
+                           "RECORD=OFF\n"
+                           "THR=0\n"),
+              nullptr);
+    press();
+    ASSERT_TRUE(runSeq(1000, [&] { return s.run.test_running; }));
+    ASSERT_TRUE(runSeq(30000, [&] { return !seq().seq_running(); }))
+        << "line " << seq().scriptRun.line() << " roller " << s.live.ch_value[0x30];
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    ASSERT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
+    expectKeptMaximaThroughReopening(program);
 }
 
 TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)

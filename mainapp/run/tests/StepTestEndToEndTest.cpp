@@ -1,6 +1,7 @@
 // The step test and the CSV playback against the bench simulator over a
 // pseudo-terminal, on the test clock.
 #include "BenchRun.h"
+#include "KeptMaxima.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Automation.h"
@@ -293,6 +294,26 @@ TEST_F(StepTestRun, TheSavedFileHoldsOneStretchPerStepAtItsTarget)
     const std::int16_t power = chart.FindCh(kv::chart::CH_POWER);
     ASSERT_GE(power, 0);
     EXPECT_GT(chart.DataMatrix(steps - 1, power), 0) << "the last step's power";
+}
+
+// The settling a step rewinds over and its rows past the end count in no
+// maximum: the grid and the header show the largest samples kept, and so
+// does the file opened again.
+TEST_F(StepTestRun, ItsMaximaAreThoseOfTheRowsItKeeps)
+{
+    begin();
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_NE(chooseStepTest(), nullptr);
+    ASSERT_EQ(app().cfg.test_type_mode, 6);
+    program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    ASSERT_TRUE(run(90000, [&] { return !s.run.test_running; }));
+    ASSERT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
+    expectKeptMaximaThroughReopening(program);
+    w().resize(1400, 900);
+    kv::test::SaveShot(w(), "steptest-reopened-maxima");
 }
 
 // On a fresh store the step test needs a recording time: its greyed entry
