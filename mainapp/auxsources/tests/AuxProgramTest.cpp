@@ -227,7 +227,10 @@ TEST_F(AuxProgramTest, AStationConnectedAfterTheChannelListIsOfferedOnAGauge)
             if (properties->cmbChannel->findText(entry) >= 0)
                 found << entry;
         kv::test::SaveShot(*properties, shot);
+        // Closed and gone: the next opening lists the channels anew.
         properties->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(program.gauges->boxProperties(), nullptr);
         return found;
     };
     ASSERT_EQ(offered(QStringLiteral("auxsources-boxproperties-no-station")), QStringList());

@@ -388,9 +388,9 @@ TEST_F(OpenedTestsTest, AFilterIsDoneOnlyWhereItLastsThroughSaveAndOpen)
         const std::vector<float> shown = channelOf(c.code);
         EXPECT_EQ(shown != before, c.filtered);
         EXPECT_EQ(mark(1), c.filtered ? "*" : "");
-        ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+        ASSERT_EQ(asked.size(), c.filtered ? 2 : 1) << asked.join('\n').toStdString();
         if (c.filtered) {
-            EXPECT_EQ(asked[0], "|Filtering done");
+            EXPECT_TRUE(asked[1].endsWith("|Filtering done")) << asked[1].toStdString();
         } else {
             EXPECT_TRUE(asked[0].contains("is computed again") &&
                         asked[0].contains("Nothing was filtered"))
@@ -405,5 +405,9 @@ TEST_F(OpenedTestsTest, AFilterIsDoneOnlyWhereItLastsThroughSaveAndOpen)
         w().menus.mnAbrir->trigger();
         EXPECT_EQ(tests().TextMatrix(1, 1), run);
         EXPECT_EQ(channelOf(c.code), shown);
+        answer = QMessageBox::No;
+        w().toolButtons.value("nuevo")->trigger();
+        answer = QMessageBox::Yes;
+        ASSERT_EQ(chart().testcount(), 0);
     }
 }
