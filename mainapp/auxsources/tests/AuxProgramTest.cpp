@@ -83,6 +83,17 @@ protected:
         panel()->tmrWeather_Timer();
     }
 
+    // Model 4, armed with the gauges window streaming.
+    void armWithTheGauges()
+    {
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        app().cfg.keep_gauges = 0;
+        app().cfg.popup_message = 0;
+        arm();
+    }
+
     kv::test::WeatherStationEmulator station;
     kv::test::ScopedEnv ports{"KORVALINT_PORTS",
                               std::to_string(kStationPort) + "=" + station.devicePath()};
@@ -176,12 +187,7 @@ TEST_F(AuxProgramTest, TheStationsReadingsReachTheGauges)
 // once the controller's channel list refreshed the availability.
 TEST_F(AuxProgramTest, AGaugeBoxOffersTheStationsAndEverySupplyChannel)
 {
-    kv::benchsim::Config config;
-    config.model = 4;
-    begin(config);
-    app().cfg.keep_gauges = 0;
-    app().cfg.popup_message = 0;
-    arm();
+    armWithTheGauges();
     kv::gaugewin::frmGauge *gauges = program.gauges->panel();
     ASSERT_NE(gauges, nullptr);
     ASSERT_FALSE(gauges->gauge.isEmpty());
@@ -205,12 +211,7 @@ TEST_F(AuxProgramTest, AStationConnectedAfterTheChannelListIsOfferedOnAGauge)
 {
     store("weather", "weathermode", "0");
     store("weather", "weather_com", "0");
-    kv::benchsim::Config config;
-    config.model = 4;
-    begin(config);
-    app().cfg.keep_gauges = 0;
-    app().cfg.popup_message = 0;
-    arm();
+    armWithTheGauges();
     kv::gaugewin::frmGauge *gauges = program.gauges->panel();
     ASSERT_NE(gauges, nullptr);
     ASSERT_FALSE(gauges->gauge.isEmpty());
