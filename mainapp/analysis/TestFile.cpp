@@ -122,13 +122,18 @@ QString checkChannels(CheckedFile &f, qint64 &storedSamples, qint64 &allSamples)
         const auto info = kv::channels::readChannelInfo(l.value);
         if (!info || info->count == 0)
             continue;
-        if (const QString bad = tooMany(info->code, info->count, f.maxCount); !bad.isEmpty())
+        // Only a channel of the block is bounded by the block; the others
+        // are computed, however many samples their line announces.
+        const bool stored = !recalculable || info->calculated == 0;
+        if (const QString bad =
+                tooMany(info->code, info->count, stored ? f.maxCount : kMaxTestSamples);
+            !bad.isEmpty())
             return bad;
         if (fromLines.contains(info->code))
             return QStringLiteral("channel %1 is announced twice").arg(info->code);
         fromLines << info->code;
         allSamples += info->count;
-        if (!recalculable || info->calculated == 0) {
+        if (stored) {
             f.stored.push_back(static_cast<i16>(info->code));
             storedSamples += info->count;
         }

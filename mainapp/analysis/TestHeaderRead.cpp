@@ -175,8 +175,11 @@ const QHash<QString, Action> &actions()
             r.cell(25, v);
             r.read.channelKeys = kv::common::toFileBytes(v);
         });
+        // Each line's count was checked against the sample block before (a
+        // calculated channel of a recalculable file is not in the block).
         both({"channel_info"}, [](Reader &r, const QString &v) {
-            if (r.table.ParseChannelInfo(v, r.maxCount) == kv::channels::ChannelInfoResult::Damaged)
+            if (r.table.ParseChannelInfo(v, kMaxTestSamples) ==
+                kv::channels::ChannelInfoResult::Damaged)
                 r.damaged = true;
         });
         both({"static_losses_info"}, [](Reader &r, const QString &v) {

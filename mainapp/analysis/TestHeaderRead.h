@@ -24,8 +24,9 @@ QList<HeaderLine> headerLines(const QByteArray &header);
 double headerNumber(const QList<HeaderLine> &lines, const QString &key, double absent);
 
 // Applies the header lines to the chart's selected test and `row`; the
-// channel lines through the channel table. False when a channel line is
-// damaged (`maxCount`: the most samples a channel of the file can hold).
+// channel lines, whose counts the caller checked against the sample block,
+// through the channel table. False when a channel line is damaged
+// (`maxCount`: the most samples the block holds, for the test's length).
 bool applyHeader(kv::common::App &app, kv::channels::ChannelTable &table,
                  const QList<HeaderLine> &lines, i32 maxCount, TestRow &row, TestFileRead &read);
 

@@ -89,6 +89,8 @@ bool Weather::AbrirWeather(std::int16_t port)
         ws_connected = port == kWeatherSimulation;
     }
     showState(ws_connected);
+    if (ws_connected && StationConnected)
+        StationConnected();
     return ws_connected;
 }
 

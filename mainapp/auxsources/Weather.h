@@ -61,6 +61,8 @@ public:
 
     // The main window's weather entry and status picture.
     std::function<void(bool connected)> ActualizaEstadoWeather;
+    // Called each time the station's port opens.
+    std::function<void()> StationConnected;
 
     std::int16_t &weathermode;
     std::int16_t weather_com = 0;

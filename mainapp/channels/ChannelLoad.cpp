@@ -3,6 +3,7 @@
 #include "ChannelKey.h"
 #include "ChannelOverrides.h"
 #include "ChannelTable.h"
+#include "RetiredFormulas.h"
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
@@ -238,6 +239,7 @@ void ChannelTable::loadOverrides(int row, int code, QString &tableText)
     };
     if (const auto name = stored("_name"))
         chart.setGch(r, chname, *name);
+    const QVariant bundledFormula = chart.gch(r, chformula);
     for (const OverrideKey &key : kOverrideKeys) {
         if (key.item == chpreset)
             continue;
@@ -249,6 +251,9 @@ void ChannelTable::loadOverrides(int row, int code, QString &tableText)
         else
             chart.setGch(r, key.item, itemNumber(key.item, readNumber(*value)));
     }
+    if (isRetiredFormula(code, chart.gch(r, chformula).toString(), chart.gch(r, chunit).toString(),
+                         chart.gch(r, chmaxv).toFloat()))
+        chart.setGch(r, chformula, bundledFormula);
     const int preset = chart.gch(r, chpreset).toInt();
     if (preset != 0)
         tableText = PresetList::tail(channel_presets.find(QString::number(preset)), 9);

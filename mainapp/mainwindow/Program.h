@@ -97,6 +97,10 @@ private:
     // A warning shown once the current call has returned (never a box
     // inside the sample path or a run's start).
     void warnLater(const QString &text, const QString &title = {});
+    // After a source marked its codes available outside the controller's
+    // channel list: the channel string, and the channel list unless a
+    // test runs.
+    void channelsMarked();
     void bindChannelTable();
     void bindDeviceLink();
     void bindGauges();

@@ -57,6 +57,13 @@ QPixmap weatherPicture(bool on)
 
 } // namespace
 
+void Program::channelsMarked()
+{
+    link.BuildChannelString();
+    if (!link.state.run.test_running)
+        runHook(window->hooks.LoadChannelListCtrl);
+}
+
 void Program::bindAuxSources()
 {
     frmMain &w = *window;
@@ -83,6 +90,14 @@ void Program::bindAuxSources()
         w.menus.mnWeatherConnect->setText(weather.WeatherMenuCaption());
         if (QLabel *panel = w.estado->panel(QStringLiteral("weather")))
             panel->setPixmap(weatherPicture(connected));
+    };
+    // A station connected after the controller's channel list: its codes
+    // join the list now. Before the first list, that list marks them.
+    weather.StationConnected = [this, &aux] {
+        if (link.state.identity.device_channels.isEmpty())
+            return;
+        aux.MarcarWeather();
+        channelsMarked();
     };
     const auto loadTestData = app.hooks.LoadWeatherSettings;
     app.hooks.LoadWeatherSettings = [loadTestData, &w, &weather] {

@@ -45,11 +45,7 @@ void Program::bindObd()
             if (!caption.isEmpty())
                 w.menus.mnOBDII->setText(caption);
         },
-        [this, &w] {
-            link.BuildChannelString();
-            if (!link.state.run.test_running)
-                kv::common::runHook(w.hooks.LoadChannelListCtrl);
-        }};
+        [this] { channelsMarked(); }};
     obd = std::make_shared<ObdParts>(std::move(env));
     OBDII &o = obd->link;
 

@@ -68,6 +68,20 @@ int derivedChannel(EditEnv &env, int code)
     return chart.FindCh(std::int16_t(code));
 }
 
+// Whether the selected test computes channel `c` again from its other
+// samples whenever it is opened or recalculated: its calculated channels
+// (a recalculable test's file holds none of them), and the power and
+// torque of a recalculable test.
+bool recomputed(KVView38 &chart, int c)
+{
+    const auto ch = std::int16_t(c);
+    const bool recalculable = chart.Test(TD_Recalculable).toInt() != 0;
+    if (chart.Info(ch, chcalculated).toInt() != 0)
+        return recalculable || !chart.Info(ch, chformula).toString().isEmpty();
+    const int key = chart.Info(ch, chkey).toInt();
+    return recalculable && (key == CH_POWER || key == CH_TORQUE);
+}
+
 void run(const std::function<void()> &step)
 {
     if (step)
@@ -126,10 +140,19 @@ void mnFiltrarAnalog(EditEnv &env)
     const int c = chart.FindCh(std::int16_t(key));
     if (c <= 0)
         return;
-    const QString prompt = QStringLiteral("Channel: '") + kv::channels::keyChar(key) + u'-' +
-                           chart.Info(std::int16_t(c), chname).toString() +
-                           QStringLiteral("' is going to be filtered.\r\n\r\n"
-                                          "Enter the size of filter (1-30)");
+    const QString channel = QStringLiteral("Channel: '") + kv::channels::keyChar(key) + u'-' +
+                            chart.Info(std::int16_t(c), chname).toString() + u'\'';
+    // A filter the next opening or recalculation would undo is not offered.
+    if (recomputed(chart, c)) {
+        env.dialogs.warning(channel + QStringLiteral(" is computed again from the test's other "
+                                                     "samples whenever the test is opened or "
+                                                     "recalculated, so a filter on it would not "
+                                                     "last. Nothing was filtered."),
+                            QStringLiteral("Filter Analog Channel"), env.owner);
+        return;
+    }
+    const QString prompt = channel + QStringLiteral(" is going to be filtered.\r\n\r\n"
+                                                    "Enter the size of filter (1-30)");
     const int n = kv::common::toInteger(
         readNumber(env.dialogs
                        .inputBox(env.owner, prompt, QStringLiteral("Filter Analog Channel"),

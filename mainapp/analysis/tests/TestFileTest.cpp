@@ -315,6 +315,33 @@ TEST_F(TestFileTest, ChannelsTheBlockLacksCannotMakeASmallFileTakeMuchMemory)
     EXPECT_TRUE(ReadTestFile(app, table, writeBytes("few.kv1", few), row).ok);
 }
 
+// Only a channel of the sample block is bounded by the block: a calculated
+// line of a recalculable file may announce more samples than the block
+// holds; the same line in a file that is not recalculable may not.
+TEST_F(TestFileTest, OnlyTheBlocksChannelsAreBoundedByTheBlock)
+{
+    const auto file = [](const QByteArray &recalculable) {
+        return "version=3.8\r\nrecalculable=" + recalculable +
+               "\r\nchannel_info=0 30|R|rpm| 1| 1| 50| 3|| 0|\r\n"
+               "channel_info=t 74|C|u| 1| 1| 50| 100|C0| 67|\r\n#" +
+               floats({1, 2, 3});
+    };
+    TestRow row = emptyTestRow();
+    const TestFileRead read = ReadTestFile(app, table, writeBytes("calc.kv1", file("1")), row);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.missingSamples, 0);
+    const i16 calc = chart.FindCh(116);
+    ASSERT_GE(calc, 0);
+    EXPECT_FLOAT_EQ(chart.DataMatrix(2, 0), 3.0f);
+    chart.RemoveTest(0);
+
+    const TestFileRead stored = ReadTestFile(app, table, writeBytes("calc.kv1", file("0")), row);
+    EXPECT_FALSE(stored.ok);
+    EXPECT_TRUE(stored.error.contains("channel 116 announces 100 samples"))
+        << stored.error.toStdString();
+    EXPECT_EQ(chart.testcount(), 0);
+}
+
 // Bytes this process has read from files so far.
 qint64 bytesReadSoFar()
 {

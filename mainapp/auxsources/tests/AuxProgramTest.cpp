@@ -83,6 +83,17 @@ protected:
         panel()->tmrWeather_Timer();
     }
 
+    // Model 4, armed with the gauges window streaming.
+    void armWithTheGauges()
+    {
+        kv::benchsim::Config config;
+        config.model = 4;
+        begin(config);
+        app().cfg.keep_gauges = 0;
+        app().cfg.popup_message = 0;
+        arm();
+    }
+
     kv::test::WeatherStationEmulator station;
     kv::test::ScopedEnv ports{"KORVALINT_PORTS",
                               std::to_string(kStationPort) + "=" + station.devicePath()};
@@ -176,12 +187,7 @@ TEST_F(AuxProgramTest, TheStationsReadingsReachTheGauges)
 // once the controller's channel list refreshed the availability.
 TEST_F(AuxProgramTest, AGaugeBoxOffersTheStationsAndEverySupplyChannel)
 {
-    kv::benchsim::Config config;
-    config.model = 4;
-    begin(config);
-    app().cfg.keep_gauges = 0;
-    app().cfg.popup_message = 0;
-    arm();
+    armWithTheGauges();
     kv::gaugewin::frmGauge *gauges = program.gauges->panel();
     ASSERT_NE(gauges, nullptr);
     ASSERT_FALSE(gauges->gauge.isEmpty());
@@ -196,6 +202,52 @@ TEST_F(AuxProgramTest, AGaugeBoxOffersTheStationsAndEverySupplyChannel)
         EXPECT_GE(properties->cmbChannel->findText(QLatin1String(entry)), 0) << entry;
     EXPECT_LT(properties->cmbChannel->findText(QStringLiteral("D1-IR temperature 2")), 0)
         << "its port is not set";
+}
+
+// A station connected in its window after the controller announced its
+// channels: a gauge box offers its three channels at once, without a
+// restart, as it offers them when the station was there before the list.
+TEST_F(AuxProgramTest, AStationConnectedAfterTheChannelListIsOfferedOnAGauge)
+{
+    store("weather", "weathermode", "0");
+    store("weather", "weather_com", "0");
+    armWithTheGauges();
+    kv::gaugewin::frmGauge *gauges = program.gauges->panel();
+    ASSERT_NE(gauges, nullptr);
+    ASSERT_FALSE(gauges->gauge.isEmpty());
+    const QStringList entries = {"D4-Air temperature", "D5-Humidity", "D6-Air pressure"};
+    // The station's channels a gauge box's list offers, its window shown as `shot`.
+    const auto offered = [&](const QString &shot) {
+        gauges->selected_box = gauges->gauge[0];
+        gauges->ShowProperties();
+        kv::gaugewin::frmBoxProperties *properties = program.gauges->boxProperties();
+        QStringList found;
+        if (properties == nullptr)
+            return found;
+        for (const QString &entry : entries)
+            if (properties->cmbChannel->findText(entry) >= 0)
+                found << entry;
+        kv::test::SaveShot(*properties, shot);
+        // Closed and gone: the next opening lists the channels anew.
+        properties->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(program.gauges->boxProperties(), nullptr);
+        return found;
+    };
+    ASSERT_EQ(offered(QStringLiteral("auxsources-boxproperties-no-station")), QStringList());
+
+    w().menus.mnWeatherConnect->trigger();
+    auto *window = qobject_cast<frmWeatherStation *>(shownWindow("frmWeatherStation"));
+    ASSERT_NE(window, nullptr);
+    const int port = window->cmbCOM->findText(QStringLiteral("COM%1").arg(kStationPort),
+                                              Qt::MatchStartsWith);
+    ASSERT_GE(port, 0);
+    window->cmbCOM->setCurrentIndex(port);
+    emit window->cmbCOM->activated(port);
+    ASSERT_EQ(w().menus.mnWeatherConnect->text(),
+              QStringLiteral("Weather Station: COM %1").arg(kStationPort));
+    window->close();
+    EXPECT_EQ(offered(QStringLiteral("auxsources-boxproperties-late-station")), entries);
 }
 
 // The gas analyser's port is kept in the store only: an imported

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +194,110 @@ TEST_F(CalculatedChannelsTest, TheStatusBarShowsNoOtherChannelsValueUnderTheSele
         const QString status = w().estado->text("channel");
         EXPECT_EQ(status == name + "= N/A", !shows) << status.toStdString();
     }
+}
+
+// An exit writes every calculated row's formula to the store, so a store
+// written before "Corrected power" was mended holds the formula the program
+// then shipped: it reads as the bundled one. Any other stored formula (or
+// the old one with another unit or maximum) is the operator's and stays.
+TEST_F(CalculatedChannelsTest, AFormulaTheProgramOnceShippedReadsAsTheBundledOne)
+{
+    const struct {
+        const char *formula, *unit, *maximum;
+        const char *read;
+    } cases[] = {
+        {"C2*F", "HP", " 2000", "C2*F/745"},
+        {"C2*F", "HP", " 1500", "C2*F"},
+        {"C2*F", "kW", " 2000", "C2*F"},
+        {"C2*F/700", "HP", " 2000", "C2*F/700"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.formula) + " " + c.unit + c.maximum);
+        QStringList messages;
+        const auto p = loadedWith({{"channels", "74_formula", c.formula},
+                                   {"channels", "74_unit", c.unit},
+                                   {"channels", "74_vmax", c.maximum},
+                                   {"channels", "74_calculated", "67"}},
+                                  messages);
+        kv::mainwindow::frmMain &w = *p->window;
+        KVView38 &chart = *w.oGraphs;
+        kv::test::AddRecordedTest(chart, w.tests, "RUN1", 80);
+        chart.setTestSelCUR(0);
+        frmAddChannel &editor = openEditor(w);
+        QTest::mouseClick(editor.cmdNew, Qt::LeftButton);
+        ASSERT_EQ(editor.cmbChannel->currentText(), "74-Corrected power");
+        EXPECT_EQ(editor.txtFormula->text(), c.read);
+        kv::test::SaveShot(editor, QStringLiteral("frmAddChannel_stored_") +
+                                       QString::fromLatin1(c.formula).remove('*').remove('/') +
+                                       c.unit + QString::fromLatin1(c.maximum).trimmed());
+        QTest::mouseClick(editor.cmdAceptar, Qt::LeftButton);
+        editor.close();
+        // The test's channel computes with it.
+        chart.setTestsel(0);
+        const std::int16_t corrected = chart.FindCh(0x74);
+        ASSERT_GE(corrected, 0);
+        EXPECT_EQ(chart.Info(corrected, chformula).toString(), c.read);
+    }
+}
+
+// A recalculable file whose calculated channel announces more samples than
+// its block holds (the block never holds a calculated channel): opened,
+// saved and opened again, with its samples, and nothing said but "saved".
+TEST_F(CalculatedChannelsTest, AFileThatOpensStillOpensAfterItIsSaved)
+{
+    const float roller[] = {100, 200, 300, 400};
+    QByteArray bytes = "korvalint-v3.8 date 14-dec-2026 (3.8.28.5)\r\n"
+                       "version=3.8\r\n"
+                       "recalculable=1\r\n"
+                       "lenght=4\r\n"
+                       "channels=0t\r\n"
+                       "channel_info=0|Roller speed|rpm| 20000| 1| 50| 4|| 0|\r\n"
+                       "\r\n"
+                       "channel_info=t|Roller copy|rpm| 20000| 1| 50| 100|C0| 67|\r\n"
+                       "\r\n#";
+    bytes.append(reinterpret_cast<const char *>(roller), sizeof roller); // little-endian host
+    bytes.append(QByteArray(400, '\0'));
+    const QString folder = QFileInfo(file).absolutePath() + "/";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    store("main", "path", folder);
+    QStringList warnings;
+    program.dialogs.setHandler([this, &warnings](const kv::common::Dialogs::Request &r) {
+        if (r.kind == kv::common::Dialogs::Kind::Warning)
+            warnings << r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.button = QMessageBox::Yes;
+        reply.accepted = true;
+        reply.paths = {file};
+        return reply;
+    });
+    w().Form_Load({});
+    const auto expectOpened = [this](int tests) {
+        ASSERT_EQ(chart().testcount(), tests);
+        chart().setTestsel(0);
+        const std::int16_t r = chart().FindCh(CH_ROLLER), copy = chart().FindCh(0x74);
+        ASSERT_GE(r, 0);
+        ASSERT_GE(copy, 0);
+        // The first sample only starts the computation.
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(chart().DataMatrix(i, r), 100.0f * float(i + 1)) << i;
+            if (i > 0)
+                EXPECT_FLOAT_EQ(chart().DataMatrix(i, copy), chart().DataMatrix(i, r)) << i;
+        }
+    };
+    w().menus.mnAbrir->trigger();
+    ASSERT_NO_FATAL_FAILURE(expectOpened(1));
+    w().menus.mnGuardar->trigger();
+    EXPECT_TRUE(w().estado->text("comment").startsWith(app().lang_text(232)))
+        << w().estado->text("comment").toStdString();
+    w().menus.mnAbrir->trigger();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectOpened(2));
+    w().resize(1200, 800);
+    w().show();
+    kv::test::SaveShot(w(), QStringLiteral("frmMain_reopened_after_save"));
 }
 
 } // namespace

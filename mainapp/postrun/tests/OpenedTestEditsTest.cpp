@@ -3,6 +3,7 @@
 // entries and the answers of the prompts.
 #include "mainapp/testgrid/tests/GridFixture.h"
 
+#include "mainapp/channels/frmAddChannel.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmAverage.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -332,3 +334,80 @@ TEST_F(OpenedTestsTest, TheHpAverageFollowsItsRangeAndSamples)
 }
 
 } // namespace
+
+// Filter Analog Channel on a channel the test keeps as recorded: "Filtering
+// done", and File › Save then File › Open find the filtered samples. On a
+// channel the test computes again from its other samples whenever it is
+// opened (power, torque, a calculated channel), a filter would not last: it
+// is refused with the reason and the test stays as it was.
+TEST_F(OpenedTestsTest, AFilterIsDoneOnlyWhereItLastsThroughSaveAndOpen)
+{
+    const struct {
+        const char *run;
+        int code;
+        bool filtered;
+    } cases[] = {
+        {"E", CH_ENGINE, true},
+        {"P", CH_POWER, false},
+        {"T", CH_TORQUE, false},
+        {"C", 0x74, false},
+    };
+    // One channel's samples of the test of grid row 1.
+    const auto channelOf = [this](int code) {
+        chart().setTestsel(0);
+        const std::int16_t ch = chart().FindCh(std::int16_t(code));
+        std::vector<float> out;
+        for (int i = 0; ch >= 0 && i < chart().count(); ++i)
+            out.push_back(chart().DataMatrix(i, ch));
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.run);
+        const QString run = QString::fromLatin1(c.run);
+        openRuns({run});
+        if (c.code == 0x74) {
+            // "Corrected power", calculated from the power, added by the operator.
+            w().menus.mnAddCalcChannel->trigger();
+            auto *editor = kv::test::ShownWindow<kv::channels::frmAddChannel>();
+            ASSERT_NE(editor, nullptr);
+            QTest::mouseClick(editor->cmdNew, Qt::LeftButton);
+            ASSERT_EQ(editor->cmbChannel->currentText(), "74-Corrected power");
+            QTest::mouseClick(editor->cmdAceptar, Qt::LeftButton);
+            editor->close();
+            ASSERT_EQ(mark(1), "*");
+            w().menus.mnGuardar->trigger();
+            ASSERT_EQ(mark(1), "");
+        }
+        tests().setTextMatrix(1, 43, "");
+        const std::vector<float> before = channelOf(c.code);
+        ASSERT_FALSE(before.empty());
+        chart().setSelCh(chart().FindGch(std::int16_t(c.code)));
+        inputs = {"15"};
+        asked.clear();
+        w().menus.mnFiltrarAnalog->trigger();
+        const std::vector<float> shown = channelOf(c.code);
+        EXPECT_EQ(shown != before, c.filtered);
+        EXPECT_EQ(mark(1), c.filtered ? "*" : "");
+        ASSERT_EQ(asked.size(), c.filtered ? 2 : 1) << asked.join('\n').toStdString();
+        if (c.filtered) {
+            EXPECT_TRUE(asked[1].endsWith("|Filtering done")) << asked[1].toStdString();
+        } else {
+            EXPECT_TRUE(asked[0].contains("is computed again") &&
+                        asked[0].contains("Nothing was filtered"))
+                << asked[0].toStdString();
+            EXPECT_EQ(inputs.size(), 1) << "no size is asked for";
+            inputs.clear();
+        }
+
+        // Saved and opened again, the test reads as the operator saw it.
+        w().menus.mnGuardar->trigger();
+        paths = {folder + run + ".kv1"};
+        w().menus.mnAbrir->trigger();
+        EXPECT_EQ(tests().TextMatrix(1, 1), run);
+        EXPECT_EQ(channelOf(c.code), shown);
+        answer = QMessageBox::No;
+        w().toolButtons.value("nuevo")->trigger();
+        answer = QMessageBox::Yes;
+        ASSERT_EQ(chart().testcount(), 0);
+    }
+}
