@@ -6,6 +6,7 @@
 #include "TwipsPainter.h"
 
 #include "platform/dispatch/EventCodes.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -160,7 +161,8 @@ void GaugeBase::raiseMouseDown(const QMouseEvent *event, QPointF originTwips)
 void GaugeBase::readFont(const PropertyBag &bag)
 {
     QFont f = font();
-    f.setFamily(bag.read(QStringLiteral("FontName"), QStringLiteral("Arial")));
+    f.setFamily(
+        kv::fonts::BundledFamily(bag.read(QStringLiteral("FontName"), QStringLiteral("Arial"))));
     const float size = props::readFloat(bag, QStringLiteral("FontSize"), 9.75f);
     if (size > 0 && size < 1000)
         f.setPointSizeF(size);
@@ -247,7 +249,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &family, doub
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    QFont f(family);
+    QFont f(kv::fonts::BundledFamily(family));
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     f.setResolveMask(QFont::AllPropertiesResolved);

@@ -4,6 +4,8 @@
 #include "PropertyBag.h"
 #include "PropertyText.h"
 
+#include "platform/fonts/BundledFonts.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -30,7 +32,7 @@ gauge::gauge(QWidget *parent)
     captionLabel_ = lblCaption_;
     lblValor_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     cmbOptions_->setObjectName(QStringLiteral("cmbOptions"));
-    QFont comboFont(QStringLiteral("Arial"));
+    QFont comboFont(kv::fonts::BundledFamily(QStringLiteral("Arial")));
     comboFont.setPointSizeF(8.25);
     comboFont.setResolveMask(QFont::AllPropertiesResolved);
     cmbOptions_->setFont(comboFont);

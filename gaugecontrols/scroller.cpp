@@ -6,6 +6,8 @@
 #include "PropertyText.h"
 #include "StripPicture.h"
 
+#include "platform/fonts/BundledFonts.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -56,7 +58,7 @@ scroller::scroller(QWidget *parent)
       lblValue_(makeLabel(Frame1_, "lblValue", "Arial", 12, true))
 {
     pic_->setObjectName(QStringLiteral("pic"));
-    QFont picFont(QStringLiteral("MS Sans Serif"));
+    QFont picFont(kv::fonts::BundledFamily(QStringLiteral("MS Sans Serif")));
     picFont.setPointSizeF(8.25);
     picFont.setResolveMask(QFont::AllPropertiesResolved);
     pic_->setFont(picFont);

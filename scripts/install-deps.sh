@@ -11,6 +11,9 @@ packages=(
   poppler-utils locales
   clang libclang-rt-14-dev
   fonts-liberation2
+  # A desktop's fonts beside ours (ghostscript brings them), so the tests
+  # show the program's pages keep their layout whatever else is installed.
+  fonts-urw-base35
 )
 
 sudo=""

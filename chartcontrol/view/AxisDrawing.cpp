@@ -63,12 +63,53 @@ void ChartScale::DrawAxesAndGrid(ChartCanvas &canvas)
     canvas.restoreFont();
 }
 
+namespace
+{
+
+// A grid line's label, centred on the line.
+struct GridLabel {
+    std::int64_t k; // the line's index
+    int px;
+    QString text;
+    int left = 0, right = 0;
+};
+
+// Labels every `stride` lines (those whose index it divides).
+bool isShown(const GridLabel &l, std::int64_t stride)
+{
+    return (l.k % stride + stride) % stride == 0;
+}
+
+// The fewest lines between labels that keeps `gap` pixels between any two
+// labels shown.
+std::int64_t labelStride(const std::vector<GridLabel> &labels, int gap)
+{
+    const auto clear = [&labels, gap](std::int64_t stride) {
+        const GridLabel *last = nullptr;
+        for (const GridLabel &l : labels) {
+            if (!isShown(l, stride))
+                continue;
+            if (last && last->right + gap > l.left)
+                return false;
+            last = &l;
+        }
+        return true;
+    };
+    std::int64_t stride = 1;
+    while (stride < static_cast<std::int64_t>(labels.size()) && !clear(stride))
+        ++stride;
+    return stride;
+}
+
+} // namespace
+
 void ChartScale::drawVerticalGrid(ChartCanvas &canvas, int y0)
 {
     // Time-mode lines fall on -1 + k x step, so the axis may start a unit
     // before 0.
     const double start = mode == GM_MODE_TIME ? -1.0 : 0.0;
     const std::int64_t k0 = firstGridIndex(start, stepX, xMin);
+    std::vector<GridLabel> labels;
     for (std::int64_t k = k0; k < k0 + kMaxGridLines; ++k) {
         const float x = static_cast<float>(start + static_cast<double>(k) * stepX);
         const int px = XToPixel(x);
@@ -76,12 +117,20 @@ void ChartScale::drawVerticalGrid(ChartCanvas &canvas, int y0)
             break; // past the axis: no line, no label cut at the edge
         if (px > ox) {
             canvas.drawLine(px, oy, px, oy + plotHeight);
-            canvas.drawText(px, y0 + 5,
-                            mode == GM_MODE_TIME ? FormatTime(x) : FormatXLabel(x, stepX));
+            GridLabel l{k, px, mode == GM_MODE_TIME ? FormatTime(x) : FormatXLabel(x, stepX)};
+            const int w = canvas.textWidth(l.text);
+            l.left = px - w / 2;
+            l.right = l.left + w;
+            labels.push_back(std::move(l));
         }
         if (px >= ox + plotWidth)
             break;
     }
+    // Labels too wide for every line are thinned, never drawn over each other.
+    const std::int64_t stride = labelStride(labels, canvas.textWidth(QStringLiteral(" ")));
+    for (const GridLabel &l : labels)
+        if (isShown(l, stride))
+            canvas.drawText(l.px, y0 + 5, l.text);
 }
 
 void ChartScale::drawTicks(ChartCanvas &canvas, int y0)

@@ -2,6 +2,8 @@
 
 #include "WidePolyline.h"
 
+#include "platform/fonts/BundledFonts.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
@@ -115,7 +117,7 @@ void PainterCanvas::lineTo(int x, int y)
 void PainterCanvas::setFont(const ChartFont &font)
 {
     fonts_.push_back(font_);
-    font_ = QFont(font.face);
+    font_ = QFont(kv::fonts::BundledFamily(font.face));
     font_.setPixelSize(font.height);
     font_.setWeight(static_cast<QFont::Weight>(font.weight));
     metrics_ = QFontMetrics(font_);

@@ -15,6 +15,7 @@
 #include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,7 +63,7 @@ QLineEdit *box(const char *name)
 QLabel *bigLabel(const char *name, const QString &text)
 {
     auto *l = named(new QLabel(text), name);
-    l->setFont(QFont(QStringLiteral("Arial"), 18, QFont::Bold));
+    l->setFont(QFont(kv::fonts::BundledFamily(QStringLiteral("Arial")), 18, QFont::Bold));
     return l;
 }
 
@@ -163,7 +164,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     fraHelp->setStyleSheet(QStringLiteral("#fraHelp { background:#C0FFC0; }"));
     txtHelp = named(new QPlainTextEdit(helpText()), "txtHelp");
     txtHelp->setReadOnly(true);
-    txtHelp->setFont(QFont(QStringLiteral("Courier New"), 9));
+    txtHelp->setFont(QFont(kv::fonts::BundledFamily(QStringLiteral("Courier New")), 9));
     txtHelp->setLineWrapMode(QPlainTextEdit::NoWrap);
     cmdCloseHelp = named(new QPushButton(QStringLiteral("X")), "cmdCloseHelp");
     auto *hl = new QGridLayout(fraHelp);

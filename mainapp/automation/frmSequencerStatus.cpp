@@ -7,6 +7,7 @@
 #include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,14 +75,14 @@ frmSequencerStatus::frmSequencerStatus(Sequencer &engine, QWidget *owner)
     lblSequencer->setAlignment(Qt::AlignCenter);
     lblSequencer->setAutoFillBackground(true);
     lblSequencer->setStyleSheet(QStringLiteral("background:#000000; color:#00C000;"));
-    QFont big(QStringLiteral("Arial"), 24, QFont::Bold);
+    QFont big(kv::fonts::BundledFamily(QStringLiteral("Arial")), 24, QFont::Bold);
     lblSequencer->setFont(big);
     lblSequencer->setMinimumSize(360, 60);
     lblKeysMessage = label("lblKeysMessage", QStringLiteral("(Press any key to stop the Sequencer)"));
-    lblKeysMessage->setFont(QFont(QStringLiteral("Arial"), 14));
+    lblKeysMessage->setFont(QFont(kv::fonts::BundledFamily(QStringLiteral("Arial")), 14));
     lbletloop = label("lbletloop", QStringLiteral("Loop:"));
     lblLoop = label("lblLoop", QStringLiteral("0"));
-    lblLoop->setFont(QFont(QStringLiteral("Arial"), 18, QFont::Bold));
+    lblLoop->setFont(QFont(kv::fonts::BundledFamily(QStringLiteral("Arial")), 18, QFont::Bold));
     lbletloop->hide();
     lblLoop->hide();
     auto *pic = new StepPicture;

@@ -10,6 +10,7 @@
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <QCheckBox>
 #include <QDrag>
@@ -152,7 +153,7 @@ void frmGauge::buildBoxes()
             auto *g = newBox(gauge);
             g->setMax(d.key[0] == '0' ? 300 : 5000);
             g->setForeColor(255);
-            g->setFont(QFont(QStringLiteral("Arial")));
+            g->setFont(QFont(kv::fonts::BundledFamily(QStringLiteral("Arial"))));
             box = g;
             break;
         }

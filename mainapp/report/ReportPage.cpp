@@ -10,6 +10,7 @@
 #include "mainapp/common/TextContrast.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/testgrid/MainTestGrid.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -44,6 +45,14 @@ int roundEven(double v)
 
 } // namespace
 
+QFont ReportFont()
+{
+    QFont font(kv::fonts::BundledFamily(QStringLiteral("Times")));
+    font.setPixelSize(kTextTwips);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 ReportGrid GridOf(const kv::testgrid::MainTestGrid &grid)
 {
     const kv::testgrid::TestGridView *view = &grid.view;
@@ -51,11 +60,9 @@ ReportGrid GridOf(const kv::testgrid::MainTestGrid &grid)
             [view](int row, int col) { return view->back(row, col); }};
 }
 
-ReportPage::ReportPage(kv::common::App &app, ReportGrid grid) : app_(app), grid_(std::move(grid))
+ReportPage::ReportPage(kv::common::App &app, ReportGrid grid)
+    : app_(app), grid_(std::move(grid)), font_(ReportFont())
 {
-    font_ = QFont(QStringLiteral("Times"));
-    font_.setPixelSize(kTextTwips);
-    font_.setHintingPreference(QFont::PreferNoHinting);
 }
 
 void ReportPage::print(const QString &text)

@@ -47,6 +47,9 @@ ReportGrid GridOf(const kv::testgrid::MainTestGrid &grid);
 // chart keeps the preview's proportions.
 inline constexpr double kChartTwipsPerPixel = 15;
 
+// The report's text font: the bundled serif at 8.25 points, sized in twips.
+QFont ReportFont();
+
 class ReportPage
 {
 public:
@@ -83,7 +86,21 @@ private:
     void PrintWrapped(int left, int right, const QString &text, bool alignRight);
 
     // The results block and data table.
+    struct Figures {
+        std::int32_t at = -1; // sample of the maximum
+        double max = 0, wheel = 0, losses = 0, engine = 0;
+    };
+    // X marks of the data table's rows: the first and the step.
+    struct Marks {
+        double first = 0, step = 1;
+    };
+    QString cell(int row, int col) const;
     void PrintResults();
+    void PrintResultsHeading(int row);
+    Figures figuresOf(std::int16_t ch) const;
+    Marks dataMarks(int row) const;
+    void PrintDataRows(const Figures &power, const Figures &torque, Marks marks);
+    void PrintVehicleFigures(const Figures &power, const Figures &torque);
     void PrintDataHeader();
     void PrintDataRow(double x, double power, double torque, double time, int highlight,
                       std::int32_t sample);

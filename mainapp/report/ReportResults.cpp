@@ -74,6 +74,11 @@ bool ReportPage::invertedRun() const
     return n < -5;
 }
 
+QString ReportPage::cell(int row, int col) const
+{
+    return grid_.tests ? grid_.tests->TextMatrix(row, col) : QString();
+}
+
 void ReportPage::PrintResults()
 {
     const kv::common::SettingsState &c = app_.cfg;
@@ -87,20 +92,31 @@ void ReportPage::PrintResults()
         currentY_ = 2000;
     }
     const int row = chart.TestSelCUR() + 1;
-    const auto cell = [this, row](int col) {
-        return grid_.tests ? grid_.tests->TextMatrix(row, col) : QString();
-    };
     const std::int16_t remembered = chart.testsel();
     chart.setTestsel(chart.TestSelCUR());
 
+    PrintResultsHeading(row);
+    dataTop_ = static_cast<int>(std::lrint(currentY_));
+    PrintDataHeader();
+    const Figures power = figuresOf(powerIndex_), torque = figuresOf(torqueIndex_);
+    PrintDataRows(power, torque, dataMarks(row));
+    if (c.vehicle_dyno)
+        PrintVehicleFigures(power, torque);
+    fore_ = Qt::black;
+    setBold(false);
+    chart.setTestsel(remembered);
+}
+
+void ReportPage::PrintResultsHeading(int row)
+{
     currentX_ = leftX_;
     setBold(true);
     print(app_.lang_text(167));
     setBold(false);
-    print(cell(1));
+    print(cell(row, 1));
     endLine();
     endLine();
-    QString comments = cell(22);
+    QString comments = cell(row, 22);
     if (!comments.isEmpty()) {
         comments.replace(QStringLiteral("[]"), QStringLiteral("#"));
         currentX_ = leftX_;
@@ -116,72 +132,79 @@ void ReportPage::PrintResults()
         endLine();
     }
     invertedTest_ = invertedRun();
-    if (invertedTest_ && c.print_dyno_details) {
+    if (invertedTest_ && app_.cfg.print_dyno_details) {
         currentX_ = leftX_ + 200;
         print(QStringLiteral("NOTE: this test is inverted"));
         endLine();
         endLine();
     }
-    dataTop_ = static_cast<int>(std::lrint(currentY_));
-    PrintDataHeader();
+}
 
-    // Maxima, and the wheel, losses and engine figures.
-    struct Figures { std::int32_t at = -1; double max = 0, wheel = 0, losses = 0, engine = 0; };
-    const auto figures = [&chart](std::int16_t ch) {
-        Figures f;
-        if (ch <= 0)
-            return f;
-        const double factor = channelInfo(chart, ch, kv::chart::chfactor);
-        f.at = chart.Info(ch, kv::chart::chmaxAT).toInt();
-        f.max = channelInfo(chart, ch, kv::chart::chmax) * factor;
-        const kv::common::MaxFigures m = kv::common::maxFigures(
-            f.max, channelInfo(chart, ch, kv::chart::chmin) * factor, chart.AddLosses() == 1);
-        f.wheel = m.wheel;
-        f.losses = m.losses;
-        f.engine = m.engine;
+ReportPage::Figures ReportPage::figuresOf(std::int16_t ch) const
+{
+    KVView38 &chart = *app_.chart;
+    Figures f;
+    if (ch <= 0)
         return f;
-    };
-    const Figures power = figures(powerIndex_), torque = figures(torqueIndex_);
+    const double factor = channelInfo(chart, ch, kv::chart::chfactor);
+    f.at = chart.Info(ch, kv::chart::chmaxAT).toInt();
+    f.max = channelInfo(chart, ch, kv::chart::chmax) * factor;
+    const kv::common::MaxFigures m = kv::common::maxFigures(
+        f.max, channelInfo(chart, ch, kv::chart::chmin) * factor, chart.AddLosses() == 1);
+    f.wheel = m.wheel;
+    f.losses = m.losses;
+    f.engine = m.engine;
+    return f;
+}
 
-    // Step and first mark.
+ReportPage::Marks ReportPage::dataMarks(int row) const
+{
+    const kv::common::SettingsState &c = app_.cfg;
+    KVView38 &chart = *app_.chart;
     const int mode = chart.mode();
-    double step = 1, mark = 0;
+    Marks m;
     const double x50 = xValue(app_, kFirstSample);
     if (mode == RpmMode || (mode == SpeedMode && !c.vehicle_dyno)) {
         static constexpr double kRpmSteps[] = {100, 250, 500, 1000};
-        step = kRpmSteps[std::clamp<int>(c.print_rpm_step, 0, 3)];
-        mark = std::floor(x50 / step) * step;
+        m.step = kRpmSteps[std::clamp<int>(c.print_rpm_step, 0, 3)];
+        m.first = std::floor(x50 / m.step) * m.step;
     } else if (mode == SpeedMode) {
         const int rows = (c.print_landscape ? 28 : 60) * (c.print_data_page == 2 ? 3 : 1);
-        mark = std::floor((x50 + 5) / 10) * 10;
-        const double range = kv::common::readNumber(cell(10)) - mark;
-        step = 10;
+        m.first = std::floor((x50 + 5) / 10) * 10;
+        const double range = kv::common::readNumber(cell(row, 10)) - m.first;
+        m.step = 10;
         if (range / 5 < rows)
-            step = 5;
+            m.step = 5;
         if (range / 2.5 < rows)
-            step = 2.5;
+            m.step = 2.5;
         if (range < rows)
-            step = 1;
+            m.step = 1;
     } else {
         double freq = chart.Test(kv::chart::TD_Freq0).toDouble();
         if (freq <= 0)
             freq = kSamplesPerSecond;
         const double duration = chart.count() / freq;
-        step = 0.1;
+        m.step = 0.1;
         if (duration > 2.6)
-            step = 0.2;
+            m.step = 0.2;
         if (duration > 10)
-            step = 0.5;
+            m.step = 0.5;
         if (duration > 13)
-            step = 1;
+            m.step = 1;
         if (duration > 26)
-            step = 2;
+            m.step = 2;
         // Labels at or below their samples' time.
-        mark = std::floor(x50 / step) * step;
+        m.first = std::floor(x50 / m.step) * m.step;
     }
+    return m;
+}
 
+void ReportPage::PrintDataRows(const Figures &power, const Figures &torque, Marks marks)
+{
+    KVView38 &chart = *app_.chart;
     // Time never runs backwards: only speed marks follow a falling test.
-    const bool downwards = invertedTest_ && mode != TimeMode;
+    const bool downwards = invertedTest_ && chart.mode() != TimeMode;
+    double mark = marks.first;
     bool started = false;
     const std::int32_t count = chart.count();
     for (std::int32_t s = kFirstSample; s <= count - 2; ++s) {
@@ -191,7 +214,7 @@ void ReportPage::PrintResults()
         if (downwards ? x < mark : x > mark) {
             if (started && currentY_ <= pageHeight_ * 0.9)
                 PrintDataRow(mark, p, t, time, 0, s);
-            mark += downwards ? -step : step;
+            mark += downwards ? -marks.step : marks.step;
             started = true;
         }
         if (s == power.at)
@@ -199,7 +222,7 @@ void ReportPage::PrintResults()
         if (s == torque.at)
             PrintDataRow(kv::common::SampleXValue(app_, s), p, torque.max, time, 2, s);
         if (currentY_ > pageHeight_ * 0.85) {
-            if (c.print_data_page > 1 && leftX_ < pageWidth_ - 6000) {
+            if (app_.cfg.print_data_page > 1 && leftX_ < pageWidth_ - 6000) {
                 leftX_ += 5100;
                 currentY_ = dataTop_;
                 PrintDataHeader();
@@ -213,30 +236,29 @@ void ReportPage::PrintResults()
             }
         }
     }
+}
 
-    if (c.vehicle_dyno) {
-        endLine();
-        fore_ = Qt::black;
-        const int pdec = int(channelInfo(chart, powerIndex_, kv::chart::chdecs));
-        const int tdec = int(channelInfo(chart, torqueIndex_, kv::chart::chdecs));
-        const auto summary = [&](int text, double pv, double tv) {
-            currentX_ = leftX_;
-            setBold(true);
-            print(app_.lang_text(text));
-            setBold(false);
-            currentX_ = leftX_ + 1500;
-            print(FormatNum(pv, pdec) + QStringLiteral(" ") + app_.units.power_label);
-            currentX_ = leftX_ + 2500;
-            print(FormatNum(tv, tdec) + QStringLiteral(" ") + app_.units.torque_label);
-            endLine();
-        };
-        summary(550, power.wheel, torque.wheel);
-        summary(170, power.losses, torque.losses);
-        summary(171, power.engine, torque.engine);
-    }
+void ReportPage::PrintVehicleFigures(const Figures &power, const Figures &torque)
+{
+    KVView38 &chart = *app_.chart;
+    endLine();
     fore_ = Qt::black;
-    setBold(false);
-    chart.setTestsel(remembered);
+    const int pdec = int(channelInfo(chart, powerIndex_, kv::chart::chdecs));
+    const int tdec = int(channelInfo(chart, torqueIndex_, kv::chart::chdecs));
+    const auto summary = [&](int text, double pv, double tv) {
+        currentX_ = leftX_;
+        setBold(true);
+        print(app_.lang_text(text));
+        setBold(false);
+        currentX_ = leftX_ + 1500;
+        print(FormatNum(pv, pdec) + QStringLiteral(" ") + app_.units.power_label);
+        currentX_ = leftX_ + 2500;
+        print(FormatNum(tv, tdec) + QStringLiteral(" ") + app_.units.torque_label);
+        endLine();
+    };
+    summary(550, power.wheel, torque.wheel);
+    summary(170, power.losses, torque.losses);
+    summary(171, power.engine, torque.engine);
 }
 
 void ReportPage::PrintDataHeader()

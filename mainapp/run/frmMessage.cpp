@@ -9,6 +9,7 @@
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/gauges/GaugesEnv.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,7 +29,7 @@ constexpr auto px = [](int t) { return kv::common::toPixels(t); };
 
 QFont arial(double points, bool bold = false)
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(kv::fonts::BundledFamily(QStringLiteral("Arial")));
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

@@ -346,3 +346,39 @@ TEST_F(ChartScaleTest, AxisTitlesComeFromTheCursorTestsChannel)
         EXPECT_TRUE(canvas.hasText(QStringLiteral("OBD Ch 2 (u)")));
     }
 }
+
+// Time labels wider than the room between grid lines: every line is drawn,
+// but only every so many is labelled, evenly, with room between labels.
+TEST_F(ChartScaleTest, CrowdedTimeLabelsAreThinnedNeverOverprinted)
+{
+    addChannel(*sources.grd, 48, 0, {{chcolor, 0xFFFFFF}});
+    for (int width : {1000, 330, 160}) {
+        SCOPED_TRACE(width);
+        canvas.clear();
+        scale.width = width;
+        scale.plotWidth = width;
+        scale.ox = 0;
+        scale.xRange = 20; // grid step 2: lines at 1, 3, 5, ...
+        scale.DrawAxesAndGrid(canvas);
+        const int y0 = scale.YToPixel(0);
+        int lines = 0;
+        for (const CanvasLine &l : canvas.lines())
+            lines += l.from.y() == scale.oy && l.style == PenStyle::Dot && l.from.x() > scale.ox;
+        std::vector<CanvasOp> labels;
+        for (const CanvasOp &t : canvas.texts())
+            if (t.at.y() == y0 + 5)
+                labels.push_back(t);
+        ASSERT_GE(labels.size(), 2u);
+        const auto second = [](const CanvasOp &t) { return std::lround(t.text.toFloat()); };
+        const long stride = (second(labels[1]) - second(labels[0])) / 2;
+        EXPECT_GE(lines, 9);
+        EXPECT_EQ(width == 1000, stride == 1) << "labels on every line only where they fit";
+        const int space = RecordingCanvas::kCharWidth;
+        for (std::size_t i = 1; i < labels.size(); ++i) {
+            EXPECT_EQ(second(labels[i]) - second(labels[i - 1]), 2 * stride) << i;
+            EXPECT_LE(cellOf(labels[i - 1]).right() + space, cellOf(labels[i]).left())
+                << labels[i - 1].text.toStdString() << " runs into "
+                << labels[i].text.toStdString();
+        }
+    }
+}

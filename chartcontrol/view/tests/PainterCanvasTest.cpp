@@ -1,5 +1,6 @@
 #include "chartcontrol/view/PainterCanvas.h"
 #include "chartcontrol/view/ChartCursor.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,24 @@ TEST(PainterCanvas, TheArialFaceHasArialMetrics)
         << "install fonts-liberation2 (scripts/install-deps.sh)";
 }
 
+TEST(PainterCanvas, NamedFacesDrawInTheBundledFaces)
+{
+    // "Times" or "Arial" is whatever face the machine prefers for the name;
+    // the canvas draws in the face the install brings, the same everywhere.
+    QImage img = blank(Qt::black);
+    QPainter p(&img);
+    PainterCanvas c(p);
+    const QString text = QStringLiteral("11.00 13.00 15.00");
+    for (const char *face : {"Times", "Arial", "MS Sans Serif"}) {
+        QFont font(kv::fonts::BundledFamily(QString::fromLatin1(face)));
+        font.setPixelSize(12);
+        c.setFont(ChartFont{QString::fromLatin1(face)});
+        EXPECT_EQ(c.textWidth(text), QFontMetrics(font).horizontalAdvance(text)) << face;
+        EXPECT_EQ(c.textHeight(), QFontMetrics(font).height()) << face;
+        c.restoreFont();
+    }
+}
+
 TEST(PainterCanvas, TextWidthsAreThoseOfTheFontInUse)
 {
     // Widths measured before are kept per font: a text measured in one
@@ -107,13 +126,13 @@ TEST(PainterCanvas, TextWidthsAreThoseOfTheFontInUse)
     for (int round = 0; round < 2; ++round) {
         PainterCanvas c(p);
         for (int height : {10, 20, 14}) {
-            QFont font(QStringLiteral("Arial"));
+            QFont font(kv::fonts::BundledFamily(QStringLiteral("Arial")));
             font.setPixelSize(height);
             c.setFont(ChartFont{QStringLiteral("Arial"), height});
             EXPECT_EQ(c.textWidth(text), QFontMetrics(font).horizontalAdvance(text)) << height;
         }
         c.restoreFont(); // back to 20
-        QFont twenty(QStringLiteral("Arial"));
+        QFont twenty(kv::fonts::BundledFamily(QStringLiteral("Arial")));
         twenty.setPixelSize(20);
         EXPECT_EQ(c.textWidth(text), QFontMetrics(twenty).horizontalAdvance(text));
     }

@@ -1,10 +1,10 @@
 // Wrapping a report cell without a window: the same lines as the longest
 // fitting head of the text, in work that grows with the text, not its square.
 #include "mainapp/report/CellWrap.h"
+#include "mainapp/report/ReportPage.h"
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QFontMetricsF>
 
 #include <climits>
@@ -15,16 +15,8 @@ using kv::report::WrapCell;
 namespace
 {
 
-QFont reportFont()
-{
-    QFont font(QStringLiteral("Times"));
-    font.setPixelSize(165);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
 struct Counted {
-    QFontMetricsF metrics{reportFont()};
+    QFontMetricsF metrics{kv::report::ReportFont()};
     qsizetype characters = 0;
     kv::report::TextMeasure measure()
     {
@@ -39,7 +31,7 @@ struct Counted {
 // that holds no CR and fits or is at most four characters long.
 std::vector<CellLine> longestHeads(const QString &text, double width)
 {
-    const QFontMetricsF metrics(reportFont());
+    const QFontMetricsF metrics(kv::report::ReportFont());
     std::vector<CellLine> lines;
     qsizetype p = 0;
     while (p < text.size()) {

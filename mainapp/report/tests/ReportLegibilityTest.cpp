@@ -3,6 +3,7 @@
 // colour, and its words placed by poppler. With KV_LEGIBILITY_PNG set to a
 // folder, each page is kept there as a picture.
 #include "ReportFixture.h"
+#include "TextRecorder.h"
 
 #include "mainapp/channels/ChannelKey.h"
 #include "mainapp/common/TextContrast.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QHash>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTabBar>
 
@@ -20,6 +22,7 @@ namespace
 {
 
 constexpr std::int16_t kTemperature1 = 65, kTemperature2 = 66;
+constexpr std::int16_t kPower = 50, kTorque = 51, kCorrectedPower = 116, kLambda = 75;
 
 struct Word
 {
@@ -41,11 +44,11 @@ protected:
         app().cfg.print_colores = 1;
         app().cfg.print_data_page = 1;
     }
-    // Adds two temperature channels to the selected test.
-    void addTemperatures()
+    // Adds channels to the selected test, each holding its code.
+    void addChannels(std::initializer_list<std::int16_t> codes)
     {
         chart().setTestsel(chart().TestSelCUR());
-        for (std::int16_t code : {kTemperature1, kTemperature2}) {
+        for (std::int16_t code : codes) {
             const std::int16_t ch = chart().AddCh(code, 0);
             ASSERT_GE(ch, 0);
             for (int i = 0; i < chart().count(); ++i)
@@ -139,7 +142,7 @@ TEST_F(ReportLegibility, EveryTextReachesTheContrastOfTextOnWhiteInBothOrientati
 
 TEST_F(ReportLegibility, TheDataTableAndItsRuleStayOnThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(addTemperatures());
+    ASSERT_NO_FATAL_FAILURE(addChannels({kTemperature1, kTemperature2}));
     app().cfg.print_col_key[4] = QString(kv::channels::keyChar(kTemperature1));
     app().cfg.print_col_key[5] = QString(kv::channels::keyChar(kTemperature2));
     for (int landscape : {0, 1}) {
@@ -160,7 +163,7 @@ TEST_F(ReportLegibility, NamesDegreesAndDataColumnsPrintOnce)
     // shrinks, yet the longest name stays on one line.
     w().tests.setTextMatrix(1, 1, "AVERAGE");
     app().cfg.print_columns.fill(1);
-    ASSERT_NO_FATAL_FAILURE(addTemperatures());
+    ASSERT_NO_FATAL_FAILURE(addChannels({kTemperature1, kTemperature2}));
     // Both data columns on the same channel, as a fresh store has them.
     app().cfg.print_col_key[4] = app().cfg.print_col_key[5] =
         QString(kv::channels::keyChar(kTemperature1));
@@ -191,6 +194,64 @@ TEST_F(ReportLegibility, AFallingTestStillListsItsRowsByTime)
     for (auto it = row.globalMatch(text); it.hasNext(); it.next())
         ++rows;
     EXPECT_GE(rows, 20) << text.toStdString();
+}
+
+TEST_F(ReportLegibility, ThePageIsSetInTheBundledSerifWhateverElseIsInstalled)
+{
+    printPage("fonts");
+    // "name type encoding emb sub uni object ID", after two heading lines.
+    const QStringList rows = run("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString &row : rows)
+        EXPECT_TRUE(row.contains(QRegularExpression("^(\\w+\\+)?LiberationSerif")))
+            << row.toStdString();
+}
+
+TEST_F(ReportLegibility, ThePortraitChartsTimeLabelsNeverRunTogether)
+{
+    // A 20-second run with four Y axes ticked: the portrait page's chart
+    // is narrow for its time labels.
+    kv::test::AddRecordedTest(chart(), w().tests, "LONG", 80, true, 1000);
+    chart().setTestSelCUR(0);
+    kv::common::runHook(w().hooks.ActualizaColoresEnsayos);
+    ASSERT_NO_FATAL_FAILURE(addChannels({kCorrectedPower, kLambda}));
+    for (std::int16_t code : {kPower, kTorque, kCorrectedPower, kLambda}) {
+        const std::int16_t row = chart().FindGch(code);
+        ASSERT_GE(row, 0) << code;
+        chart().setGch(row, kv::chart::chscale_visible, 1);
+        app().channels.ch_view[std::size_t(code)] = 1;
+    }
+    kv::common::runHook(app().hooks.UpdateVisibleChannels);
+    w().optX->setCurrentIndex(1);
+    w().optX->setCurrentIndex(0);
+    ASSERT_EQ(chart().mode(), 0); // time
+    app().cfg.print_landscape = 0;
+    printPage("four-axes");
+    // The chart as just printed, drawn again at the size the page gave it,
+    // its texts measured in the fonts they are drawn in.
+    const kv::chart::ChartScale &printed = chart().printScale();
+    ASSERT_GT(printed.width, 0);
+    kv::test::TextRecorder recorder(QSize(printed.width, printed.height));
+    {
+        QPainter painter(&recorder);
+        chart().Render(&painter, std::int16_t(printed.width), std::int16_t(printed.height), 0, 1,
+                       app().cfg.dark_print);
+    }
+    // The time labels: below the axis's caption, right of the Y axes.
+    static const QRegularExpression time(R"(^\s*(\d+:)?\d+\.\d\d$)");
+    std::vector<QRectF> labels;
+    for (const kv::test::PaintedText &t : recorder.texts()) {
+        const QRectF box = t.box();
+        if (time.match(t.text).hasMatch() && box.center().x() > printed.ox &&
+            box.top() > printed.xLabelTop + 1 && box.top() < printed.xLabelBottom)
+            labels.push_back(box);
+    }
+    ASSERT_GE(labels.size(), 3u);
+    std::sort(labels.begin(), labels.end(),
+              [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_LE(labels[i - 1].right(), labels[i].left())
+            << "label " << i << " of " << labels.size();
 }
 
 } // namespace

@@ -13,9 +13,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+
+#include <cmath>
 
 using kv::report::ReportPage;
 using kv::report::ReportPrinter;
@@ -49,13 +52,27 @@ TEST_F(ComposerTest, NoChosenColumnSkipsTheTestsTable)
                      app().cfg.print_columns[col] = 1;
          }},
     };
-    for (const auto &c : cases) {
-        c.choose();
-        ReportPage page(app(), grid());
-        const QImage picture = kv::report::PreviewPicture(page, {11900, 16800}, 1, QImage());
-        // The chart goes where the table would start, below the header.
-        EXPECT_EQ(page.chartTop(), 1700) << c.name;
-    }
+    // The header's lines from 238 twips: version, name, inertia, a gap,
+    // the optional notes and a gap.
+    const struct {
+        bool notes;
+        int lines;
+    } headers[] = {{false, 5}, {true, 9}};
+    const double lineHeight = QFontMetricsF(kv::report::ReportFont()).height();
+    for (const auto &c : cases)
+        for (const auto &h : headers) {
+            c.choose();
+            app().cfg.add_engine_inertia = h.notes;
+            app().cfg.correction_norm = h.notes ? QStringLiteral("ISO1585") : QString();
+            app().cfg.torque_mode = h.notes ? 0 : 1;
+            chart().setAddLoadCell(h.notes);
+            ReportPage page(app(), grid());
+            const QImage picture = kv::report::PreviewPicture(page, {11900, 16800}, 1, QImage());
+            // The chart goes where the table would start: 1700 twips, or
+            // below a header that reaches further.
+            const long headerEnd = std::lrint(238 + h.lines * lineHeight);
+            EXPECT_EQ(page.chartTop(), std::max(1700L, headerEnd)) << c.name << h.lines;
+        }
 }
 
 TEST_F(ComposerTest, NarrowColumnStretchesToThePage)
@@ -100,7 +117,7 @@ TEST_F(ComposerTest, ALongCellPrintsABoundedNumberOfLinesInBoundedWork)
     w().tests.setTextMatrix(1, 22, text);
     const std::int64_t measured = composed(longTop) - ordinary;
     EXPECT_LT(measured, 4 * 2 * text.size());
-    const int lineHeight = 190; // Times at 8.25 points, in twips
+    const double lineHeight = QFontMetricsF(kv::report::ReportFont()).height();
     EXPECT_GT(longTop, ordinaryTop + (kv::report::kMaxCellLines - 2) * lineHeight);
     EXPECT_LT(longTop, ordinaryTop + kv::report::kMaxCellLines * lineHeight);
 }
