@@ -231,6 +231,9 @@ void TestFiles::mnGuardarComo_Click()
     grid.setTextMatrix(r, kColPath, QString()); // no previous file any more
     SetTestFolder(QFileInfo(chosen).absolutePath());
     save(test, chosen);
+    // Every reader shows the new name: the status bar and the open windows too.
+    if (hooks.ActualizaTodo)
+        hooks.ActualizaTodo(false);
 }
 
 void TestFiles::mnBorrar_Click()

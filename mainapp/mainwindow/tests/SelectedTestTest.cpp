@@ -409,10 +409,12 @@ TEST_F(SelectedTest, EveryReadoutAndCommandFollowsTheOperatorsChoice)
          true},
         {"File > Open of an average",
          [this] {
-             w().menus.mnGuardar->trigger();
+             saveAs("AVERAGE");
+             EXPECT_TRUE(QFileInfo::exists(file("AVERAGE"))) << asked.join('\n').toStdString();
              w().menus.mnQuitar->trigger();
              paths << file("AVERAGE");
              w().menus.mnAbrir->trigger();
+             EXPECT_EQ(grid().TextMatrix(1, 1), "AVERAGE") << asked.join('\n').toStdString();
              return QString("AVERAGE");
          },
          false},
@@ -432,8 +434,9 @@ TEST_F(SelectedTest, EveryReadoutAndCommandFollowsTheOperatorsChoice)
         QCoreApplication::processEvents();
         ASSERT_NO_FATAL_FAILURE(expectSelected(name));
         const int second = chart().model().indexOfSerial(serialBefore);
-        if (way.secondIsTheOneBefore && second >= 0)
+        if (way.secondIsTheOneBefore && second >= 0) {
             EXPECT_EQ(chart().TestSelCUR2(), second) << "the second test";
+        }
         if (std::string(way.what) == "File > Open")
             kv::test::SaveShot(w(), QStringLiteral("selected-after-open"));
     }
@@ -570,8 +573,8 @@ TEST_F(SelectedTest, ARecordedChannelKeepsItsTestsNameWhicheverTestIsSelected)
                 return w().lstChannels->item(r, 0)->text();
         return QString("(not listed)");
     };
-    for (const QString &name : {"PLAIN", "OBD_R1", "PLAIN"}) {
-        SCOPED_TRACE(name.toStdString());
+    for (const char *name : {"PLAIN", "OBD_R1", "PLAIN"}) {
+        SCOPED_TRACE(name);
         clickRow(rowOf(name));
         // Losses on and off: everything is refreshed, the list too.
         w().menus.mnLosses->trigger();
