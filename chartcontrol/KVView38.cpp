@@ -102,6 +102,19 @@ void KVView38::setErrorPresenter(std::function<void(const QString &)> presenter)
     presentError_ = std::move(presenter);
 }
 
+void KVView38::setTestChooser(std::function<void(std::int16_t test)> chooser)
+{
+    chooseTest_ = std::move(chooser);
+}
+
+bool KVView38::chooseTest(std::int16_t test)
+{
+    if (!chooseTest_)
+        return false;
+    chooseTest_(test);
+    return true;
+}
+
 void KVView38::ShowControlError(const QString &text)
 {
     present(QStringLiteral("KVVIEW38.OCX"), text);

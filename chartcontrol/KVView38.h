@@ -164,6 +164,9 @@ public:
     void ShowControlError(const QString &text);
     // Replaces the warning boxes (tests, or a host with its own dialogs).
     void setErrorPresenter(std::function<void(const QString &)> presenter);
+    // Who makes a clicked curve's test current: without one the control
+    // makes it `TestSelCUR` itself, and the one before it `TestSelCUR2`.
+    void setTestChooser(std::function<void(std::int16_t test)> chooser);
 
     // Members 1..36: stored properties and those served by the model.
     std::int16_t testsel() const override { return model_->testsel(); }
@@ -393,6 +396,9 @@ public:
 
     // The control's own parts, for its host and tests.
     ChartModel &model() { return *model_; }
+    // The channel of `key` as a recorded test names it: the cursor test's,
+    // else the first loaded test's that holds it; null when none does.
+    const ChannelRecord *RecordedChannel(int key) { return recordedChannel(key); }
     ChartLink &link() { return *link_; }
     ChartScale &screenScale() { return *screen_; }
     ChartScale &printScale() { return *print_; }
@@ -426,6 +432,7 @@ private:
     // CursorHost
     void redraw() override;
     ChartFont controlFont() const override;
+    bool chooseTest(std::int16_t test) override;
 
     void OnDraw(const QRect &invalid);
     // The scale's size and colour from the window's; starts the link's poll.
@@ -473,6 +480,7 @@ private:
     bool drawing_ = false;
     QTimer *pollTimer_ = nullptr;
     std::function<void(const QString &)> presentError_;
+    std::function<void(std::int16_t)> chooseTest_;
 };
 
 } // namespace kv::chart

@@ -198,11 +198,9 @@ void ChartScale::DrawYAxis(ChartCanvas &canvas, int index)
 
     const bool selected = index == grd.selectedChannel;
     const int divisor = YLabelDivisor(c.max);
-    // A test's channel is titled as its file names it: the cursor test's.
-    const ChannelRecord *titled = channel;
-    if (ChartTest *cursor = own ? nullptr : sources_.loadedTest(sources_.drawSettings().TestSelCUR))
-        if (const ChannelRecord *c = cursor->channelAt(cursor->FindChannel(itemI(*channel, chkey))))
-            titled = c;
+    // A recorded channel is titled as its test names it.
+    const ChannelRecord *recorded = own ? nullptr : sources_.recordedChannel(itemI(*channel, chkey));
+    const ChannelRecord *titled = recorded ? recorded : channel;
     const QString name = AxisTitle(itemS(*titled, chname).left(40), itemS(*titled, chunit));
     const QString marker = divisor == 100    ? QStringLiteral("x100")
                            : divisor == 1000 ? QStringLiteral("x1000")

@@ -42,6 +42,9 @@ public:
     virtual void setSelCh(std::int16_t index) = 0;
     virtual void redraw() = 0;
     virtual ChartFont controlFont() const = 0;
+    // A click chose a curve of loaded test `test`, not the cursor test:
+    // true when the host makes it current, false leaves that to the cursor.
+    virtual bool chooseTest(std::int16_t test) = 0;
 };
 
 // The zoom rule: 1..32 (below 1 also resets both scroll offsets); the

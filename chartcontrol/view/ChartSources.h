@@ -32,6 +32,9 @@ public:
     virtual DrawSettings drawSettings() const = 0;
 
     bool simulating() const { return testsel() == TEST_SIMULATION; }
+    // The channel of `key` as a recorded test names it: the cursor test's,
+    // else the first loaded test's that holds it; null when none does.
+    const ChannelRecord *recordedChannel(int key);
 };
 
 } // namespace kv::chart

@@ -38,11 +38,11 @@ void ChartScale::CursorLookup(int cursorX, int &cursorY, std::int32_t &sample, f
     const ChannelRecord *ch = test->channelAt(index);
     if (!ch)
         return;
-    if (!itemI(*ch, chvisible)) {
-        cursorY = YToPixel(-itemF(*ch, chlowb));
-        return;
-    }
-    SelectChannelScale(itemI(*ch, chkey));
+    // A hidden channel has no curve to sit on, but the cursor's sample is
+    // found all the same: every other channel reads its value there.
+    const bool visible = itemI(*ch, chvisible) != 0;
+    if (visible)
+        SelectChannelScale(itemI(*ch, chkey));
     const ChannelItems c(*ch);
     xValue = axisX.ToValue(cursorX);
 
@@ -75,7 +75,7 @@ void ChartScale::CursorLookup(int cursorX, int &cursorY, std::int32_t &sample, f
             yValue = y0;
         }
     }
-    cursorY = YToPixel(yValue - c.lowb);
+    cursorY = YToPixel(visible ? yValue - c.lowb : -c.lowb);
 }
 
 } // namespace kv::chart

@@ -104,6 +104,7 @@ void ChartCursor::curveClick(QPoint pos)
     bool taken = false;
     int best = 0;
     int bestKey = -1;
+    std::int16_t bestTest = props_.TestSelCUR;
     for (int t = 0; t < s.testCount(); ++t) {
         ChartTest *test = s.loadedTest(t);
         if (!test || !test->header.visible)
@@ -120,13 +121,15 @@ void ChartCursor::curveClick(QPoint pos)
             if (!taken || d < best) {
                 taken = true;
                 best = d;
-                if (props_.TestSelCUR != t) {
-                    props_.TestSelCUR2 = props_.TestSelCUR;
-                    props_.TestSelCUR = static_cast<std::int16_t>(t);
-                }
+                bestTest = static_cast<std::int16_t>(t);
                 bestKey = itemI(c, chkey);
             }
         }
+    }
+    // The curve's test becomes the cursor test, the one before it the second.
+    if (taken && bestTest != props_.TestSelCUR && !host_.chooseTest(bestTest)) {
+        props_.TestSelCUR2 = props_.TestSelCUR;
+        props_.TestSelCUR = bestTest;
     }
     if (taken) {
         host_.setSelCh(s.grdTest().FindChannel(bestKey));

@@ -34,6 +34,22 @@ void MakeCurrentTest(kv::chart::KVView38 &chart, int test)
     chart.setTestsel(std::int16_t(test));
 }
 
+void SkipHiddenCurrentTest(kv::chart::KVView38 &chart)
+{
+    const int count = chart.testcount();
+    int test = SelectCurrentTest(chart);
+    if (test < 0)
+        return;
+    // After `count` steps the search is back where it started.
+    for (int n = count; n > 0 && chart.Test(kv::chart::TD_Visible).toInt() == 0; --n) {
+        test = test >= count - 1 ? 0 : test + 1;
+        chart.setTestsel(std::int16_t(test));
+    }
+    if (chart.TestSelCUR() != test)
+        chart.setTestSelCUR(std::int16_t(test));
+    chart.Refresh();
+}
+
 void CurrentTestInserted(kv::chart::KVView38 &chart)
 {
     const int before = chart.TestSelCUR();

@@ -24,6 +24,11 @@ int SelectCurrentTest(kv::chart::KVView38 &chart);
 // the second test of the cursor panel) and data calls address it.
 void MakeCurrentTest(kv::chart::KVView38 &chart, int test);
 
+// A hidden current test passes the selection on to the next visible test
+// (after the last back to the first); with none visible it stays. The
+// second test stays as it was.
+void SkipHiddenCurrentTest(kv::chart::KVView38 &chart);
+
 // A test was inserted at index 0 and becomes the current one; the test
 // current before stays the second one.
 void CurrentTestInserted(kv::chart::KVView38 &chart);

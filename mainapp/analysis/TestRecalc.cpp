@@ -184,15 +184,18 @@ void ActualizaTodo(TestContext &ctx, bool recalcular)
     }
 
     chart.setTestsel(remembered);
-    // The speed axis shows the speed the current test's dyno measures.
-    if (app.frmMain.optX_selected == 2 && remembered >= 0)
+    // The speed axis shows the speed the current test's dyno measures, and
+    // the grid's row stays on the current test, whichever test the data
+    // calls addressed.
+    const int current = chart.TestSelCUR();
+    if (app.frmMain.optX_selected == 2 && current >= 0)
         chart.setXname(kv::common::RollerSpeedName(
-            app, dynoKind(app, ctx.tests.TextMatrix(remembered + 1, 33))));
+            app, dynoKind(app, ctx.tests.TextMatrix(current + 1, 33))));
     chart.ScaleAdjust();
     chart.Refresh();
     kv::common::runHook(ctx.ActualizaGrid);
     chart.setTestsel(remembered);
-    ctx.tests.setRow(remembered + 1);
+    ctx.tests.setRow(current + 1);
 }
 
 } // namespace kv::analysis

@@ -128,7 +128,6 @@ public:
     void CopiarCanalTest(i16 code);
     void AddCalculatedChannels();
     void UpdateSpecialChannels(QString &device_channels, i16 &calc_engine_rpm);
-    void SelectNextTest();
     void MarcarTestsModificados();
 
     // Channel lines of test files.

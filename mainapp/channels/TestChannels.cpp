@@ -87,15 +87,6 @@ void ChannelTable::UpdateSpecialChannels(QString &device_channels, i16 &calc_eng
     }
 }
 
-void ChannelTable::SelectNextTest()
-{
-    KVView38 &chart = *app.chart;
-    for (int n = chart.testcount(); n > 0 && chart.Test(TD_Visible).toInt() == 0; --n)
-        chart.setTestsel(chart.testsel() >= chart.testcount() - 1 ? 0 : chart.testsel() + 1);
-    chart.setTestSelCUR(chart.testsel());
-    chart.Refresh();
-}
-
 void ChannelTable::MarcarTestsModificados()
 {
     KVView38 &chart = *app.chart;

@@ -4,6 +4,7 @@
 #include "ChannelOverrides.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextContrast.h"
@@ -187,9 +188,26 @@ bool frmAddChannel::showForTest()
     }
     kv::common::TranslateForm(app_, this);
     chart.setTestsel(chart.TestSelCUR());
+    const ChartTest *test = chart.model().loadedTest(chart.testsel());
+    test_ = test ? test->serial : 0;
     txtTest->setText(gridText(kNameColumn));
     fillChannelList();
     show();
+    return true;
+}
+
+bool frmAddChannel::selectOwnTest()
+{
+    KVView38 &chart = *app_.chart;
+    const int test = chart.model().indexOfSerial(test_);
+    if (test < 0) {
+        app_.warning(QStringLiteral("%1 is no longer loaded: its channels cannot be changed.")
+                         .arg(txtTest->text()));
+        close();
+        return false;
+    }
+    chart.setTestsel(static_cast<i16>(test));
+    txtTest->setText(gridText(kNameColumn)); // renamed meanwhile
     return true;
 }
 
@@ -240,13 +258,15 @@ void frmAddChannel::showFields(int code)
 
 void frmAddChannel::channelClicked()
 {
-    if (loading_ || app_.chart->testsel() == TEST_GRD)
+    if (loading_ || !selectOwnTest())
         return;
     showFields(itemCode(cmbChannel->currentText()));
 }
 
 void frmAddChannel::newChannel()
 {
+    if (!selectOwnTest())
+        return;
     const int code = NextCalculatedCode(*app_.chart);
     if (code < 0) {
         app_.warning(QStringLiteral("The test has no free channel code left for a new channel."));
@@ -264,7 +284,7 @@ void frmAddChannel::apply()
 {
     KVView38 &chart = *app_.chart;
     const int code = itemCode(cmbChannel->currentText());
-    if (chart.testsel() == TEST_GRD || code < 0)
+    if (code < 0 || !selectOwnTest())
         return;
     for (const QLineEdit *edit : {txtName, txtUnit, txtFormula}) {
         if (hasLineBreaker(edit->text())) {
@@ -306,9 +326,11 @@ void frmAddChannel::apply()
 void frmAddChannel::removeChannel()
 {
     KVView38 &chart = *app_.chart;
+    if (!selectOwnTest())
+        return;
     const int code = itemCode(cmbChannel->currentText());
     const i16 idx = code < 0 ? i16{-1} : chart.FindCh(static_cast<i16>(code));
-    if (!table_.RemoveTestChannel(idx, txtTest->text(), ask))
+    if (!table_.RemoveTestChannel(idx, txtTest->text(), ask) || !selectOwnTest())
         return;
     fillChannelList();
     activateWindow();

@@ -1,6 +1,6 @@
-// The calculated channels editor: adds calculated channels to the selected
-// loaded test, edits their name, unit, decimals, maximum and formula, and
-// removes channels from it.
+// The calculated channels editor: adds calculated channels to the loaded
+// test it names (the current test when it opened), edits their name, unit,
+// decimals, maximum and formula, and removes channels from it.
 #pragma once
 
 #include "ChannelTable.h"
@@ -22,8 +22,9 @@ class frmAddChannel : public QDialog
 public:
     frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget *parent = nullptr);
 
-    // Shows the window without blocking when a loaded test is selected;
-    // otherwise it closes at once and false comes back.
+    // Shows the window for the current test without blocking when a test
+    // is loaded; otherwise it closes at once and false comes back. The
+    // window keeps that test while the selection moves on.
     bool showForTest();
 
     QLineEdit *txtTest;
@@ -39,6 +40,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Points the data calls at the window's test; false (after telling the
+    // operator and closing) once that test is no longer loaded.
+    bool selectOwnTest();
     void fillChannelList();
     void showFields(int code);
     void channelClicked();
@@ -52,6 +56,7 @@ private:
     kv::common::App &app_;
     ChannelTable &table_;
     bool loading_ = false;
+    std::uint64_t test_ = 0; // serial of the window's test
 };
 
 } // namespace kv::channels

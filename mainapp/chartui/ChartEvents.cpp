@@ -3,6 +3,7 @@
 #include "ChartUi.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChannelRecord.h"
 #include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
@@ -63,22 +64,10 @@ bool ChartUi::cursorTestHas(int code)
     return has;
 }
 
-QVariant ChartUi::cursorTestItem(int code, std::int32_t item)
-{
-    if (chart_.testcount() == 0)
-        return {};
-    const std::int16_t kept = chart_.testsel();
-    chart_.setTestsel(chart_.TestSelCUR());
-    const std::int16_t ch = chart_.FindCh(std::int16_t(code));
-    const QVariant value = ch >= 0 ? chart_.Info(ch, item) : QVariant();
-    chart_.setTestsel(kept);
-    return value;
-}
-
 QVariant ChartUi::shownItem(std::int16_t row, std::int32_t item)
 {
-    const QVariant own = cursorTestItem(chart_.gch(row, chkey).toInt(), item);
-    return own.isValid() ? own : chart_.gch(row, item);
+    const ChannelRecord *recorded = chart_.RecordedChannel(chart_.gch(row, chkey).toInt());
+    return recorded ? recorded->GetItem(item) : chart_.gch(row, item);
 }
 
 void ChartUi::oGraphs_MouseDown(short Button, short /*Shift*/, int x, int /*y*/)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -29,6 +30,11 @@ ChartUi::ChartUi(kv::common::App &app, const ChartUiControls &controls, bool &cu
     connect(&chart_, &KVView38::MouseMove, this, &ChartUi::oGraphs_MouseMove);
     connect(&chart_, &KVView38::MouseDown, this, &ChartUi::oGraphs_MouseDown);
     connect(&chart_, &KVView38::MouseUp, this, &ChartUi::oGraphs_MouseUp);
+    // A click on another test's curve selects that test as a grid click does.
+    chart_.setTestChooser([ui = QPointer<ChartUi>(this)](std::int16_t test) {
+        if (ui && ui->hooks.SelectTest)
+            ui->hooks.SelectTest(test);
+    });
 
     QTableWidget *list = c_.lstChannels;
     list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -124,10 +124,8 @@ private:
     int tableRows() const;
     // The cursor's test holds a channel of `code` and a sample at the cursor.
     bool cursorTestHas(int code);
-    // An item of the cursor test's channel of `code`; invalid when it has none.
-    QVariant cursorTestItem(int code, std::int32_t item);
-    // What table row `row` shows: the cursor test's own name or unit (its
-    // file's) when it holds the code, else the row's.
+    // What table row `row` shows: a recorded channel's own name or unit (its
+    // file's, the cursor test's first), else the row's.
     QVariant shownItem(std::int16_t row, std::int32_t item);
     bool internal(int row) const;
     // The channel list ticks the channel of `code`: it is shown.

@@ -4,6 +4,7 @@
 #include "ChartSamples.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/channels/ChannelKey.h"
@@ -126,8 +127,7 @@ bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialog
 
     if (ctx.ActualizaGrid)
         ctx.ActualizaGrid();
-    chart.setTestsel(0);
-    chart.setTestSelCUR(0);
+    kv::analysis::MakeCurrentTest(chart, 0);
     chart.setSelCh(chart.SelCh());
     if (ctx.app.hooks.UpdateVisibleChannels)
         ctx.app.hooks.UpdateVisibleChannels();

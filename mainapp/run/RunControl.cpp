@@ -183,7 +183,6 @@ void RunControl::StartOfTest()
                                 QStringLiteral("test_name"), cfg.test_name);
     kv::common::CountTest(app_);
 
-    chart.setTest(kv::chart::TD_Name, name);
     chart.setTest(kv::chart::TD_Ratio, cfg.rpm_ratio);
     chart.setTest(kv::chart::TD_PreCount, kPreTrigger);
     chart.setTest(kv::chart::TD_PostCount, cfg.post_count);

@@ -5,6 +5,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestFile.h"
 #include "mainapp/analysis/TestFileName.h"
+#include "mainapp/analysis/TestName.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/ShellServices.h"
@@ -165,11 +166,7 @@ bool TestFiles::SaveTestFileUnasked(int test, QString &error)
         status(QStringLiteral("comment"), app.lang_text(232));
         return true;
     }
-    grid.setTextMatrix(r, kColName, name);
-    const std::int16_t previous = app.chart->testsel();
-    app.chart->setTestsel(static_cast<std::int16_t>(test));
-    app.chart->setTest(kv::chart::TD_Name, name);
-    app.chart->setTestsel(previous);
+    kv::analysis::SetTestName(*app.chart, grid, test, name);
     status(QStringLiteral("comment"), QStringLiteral("Saved as %1").arg(name));
     return true;
 }
@@ -189,7 +186,6 @@ bool TestFiles::AskSaveTests(int start)
             return false;
         if (answer != QMessageBox::Yes)
             continue;
-        app.chart->setTestSelCUR(static_cast<std::int16_t>(r - 1));
         // A test whose save failed (or whose overwrite was declined) is not
         // thrown away, and the operator is told.
         if (!SaveTestFile(r - 1)) {
@@ -231,10 +227,13 @@ void TestFiles::mnGuardarComo_Click()
         return;
     if (title.endsWith(QStringLiteral(".kv1"), Qt::CaseInsensitive))
         title.chop(4);
-    grid.setTextMatrix(r, kColName, title);
+    kv::analysis::SetTestName(*app.chart, grid, test, title);
     grid.setTextMatrix(r, kColPath, QString()); // no previous file any more
     SetTestFolder(QFileInfo(chosen).absolutePath());
     save(test, chosen);
+    // Every reader shows the new name: the status bar and the open windows too.
+    if (hooks.ActualizaTodo)
+        hooks.ActualizaTodo(false);
 }
 
 void TestFiles::mnBorrar_Click()

@@ -113,6 +113,7 @@ private:
     QWidget *host_;
     QPointer<frmTestProperties> properties_;
     bool showAll_ = false; // inverted by every ShowHideAll
+    std::uint64_t readoutTest_ = 0; // serial of the test the read-outs were written for
 };
 
 } // namespace kv::testgrid

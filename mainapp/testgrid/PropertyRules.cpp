@@ -2,6 +2,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestGrid.h"
+#include "mainapp/analysis/TestName.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Units.h"
@@ -32,7 +33,7 @@ bool ApplyProperty(kv::common::App &app, kv::analysis::TestGrid &grid, int row, 
     };
     switch (column) {
     case 1:
-        set(1, text.toUpper());
+        kv::analysis::SetTestName(chart, grid, row - 1, text.toUpper());
         set(43, QStringLiteral("r"));
         return false;
     case 7:

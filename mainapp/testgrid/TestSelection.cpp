@@ -3,6 +3,7 @@
 #include "frmTestProperties.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
 #include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestGrid.h"
@@ -36,8 +37,7 @@ void MainTestGrid::SelectTest(int test)
 {
     KVView38 &chart = this->chart();
     kv::analysis::MakeCurrentTest(chart, test);
-    if (chart.Test(TD_Visible).toInt() == 0)
-        channels.SelectNextTest();
+    kv::analysis::SkipHiddenCurrentTest(chart);
 }
 
 void MainTestGrid::RowColChange()
@@ -71,12 +71,9 @@ void MainTestGrid::markVisible(int row, bool shown)
     if (row < 1 || row >= tests.Rows())
         return;
     const std::int16_t remembered = chart.testsel();
-    if (row != chart.TestSelCUR() + 1)
-        chart.setTestSelCUR(std::int16_t(row - 1));
+    kv::analysis::MakeCurrentTest(chart, row - 1);
     setTestVisible(row - 1, shown);
-    chart.setTestsel(chart.TestSelCUR());
-    if (!shown)
-        channels.SelectNextTest();
+    kv::analysis::SkipHiddenCurrentTest(chart);
     tests.setRow(chart.TestSelCUR() + 1);
     ActualizaVentanas();
     chart.ScaleAdjust();
@@ -92,14 +89,14 @@ void MainTestGrid::ShowHideAll()
     for (std::int16_t i = 0; i < chart.testcount(); ++i)
         setTestVisible(i, showAll_);
     if (tests.Rows() > 1) {
+        kv::analysis::MakeCurrentTest(chart, 0);
         tests.setRow(1);
-        chart.setTestsel(0);
-        chart.setTestSelCUR(0);
     }
     showAll_ = !showAll_;
     controls.grd->setUpdatesEnabled(true);
     app.frmMain.cargando = false;
     chart.Refresh();
+    ActualizaVentanas();
 }
 
 void MainTestGrid::mnQuitar_Click()
@@ -125,9 +122,6 @@ void MainTestGrid::mnQuitar_Click()
     kv::analysis::CurrentTestRemoved(chart, t);
     ActualizaColoresEnsayos();
     chart.Refresh();
-    // The panels show the test now current, not the removed one; the
-    // cursor's read-outs wait for the cursor to move again.
-    clearCursorPanels(hooks);
     ActualizaVentanas();
 }
 
@@ -161,12 +155,20 @@ void MainTestGrid::ActualizaVentanas()
         hooks.setPanel(QStringLiteral("tests"), kv::analysis::testsPanelText(app));
     if (app.frmMain.cargando)
         return;
-    // With no test left the name of the last one goes too, and so do the
-    // cursor's read-outs.
+    // With no test left the name of the last one goes too.
     if (hooks.setPanel)
         hooks.setPanel(QStringLiteral("name"), kv::analysis::CurrentTestName(chart(), tests));
-    if (tests.Rows() <= 1)
+    // The cursor's read-outs and the channel list's names were the test's
+    // current when they were written: with another test current the
+    // read-outs wait for the cursor to move again, and the list is rebuilt.
+    const kv::chart::ChartTest *current =
+        chart().testcount() > 0 ? chart().model().loadedTest(chart().TestSelCUR()) : nullptr;
+    if (const std::uint64_t serial = current ? current->serial : 0; serial != readoutTest_) {
+        readoutTest_ = serial;
         clearCursorPanels(hooks);
+        if (hooks.LoadChannelListCtrl)
+            hooks.LoadChannelListCtrl();
+    }
     if (properties_ && properties_->isVisible())
         properties_->actualizar();
     if (hooks.RefreshTools)

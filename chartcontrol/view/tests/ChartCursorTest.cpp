@@ -20,8 +20,15 @@ public:
     }
     void redraw() override { ++redraws; }
     ChartFont controlFont() const override { return ChartFont{QStringLiteral("Sans")}; }
+    bool chooseTest(std::int16_t test) override
+    {
+        chosen << test;
+        return routed;
+    }
 
     CursorProperties &props;
+    QList<int> chosen;
+    bool routed = false; // the control's own rule takes the test
     ChartScale &scale;
     ChartTest &grd;
     int redraws = 0;
@@ -303,6 +310,7 @@ TEST_F(ChartCursorTest, CurveClickTakesTheNearestCurveAndItsTest)
     EXPECT_TRUE(cursor.OnLButtonUp({181, y}));
     EXPECT_EQ(props.TestSelCUR, 1);
     EXPECT_EQ(props.TestSelCUR2, 0);
+    EXPECT_EQ(host.chosen, QList<int>{1}); // offered to the host once
     EXPECT_EQ(sources.grd->selectedChannel, 0); // the first of equal curves
     EXPECT_EQ(host.redraws, 1);
 
@@ -311,6 +319,17 @@ TEST_F(ChartCursorTest, CurveClickTakesTheNearestCurveAndItsTest)
     EXPECT_TRUE(cursor.OnLButtonUp({181, scale.YToPixel(200)}));
     EXPECT_EQ(props.TestSelCUR, 1);
     EXPECT_FALSE(cursor.armed);
+
+    // A host that routes the choice makes the test current itself.
+    host.routed = true;
+    host.chosen.clear();
+    EXPECT_TRUE(cursor.OnLButtonUp({181, scale.YToPixel(200)}));
+    EXPECT_EQ(host.chosen, QList<int>{0});
+    EXPECT_EQ(props.TestSelCUR, 1);
+    EXPECT_EQ(props.TestSelCUR2, 0);
+    // A curve of the cursor test is no choice of a test.
+    EXPECT_TRUE(cursor.OnLButtonUp({181, y}));
+    EXPECT_EQ(host.chosen, QList<int>{0});
 }
 
 TEST_F(ChartCursorTest, APanelDrawBringsAHiddenSecondTestBackToZero)

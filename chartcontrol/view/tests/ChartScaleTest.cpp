@@ -324,26 +324,33 @@ TEST_F(ChartScaleTest, AFullScaleBelowOneKeepsLabelsApart)
         EXPECT_GE(ys[i - 1] - ys[i], 12) << i;
 }
 
-// An axis is titled as the cursor test names its channel (as its file
-// does); a channel that test lacks keeps the live table's title.
-TEST_F(ChartScaleTest, AxisTitlesComeFromTheCursorTestsChannel)
+// An axis is titled as a recorded test names its channel (as its file
+// does): the cursor test's, else the first test's that holds it, whichever
+// test is the cursor test; a channel no test holds keeps the live table's
+// title.
+TEST_F(ChartScaleTest, AxisTitlesComeFromTheRecordedChannel)
 {
-    for (int key : {0x90, 0x91})
+    for (int key : {0x90, 0x91, 0x92})
         addChannel(*sources.grd, key, 0,
                    {{chscale_visible, 1},
                     {chname, QStringLiteral("OBD Ch %1").arg(key - 0x8F)},
                     {chunit, QStringLiteral("u")}});
-    ChartTest &opened = sources.addLoaded(); // test 1 once the next is added
+    ChartTest &opened = sources.addLoaded(); // test 2 once the next two are added
     addChannel(opened, 0x90, 10, {{chname, QStringLiteral("OBD Engine RPM")}, {chunit, "RPM"}});
+    addChannel(opened, 0x92, 10, {{chname, QStringLiteral("OBD Speed")}, {chunit, "km/h"}});
+    ChartTest &other = sources.addLoaded(); // test 1
+    addChannel(other, 0x92, 10, {{chname, QStringLiteral("OBD Road")}, {chunit, "mph"}});
     sources.addLoaded();
-    for (const int cursor : {1, 0}) {
+    for (const int cursor : {2, 1, 0}) {
         SCOPED_TRACE(cursor);
         sources.settings.TestSelCUR = std::int16_t(cursor);
         canvas = RecordingCanvas();
         scale.DrawAxesAndGrid(canvas);
-        EXPECT_EQ(canvas.hasText(QStringLiteral("OBD Engine RPM (RPM)")), cursor == 1);
-        EXPECT_EQ(canvas.hasText(QStringLiteral("OBD Ch 1 (u)")), cursor == 0);
+        EXPECT_TRUE(canvas.hasText(QStringLiteral("OBD Engine RPM (RPM)")));
+        EXPECT_FALSE(canvas.hasText(QStringLiteral("OBD Ch 1 (u)")));
         EXPECT_TRUE(canvas.hasText(QStringLiteral("OBD Ch 2 (u)")));
+        EXPECT_EQ(canvas.hasText(QStringLiteral("OBD Speed (km/h)")), cursor == 2);
+        EXPECT_EQ(canvas.hasText(QStringLiteral("OBD Road (mph)")), cursor != 2);
     }
 }
 

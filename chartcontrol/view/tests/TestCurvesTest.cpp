@@ -279,6 +279,11 @@ TEST_F(TestCurvesTest, CursorLookupWithoutLoadedTestsOrVisibleChannel)
     scale.SelectChannelScale(48);
     scale.CursorLookup(300, y, sample, xv, yv, 0, &t);
     EXPECT_EQ(y, scale.YToPixel(10));
+    // The hidden channel still gives the cursor's sample: 10 / 81 s.
+    scale.CursorLookup(110, y, sample, xv, yv, -1, &t);
+    EXPECT_EQ(sample, 6);
+    EXPECT_NEAR(xv, 10.0f / 81.0f, 1e-5);
+    EXPECT_EQ(y, scale.YToPixel(10));
 }
 
 TEST_F(TestCurvesTest, CursorLookupInSpeedModeNeedsARollerChannel)

@@ -4,6 +4,8 @@
 
 #include "TestContextFixture.h"
 
+#include "mainapp/analysis/CurrentTest.h"
+
 #include <cmath>
 
 namespace kv::analysis::test
@@ -221,7 +223,7 @@ TEST_F(TestRecalcTest, RecalculationComputesEachTestsPowerFromItsOwnRow)
     addRamp("first", 10);
     addRamp("second", 20);
     setCells({{9, "N"}}, 1); // the second test: 4.6 only
-    chart.setTestsel(1);     // the first test stays selected
+    MakeCurrentTest(chart, 1); // the first test stays current
     ActualizaTodo(ctx, false);
     EXPECT_LT(chart.FindCh(CH_POWER), 0); // nothing recomputed
     EXPECT_EQ(steps.count("ActualizaGrid"), 1);
@@ -252,6 +254,8 @@ TEST_F(TestRecalcTest, RecalculationComputesEachTestsPowerFromItsOwnRow)
     // A changed inertia in the grid changes the curve at the next recalculation.
     setCells({{29, " 9.6"}}, 2);
     ActualizaTodo(ctx, true);
+    // The data calls addressed test 0; the row stays the current test's.
+    EXPECT_EQ(grid.Row(), 2);
     chart.setTestsel(1);
     EXPECT_NEAR(sampleOf(CH_TORQUE, 10), 10.0 * 10 * kSlip / 0.02 * kTorqueGain, 1e-2);
 }

@@ -97,32 +97,6 @@ TEST_F(TestChannelsTest, UpdateSpecialChannelsMarksRowsAndAddsTheCalculatedEngin
                   {48, 2}, {49, 0}, {50, 2}, {51, 2}, {53, 2}, {60, 2}, {61, 0}, {116, 2}}));
 }
 
-TEST_F(TestChannelsTest, SelectNextTestMovesToTheNextVisibleTest)
-{
-    load(kSmallTable);
-    addTest({48});
-    addTest({48});
-    addTest({48}); // tests 0, 1, 2
-    const auto visible = [&](std::int16_t t, int v) {
-        chart.setTestsel(t);
-        chart.setTest(TD_Visible, v);
-    };
-    visible(0, 0);
-    visible(1, 1);
-    visible(2, 0);
-    chart.setTestsel(0);
-    table.SelectNextTest();
-    EXPECT_EQ(chart.testsel(), 1);
-    EXPECT_EQ(chart.TestSelCUR(), 1);
-    chart.setTestsel(2);
-    table.SelectNextTest(); // wraps to 0, then 1
-    EXPECT_EQ(chart.testsel(), 1);
-    visible(1, 0);
-    chart.setTestsel(2);
-    table.SelectNextTest();
-    EXPECT_EQ(chart.testsel(), 2); // none visible: back where it started
-}
-
 TEST_F(TestChannelsTest, MarcarTestsModificadosGivesEveryTestTheFilters)
 {
     load(kSmallTable);

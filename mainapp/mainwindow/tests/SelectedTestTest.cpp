@@ -1,9 +1,14 @@
 // One selected test in the whole program: after each way the operator
-// changes it (the command line, File > Open, a grid click, Remove, the end
-// of a recording on the bundled simulator), the grid row, the status bar,
-// the cursor panel and the properties window name the same test, and the
-// exports, the printed report and the Test menu's filter act on it. The
-// file dialogs for the operator's files open in the test folder.
+// changes it (the command line, File > Open, a grid click, a click on a
+// curve or a row's show/hide mark, Save As, a rename, Make Average, File >
+// Open of an average, a cancelled close, Remove, the end of a recording on
+// the bundled simulator), the grid row, the status bar, the cursor panel
+// and the windows that name a test (Properties, Add / Modify Channel, Make
+// Average) name the same test, and the exports, the printed report and the
+// Test menu's filter act on it. Add / Modify Channel acts on the test it
+// names; an average reads every channel at the cursor; a recorded channel
+// keeps its test's name. The file dialogs for the operator's files open in
+// the test folder.
 #include "ProgramFixture.h"
 
 #include "chartcontrol/KVView38.h"
@@ -13,19 +18,25 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/frmSequencer.h"
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/channels/frmAddChannel.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmExport.h"
+#include "mainapp/run/RunControl.h"
 #include "mainapp/testgrid/frmTestProperties.h"
+#include "platform/MonoClock.h"
 
 #include "RecordedTest.h"
+#include "ShownWindow.h"
 #include "WaitUntil.h"
 #include "WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +105,8 @@ protected:
                 break;
             default:
                 asked << r.title + "|" + r.text;
+                if (!answers.isEmpty())
+                    reply.button = answers.takeFirst();
                 break;
             }
             return reply;
@@ -109,15 +122,17 @@ protected:
         maker.dialogs.setHandler([](const Dialogs::Request &) { return Dialogs::Reply{}; });
         maker.window->Form_Load({});
         int samples = 200;
+        float power = 100;
         for (const QString &name : names) {
-            kv::test::AddRecordedTest(*maker.window->oGraphs, maker.window->tests, name, 100, true,
-                                      samples);
+            kv::test::AddRecordedTest(*maker.window->oGraphs, maker.window->tests, name, power,
+                                      true, samples);
             maker.window->tests.setTextMatrix(1, 22, commentOf(name));
             maker.window->tests.setTextMatrix(1, 31, QString::number(samples));
             if (shape)
                 shape(*maker.window->oGraphs);
             ASSERT_TRUE(maker.window->hooks.SaveTestFile(0));
             samples += 40;
+            power += 80; // curves apart, for a click on one
         }
     }
     static QString commentOf(const QString &name) { return "run " + name + " notes"; }
@@ -164,10 +179,86 @@ protected:
         return {name, channels};
     }
 
-    // Every readout names `name`; each command acts on that test.
+    // The grid row named `name`; 0 for none.
+    int rowOf(const QString &name)
+    {
+        for (int r = 1; r < grid().Rows(); ++r)
+            if (grid().TextMatrix(r, 1) == name)
+                return r;
+        return 0;
+    }
+    void pressMark(int row)
+    {
+        QTableWidget *grd = w().grd;
+        const QModelIndex at = grd->model()->index(row - 1, 0);
+        QTest::mouseClick(grd->viewport(), Qt::LeftButton, {}, grd->visualRect(at).center());
+    }
+    void moveMouse(int x)
+    {
+        const QPoint at(x, chart().height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, chart().mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart(), &move);
+    }
+    // A click on the power curve of test `test`, where the other tests'
+    // curves are farthest from it.
+    void clickCurve(int test)
+    {
+        ChartTest *target = chart().model().loadedTest(test);
+        ASSERT_NE(target, nullptr);
+        const int power = target->FindChannel(CH_POWER);
+        int bestX = -1, bestY = 0, apart = -1;
+        for (int x = chart().ox() + 20; x < chart().width() - 20; x += 10) {
+            int y = 0, gap = 1 << 20;
+            std::int32_t sample = 0;
+            float xv = 0, yv = 0;
+            chart().screenScale().CursorLookup(x, y, sample, xv, yv, power, target);
+            if (sample <= 0 || sample >= target->header.count0 - 1)
+                continue;
+            for (int t = 0; t < chart().testcount(); ++t) {
+                ChartTest *other = chart().model().loadedTest(t);
+                if (t == test || !other->header.visible)
+                    continue;
+                int oy = 0;
+                chart().screenScale().CursorLookup(x, oy, sample, xv, yv,
+                                                   other->FindChannel(CH_POWER), other);
+                gap = std::min(gap, std::abs(oy - y));
+            }
+            if (gap > apart)
+                bestX = x, bestY = y, apart = gap;
+        }
+        ASSERT_GT(apart, 4) << "no curve of test " << test << " apart from the others";
+        QTest::mouseClick(&chart(), Qt::LeftButton, {}, QPoint(bestX, bestY));
+    }
+    // File › Save As under `name` in the test folder.
+    void saveAs(const QString &name)
+    {
+        paths << file(name);
+        w().menus.mnGuardarComo->trigger();
+    }
+    // Make Average of the shown tests with every channel the window offers
+    // but those named in `without`.
+    void makeAverage(const QStringList &without = {})
+    {
+        w().menus.mnAverage->trigger();
+        auto *average = kv::test::ShownWindow<kv::postrun::frmAverage>();
+        ASSERT_NE(average, nullptr);
+        for (int i = 0; i < average->lstChannels->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = average->lstChannels->topLevelItem(i);
+            if (without.contains(item->text(0)))
+                item->setCheckState(0, Qt::Unchecked);
+        }
+        average->cmdAceptar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Every readout names `name`; each command acts on that test, known
+    // by the comment of its row.
     void expectSelected(const QString &name)
     {
         SCOPED_TRACE(name.toStdString());
+        const QString comment = grid().TextMatrix(rowOf(name), 22);
+        ASSERT_FALSE(comment.isEmpty()) << "no row of that name, or no comment";
         QCoreApplication::processEvents();
         ASSERT_GE(grid().Row(), 1);
         EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), name) << "grid row";
@@ -188,6 +279,13 @@ protected:
         EXPECT_EQ(properties->windowTitle(), name) << "properties";
         properties->close();
 
+        w().menus.mnAddCalcChannel->trigger();
+        auto *channels = kv::test::ShownWindow<kv::channels::frmAddChannel>();
+        ASSERT_NE(channels, nullptr);
+        EXPECT_EQ(channels->txtTest->text(), name) << "Add / Modify Channel";
+        channels->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
         w().menus.mnAverage->trigger();
         auto *average = w().findChild<kv::postrun::frmAverage *>();
         ASSERT_NE(average, nullptr);
@@ -199,8 +297,8 @@ protected:
         const auto [raw, power] = exportBoth();
         ASSERT_GT(raw.size(), 2);
         EXPECT_EQ(raw[0], "Test Name: " + name);
-        EXPECT_TRUE(raw.contains("comments=" + commentOf(name))) << "raw export";
-        EXPECT_TRUE(power.contains("comments=" + commentOf(name))) << "power export";
+        EXPECT_TRUE(raw.contains("comments=" + comment)) << "raw export";
+        EXPECT_TRUE(power.contains("comments=" + comment)) << "power export";
         EXPECT_EQ(dataRows(raw).size(), grid().TextMatrix(row, 31).toInt() - 1)
             << "raw rows\n" << raw.mid(0, 80).join('\n').toStdString();
 
@@ -218,12 +316,13 @@ protected:
         QProcess text;
         text.start("pdftotext", {"-layout", pdf(), "-"});
         ASSERT_TRUE(text.waitForFinished(60000));
-        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(commentOf(name)))
+        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(comment))
             << "printed report";
     }
 
     QString folder;
     QStringList paths, started;
+    QList<QMessageBox::StandardButton> answers; // of the questions, in turn
 };
 
 TEST_F(SelectedTest, EveryReadoutAndCommandFollowsTheOperatorsChoice)
@@ -232,25 +331,262 @@ TEST_F(SelectedTest, EveryReadoutAndCommandFollowsTheOperatorsChoice)
     w().Form_Load({file("RUN_3"), file("RUN_1")});
     w().resize(1200, 700);
     w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
     ASSERT_EQ(chart().testcount(), 2);
-    // The first file named on the command line is the current test.
-    ASSERT_NO_FATAL_FAILURE(expectSelected("RUN_3"));
 
-    clickRow(grid().TextMatrix(1, 1) == "RUN_1" ? 1 : 2);
-    ASSERT_NO_FATAL_FAILURE(expectSelected("RUN_1"));
+    struct Way {
+        const char *what;
+        // Selects a test the way the operator does; returns its name.
+        std::function<QString()> select;
+        // The test current before is the cursor panel's second test.
+        bool secondIsTheOneBefore;
+    };
+    const Way ways[] = {
+        {"the first file named on the command line", [] { return QString("RUN_3"); }, false},
+        {"a grid click",
+         [this] {
+             clickRow(rowOf("RUN_1"));
+             return QString("RUN_1");
+         },
+         true},
+        {"File > Open",
+         [this] {
+             paths << file("RUN_2");
+             w().menus.mnAbrir->trigger();
+             return QString("RUN_2");
+         },
+         true},
+        {"a click on a curve",
+         [this] {
+             const int test = rowOf("RUN_3") - 1;
+             clickCurve(test);
+             return QString("RUN_3");
+         },
+         true},
+        {"a row's show/hide mark, pressed twice",
+         [this] {
+             pressMark(rowOf("RUN_1"));
+             pressMark(rowOf("RUN_1"));
+             return QString("RUN_1");
+         },
+         false},
+        {"File > Save As",
+         [this] {
+             saveAs("RUN_1B");
+             return QString("RUN_1B");
+         },
+         false},
+        {"a rename in the grid",
+         [this] {
+             clickRow(rowOf("RUN_3"));
+             auto *box = w().findChild<QLineEdit *>("txtGrd");
+             if (!box || !box->isVisible())
+                 return QString("(no cell editor)");
+             box->setText("RUN_3R");
+             QTest::keyClick(box, Qt::Key_Return);
+             return QString("RUN_3R");
+         },
+         true},
+        {"a close cancelled after one test was saved",
+         [this] {
+             // Two other tests changed: the first asked is saved, the
+             // second question is cancelled.
+             const int current = grid().Row();
+             for (int r = 1; r < grid().Rows(); ++r)
+                 grid().setTextMatrix(r, 43, r == current ? "" : "*");
+             answers = {QMessageBox::Yes, QMessageBox::Cancel};
+             EXPECT_FALSE(w().close());
+             answers.clear();
+             return QString("RUN_3R");
+         },
+         false},
+        {"Make Average",
+         [this] {
+             makeAverage();
+             grid().setTextMatrix(1, 22, commentOf("AVERAGE"));
+             return QString("AVERAGE");
+         },
+         true},
+        {"File > Open of an average",
+         [this] {
+             saveAs("AVERAGE");
+             EXPECT_TRUE(QFileInfo::exists(file("AVERAGE"))) << asked.join('\n').toStdString();
+             w().menus.mnQuitar->trigger();
+             paths << file("AVERAGE");
+             w().menus.mnAbrir->trigger();
+             EXPECT_EQ(grid().TextMatrix(1, 1), "AVERAGE") << asked.join('\n').toStdString();
+             return QString("AVERAGE");
+         },
+         false},
+        {"Remove",
+         [this] {
+             w().menus.mnQuitar->trigger();
+             return grid().TextMatrix(1, 1);
+         },
+         false},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        const ChartTest *before =
+            chart().testcount() > 0 ? chart().model().loadedTest(chart().TestSelCUR()) : nullptr;
+        const std::uint64_t serialBefore = before ? before->serial : 0;
+        const QString name = way.select();
+        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(expectSelected(name));
+        const int second = chart().model().indexOfSerial(serialBefore);
+        if (way.secondIsTheOneBefore && second >= 0) {
+            EXPECT_EQ(chart().TestSelCUR2(), second) << "the second test";
+        }
+        if (std::string(way.what) == "File > Open")
+            kv::test::SaveShot(w(), QStringLiteral("selected-after-open"));
+    }
+}
 
-    paths << file("RUN_2");
-    w().menus.mnAbrir->trigger();
-    ASSERT_EQ(chart().testcount(), 3);
-    kv::test::SaveShot(w(), QStringLiteral("selected-after-open"));
+// Add / Modify Channel acts on the test it names while the operator
+// selects another one: "+" and Apply add the channel to that test, "-"
+// takes it out again; the other test and the selection stay as they are.
+TEST_F(SelectedTest, AddModifyChannelActsOnTheTestItNames)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRuns({"RUN_1", "RUN_2"}));
+    w().Form_Load({file("RUN_2"), file("RUN_1")});
+    w().resize(1200, 700);
+    w().show();
     ASSERT_NO_FATAL_FAILURE(expectSelected("RUN_2"));
+    w().menus.mnAddCalcChannel->trigger();
+    auto *window = kv::test::ShownWindow<kv::channels::frmAddChannel>();
+    ASSERT_NE(window, nullptr);
+    window->ask = [](const QString &) { return true; };
+    ASSERT_EQ(window->txtTest->text(), "RUN_2");
 
-    // Remove leaves the newest test selected.
-    clickRow(2);
-    const QString newest = grid().TextMatrix(1, 1);
-    w().menus.mnQuitar->trigger();
-    ASSERT_EQ(chart().testcount(), 2);
-    ASSERT_NO_FATAL_FAILURE(expectSelected(newest));
+    clickRow(rowOf("RUN_1"));
+    ASSERT_EQ(w().estado->text("name"), "RUN_1");
+    window->cmdNew->click();
+    const int code = kv::channels::itemCode(window->cmbChannel->currentText());
+    ASSERT_GE(code, 0);
+    window->txtName->setText("Added");
+    window->txtFormula->setText("C50*2");
+    window->cmdAceptar->click();
+    const auto holds = [this](const QString &name, int key) {
+        const ChartTest *t = chart().model().loadedTest(rowOf(name) - 1);
+        return t && t->FindChannel(key) >= 0;
+    };
+    EXPECT_TRUE(holds("RUN_2", code));
+    EXPECT_FALSE(holds("RUN_1", code));
+    EXPECT_EQ(grid().TextMatrix(rowOf("RUN_2"), 43), "*");
+    EXPECT_EQ(grid().TextMatrix(rowOf("RUN_1"), 43), "");
+    EXPECT_EQ(window->txtTest->text(), "RUN_2");
+    EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), "RUN_1") << "the selection stays";
+    EXPECT_EQ(chart().TestSelCUR() + 1, rowOf("RUN_1"));
+    kv::test::SaveShot(*window, QStringLiteral("selected-add-modify-channel"));
+
+    for (int i = 0; i < window->cmbChannel->count(); ++i)
+        if (kv::channels::itemCode(window->cmbChannel->itemText(i)) == code)
+            window->cmbChannel->setCurrentIndex(i);
+    ASSERT_EQ(kv::channels::itemCode(window->cmbChannel->currentText()), code);
+    window->cmdRemove->click();
+    EXPECT_FALSE(holds("RUN_2", code));
+    EXPECT_EQ(window->txtTest->text(), "RUN_2");
+    window->close();
+    ASSERT_NO_FATAL_FAILURE(expectSelected("RUN_1"));
+}
+
+// Made without the channel the cursor reads, an average still reads every
+// channel at the cursor's sample: the cursor moves through its samples,
+// and right after it is made the status bar holds none of the test
+// selected before.
+TEST_F(SelectedTest, AnAverageWithoutTheSelectedChannelReadsEveryChannelAtTheCursor)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRuns({"RUN_1", "RUN_2"}, [](KVView38 &chart) {
+        chart.setTestsel(0);
+        const std::int16_t lambda = chart.AddCh(0x4B, chart.count());
+        for (int i = 0; i < chart.count(); ++i)
+            chart.setDataMatrix(i, lambda, 1000.0f);
+    }));
+    w().Form_Load({file("RUN_2"), file("RUN_1")});
+    w().resize(1200, 700);
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const QList<QTableWidgetItem *> listed = w().lstChannels->findItems("Lambda", Qt::MatchExactly);
+    ASSERT_EQ(listed.size(), 1);
+    listed.first()->setCheckState(Qt::Checked);
+    chart().setSelKey(0x4B);
+    moveMouse(chart().ox());
+    moveMouse(chart().ox() + 200);
+    const QString before = w().estado->text("channel");
+    ASSERT_TRUE(before.startsWith("Lambda= ")) << before.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(makeAverage({"Lambda"}));
+    ASSERT_EQ(grid().TextMatrix(1, 1), "AVERAGE");
+    EXPECT_EQ(w().estado->text("name"), "AVERAGE");
+    EXPECT_NE(w().estado->text("channel"), before) << "the test selected before";
+    chart().setTestsel(0);
+    ASSERT_LT(chart().FindCh(0x4B), 0);
+    const std::int32_t count = chart().count();
+
+    std::int32_t last = 0;
+    int read = 0;
+    moveMouse(chart().ox());
+    for (int x = chart().ox() + 30; x < chart().width() - 20; x += 60) {
+        moveMouse(x);
+        const std::int32_t pos = chart().curPos();
+        if (pos >= count)
+            break;
+        if (pos <= 0)
+            continue; // before the first sample
+        EXPECT_GT(pos, last) << x;
+        EXPECT_TRUE(w().estado->text("x_val").endsWith(
+            "= " + kv::common::FormatNum(chart().curValueX(), 1)))
+            << w().estado->text("x_val").toStdString();
+        EXPECT_EQ(w().estado->text("channel"), "Lambda= N/A");
+        last = pos;
+        ++read;
+    }
+    EXPECT_GT(read, 3);
+    kv::test::SaveShot(w(), QStringLiteral("selected-average-cursor"));
+}
+
+// A recorded channel is named as its test names it in the channel list
+// and the status bar, whichever test is selected, after the live table
+// named its code otherwise.
+TEST_F(SelectedTest, ARecordedChannelKeepsItsTestsNameWhicheverTestIsSelected)
+{
+    constexpr int kObdRpm = 145;
+    ASSERT_NO_FATAL_FAILURE(makeRuns({"OBD_R1"}, [](KVView38 &chart) {
+        chart.setTestsel(0);
+        const std::int16_t rpm = chart.AddCh(kObdRpm, chart.count());
+        chart.setInfo(rpm, chname, QStringLiteral("OBD Engine RPM"));
+        chart.setInfo(rpm, chunit, QStringLiteral("RPM"));
+    }));
+    ASSERT_NO_FATAL_FAILURE(makeRuns({"PLAIN"}));
+    w().Form_Load({file("OBD_R1"), file("PLAIN")});
+    w().resize(1200, 700);
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    // The polled list changed: the live table's row of the code is another.
+    const std::int16_t row = chart().FindGch(kObdRpm);
+    ASSERT_GE(row, 0);
+    chart().setGch(row, chname, QStringLiteral("OBD Battery"));
+    chart().setGch(row, chunit, QStringLiteral("V"));
+    const auto listedName = [this] {
+        for (int r = 0; r < w().lstChannels->rowCount(); ++r)
+            if (w().lstChannels->item(r, 1)->text() == QString::number(kObdRpm))
+                return w().lstChannels->item(r, 0)->text();
+        return QString("(not listed)");
+    };
+    for (const char *name : {"PLAIN", "OBD_R1", "PLAIN"}) {
+        SCOPED_TRACE(name);
+        clickRow(rowOf(name));
+        // Losses on and off: everything is refreshed, the list too.
+        w().menus.mnLosses->trigger();
+        w().menus.mnLosses->trigger();
+        EXPECT_EQ(listedName(), "OBD Engine RPM");
+        chart().setSelKey(kObdRpm);
+        moveMouse(chart().ox());
+        moveMouse(chart().ox() + 100);
+        EXPECT_TRUE(w().estado->text("channel").startsWith("OBD Engine RPM= "))
+            << w().estado->text("channel").toStdString();
+    }
+    kv::test::SaveShot(w(), QStringLiteral("selected-recorded-channel-name"));
 }
 
 // The status bar reads the value that the cursor panel shows: the value of
@@ -372,22 +708,28 @@ TEST_F(SelectedTest, ExportsRightAfterARecordingHoldItsRows)
     kv::devicelink::DeviceLinkState &link = program.link.state;
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.link.link_state == 3 && link.link.connected; },
                                 kv::test::generousMs(30000)));
-    const auto clickRun = [this] {
+    // The run button ignores a press within its debounce time of the one
+    // before: each press waits until that time has passed.
+    std::int64_t pressed = kv::platform::nowMs();
+    const auto clickRun = [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return kv::platform::nowMs() - pressed > kv::run::RunControl::kDebounceMs;
+            },
+            kv::test::generousMs(5000)));
         QAction *run = w().toolButtons.value("run");
         ASSERT_TRUE(run->isEnabled());
         QTest::mouseClick(w().tool->widgetForAction(run), Qt::LeftButton);
+        pressed = kv::platform::nowMs();
     };
-    QTest::qWait(700); // the run button ignores a second press within 0.6 s
     ASSERT_NO_FATAL_FAILURE(clickRun());
     ASSERT_TRUE(link.windows.gauges_open);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.link.link_state == 4; },
                                 kv::test::generousMs(10000)));
-    QTest::qWait(700);
     ASSERT_NO_FATAL_FAILURE(clickRun());
     ASSERT_TRUE(link.run.test_running);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.live.roller_rpm > 1500; },
                                 kv::test::generousMs(30000)));
-    QTest::qWait(700);
     ASSERT_NO_FATAL_FAILURE(clickRun());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link.run.test_running; },
                                 kv::test::generousMs(60000)));

@@ -183,7 +183,7 @@ TEST_F(TestFilesTest, AskSaveTestsAsksForEveryModifiedRowAndSavesTheOneAnswered)
     EXPECT_EQ(asked, QStringList({first.replace('%', "FIRST"), third.replace('%', "THIRD")}));
     EXPECT_TRUE(QFileInfo::exists(inFolder("THIRD.kv1")));
     EXPECT_FALSE(QFileInfo::exists(inFolder("FIRST.kv1")));
-    EXPECT_EQ(chart.TestSelCUR(), 2);
+    EXPECT_EQ(chart.TestSelCUR(), 0); // the current test stays
 
     asked.clear();
     answers = {QMessageBox::Cancel};
