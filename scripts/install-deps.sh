@@ -11,6 +11,7 @@ packages=(
   poppler-utils locales
   clang libclang-rt-14-dev
   fonts-liberation2
+  xvfb xauth
 )
 
 sudo=""
