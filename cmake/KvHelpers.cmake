@@ -24,14 +24,26 @@ macro(kv_setup_compiler)
   endif()
 endmacro()
 
-# kv_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT s] [SERIAL])
+# kv_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT s] [SERIAL] [X11])
 # One GoogleTest executable per module, registered as one CTest entry that
-# runs on the offscreen Qt platform with its own temporary home.
+# runs on the offscreen Qt platform with its own temporary home. With X11 it
+# runs on a virtual X server instead, where a window gets the keyboard focus
+# only when it asks for it (the offscreen platform gives it to every new one).
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kv_testsupport GTest::gtest GTest::gmock ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  set(platform offscreen)
+  if(ARG_X11)
+    find_program(KV_XVFB_RUN xvfb-run)
+    if(NOT KV_XVFB_RUN)
+      message(FATAL_ERROR "${name} needs xvfb-run (package xvfb); scripts/install-deps.sh installs it")
+    endif()
+    set(platform xcb)
+    add_test(NAME ${name} COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   # The limit only ends a module that hangs: a busy machine running the
   # sanitizer build takes several times as long as a quiet one.
   if(NOT ARG_TIMEOUT)
@@ -39,7 +51,7 @@ function(kv_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
   # Tests that run a simulator in real time beside the driven clock run alone.
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

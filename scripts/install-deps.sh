@@ -14,6 +14,8 @@ packages=(
   # A desktop's fonts beside ours (ghostscript brings them), so the tests
   # show the program's pages keep their layout whatever else is installed.
   fonts-urw-base35
+  # A real X server for the tests that need focus to be real.
+  xvfb xauth
 )
 
 sudo=""

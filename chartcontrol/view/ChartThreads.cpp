@@ -1,5 +1,6 @@
 #include "ChartThreads.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -15,9 +16,16 @@ namespace
 
 constexpr int kMaxThreads = 8;
 
-// The threads beside the caller's.
+QThreadPool &helpers();
+
+// The threads beside the caller's. They end with the application, inside
+// main, not while the process exits.
 struct Helpers : QThreadPool {
-    Helpers() { setMaxThreadCount(kMaxThreads - 1); }
+    Helpers()
+    {
+        setMaxThreadCount(kMaxThreads - 1);
+        qAddPostRoutine([] { helpers().waitForDone(); });
+    }
 };
 
 QThreadPool &helpers()

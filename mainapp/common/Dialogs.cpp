@@ -4,9 +4,11 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
+#include <QRegularExpression>
 
 namespace kv::common
 {
@@ -28,6 +30,28 @@ Request request(Kind kind, QWidget *parent, const QString &title, const QString 
     r.path = path;
     r.filter = filter;
     return r;
+}
+
+// "csv" for "CSV files (*.csv *.txt);;All files (*)"; empty when the first
+// filter names no extension.
+QString firstFilterSuffix(const QString &filter)
+{
+    QString first = filter.section(QStringLiteral(";;"), 0, 0);
+    const qsizetype open = first.indexOf(u'(');
+    if (open >= 0)
+        first = first.mid(open + 1).section(u')', 0, 0);
+    static const QRegularExpression extension(QStringLiteral("^\\*\\.(\\w+)$"));
+    for (const QString &pattern : first.split(u' ', Qt::SkipEmptyParts))
+        if (const QRegularExpressionMatch m = extension.match(pattern); m.hasMatch())
+            return m.captured(1);
+    return {};
+}
+
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + u'.' + suffix;
 }
 
 Reply messageBox(const Dialogs::Request &r)
@@ -70,6 +94,7 @@ Reply fileDialog(const Dialogs::Request &r)
         break;
     case Kind::SaveFile:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(r.defaultSuffix); // before the overwrite question
         break;
     default:
         dialog.setFileMode(QFileDialog::Directory);
@@ -177,8 +202,11 @@ QStringList Dialogs::getOpenFileNames(QWidget *parent, const QString &title, con
 QString Dialogs::getSaveFileName(QWidget *parent, const QString &title, const QString &fileName,
                                  const QString &filter)
 {
-    const Reply r = ask(request(Kind::SaveFile, parent, title, {}, fileName, filter));
-    return r.accepted && !r.paths.isEmpty() ? r.paths.first() : QString();
+    Request r0 = request(Kind::SaveFile, parent, title, {}, fileName, filter);
+    r0.defaultSuffix = firstFilterSuffix(filter);
+    const Reply r = ask(r0);
+    return r.accepted && !r.paths.isEmpty() ? withSuffix(r.paths.first(), r0.defaultSuffix)
+                                            : QString();
 }
 
 std::optional<QString> Dialogs::inputBox(QWidget *parent, const QString &prompt,

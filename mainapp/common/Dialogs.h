@@ -46,6 +46,7 @@ public:
         QString text;   // message boxes
         QString path;   // file dialogs: start folder or file name; folder: start folder
         QString filter; // file dialogs, ";;" between filters
+        QString defaultSuffix; // save: added to a name typed without an extension
         QColor colour;  // initial colour
         QFont font;     // initial font
         QPrinter *printer = nullptr;
@@ -80,7 +81,8 @@ public:
                             const QString &filter);
     QStringList getOpenFileNames(QWidget *parent, const QString &title, const QString &folder,
                                  const QString &filter);
-    // Asks before overwriting an existing file.
+    // Asks before overwriting an existing file. A name typed without an
+    // extension gets the first filter's ("*.csv": ".csv").
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &fileName,
                             const QString &filter);
     QString getExistingDirectory(QWidget *parent, const QString &title, const QString &folder);

@@ -6,7 +6,6 @@
 
 #include "chartcontrol/KVView38.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -45,14 +44,12 @@ void SaveImageAs(App &app, Dialogs &dialogs, QWidget *owner, const QImage &pictu
                  const QString &filter)
 {
     const QString kind = QStringLiteral("image");
-    QString path = dialogs.getSaveFileName(
+    const QString path = dialogs.getSaveFileName(
         owner, app.lang_text(243), InDialogFolder(app, dialogs, kind, QStringLiteral("Image")),
         filter);
     if (path.isEmpty())
         return;
     RememberDialogFolder(dialogs, kind, path);
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".bmp");
     const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
     QString error;
     if (!SaveImageFile(picture, path, png ? "PNG" : "BMP", &error))

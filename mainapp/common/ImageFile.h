@@ -23,7 +23,7 @@ bool SaveImageFile(const QImage &image, const QString &path, const char *format,
 QImage ChartPicture(App &app, QSize size, double scale = 1, int rightMargin = 0);
 
 // The save dialog of a picture ("Image" in the test folder, `filter`); a
-// name without extension gets ".bmp". Saved as PNG when the name ends in
+// name without extension gets the first filter's. Saved as PNG when the name ends in
 // ".png", else as a bitmap; a failed write is reported.
 void SaveImageAs(App &app, Dialogs &dialogs, QWidget *owner, const QImage &picture,
                  const QString &filter);

@@ -3,6 +3,7 @@
 #include "frmConfiguration.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/DialogFolders.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FormulaConstants.h"
 #include "mainapp/common/NumberText.h"
@@ -27,6 +28,7 @@ namespace
 constexpr int kConstants = 15;
 const QString kSection = QStringLiteral("constants");
 const QString kFilter = QStringLiteral("Config files (*.cfg);;All Files (*)");
+const QString kKind = QStringLiteral("config");
 
 } // namespace
 
@@ -77,9 +79,13 @@ void frmConfiguration::cmdSave_Click()
 {
     const QString path = dialogs_.getSaveFileName(
         this, QStringLiteral("Save Config File"),
-        QStringLiteral("korvalin_") + kAppSettings + QStringLiteral(".cfg"), kFilter);
+        kv::common::InDialogFolder(app_, dialogs_, kKind,
+                                   QStringLiteral("korvalin_") + kAppSettings +
+                                       QStringLiteral(".cfg")),
+        kFilter);
     if (path.isEmpty())
         return;
+    kv::common::RememberDialogFolder(dialogs_, kKind, path);
     if (!app_.settings.SettingsBeginFile(path, 1))
         return;
     exporting = true;
@@ -93,9 +99,11 @@ void frmConfiguration::cmdSave_Click()
 void frmConfiguration::cmdCargar_Click()
 {
     const QString path = dialogs_.getOpenFileName(
-        this, QStringLiteral("Choose a configuration file"), QString(), kFilter);
+        this, QStringLiteral("Choose a configuration file"),
+        kv::common::DialogFolder(app_, dialogs_, kKind), kFilter);
     if (path.isEmpty())
         return;
+    kv::common::RememberDialogFolder(dialogs_, kKind, path);
     writeTab();
     if (!app_.settings.SettingsBeginFile(path, 0))
         return;

@@ -7,6 +7,7 @@
 #include "chartcontrol/ChartTypes.h"
 #include "chartcontrol/KVView38.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/DialogFolders.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
@@ -31,6 +32,8 @@ namespace
 
 // Boxes a stored layout may name per kind.
 constexpr int kMaxBoxesPerKind = 256;
+const QString kConfigKind = QStringLiteral("config");
+const QString kConfigFilter = QStringLiteral("Config files (*.cfg);;All Files (*)");
 
 const char *kindName(BoxKind kind)
 {
@@ -260,9 +263,10 @@ void frmGauge::DefaultLayout()
 
 void frmGauge::ImportConfig()
 {
-    const QString path =
-        env_.dialogs.getOpenFileName(this, QStringLiteral("Choose a configuration file"), {},
-                                     QStringLiteral("Config files (*.cfg);;All Files (*)"));
+    const QString path = env_.dialogs.getOpenFileName(
+        this, QStringLiteral("Choose a configuration file"),
+        kv::common::DialogFolder(env_.app, env_.dialogs, kConfigKind), kConfigFilter);
+    kv::common::RememberDialogFolder(env_.dialogs, kConfigKind, path);
     if (path.isEmpty() || !env_.app.settings.SettingsBeginFile(path, 0))
         return;
     CargarGauges();
@@ -271,13 +275,14 @@ void frmGauge::ImportConfig()
 
 void frmGauge::ExportConfig()
 {
-    QString path = env_.dialogs.getSaveFileName(
-        this, QStringLiteral("Save Config File"), QStringLiteral("Korvalint_Gauges.cfg"),
-        QStringLiteral("Config files (*.cfg);;All Files (*)"));
+    const QString path = env_.dialogs.getSaveFileName(
+        this, QStringLiteral("Save Config File"),
+        kv::common::InDialogFolder(env_.app, env_.dialogs, kConfigKind,
+                                   QStringLiteral("Korvalint_Gauges.cfg")),
+        kConfigFilter);
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".cfg");
+    kv::common::RememberDialogFolder(env_.dialogs, kConfigKind, path);
     if (!env_.app.settings.SettingsBeginFile(path, 1))
         return;
     GuardarGauges(false);

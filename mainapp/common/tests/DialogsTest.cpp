@@ -84,6 +84,31 @@ TEST_F(DialogsTest, ChoosersReturnNothingWhenCancelled)
     EXPECT_EQ(asked.back().path, "Fan1");
 }
 
+// A name typed without an extension gets the first filter's; a name with
+// one, or a first filter naming none, keeps the name as typed.
+TEST_F(DialogsTest, ASaveNameWithoutExtensionGetsTheFirstFiltersExtension)
+{
+    const struct {
+        const char *filter, *typed, *saved, *suffix;
+    } cases[] = {
+        {"CSV files (*.csv);;All Files (*)", "/t/T2_hp", "/t/T2_hp.csv", "csv"},
+        {"CSV files (*.csv);;All Files (*)", "/t/T2_hp.txt", "/t/T2_hp.txt", "csv"},
+        {"CSV files (*.csv);;All Files (*)", "/t.d/T2_hp", "/t.d/T2_hp.csv", "csv"},
+        {"Pictures (*.png *.bmp)", "/t/chart", "/t/chart.png", "png"},
+        {"*.kv1", "/t/run", "/t/run.kv1", "kv1"},
+        {"Text Files (*.txt)|*.txt|All Files|*.*", "/t/valves", "/t/valves.txt", "txt"},
+        {"All Files (*)", "/t/notes", "/t/notes", ""},
+        {"", "/t/notes", "/t/notes", ""},
+    };
+    reply.accepted = true;
+    for (const auto &c : cases) {
+        reply.paths = {c.typed};
+        EXPECT_EQ(dialogs.getSaveFileName(nullptr, "Save", "/t", c.filter), QString(c.saved))
+            << c.filter << " " << c.typed;
+        EXPECT_EQ(asked.back().defaultSuffix, QString(c.suffix)) << c.filter;
+    }
+}
+
 TEST_F(DialogsTest, ServiceMessagesReachTheBoxes)
 {
     kv::test::TempHome home;
@@ -146,6 +171,26 @@ TEST(RealDialogs, FileDialogReturnsTheChosenFile)
               dir.filePath("run.kv1"));
     answerNextModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(dialogs.getSaveFileName(nullptr, "Save", dir.filePath("x.kv1"), "*.kv1"), "");
+}
+
+// The window itself adds the extension, so it asks about the file that
+// will be written before overwriting it.
+TEST(RealDialogs, SaveDialogAddsTheExtensionToANameTypedWithoutOne)
+{
+    QTemporaryDir dir;
+    Dialogs dialogs;
+    QString offered;
+    answerNextModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(dialog);
+        offered = dialog->defaultSuffix();
+        dialog->selectFile("T2_hp");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(dialogs.getSaveFileName(nullptr, "Export", dir.path(),
+                                      "CSV files (*.csv);;All Files (*)"),
+              dir.filePath("T2_hp.csv"));
+    EXPECT_EQ(offered, "csv");
 }
 
 } // namespace

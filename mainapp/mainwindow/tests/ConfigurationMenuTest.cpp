@@ -8,10 +8,12 @@
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using kv::mainwindow::SimulatedBench;
@@ -100,6 +102,43 @@ TEST_F(ProgramTest, TheConfigurationExportReadsBackAndLeavesTheSimulatorOut)
     EXPECT_EQ(std::uint16_t(app().chart->Socket(1)), benchPort);
     EXPECT_EQ(app().chart->RemoteHost(), "127.0.0.1");
     EXPECT_TRUE(SimulatedBench::NoControllerConfigured(app()));
+}
+
+// Options › Configuration: Save offers its file in the operator's test
+// folder, never the program's; a name typed without an
+// extension is written as a ".cfg"; Open then starts where the file went.
+TEST_F(ProgramTest, TheConfigurationFilesStartInTheOperatorsFolders)
+{
+    w().Form_Load({});
+    const QString home = QString::fromStdString(this->home.root());
+    ASSERT_TRUE(QDir().mkpath(home + "/configs"));
+    QList<kv::common::Dialogs::Request> requests;
+    QString answer = home + "/configs/bench";
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        requests << r;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = {answer};
+        return reply;
+    });
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *dialog = dynamic_cast<kv::config::frmConfiguration *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdSave->click();
+        answer = home + "/configs/bench.cfg";
+        dialog->cmdCargar->click();
+        modal->close();
+    });
+    w().menus.mnConfiguracion->trigger();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].kind, kv::common::Dialogs::Kind::SaveFile);
+    ASSERT_TRUE(app().cfg.test_folder.startsWith(home));
+    EXPECT_EQ(requests[0].path.toStdString(),
+              QDir(app().cfg.test_folder).filePath("korvalin_kv1_38.cfg").toStdString());
+    EXPECT_TRUE(QFile::exists(home + "/configs/bench.cfg"));
+    EXPECT_FALSE(QFile::exists(home + "/configs/bench"));
+    EXPECT_EQ(requests[1].kind, kv::common::Dialogs::Kind::OpenFiles);
+    EXPECT_EQ(requests[1].path.toStdString(), (home + "/configs").toStdString());
 }
 
 // A profile's roller diameter outside what a roller can have is refused

@@ -70,6 +70,20 @@ protected:
         otherBox->setFocus();
         ASSERT_EQ(focusWindow(), &other);
     }
+    // Where every new window gets the focus (the offscreen platform), a
+    // window that fails to take it would pass; the test program runs on a
+    // virtual X server, where only a window that asks for it gets it.
+    void focusStaysWhenAWindowOpensWithoutAskingForIt()
+    {
+        QWidget bystander;
+        bystander.setGeometry(other.geometry().translated(40, 40));
+        bystander.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bystander));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(focusWindow(), &other)
+            << "the " << QGuiApplication::platformName().toStdString()
+            << " platform gives a new window the focus unasked; run under X (xvfb-run)";
+    }
     bool focusComesTo(QWidget *window)
     {
         return QTest::qWaitFor([&] { return focusWindow() == window; },
@@ -90,6 +104,7 @@ TEST_P(ToolWindowsTest, TakesTheFocusFromTheActiveWindowAndClosesWithEsc)
 {
     other.setObjectName(QStringLiteral("other"));
     ASSERT_NO_FATAL_FAILURE(focusOther());
+    ASSERT_NO_FATAL_FAILURE(focusStaysWhenAWindowOpensWithoutAskingForIt());
     QSet<QWidget *> before;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible())

@@ -194,6 +194,35 @@ TEST_F(PostRunTest, TheImageIsTheChartInPrintColours)
     EXPECT_TRUE(read(folder + "image.png").mid(1, 3) == "PNG");
 }
 
+// A name typed without an extension in an export's save dialog gets the
+// dialog's own (File › Export HP with "T2_hp" writes T2_hp.csv); a name
+// with one keeps it.
+TEST_F(PostRunTest, AnExportNameTypedWithoutExtensionGetsTheDialogs)
+{
+    addTest("RUN1", 100);
+    const struct {
+        QAction *kv::mainwindow::MainMenus::*entry;
+        const char *typed, *written;
+    } cases[] = {
+        {&kv::mainwindow::MainMenus::mnGuardarPotencia, "T2_hp", "T2_hp.csv"},
+        {&kv::mainwindow::MainMenus::mnGuardarDatos, "T2_raw", "T2_raw.csv"},
+        {&kv::mainwindow::MainMenus::mnSavePic2, "T2_chart", "T2_chart.bmp"},
+        {&kv::mainwindow::MainMenus::mnGuardarPotencia, "T2_hp.txt", "T2_hp.txt"},
+    };
+    for (const auto &c : cases) {
+        path = folder + c.typed;
+        if (c.entry == &kv::mainwindow::MainMenus::mnGuardarDatos)
+            kv::common::test::answerNextModal([](QWidget *modal) {
+                qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click();
+            });
+        (w().menus.*c.entry)->trigger();
+        EXPECT_TRUE(QFile::exists(folder + c.written)) << c.written;
+        if (QString(c.typed) != c.written)
+            EXPECT_FALSE(QFile::exists(path)) << c.typed;
+    }
+    EXPECT_FALSE(warned());
+}
+
 // File › Save Image: the chart as the report prints it, on a white page,
 // offered as "Image" in the test folder; a bare name becomes a bitmap.
 TEST_F(PostRunTest, FileSaveImageIsTheChartOnAWhitePageInTheTestFolder)
