@@ -65,11 +65,13 @@ TEST_P(SimulatedDriver, AStepTestFromIdleCompletesEveryStepAndLetsTheEngineBackT
         kv::test::generousMs(150000)))
         << "step " << last.step << " of " << last.steps << " at " << last.step_target << " rpm";
     EXPECT_EQ(last.steps, 3);
-    EXPECT_EQ(last.step, last.steps) << "every step recorded";
+    EXPECT_EQ(step.status().step, 3) << "every step recorded";
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
     kv::test::SaveShot(w(), QStringLiteral("step-test-from-idle-") + GetParam().name);
 
-    // The driver let go with the recording: the engine falls back to idle.
+    // The driver let go with the recording: armed again, the bench shows
+    // the engine back at idle.
+    ASSERT_NO_FATAL_FAILURE(arm());
     EXPECT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm * 3 < 1600; },
                                 kv::test::generousMs(30000)))
         << "engine at " << link().live.roller_rpm * 3 << " rpm";
