@@ -277,6 +277,7 @@ void Sequencer::finish(bool throttleOff)
         }
         break;
     case 1:
+        markedLine_ = 0;
         if (window_)
             window_->ClearHighlight();
         disableTimer();
@@ -461,6 +462,7 @@ void Sequencer::bindScriptEnv()
             window_->activateWindow();
     };
     e.LineEntered = [this](int line, const std::string &command) {
+        markedLine_ = line;
         if (window_)
             window_->actualizar(line);
         SeqStatus(QStringLiteral("(%1) ").arg(line) + fromBytes(command));
@@ -475,6 +477,7 @@ void Sequencer::bindScriptEnv()
             status_->UpdateLblLoop(count, visible);
     };
     e.LoopJump = [this](int line) {
+        markedLine_ = line;
         if (window_)
             window_->actualizar(line);
     };
@@ -507,6 +510,7 @@ frmSequencer *Sequencer::showWindow()
         window_ = new frmSequencer(*this, owner);
     } else {
         window_->ShowSequenceState(); // closed, not yet deleted
+        window_->ShowWhereItStands();
     }
     kv::common::BringForward(window_);
     return window_;

@@ -115,10 +115,14 @@ public:
     SeqScriptRun scriptRun;
     bool SeqOpenFile(const QString &name, bool quiet = false);
     QString scriptError() const;
+    // The script line the window marks (0: none).
+    int markedLine() const { return markedLine_; }
 
     // CSV playback (mode 2): the loaded file and its run.
     CsvPlayback playback;
     PlaybackRun playbackRun{playback, link};
+    // The playback file loaded last.
+    QString csv_file_name;
     // Loads a playback file into the chart control's simulation test;
     // false (and the "OpenFile" warning) when it cannot be used.
     bool SeqLoadCSV(const QString &path);
@@ -149,6 +153,7 @@ private:
     std::int64_t due_ = 0;
     bool timerOn_ = false;
     bool stopping_ = false;
+    int markedLine_ = 0;
 };
 
 } // namespace kv::automation

@@ -29,6 +29,7 @@ bool Sequencer::SeqLoadCSV(const QString &path)
         dialogs.warning(error, QStringLiteral("OpenFile"), window_);
         return false;
     }
+    csv_file_name = path;
     if (app.chart)
         FillSimulationTest(*app.chart, playback);
     if (window_)

@@ -17,6 +17,8 @@
 #include "mainapp/devicelink/DeviceLink.h"
 #include "platform/fonts/BundledFonts.h"
 
+#include "platform/MonoClock.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -191,6 +193,7 @@ frmSequencer::frmSequencer(Sequencer &engine, QWidget *owner)
     ShowScript();
     ShowPlayback();
     ShowSequenceState();
+    ShowWhereItStands();
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
     adjustSize();
@@ -475,6 +478,16 @@ void frmSequencer::ShowSequenceState()
         showPaused();
 }
 
+void frmSequencer::ShowWhereItStands()
+{
+    if (!engine_.seq_running())
+        return;
+    if (engine_.seq_mode == 1)
+        actualizar(engine_.markedLine());
+    else if (engine_.seq_mode == 2)
+        ShowPlaybackTime(engine_.playbackRun.ElapsedSeconds(kv::platform::nowMs()));
+}
+
 void frmSequencer::ClearHighlight()
 {
     if (QTableWidgetItem *item = grd->item(highlighted_, 1))
@@ -602,12 +615,12 @@ void frmSequencer::OpenCSV()
                                     QStringLiteral("CSV Files (*.csv);;All files (*)"));
     if (name.isEmpty())
         return;
-    if (engine_.SeqLoadCSV(name))
-        txtFileCSV->setText(name);
+    engine_.SeqLoadCSV(name);
 }
 
 void frmSequencer::ShowPlayback()
 {
+    txtFileCSV->setText(engine_.csv_file_name);
     lblTotalSim->setText(kv::common::FormatNum(engine_.playback.TotalSeconds(), 1));
     txtOriginalFreq->setText(kv::common::plainSingle(engine_.playback.OriginalFreq));
     picSimulation->redraw();

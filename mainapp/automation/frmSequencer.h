@@ -37,6 +37,8 @@ public:
     void ActualizaBotones(bool estado_run);
     // The buttons the sequence's state allows: Run resumes a halted one.
     void ShowSequenceState();
+    // A running sequence's script line or playback position.
+    void ShowWhereItStands();
     void actualizar(int curr_order);
     void ClearHighlight();
     void UpdateLblLoop(int loop_val, bool visible_);

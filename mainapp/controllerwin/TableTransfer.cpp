@@ -256,7 +256,7 @@ void TableTransfer::release()
     wait_ = Wait::None;
     if (tmrTransfer != nullptr)
         tmrTransfer->stop();
-    link_.streamOwner = nullptr;
+    link_.ReleaseStream();
 }
 
 void TableTransfer::Timer1_Timer()

@@ -42,6 +42,14 @@ void DeviceLink::deliver(std::uint8_t byte, std::int64_t ms)
     owner(byte);
 }
 
+void DeviceLink::ReleaseStream()
+{
+    if (!streamOwner)
+        return;
+    streamOwner = nullptr;
+    kv::common::runHook(hooks.StreamReleased);
+}
+
 RxContext DeviceLink::rxContext() const
 {
     RxContext c;

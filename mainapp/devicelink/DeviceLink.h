@@ -51,6 +51,8 @@ public:
     // A table transfer owns the byte stream while it runs; cleared when it
     // ends, however it ends.
     std::function<void(std::uint8_t byte)> streamOwner;
+    // The owner lets go: the decoder has the stream again (StreamReleased).
+    void ReleaseStream();
 
     // Live values and sample rows.
     void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override;

@@ -56,6 +56,8 @@ struct DeviceLinkHooks {
     // The controller's answers to network settings enquiries and frames.
     std::function<void(std::uint8_t id, std::string_view value)> NetworkAnswer;
     std::function<void(std::uint8_t id)> NetworkAck;
+    // A table transfer let go of the byte stream, however it ended.
+    std::function<void()> StreamReleased;
 
     kv::common::HookList hookList() const
     {
@@ -86,7 +88,8 @@ struct DeviceLinkHooks {
                 KV_HOOK(ActualizaImgConexion),
                 KV_HOOK(ConfigDialogModel),
                 KV_HOOK(NetworkAnswer),
-                KV_HOOK(NetworkAck)};
+                KV_HOOK(NetworkAck),
+                KV_HOOK(StreamReleased)};
     }
 };
 

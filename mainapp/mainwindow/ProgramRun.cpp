@@ -147,10 +147,15 @@ void Program::bindRun()
     };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
     h.EnableRunTimer = [&w] { w.EnableRunTimer(); };
-    // Nobody sits at the simulated bench: its driver starts with the test.
-    h.RecordingStarted = [&w] {
+    // Nobody sits at the simulated bench: its driver drives the operator's
+    // runs and lets go when the recording ends.
+    h.OperatorRunStarted = [&w] {
         if (w.simulatedBench)
-            w.simulatedBench->RecordingStarted();
+            w.simulatedBench->OperatorRunStarted();
+    };
+    h.RecordingEnded = [&w] {
+        if (w.simulatedBench)
+            w.simulatedBench->RecordingEnded();
     };
     h.ShowRecording = [&w](bool visible) {
         // The band comes with its text, whatever the last run's blink left.
@@ -187,6 +192,7 @@ void Program::bindRun()
     w.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     link.hooks.ButtonPressed = [&r](std::int16_t) { r.ButtonPressed(0); };
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
+    link.hooks.StreamReleased = [&r] { r.TransferEnded(); };
     link.hooks.SeqRequestStop = [this] { automation->SeqRequestStop(); };
     link.hooks.RecordingStatus = [&w](const QString &comment, bool recVisible) {
         w.estado->setText(QStringLiteral("comment"), comment);

@@ -92,10 +92,20 @@ std::unique_ptr<SimulatedBench> SimulatedBench::start(const QString &program)
     return bench;
 }
 
-void SimulatedBench::RecordingStarted()
+void SimulatedBench::OperatorRunStarted()
+{
+    type("run");
+}
+
+void SimulatedBench::RecordingEnded()
+{
+    type("lift");
+}
+
+void SimulatedBench::type(const char *command)
 {
     if (process_ && process_->state() == QProcess::Running)
-        process_->write("run\n");
+        process_->write(QByteArray(command) + '\n');
 }
 
 QString SimulatedBench::statusText() const

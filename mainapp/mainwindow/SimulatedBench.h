@@ -31,9 +31,12 @@ public:
     int port() const { return port_; }
     // Where it answers discovery ("127.0.0.1:<port>"), empty when it does not.
     const QString &discoveryAddress() const { return discoveryAddress_; }
-    // A test started recording: the driver runs the engine up to near its
-    // limiter and shuts the throttle (the simulator's `run`).
-    void RecordingStarted();
+    // A run the operator drives started recording: the driver opens the
+    // throttle wide until the engine nears its limiter, then shuts it (the
+    // simulator's `run`). A throttle set point from the program ends it.
+    void OperatorRunStarted();
+    // The recording ended: the driver lets go (the simulator's `lift`).
+    void RecordingEnded();
     // The status text that says the bench is simulated.
     QString statusText() const;
 
@@ -48,6 +51,8 @@ public:
 
 private:
     SimulatedBench() = default;
+    // A line at the simulator's console.
+    void type(const char *command);
     std::unique_ptr<QProcess> process_;
     int port_ = 0;
     QString discoveryAddress_;

@@ -23,6 +23,7 @@
 #include "platform/MonoClock.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kv::run
 {
@@ -105,18 +106,41 @@ void RunControl::arm()
     gauges_.ShowGaugesWindow();
 }
 
-// A table transfer holds the controller's byte stream: no recording shares it.
-bool RunControl::refusedWhileTransfer()
+// A table transfer holds the controller's byte stream: no recording shares
+// it. The start waits for its end, and the operator is told once.
+bool RunControl::heldForTransfer(HeldStart start)
 {
     if (!link_.streamOwner)
         return false;
-    dialogs_.warning(QStringLiteral("A table transfer is running: the test starts once it has ended."));
+    const bool told = heldStart_ != HeldStart::None;
+    heldStart_ = start;
+    if (!told)
+        dialogs_.warning(
+            QStringLiteral("A table transfer is running: the test starts once it has ended."));
     return true;
+}
+
+void RunControl::TransferEnded()
+{
+    if (heldStart_ == HeldStart::None)
+        return;
+    // From the event loop: never inside the transfer's own byte handling.
+    QTimer::singleShot(0, this, [this] {
+        const HeldStart start = std::exchange(heldStart_, HeldStart::None);
+        const kv::devicelink::DeviceLinkState &s = link_.state;
+        if (s.run.test_running || link_.streamOwner)
+            return;
+        // Still armed, or the sequence that asked still runs.
+        if (start == HeldStart::Request && s.windows.gauges_open)
+            startRequest();
+        else if (start == HeldStart::Recording && s.windows.seq_running)
+            StartOfTest();
+    });
 }
 
 void RunControl::startRequest()
 {
-    if (refusedWhileTransfer())
+    if (heldForTransfer(HeldStart::Request))
         return;
     const kv::common::SettingsState &cfg = app_.cfg;
     if (cfg.automatic_start != 0)
@@ -129,6 +153,8 @@ void RunControl::startRequest()
         link_.SendParamValue(kv::chart::CTRL_MODE, 2);
     }
     StartOfTest();
+    if (link_.state.run.test_running && link_.state.link.port_open)
+        runHook(hooks.OperatorRunStarted);
 }
 
 void RunControl::stopTheStopTimer()
@@ -142,7 +168,7 @@ void RunControl::StartOfTest()
     kv::common::SettingsState &cfg = app_.cfg;
     kv::chart::KVView38 &chart = *app_.chart;
     kv::devicelink::DeviceLinkState &s = link_.state;
-    if (refusedWhileTransfer())
+    if (heldForTransfer(HeldStart::Recording))
         return;
     startErrors_.clear();
     link_.FillMissingSample();
@@ -212,7 +238,6 @@ void RunControl::StartOfTest()
     if (s.link.port_open) {
         chart.PortOutput(QStringLiteral("R"), 1);
         runHook(hooks.EnableRunTimer);
-        runHook(hooks.RecordingStarted);
     }
     if (kv::gaugewin::MDIgauge *frame = gauges_.ShowGaugesWindow(QStringLiteral("running")))
         frame->mode = QStringLiteral("running");

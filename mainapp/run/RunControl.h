@@ -65,8 +65,11 @@ struct RunHooks {
     // The link state machine decides again whether the controller streams.
     std::function<void()> SetLinkState;
     std::function<void()> EnableRunTimer;
-    // The recording has started and the controller was told to stream.
-    std::function<void()> RecordingStarted;
+    // A run the operator drives (started with the start button, not by the
+    // sequencer) records and the controller was told to stream.
+    std::function<void()> OperatorRunStarted;
+    // The recording has ended, whoever started it.
+    std::function<void()> RecordingEnded;
     // The main window: REC box and toolbar, commands, status and popup.
     std::function<void(bool visible)> ShowRecording;
     std::function<void()> EnableMenus;
@@ -87,7 +90,8 @@ struct RunHooks {
                 KV_HOOK(ActualizaGrid),    KV_HOOK(SaveTestFile),
                 KV_HOOK(SelectTest),       KV_HOOK(AddAuxChannels),
                 KV_HOOK(StartSequencer),   KV_HOOK(SetLinkState),
-                KV_HOOK(EnableRunTimer),   KV_HOOK(RecordingStarted),
+                KV_HOOK(EnableRunTimer),   KV_HOOK(OperatorRunStarted),
+                KV_HOOK(RecordingEnded),
                 KV_HOOK(ShowRecording),    KV_HOOK(EnableMenus),
                 KV_HOOK(StatusComment),    KV_HOOK(HidePopup),
                 KV_HOOK(ShowPopup),        KV_HOOK(TestDataEnable),
@@ -111,6 +115,8 @@ public:
     void ButtonPressed(float pulsacion = 0);
     void StartOfTest();
     void EndOfTest();
+    // A table transfer ended: a start it held back goes on.
+    void TransferEnded();
     void TrimTests();
 
     // The stop timer: started by the stop request; its tick ends the test
@@ -139,7 +145,9 @@ public:
 
 private:
     bool askNotConnected();
-    bool refusedWhileTransfer();
+    // Which start a table transfer holds back.
+    enum class HeldStart { None, Request, Recording };
+    bool heldForTransfer(HeldStart start);
     void arm();
     void startRequest();
     void addRecordedChannels();
@@ -165,6 +173,7 @@ private:
     std::int64_t stopStarted_ = 0;
     // While EndOfTest runs: the gauges window it closes does not press.
     bool ending_ = false;
+    HeldStart heldStart_ = HeldStart::None;
     // Messages of a start, shown after it.
     QStringList startErrors_;
 };

@@ -96,6 +96,7 @@ void RunControl::EndOfTest()
         tmrEndOfTest->start();
     automation_.EndStepTest();
     chart.setTestsel(-1);
+    runHook(hooks.RecordingEnded);
     if (cfg.close_throttle != 0)
         link_.SendParamValue(kv::chart::CTRL_THR1, 0);
     if (cfg.brake_end_of_test != 0)

@@ -278,6 +278,8 @@ void BenchSim::handleParamWrite(const Command &cmd)
     if (!params_.inRange(key))
         return;
     params_.setRaw(key, raw);
+    if (key == key::kThrottle)
+        endInertialRun(); // the program takes the throttle
     if (config_.switches.echoParamWrites) {
         Bytes out;
         appendItem(out, static_cast<std::uint8_t>(key), raw, itemsChecked());

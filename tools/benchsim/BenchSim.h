@@ -72,8 +72,11 @@ public:
     // The operator presses the controller's start button.
     void pressStartButton();
     // Full throttle until the engine reaches `engineRpm` (at most 98 % of the
-    // limiter's speed), then throttle shut.
+    // limiter's speed), then throttle shut. A throttle set point from the
+    // program ends it: the throttle then follows the program alone.
     void startInertialRun(double engineRpm);
+    // The driver lets go: the throttle follows the program's set point.
+    void endInertialRun() { runTarget_ = 0; }
     bool inertialRunActive() const { return runTarget_ > 0; }
 
     void sendMessage(Message message);

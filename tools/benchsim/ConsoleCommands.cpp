@@ -53,6 +53,7 @@ std::string consoleHelp()
 {
     return "(empty line)     press the start button\n"
            "run [RPM]        full throttle up to RPM engine speed, then shut\n"
+           "lift             the driver lets go: the throttle follows the program\n"
            "ti               send \"%TI\"\n"
            "panic            send \"%PANIC\"\n"
            "ratio            send \"%RATIO\"\n"
@@ -83,6 +84,10 @@ std::string runConsoleLine(std::string_view line, BenchSim &sim)
         const double rpm = n.empty() || n[0] <= 0 ? sim.config().profile.maxRpm * 0.9 : n[0];
         sim.startInertialRun(rpm);
         return "inertial run to " + text(rpm) + " rpm";
+    }
+    if (cmd == "lift" && n.empty()) {
+        sim.endInertialRun();
+        return "throttle as the program sets it";
     }
     if (cmd == "ti" && n.empty()) {
         sim.sendMessage(BenchSim::Message::IntegralLabel);

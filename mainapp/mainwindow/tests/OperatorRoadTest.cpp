@@ -5,7 +5,7 @@
 // as PDF, a sequencer script, a step test, weather and OBD-II from the
 // libraries' simulations on port 1000, the road table sent and verified.
 // With KV_WINDOW_SHOTS set, every step leaves pictures of its windows.
-#include "ProgramFixture.h"
+#include "SimulatedBenchFixture.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Sequencer.h"
@@ -71,7 +71,7 @@ QStringList firstLines(const QString &path, int n)
     return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")).mid(0, n);
 }
 
-class OperatorRoad : public ProgramTest
+class OperatorRoad : public OnSimulatedBench
 {
 protected:
     OperatorRoad()
@@ -111,44 +111,8 @@ protected:
 
     kv::analysis::TestGrid &grid() { return w().tests; }
     kv::chart::KVView38 &chart() { return *app().chart; }
-    kv::devicelink::DeviceLinkState &link() { return program.link.state; }
     QString file(const QString &name) const { return folder + name; }
 
-    // A toolbar button clicked with the mouse.
-    void clickTool(const char *key)
-    {
-        QAction *action = w().toolButtons.value(QLatin1String(key));
-        ASSERT_NE(action, nullptr) << key;
-        QWidget *button = w().tool->widgetForAction(action);
-        ASSERT_NE(button, nullptr) << key;
-        ASSERT_TRUE(action->isEnabled()) << key;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    // Armed when it is not, then the run started.
-    void startTest()
-    {
-        if (!link().windows.gauges_open) {
-            QTest::qWait(700); // the run button ignores a second press within 0.5 s
-            clickTool("run");
-            ASSERT_TRUE(link().windows.gauges_open);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; },
-                                        kv::test::generousMs(30000)));
-        }
-        QTest::qWait(700); // the arming press may be less than 0.5 s ago
-        // A window that opens or closes has the link ask the controller
-        // again; the press starts a test once the link streams.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link().link.link_state == 4; },
-                                    kv::test::generousMs(10000)));
-        clickTool("run");
-        ASSERT_TRUE(link().run.test_running);
-    }
-    void stopTest()
-    {
-        QTest::qWait(700);
-        clickTool("run");
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(60000)));
-    }
     // The main window and every other window shown, as pictures.
     void shots(const QString &step)
     {
@@ -171,273 +135,323 @@ protected:
         return -1;
     }
 
+    // Connect: by itself, to the simulated KV5, the auxiliary sources on
+    // the libraries' simulations.
+    void connectToTheSimulator()
+    {
+        store("OBDII", "COM", "1000");
+        store("weather", "weathermode", "2");
+        store("weather", "weather_com", "1000");
+        ASSERT_NO_FATAL_FAILURE(startConnected());
+        EXPECT_EQ(w().estado->text("connect"), app().lang_text(172) + " (KV5)");
+        shots("01-connected");
+    }
+    // Arm: the gauges window and the set-up panel, live values, OBD-II ready.
+    void armWithObd()
+    {
+        ASSERT_NO_FATAL_FAILURE(arm());
+        ASSERT_NE(program.obd, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.obd->link.ready(); },
+                                    kv::test::generousMs(60000)));
+        ASSERT_NE(program.testDataPanel(), nullptr);
+        shots("02-armed");
+    }
+    // Run: the simulator's driver runs the engine to its limit; stop.
+    void inertialRun()
+    {
+        ASSERT_NO_FATAL_FAILURE(startTest());
+        float top = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 1500; },
+                                    kv::test::generousMs(30000)));
+        shots("03-running");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                top = std::max(top, link().live.roller_rpm);
+                return link().live.roller_rpm < top * 0.7f;
+            },
+            30000))
+            << "the driver shuts the throttle; top " << top;
+        ASSERT_NO_FATAL_FAILURE(stopTest());
+    }
+    // The grid row of the run, saved by itself, with the OBD-II channels.
+    void runRowSaved()
+    {
+        ASSERT_EQ(grid().TextMatrix(1, 1), "TEST_001");
+        EXPECT_GT(kv::common::readNumber(grid().TextMatrix(1, 3)), 0) << "power";
+        length = grid().TextMatrix(1, 31).toInt();
+        EXPECT_GT(length, 250);
+        EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
+        saved = grid().TextMatrix(1, 34);
+        ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
+        chart().setTestsel(0);
+        QStringList obdNames;
+        for (std::int16_t code = 144; code < 147; ++code)
+            if (const std::int16_t ch = chart().FindCh(code); ch >= 0)
+                obdNames << chart().Info(ch, kv::chart::chname).toString();
+        EXPECT_EQ(obdNames.size(), 3) << obdNames.join(", ").toStdString();
+        for (const QString &name : obdNames)
+            EXPECT_TRUE(name.startsWith("OBD ")) << name.toStdString();
+        shots("04-grid-row");
+    }
+    // Reopened from the File menu: a second row of the same run.
+    void reopenFromTheFileMenu()
+    {
+        paths << saved;
+        w().menus.mnAbrir->trigger();
+        ASSERT_EQ(chart().testcount(), 2);
+        EXPECT_EQ(grid().Rows(), 3);
+        EXPECT_EQ(rowOf("TEST_001"), 1);
+        shots("05-reopened");
+    }
+    // Cut where the operator clicks on the chart, with the toolbar's cut
+    // button; saved at once (automatic saving is on).
+    void cutOnTheChart()
+    {
+        chart().setTestSelCUR(0);
+        ASSERT_NO_FATAL_FAILURE(clickTool("cortar"));
+        const QPoint at(chart().ox() + (chart().width() - chart().ox()) * 3 / 5,
+                        chart().height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, chart().mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart(), &move);
+        QTest::mouseClick(&chart(), Qt::LeftButton, {}, at);
+        chart().setTestsel(0);
+        const int cut = chart().count();
+        EXPECT_LT(cut, length);
+        EXPECT_EQ(grid().TextMatrix(1, 31), QString::number(cut));
+        EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
+        shots("06-cut");
+    }
+    void filter()
+    {
+        grid().setTextMatrix(1, 43, "");
+        w().menus.mnFiltrar->trigger();
+        EXPECT_EQ(grid().TextMatrix(1, 43), "*");
+    }
+    // A calculated channel (Ctrl+M).
+    void calculatedChannel()
+    {
+        chart().setTestSelCUR(0);
+        w().menus.mnAddCalcChannel->trigger();
+        auto *editor = ShownWindow<kv::channels::frmAddChannel>();
+        ASSERT_NE(editor, nullptr);
+        QTest::mouseClick(editor->cmdNew, Qt::LeftButton);
+        const int code = editor->cmbChannel->currentText().section(u'-', 0, 0).toInt(nullptr, 16);
+        editor->txtName->clear();
+        QTest::keyClicks(editor->txtName, "Double power");
+        editor->txtFormula->clear();
+        QTest::keyClicks(editor->txtFormula, "C2*2");
+        shots("07-calculated-channel");
+        QTest::mouseClick(editor->cmdAceptar, Qt::LeftButton);
+        editor->close();
+        chart().setTestsel(0);
+        const std::int16_t added = chart().FindCh(std::int16_t(code));
+        ASSERT_GE(added, 0) << code;
+        EXPECT_EQ(chart().Info(added, kv::chart::chname).toString(), "Double power");
+    }
+    // Saved under a new name with the toolbar's button.
+    void saveAs()
+    {
+        chart().setTestSelCUR(0);
+        grid().setRow(1);
+        const QString savedAs =
+            QFileInfo(saved).absolutePath() + "/ROADCUT." + QFileInfo(saved).suffix();
+        paths << savedAs;
+        ASSERT_NO_FATAL_FAILURE(clickTool("guardar"));
+        EXPECT_TRUE(QFileInfo::exists(savedAs)) << savedAs.toStdString();
+        EXPECT_EQ(grid().TextMatrix(1, 43), "")
+            << "saved; " << (asked + warnings).join('\n').toStdString();
+        shots("08-saved");
+    }
+    // The average of the two.
+    void average()
+    {
+        w().menus.mnAverage->trigger();
+        auto *average = ShownWindow<kv::postrun::frmAverage>();
+        ASSERT_NE(average, nullptr);
+        ASSERT_EQ(average->lst->topLevelItemCount(), 2);
+        average->lst->topLevelItem(1)->setCheckState(0, Qt::Checked); // both runs
+        shots("09-average-window");
+        QTest::mouseClick(average->cmdAceptar, Qt::LeftButton);
+        ASSERT_EQ(chart().testcount(), 3);
+        EXPECT_EQ(grid().TextMatrix(1, 1), "AVERAGE");
+        shots("09-average");
+    }
+    // Both CSV files and the image.
+    void exports()
+    {
+        chart().setTestSelCUR(0);
+        paths << file("raw.csv");
+        kv::common::test::answerNextModal([this](QWidget *modal) {
+            auto *chooser = qobject_cast<kv::postrun::frmExport *>(modal);
+            ASSERT_NE(chooser, nullptr);
+            shots("10-export-chooser");
+            chooser->cmdAceptar->click();
+        });
+        w().menus.mnGuardarDatos->trigger();
+        const QStringList raw = firstLines(file("raw.csv"), 3);
+        ASSERT_FALSE(raw.isEmpty());
+        EXPECT_EQ(raw[0], "Test Name: AVERAGE") << raw.join('\n').toStdString();
+        paths << file("power.csv");
+        w().menus.mnGuardarPotencia->trigger();
+        const QStringList power = firstLines(file("power.csv"), 100000);
+        EXPECT_GT(power.filter(QStringLiteral(";")).size(), 2) << power.join('\n').toStdString();
+        paths << file("chart.png");
+        w().menus.mnSavePic2->trigger(); // Ctrl+I
+        EXPECT_FALSE(QImage(file("chart.png")).isNull());
+    }
+    // The report printed to PDF.
+    void report()
+    {
+        w().menus.mnImprimir->trigger();
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString report = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(report.contains("AVERAGE") && report.contains("ROADCUT"))
+            << report.toStdString();
+    }
+    // A sequencer script from the sequencer window (Ctrl+Q).
+    void sequencerScript()
+    {
+        const QString script = file("road.seq");
+        {
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("THR=20\nTIME=1\nTHR=0\n");
+        }
+        w().menus.mnSequencer->trigger();
+        kv::automation::Sequencer &seq = *program.sequencer;
+        kv::automation::frmSequencer *sequencer = seq.window();
+        ASSERT_NE(sequencer, nullptr);
+        sequencer->tabs->setCurrentIndex(1);
+        paths << script;
+        QTest::mouseClick(sequencer->cmdOpen, Qt::LeftButton);
+        EXPECT_EQ(seq.seq_file_name, script);
+        QTest::mouseClick(sequencer->cmdRun, Qt::LeftButton);
+        ASSERT_TRUE(seq.seq_running());
+        QTest::qWait(300);
+        shots("11-sequencer-running");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !seq.seq_running(); }, kv::test::generousMs(30000)));
+        shots("11-sequencer-done");
+        sequencer->close();
+    }
+    // The step test's recording time from the PID monitor (none on a new
+    // store).
+    void stepRecordingTime()
+    {
+        w().menus.mnPIDmonitor->trigger(); // Ctrl+P
+        auto *monitor = ShownWindow<kv::devicelink::frmPIDMonitor>();
+        ASSERT_NE(monitor, nullptr);
+        kv::devicelink::PidParamTabs &pidTabs = *monitor->stab;
+        pidTabs.setCurrentIndex(pidTabs.count() - 1);
+        pidTabs.txtStepTestRecTime->selectAll();
+        QTest::keyClicks(pidTabs.txtStepTestRecTime, "1");
+        pidTabs.Validate(pidTabs.txtStepTestRecTime); // as the field loses the focus
+        shots("12-pid-monitor");
+        EXPECT_FLOAT_EQ(program.testData->state.step.step_rec_time, 1);
+        monitor->close();
+    }
+    // The step test set up in the panel of the armed bench: its speeds, the
+    // bench's ratio, the simulated weather station's reading.
+    void stepTestSetUp()
+    {
+        ASSERT_NO_FATAL_FAILURE(arm());
+        kv::testdata::frmTestData *panel = program.testDataPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->optTestType[6]->isEnabled());
+        panel->optTestType[6]->click();
+        using Check = void (kv::testdata::frmTestData::*)();
+        for (const auto &[edit, value, check] :
+             {std::tuple{panel->txtStepMinRPM, "2000",
+                         Check(&kv::testdata::frmTestData::txtStepMinRPM_Validate)},
+              {panel->txtStepMaxRPM, "3000", &kv::testdata::frmTestData::txtStepMaxRPM_Validate},
+              {panel->txtStepRPM, "500", &kv::testdata::frmTestData::txtStepRPM_Validate}}) {
+            edit->selectAll();
+            QTest::keyClicks(edit, value);
+            (panel->*check)(); // as the field loses the focus
+        }
+        EXPECT_FLOAT_EQ(program.testData->state.step.step_max_rpm, 3000);
+        // A step records once the engine speed reckoned from the roller
+        // holds its target: the operator types the bench's ratio.
+        panel->txtRatio->selectAll();
+        QTest::keyClicks(panel->txtRatio, "3");
+        panel->txtRatio_Validate();
+        EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 3);
+        EXPECT_GT(app().cfg.temperature, 0);
+        EXPECT_EQ(panel->txtTemp->text(), kv::common::FormatNum(app().cfg.temperature, 1));
+        EXPECT_FALSE(panel->txtPresion->text().isEmpty());
+        shots("12-step-test-setup");
+    }
+    // The step test, the simulator's driver at the throttle, ends by itself.
+    void stepTest()
+    {
+        ASSERT_NO_FATAL_FAILURE(startTest());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; },
+                                    kv::test::generousMs(150000)))
+            << "the step test ends by itself";
+        EXPECT_EQ(grid().TextMatrix(1, 1), "TEST_002");
+        EXPECT_EQ(grid().TextMatrix(1, 29), "0") << "no inertia";
+        EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
+        shots("12-step-test");
+    }
+    // Weather and OBD-II values.
+    void weatherAndObd()
+    {
+        w().menus.mnWeatherConnect->trigger();
+        w().menus.mnOBDII->trigger();
+        QTest::qWait(1500);
+        shots("13-weather-obd");
+    }
+    // The road table sent and verified.
+    void roadTables()
+    {
+        app().cfg.enable_road_simulation = 1;
+        emit w().menus.mnOpciones->aboutToShow();
+        ASSERT_TRUE(w().menus.mnRoadSimul->isEnabled());
+        w().menus.mnRoadSimul->trigger();
+        auto *road = ShownWindow<kv::controllerwin::frmRoadSimul>();
+        ASSERT_NE(road, nullptr);
+        for (QPushButton *button : {road->cmdSendRoad, road->cmdVerifyRoad}) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return road->lblstate->text() == "OK!"; },
+                                        kv::test::generousMs(60000)))
+                << button->objectName().toStdString() << ": "
+                << road->lblstate->text().toStdString();
+            shots("14-road-" + button->objectName());
+        }
+        road->close();
+    }
+
     const QString folder = QString::fromStdString(home.root()) + QLatin1Char('/');
     const QString pdf = folder + QStringLiteral("report.pdf");
     QStringList paths, warnings;
+    // The first run's file and length.
+    QString saved;
+    int length = 0;
 };
 
 TEST_F(OperatorRoad, FromConnectToTheRoadTables)
 {
-    // The auxiliary sources on the libraries' simulations.
-    store("OBDII", "COM", "1000");
-    store("weather", "weathermode", "2");
-    store("weather", "weather_com", "1000");
-    program.start({}, true);
-    ASSERT_NE(w().simulatedBench, nullptr);
-
-    // Connect: by itself, to the simulated KV5.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return link().link.link_state == 3 && link().link.connected != 0; },
-                        kv::test::generousMs(30000)));
-    EXPECT_EQ(w().estado->text("connect"), app().lang_text(172) + " (KV5)");
-    shots("01-connected");
-
-    // Arm: the gauges window and the set-up panel, live values, OBD-II ready.
-    QTest::qWait(700);
-    clickTool("run");
-    ASSERT_TRUE(link().windows.gauges_open);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return link().live.roller_rpm > 0; }, kv::test::generousMs(30000)));
-    ASSERT_NE(program.obd, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return program.obd->link.ready(); }, kv::test::generousMs(60000)));
-    kv::testdata::frmTestData *panel = program.testDataPanel();
-    ASSERT_NE(panel, nullptr);
-    shots("02-armed");
-
-    // Run: the simulator's driver runs the engine to its limit; stop.
-    ASSERT_NO_FATAL_FAILURE(startTest());
-    float top = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 1500; },
-                                kv::test::generousMs(30000)));
-    shots("03-running");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            top = std::max(top, link().live.roller_rpm);
-            return link().live.roller_rpm < top * 0.7f;
-        },
-        30000))
-        << "the driver shuts the throttle; top " << top;
-    ASSERT_NO_FATAL_FAILURE(stopTest());
-
-    // The grid row of the run, saved by itself, with the OBD-II channels.
-    ASSERT_EQ(grid().TextMatrix(1, 1), "TEST_001");
-    EXPECT_GT(kv::common::readNumber(grid().TextMatrix(1, 3)), 0) << "power";
-    const int length = grid().TextMatrix(1, 31).toInt();
-    EXPECT_GT(length, 250);
-    EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
-    const QString saved = grid().TextMatrix(1, 34);
-    ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
-    chart().setTestsel(0);
-    QStringList obdNames;
-    for (std::int16_t code = 144; code < 147; ++code)
-        if (const std::int16_t ch = chart().FindCh(code); ch >= 0)
-            obdNames << chart().Info(ch, kv::chart::chname).toString();
-    EXPECT_EQ(obdNames.size(), 3) << obdNames.join(", ").toStdString();
-    for (const QString &name : obdNames)
-        EXPECT_TRUE(name.startsWith("OBD ")) << name.toStdString();
-    shots("04-grid-row");
-
-    // Reopened from the File menu: a second row of the same run.
-    paths << saved;
-    w().menus.mnAbrir->trigger();
-    ASSERT_EQ(chart().testcount(), 2);
-    EXPECT_EQ(grid().Rows(), 3);
-    EXPECT_EQ(rowOf("TEST_001"), 1);
-    shots("05-reopened");
-
-    // Cut where the operator clicks on the chart, with the toolbar's cut
-    // button; saved at once (automatic saving is on).
-    chart().setTestSelCUR(0);
-    clickTool("cortar");
-    const QPoint at(chart().ox() + (chart().width() - chart().ox()) * 3 / 5, chart().height() / 2);
-    QMouseEvent move(QEvent::MouseMove, at, chart().mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&chart(), &move);
-    QTest::mouseClick(&chart(), Qt::LeftButton, {}, at);
-    chart().setTestsel(0);
-    const int cut = chart().count();
-    EXPECT_LT(cut, length);
-    EXPECT_EQ(grid().TextMatrix(1, 31), QString::number(cut));
-    EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
-    shots("06-cut");
-
-    // Filtered.
-    grid().setTextMatrix(1, 43, "");
-    w().menus.mnFiltrar->trigger();
-    EXPECT_EQ(grid().TextMatrix(1, 43), "*");
-
-    // A calculated channel (Ctrl+M).
-    chart().setTestSelCUR(0);
-    w().menus.mnAddCalcChannel->trigger();
-    auto *editor = ShownWindow<kv::channels::frmAddChannel>();
-    ASSERT_NE(editor, nullptr);
-    QTest::mouseClick(editor->cmdNew, Qt::LeftButton);
-    const int code = editor->cmbChannel->currentText().section(u'-', 0, 0).toInt(nullptr, 16);
-    editor->txtName->clear();
-    QTest::keyClicks(editor->txtName, "Double power");
-    editor->txtFormula->clear();
-    QTest::keyClicks(editor->txtFormula, "C2*2");
-    shots("07-calculated-channel");
-    QTest::mouseClick(editor->cmdAceptar, Qt::LeftButton);
-    editor->close();
-    chart().setTestsel(0);
-    const std::int16_t added = chart().FindCh(std::int16_t(code));
-    ASSERT_GE(added, 0) << code;
-    EXPECT_EQ(chart().Info(added, kv::chart::chname).toString(), "Double power");
-
-    // Saved under a new name with the toolbar's button.
-    chart().setTestSelCUR(0);
-    grid().setRow(1);
-    const QString savedAs =
-        QFileInfo(saved).absolutePath() + "/ROADCUT." + QFileInfo(saved).suffix();
-    paths << savedAs;
-    clickTool("guardar");
-    EXPECT_TRUE(QFileInfo::exists(savedAs)) << savedAs.toStdString();
-    EXPECT_EQ(grid().TextMatrix(1, 43), "")
-        << "saved; " << (asked + warnings).join('\n').toStdString();
-    shots("08-saved");
-
-    // The average of the two.
-    w().menus.mnAverage->trigger();
-    auto *average = ShownWindow<kv::postrun::frmAverage>();
-    ASSERT_NE(average, nullptr);
-    ASSERT_EQ(average->lst->topLevelItemCount(), 2);
-    average->lst->topLevelItem(1)->setCheckState(0, Qt::Checked); // both runs
-    shots("09-average-window");
-    QTest::mouseClick(average->cmdAceptar, Qt::LeftButton);
-    ASSERT_EQ(chart().testcount(), 3);
-    EXPECT_EQ(grid().TextMatrix(1, 1), "AVERAGE");
-    shots("09-average");
-
-    // Both CSV files and the image.
-    chart().setTestSelCUR(0);
-    paths << file("raw.csv");
-    kv::common::test::answerNextModal([this](QWidget *modal) {
-        auto *chooser = qobject_cast<kv::postrun::frmExport *>(modal);
-        ASSERT_NE(chooser, nullptr);
-        shots("10-export-chooser");
-        chooser->cmdAceptar->click();
-    });
-    w().menus.mnGuardarDatos->trigger();
-    const QStringList raw = firstLines(file("raw.csv"), 3);
-    ASSERT_FALSE(raw.isEmpty());
-    EXPECT_EQ(raw[0], "Test Name: AVERAGE") << raw.join('\n').toStdString();
-    paths << file("power.csv");
-    w().menus.mnGuardarPotencia->trigger();
-    const QStringList power = firstLines(file("power.csv"), 100000);
-    EXPECT_GT(power.filter(QStringLiteral(";")).size(), 2) << power.join('\n').toStdString();
-    paths << file("chart.png");
-    w().menus.mnSavePic2->trigger(); // Ctrl+I
-    EXPECT_FALSE(QImage(file("chart.png")).isNull());
-
-    // The report printed to PDF.
-    w().menus.mnImprimir->trigger();
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString report = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(report.contains("AVERAGE") && report.contains("ROADCUT")) << report.toStdString();
-
-    // A sequencer script from the sequencer window (Ctrl+Q).
-    const QString script = file("road.seq");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("THR=20\nTIME=1\nTHR=0\n");
-    }
-    w().menus.mnSequencer->trigger();
-    kv::automation::Sequencer &seq = *program.sequencer;
-    kv::automation::frmSequencer *sequencer = seq.window();
-    ASSERT_NE(sequencer, nullptr);
-    sequencer->tabs->setCurrentIndex(1);
-    paths << script;
-    QTest::mouseClick(sequencer->cmdOpen, Qt::LeftButton);
-    EXPECT_EQ(seq.seq_file_name, script);
-    QTest::mouseClick(sequencer->cmdRun, Qt::LeftButton);
-    ASSERT_TRUE(seq.seq_running());
-    QTest::qWait(300);
-    shots("11-sequencer-running");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seq.seq_running(); }, kv::test::generousMs(30000)));
-    shots("11-sequencer-done");
-    sequencer->close();
-
-    // A step test: its recording time from the PID monitor (none on a new
-    // store), then the set-up panel of the armed bench; the driver holds
-    // full throttle.
-    w().menus.mnPIDmonitor->trigger(); // Ctrl+P
-    auto *monitor = ShownWindow<kv::devicelink::frmPIDMonitor>();
-    ASSERT_NE(monitor, nullptr);
-    kv::devicelink::PidParamTabs &pidTabs = *monitor->stab;
-    pidTabs.setCurrentIndex(pidTabs.count() - 1);
-    pidTabs.txtStepTestRecTime->selectAll();
-    QTest::keyClicks(pidTabs.txtStepTestRecTime, "1");
-    pidTabs.Validate(pidTabs.txtStepTestRecTime); // as the field loses the focus
-    shots("12-pid-monitor");
-    EXPECT_FLOAT_EQ(program.testData->state.step.step_rec_time, 1);
-    monitor->close();
-    QTest::qWait(700);
-    clickTool("run");
-    ASSERT_TRUE(link().windows.gauges_open);
-    ASSERT_NE(program.testDataPanel(), nullptr);
-    panel = program.testDataPanel();
-    ASSERT_TRUE(panel->optTestType[6]->isEnabled());
-    panel->optTestType[6]->click();
-    using Check = void (kv::testdata::frmTestData::*)();
-    for (const auto &[edit, value, check] :
-         {std::tuple{panel->txtStepMinRPM, "2000",
-                     Check(&kv::testdata::frmTestData::txtStepMinRPM_Validate)},
-          {panel->txtStepMaxRPM, "3000", &kv::testdata::frmTestData::txtStepMaxRPM_Validate},
-          {panel->txtStepRPM, "500", &kv::testdata::frmTestData::txtStepRPM_Validate}}) {
-        edit->selectAll();
-        QTest::keyClicks(edit, value);
-        (panel->*check)(); // as the field loses the focus
-    }
-    EXPECT_FLOAT_EQ(program.testData->state.step.step_max_rpm, 3000);
-    // A step records once the engine speed reckoned from the roller holds
-    // its target: the operator types the bench's ratio.
-    panel->txtRatio->selectAll();
-    QTest::keyClicks(panel->txtRatio, "3");
-    panel->txtRatio_Validate();
-    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 3);
-    // The set-up panel shows the simulated weather station's reading.
-    EXPECT_GT(app().cfg.temperature, 0);
-    EXPECT_EQ(panel->txtTemp->text(), kv::common::FormatNum(app().cfg.temperature, 1));
-    EXPECT_FALSE(panel->txtPresion->text().isEmpty());
-    shots("12-step-test-setup");
-    program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
-    ASSERT_NO_FATAL_FAILURE(startTest());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(150000)))
-        << "the step test ends by itself";
-    program.link.SendParamValue(kv::chart::CTRL_THR1, 0);
-    EXPECT_EQ(grid().TextMatrix(1, 1), "TEST_002");
-    EXPECT_EQ(grid().TextMatrix(1, 29), "0") << "no inertia";
-    EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
-    shots("12-step-test");
-
-    // Weather and OBD-II values.
-    w().menus.mnWeatherConnect->trigger();
-    w().menus.mnOBDII->trigger();
-    QTest::qWait(1500);
-    shots("13-weather-obd");
-
-    // The road table sent and verified.
-    app().cfg.enable_road_simulation = 1;
-    emit w().menus.mnOpciones->aboutToShow();
-    ASSERT_TRUE(w().menus.mnRoadSimul->isEnabled());
-    w().menus.mnRoadSimul->trigger();
-    auto *road = ShownWindow<kv::controllerwin::frmRoadSimul>();
-    ASSERT_NE(road, nullptr);
-    for (QPushButton *button : {road->cmdSendRoad, road->cmdVerifyRoad}) {
-        QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return road->lblstate->text() == "OK!"; },
-                                    kv::test::generousMs(60000)))
-            << button->objectName().toStdString() << ": " << road->lblstate->text().toStdString();
-        shots("14-road-" + button->objectName());
-    }
-    road->close();
-
+    ASSERT_NO_FATAL_FAILURE(connectToTheSimulator());
+    ASSERT_NO_FATAL_FAILURE(armWithObd());
+    ASSERT_NO_FATAL_FAILURE(inertialRun());
+    ASSERT_NO_FATAL_FAILURE(runRowSaved());
+    ASSERT_NO_FATAL_FAILURE(reopenFromTheFileMenu());
+    ASSERT_NO_FATAL_FAILURE(cutOnTheChart());
+    ASSERT_NO_FATAL_FAILURE(filter());
+    ASSERT_NO_FATAL_FAILURE(calculatedChannel());
+    ASSERT_NO_FATAL_FAILURE(saveAs());
+    ASSERT_NO_FATAL_FAILURE(average());
+    ASSERT_NO_FATAL_FAILURE(exports());
+    ASSERT_NO_FATAL_FAILURE(report());
+    ASSERT_NO_FATAL_FAILURE(sequencerScript());
+    ASSERT_NO_FATAL_FAILURE(stepRecordingTime());
+    ASSERT_NO_FATAL_FAILURE(stepTestSetUp());
+    ASSERT_NO_FATAL_FAILURE(stepTest());
+    ASSERT_NO_FATAL_FAILURE(weatherAndObd());
+    ASSERT_NO_FATAL_FAILURE(roadTables());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_TRUE(w().close());
 }

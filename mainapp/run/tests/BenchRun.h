@@ -52,11 +52,15 @@ protected:
         });
     }
     // The driver at the simulator's console, as the program plays it on the
-    // simulator it starts itself: full throttle when a test starts recording.
+    // simulator it starts itself: full throttle when the operator's run
+    // starts recording, let go when it ends.
     void playDriver()
     {
-        program.run->hooks.RecordingStarted = [this] {
+        program.run->hooks.OperatorRunStarted = [this] {
             kv::benchsim::runConsoleLine("run", sim->sim());
+        };
+        program.run->hooks.RecordingEnded = [this] {
+            kv::benchsim::runConsoleLine("lift", sim->sim());
         };
     }
     // Model 4 on a pinned set-up: a fixed ratio of 3, no clamp, the

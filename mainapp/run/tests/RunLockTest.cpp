@@ -9,6 +9,8 @@
 #include "mainapp/controllerwin/TableTransfer.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
 #include "mainapp/mainwindow/StatusPanels.h"
+#include "mainapp/run/frmMessage.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include "WaitUntil.h"
 #include "WindowShot.h"
@@ -17,6 +19,7 @@
 #include <QHeaderView>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -279,9 +282,10 @@ TEST_F(RunLock, MenusBuiltDuringARecordingComeOff)
 }
 
 // A road table transfer started before the run keeps the controller's
-// bytes until it ends: Start is refused with a message meanwhile, and a
-// press after the transfer records.
-TEST_F(RunLock, StartWaitsForATableTransferThatHoldsTheStream)
+// bytes until it ends: Start is held back with one message, however often
+// it is pressed meanwhile, and the test starts by itself once the transfer
+// has ended, as the message says.
+TEST_F(RunLock, StartHeldByATableTransferRecordsOnceItHasEnded)
 {
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
@@ -297,12 +301,54 @@ TEST_F(RunLock, StartWaitsForATableTransferThatHoldsTheStream)
     EXPECT_TRUE(asked[0].endsWith("A table transfer is running: the test starts once it has ended."))
         << asked[0].toStdString();
     EXPECT_TRUE(road->transfer->running()) << "the transfer goes on";
+    press(); // pressed again while it runs: nothing more is said
+    EXPECT_FALSE(s.run.test_running);
+    EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
 
-    ASSERT_TRUE(run(20000, [&] { return road->lblstate->text() == "OK!"; }));
-    EXPECT_FALSE(road->transfer->running());
+    ASSERT_TRUE(run(20000, [&] { return s.run.test_running; })) << "started after the transfer";
+    EXPECT_EQ(road->lblstate->text(), "OK!");
     EXPECT_EQ(paramWrites(kv::chart::CTRL_ROAD_TABLE).size(), 16u) << "the marker and 15 values";
-    press();
-    EXPECT_TRUE(s.run.test_running);
+    EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    road->close();
+}
+
+// The automatic start, armed, meets its start speed while a brake map
+// transfer holds the stream (the operator lowers the start speed in the
+// set-up panel): it presses Start on every refresh of the gauges, and the
+// operator reads the message once; the test starts when the transfer has
+// ended.
+TEST_F(RunLock, AnAutomaticStartDuringATransferIsToldOnceAndStartsAfterIt)
+{
+    kv::common::SettingsState &cfg = app().cfg;
+    cfg.test_type_mode = 0;
+    cfg.automatic_start = 1;
+    cfg.auto_rpm_start = 2500;
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    asked.clear();
+    press(); // opens the automatic-start panel
+    frmMessage *panel = program.run->messageWindow();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(run(2000, [&] { return panel->start_armed; })) << "armed at idle";
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+
+    kv::testdata::frmTestData *setUp = program.testDataPanel();
+    ASSERT_NE(setUp, nullptr);
+    setUp->txtRPMini->setText(QString::number(s.live.auto_value - 200));
+    setUp->txtRPMini_Validate();
+    run(3000); // six refreshes past the start speed, the transfer still running
+    ASSERT_TRUE(road->transfer->running()) << "the transfer outlasts the presses";
+    EXPECT_FALSE(s.run.test_running) << "no recording shares the stream";
+    ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked[0].endsWith("A table transfer is running: the test starts once it has ended."));
+    kv::test::SaveShot(*panel, QStringLiteral("autostart-held-by-transfer"));
+
+    ASSERT_TRUE(run(60000, [&] { return s.run.test_running; })) << "started after the transfer";
+    EXPECT_FALSE(road->transfer->running());
+    EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
     road->close();
 }
 

@@ -14,6 +14,7 @@
 #include "mainapp/testdata/frmTestData.h"
 
 #include "ParamTable.h"
+#include "WindowShot.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -330,6 +332,77 @@ TEST_F(SequencerEndToEnd, APlaybackFromThePlaybackTabReachesTheBenchInOrderAndOn
     win->close();
     EXPECT_NEAR(kv::common::readSingle(app().store.read("kv1_38", "sequencer", "OriginalFreq")),
                 4 / 0.6, 1e-3);
+}
+
+// The sequencer window closed and opened again from the menu shows where
+// the sequence stands: the file, and the playback's position or
+// the script's current line, as they were when it closed.
+TEST_F(SequencerEndToEnd, AReopenedWindowShowsWhereTheSequenceStands)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    QString chosen;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = QStringList{chosen};
+        return reply;
+    });
+    const auto reopen = [&](const QString &shot) {
+        seq().window()->close();
+        run(100);
+        w().menus.mnSequencer->trigger();
+        kv::automation::frmSequencer *win = seq().window();
+        if (win)
+            kv::test::SaveShot(*win, shot);
+        return win;
+    };
+
+    // A playback of 20 s, paused at 3.1 s.
+    QByteArray rows;
+    for (int i = 0; i < 200; ++i)
+        rows += QByteArray::number(i / 10.0, 'f', 1) + ";2000;10\n";
+    chosen = script(rows, "long.csv");
+    w().menus.mnSequencer->trigger();
+    kv::automation::frmSequencer *win = seq().window();
+    ASSERT_NE(win, nullptr);
+    win->tabs->setCurrentIndex(2);
+    QTest::mouseClick(win->cmdOpenCSV, Qt::LeftButton);
+    const QString total = win->lblTotalSim->text();
+    ASSERT_NE(total, "0.0");
+    win->tbRun->trigger();
+    ASSERT_TRUE(runSeq(5000, [&] { return win->lblSimulationTime->text() == "3.1"; }));
+    QTest::mouseClick(win->cmdPause, Qt::LeftButton);
+    const int cursorX = win->picSimulation->picSimul->x();
+    run(500);
+    win = reopen("sequencer-reopened-playback");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->tabs->currentIndex(), 2);
+    EXPECT_EQ(win->txtFileCSV->text(), chosen);
+    EXPECT_EQ(win->lblSimulationTime->text() + " / " + win->lblTotalSim->text(), "3.1 / " + total);
+    EXPECT_TRUE(win->picSimulation->picSimul->isVisibleTo(win)) << "the cursor line";
+    EXPECT_EQ(win->picSimulation->picSimul->x(), cursorX);
+    EXPECT_TRUE(win->cmdRun->isEnabled() && win->cmdStop->isEnabled()) << "it waits for Run";
+    QTest::mouseClick(win->cmdStop, Qt::LeftButton);
+    ASSERT_TRUE(run(1000, [&] { return !seq().seq_running(); }));
+
+    // A script waiting on its second line.
+    chosen = script("THR=10\nTIME=60\nTHR=0\n", "wait.seq");
+    win->tabs->setCurrentIndex(1);
+    QTest::mouseClick(win->cmdOpen, Qt::LeftButton);
+    win->tbRun->trigger();
+    ASSERT_TRUE(runSeq(2000, [&] { return seq().markedLine() == 2; }));
+    win = reopen("sequencer-reopened-script");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->tabs->currentIndex(), 1);
+    EXPECT_EQ(win->txtFile->text(), chosen);
+    EXPECT_EQ(win->grd->currentRow(), 2);
+    ASSERT_NE(win->grd->item(2, 1), nullptr);
+    EXPECT_EQ(win->grd->item(2, 1)->text(), "TIME=60");
+    EXPECT_NE(win->grd->item(2, 1)->background().style(), Qt::NoBrush) << "marked";
+    EXPECT_EQ(win->grd->item(1, 1)->background().style(), Qt::NoBrush);
+    QTest::mouseClick(win->cmdStop, Qt::LeftButton);
+    ASSERT_TRUE(run(1000, [&] { return !seq().seq_running(); }));
 }
 
 TEST_F(SequencerEndToEnd, TheOpenWindowKeepsTheControllerStreaming)

@@ -1,8 +1,10 @@
 // Answers to the program's commands, decoded by the tests' own reader.
 #include "CommandParser.h"
+#include "ConsoleCommands.h"
 #include "SimFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace kv::benchsim;
 using namespace kv::benchsim::test;
@@ -89,6 +91,28 @@ TEST(Commands, ParameterWritesAreCheckedAndStoredRaw)
     for (const auto &[key, value] : r.events.at(0).items)
         seen |= key == 210 && value == 6000;
     EXPECT_TRUE(seen);
+}
+
+// The driver holds the throttle wide open in a run until the program sets
+// the throttle itself, or the driver lets go; a target speed or a mode
+// leaves it holding.
+TEST(Commands, AThrottleSetPointFromTheProgramEndsTheDriversRun)
+{
+    BenchSim sim(configOf(5));
+    runConsoleLine("run", sim);
+    send(sim, bytesOf({0xD2, 0x70, 0x17, 0xB5})); // target 3000 rpm
+    send(sim, bytesOf({0xCD, 0x01, 0x00, 0xCC})); // mode 1
+    EXPECT_TRUE(sim.inertialRunActive());
+    EXPECT_DOUBLE_EQ(sim.throttlePositionPercent(), sim.config().profile.throttleOpenStop);
+    const std::uint8_t raw = std::uint8_t(std::lround(20 / ParamTable::scaleOf(212)));
+    send(sim, bytesOf({0xD4, raw, 0x00, 0xD4 ^ raw})); // throttle 20 %
+    EXPECT_FALSE(sim.inertialRunActive());
+    EXPECT_LT(sim.throttlePositionPercent(), sim.config().profile.throttleOpenStop);
+
+    runConsoleLine("run", sim);
+    EXPECT_TRUE(sim.inertialRunActive());
+    EXPECT_EQ(runConsoleLine("lift", sim), "throttle as the program sets it");
+    EXPECT_FALSE(sim.inertialRunActive());
 }
 
 TEST(Commands, EchoedWritesCarryTheFourthByteOnLevelFive)

@@ -1,0 +1,74 @@
+// The program as a new user starts it, on the bench simulator it starts
+// itself (no controller stored, the default model, in real time), worked
+// through its toolbar as the operator works it.
+#pragma once
+
+#include "ProgramFixture.h"
+
+#include "mainapp/devicelink/DeviceLinkState.h"
+
+#include "WaitUntil.h"
+
+#include <QAction>
+#include <QTest>
+#include <QToolBar>
+
+namespace kv::mainwindow::test
+{
+
+class OnSimulatedBench : public ProgramTest
+{
+protected:
+    kv::devicelink::DeviceLinkState &link() { return program.link.state; }
+
+    // Started on its own simulator and connected to it.
+    void startConnected()
+    {
+        program.start({}, true);
+        ASSERT_NE(w().simulatedBench, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return link().link.link_state == 3 && link().link.connected != 0; },
+            kv::test::generousMs(30000)));
+    }
+    // A toolbar button clicked with the mouse.
+    void clickTool(const char *key)
+    {
+        QAction *action = w().toolButtons.value(QLatin1String(key));
+        ASSERT_NE(action, nullptr) << key;
+        QWidget *button = w().tool->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_TRUE(action->isEnabled()) << key;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The gauges window and live values.
+    void arm()
+    {
+        QTest::qWait(700); // the run button ignores a second press within 0.5 s
+        clickTool("run");
+        ASSERT_TRUE(link().windows.gauges_open);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; },
+                                    kv::test::generousMs(30000)));
+    }
+    // Armed when it is not, then the run started.
+    void startTest()
+    {
+        if (!link().windows.gauges_open)
+            ASSERT_NO_FATAL_FAILURE(arm());
+        QTest::qWait(700); // the arming press may be less than 0.5 s ago
+        // A window that opens or closes has the link ask the controller
+        // again; the press starts a test once the link streams.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link().link.link_state == 4; },
+                                    kv::test::generousMs(10000)));
+        clickTool("run");
+        ASSERT_TRUE(link().run.test_running);
+    }
+    void stopTest()
+    {
+        QTest::qWait(700);
+        clickTool("run");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(60000)));
+    }
+};
+
+} // namespace kv::mainwindow::test
