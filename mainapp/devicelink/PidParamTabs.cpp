@@ -9,6 +9,7 @@
 #include "mainapp/common/Translate.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QCheckBox>
@@ -486,7 +487,10 @@ void PidParamTabs::Validate(QLineEdit *edit)
         return;
     }
     double v = n;
-    if (f->floor != Floor::None && v < 0) {
+    // A key the controller reads unsigned never takes a minus sign: the box
+    // shows the 0 that is sent.
+    const bool unsignedKey = kv::chart::HeldSpan(f->key).least >= 0;
+    if ((f->floor != Floor::None || unsignedKey) && v < 0) {
         v = 0;
         edit->setText(QStringLiteral("0"));
     } else if (f->floor == Floor::Percent && v > 100) {

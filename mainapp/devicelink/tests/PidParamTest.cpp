@@ -112,6 +112,10 @@ TEST_F(PidParams, TypedValuesAreAdjustedSentAndShownBack)
         {&PidParamTabs::txtRAMP, "-10", CTRL_RAMP_RATE, -10, "-10"},
         {&PidParamTabs::txtP, "1,25", CTRL_KP, 1.25f, "1.25"},
         {&PidParamTabs::txtRPM, "2500 rpm", CTRL_PID_REF, 2500, "2500"},
+        // The controller reads these keys unsigned: a minus sign is never sent.
+        {&PidParamTabs::txtRPM, "-100", CTRL_PID_REF, 0, "0"},
+        {&PidParamTabs::txtMINRPM, "-5", CTRL_MIN_RPM, 0, "0"},
+        {&PidParamTabs::txtP, "-1", CTRL_KP, 0, "0.00"},
         {&PidParamTabs::txtApproximation, "-3", CTRL_APPROX, 0, "0"},
         {&PidParamTabs::txtAirSpeedTest, "12", CTRL_AIR_SPEED_TEST, 12, "12"},
     };

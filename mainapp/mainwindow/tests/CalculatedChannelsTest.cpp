@@ -283,8 +283,9 @@ TEST_F(CalculatedChannelsTest, AFileThatOpensStillOpensAfterItIsSaved)
         // The first sample only starts the computation.
         for (int i = 0; i < 4; ++i) {
             EXPECT_FLOAT_EQ(chart().DataMatrix(i, r), 100.0f * float(i + 1)) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_FLOAT_EQ(chart().DataMatrix(i, copy), chart().DataMatrix(i, r)) << i;
+            }
         }
     };
     w().menus.mnAbrir->trigger();

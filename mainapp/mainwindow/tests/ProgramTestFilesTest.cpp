@@ -311,8 +311,9 @@ TEST_F(ProgramFilesTest, ARollerSampleThatIsNotANumberIsSkipped)
     for (int col : {3, 4}) {
         const double damaged = kv::common::readNumber(w().tests.TextMatrix(1, col));
         const double whole = kv::common::readNumber(w().tests.TextMatrix(2, col));
-        if (col == 3)
+        if (col == 3) {
             EXPECT_GT(whole, 0) << w().tests.TextMatrix(2, col).toStdString();
+        }
         EXPECT_NEAR(damaged, whole, whole * 0.01) << w().tests.TextMatrix(1, col).toStdString();
     }
 }

@@ -52,8 +52,9 @@ protected:
     // Armed when it is not, then the run started.
     void startTest()
     {
-        if (!link().windows.gauges_open)
+        if (!link().windows.gauges_open) {
             ASSERT_NO_FATAL_FAILURE(arm());
+        }
         QTest::qWait(700); // the arming press may be less than 0.5 s ago
         // A window that opens or closes has the link ask the controller
         // again; the press starts a test once the link streams.

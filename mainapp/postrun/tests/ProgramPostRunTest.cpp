@@ -217,8 +217,9 @@ TEST_F(PostRunTest, AnExportNameTypedWithoutExtensionGetsTheDialogs)
             });
         (w().menus.*c.entry)->trigger();
         EXPECT_TRUE(QFile::exists(folder + c.written)) << c.written;
-        if (QString(c.typed) != c.written)
+        if (QString(c.typed) != c.written) {
             EXPECT_FALSE(QFile::exists(path)) << c.typed;
+        }
     }
     EXPECT_FALSE(warned());
 }

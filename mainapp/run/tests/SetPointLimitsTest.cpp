@@ -187,12 +187,13 @@ TEST_F(SetPointLimits, ScriptsSendOnlyWhatTheControllerReadsAsWritten)
         // Truncated to a whole count: at most one count below.
         EXPECT_NEAR(got[0], c.sent, scaleOf(c.key) * 1.001) << "reaches the bench as written";
         EXPECT_LE(std::fabs(got[0]), std::fabs(c.sent) + 1e-9) << "never beyond what was written";
-        if (c.key == 198)
+        if (c.key == 198) {
             EXPECT_EQ(cfg.rpm_ratio, float(c.sent));
-        if (c.key == 199)
+        } else if (c.key == 199) {
             EXPECT_EQ(cfg.auto_rpm_start, c.sent);
-        if (c.key == 200)
+        } else if (c.key == 200) {
             EXPECT_EQ(cfg.auto_rpm_stop, c.sent);
+        }
     }
     win->close();
 }
