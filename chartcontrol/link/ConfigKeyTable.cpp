@@ -138,6 +138,16 @@ ParameterSpan HeldSpan(int key)
     return {r.lo * scale, k.max == 0.0f ? most : std::min(most, static_cast<double>(k.max))};
 }
 
+double HeldValue(int key, double value, int decimals)
+{
+    ParameterSpan span = HeldSpan(key);
+    if (decimals >= 0) {
+        const double unit = std::pow(10.0, decimals);
+        span = {std::ceil(span.least * unit) / unit, std::floor(span.most * unit) / unit};
+    }
+    return std::clamp(value, span.least, span.most);
+}
+
 ParameterFrame BuildParameterFrame(int key, float value)
 {
     const int raw = RawParameterValue(key, value);

@@ -48,6 +48,11 @@ struct ParameterSpan {
 };
 ParameterSpan HeldSpan(int key);
 
+// The value nearest to `value` that a table key holds and `decimals`
+// decimals write exactly (any number when negative): HeldSpan with its
+// ends moved inward to such numbers.
+double HeldValue(int key, double value, int decimals = -1);
+
 // The four-byte frame carrying `value` for a table key.
 ParameterFrame BuildParameterFrame(int key, float value);
 

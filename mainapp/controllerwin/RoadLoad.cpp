@@ -2,6 +2,9 @@
 
 #include "mainapp/common/NumberText.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
+#include "chartcontrol/link/LinkTypes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,7 +108,9 @@ InertiaConstant ComputeInertiaConstant(double mass, float diameter, float roller
     const double r = diameter / 2000.0;
     out.cte = mass * r * r - rollerInertia;
     out.shown = kv::common::FormatNum(out.cte, 2);
-    out.send = out.cte >= 0;
+    // The shown constant goes out as written, or not at all.
+    out.send = out.cte >= 0 && kv::chart::ParameterHolds(kv::chart::CTRL_INERTIA_MUL,
+                                                         kv::common::readNumber(out.shown));
     out.minimum = QStringLiteral("(min: ") +
                   (r > 0 ? kv::common::FormatNum(rollerInertia / (r * r), 1) : QStringLiteral("0")) +
                   QLatin1Char(')');

@@ -68,7 +68,7 @@ std::vector<int> RoadTableValues(const RoadModel &model, RoadTableT &table);
 struct InertiaConstant {
     double cte = 0;   // kg*m^2
     QString shown;    // two decimals
-    bool send = false; // not negative
+    bool send = false; // not negative, and held by its key as shown
     QString minimum;  // "(min: x.x)"
 };
 InertiaConstant ComputeInertiaConstant(double mass, float diameter, float rollerInertia);

@@ -295,7 +295,8 @@ void frmRoadSimul::UpdateInertiaConstant()
                                                      env_.app.cfg.roller_inertia);
     lblcte->setText(k.shown);
     setTextColour(lblcte, k.send ? QColor(Qt::black) : QColor(Qt::red));
-    // A negative constant leaves the controller's value as it is.
+    // A constant its key does not hold as shown (negative, or above 127.99)
+    // leaves the controller's value as it is.
     if (k.send)
         env_.link.SendParamValue(kv::chart::CTRL_INERTIA_MUL,
                                  static_cast<float>(readNumber(k.shown)));

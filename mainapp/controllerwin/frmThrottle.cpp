@@ -10,6 +10,7 @@
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QButtonGroup>
@@ -121,7 +122,7 @@ QLineEdit *frmThrottle::box(QWidget *parent, const char *name, std::int16_t key)
     kv::common::NumericKeyFilter::install(e);
     connect(e, &QLineEdit::editingFinished, this, [this, e, key] {
         if (!updating_)
-            send(key, kv::common::readSingle(e->text()));
+            showLimit(e, key, readNumber(e->text()));
     });
     return e;
 }
@@ -243,14 +244,15 @@ void frmThrottle::Update(std::int16_t &key, float &value)
 
 void frmThrottle::showLimit(QLineEdit *box, std::int16_t key, double value)
 {
-    box->setText(FormatNum(value, 1));
+    // The box shows, and the controller receives, what the key holds.
+    box->setText(FormatNum(kv::chart::HeldValue(key, value, 1), 1));
     send(key, kv::common::readSingle(box->text()));
 }
 
 void frmThrottle::stepArrow(QLineEdit *box, double delta)
 {
-    const double v = std::max(0.0, readNumber(box->text()) + delta);
-    showLimit(box, static_cast<std::int16_t>(box->property(kKeyProperty).toInt()), v);
+    showLimit(box, static_cast<std::int16_t>(box->property(kKeyProperty).toInt()),
+              readNumber(box->text()) + delta);
 }
 
 void frmThrottle::optThrottle_Click(int index)
@@ -333,11 +335,11 @@ void frmThrottle::tmrTune_Timer()
     if (tuneState_ == 1) {
         m = readNumber(txtTHR1min->text());
         if (m > 0)
-            showLimit(txtTHR1min, CTRL_THR1_MIN, std::max(0.0, m - kTuneStep));
+            showLimit(txtTHR1min, CTRL_THR1_MIN, m - kTuneStep);
     } else if (tuneState_ == 2) {
         m = readNumber(txtTHR1max->text());
         if (m < 100)
-            showLimit(txtTHR1max, CTRL_THR1_MAX, std::min(100.0, m + kTuneStep));
+            showLimit(txtTHR1max, CTRL_THR1_MAX, m + kTuneStep);
     }
     const double x =
         env_.link.state.live.ch_value[kFirstInput + std::max(0, cmbInputChannel->currentIndex())];

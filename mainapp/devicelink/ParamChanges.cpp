@@ -7,6 +7,7 @@
 #include "mainapp/common/NumberText.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
@@ -22,7 +23,6 @@ using namespace kv::chart;
 
 constexpr float kMaxReadValue = 100000;
 constexpr std::int64_t kKeySpacingMs = 100;
-constexpr float kMaxSetPoint = 32000;
 
 enum KeyCode : std::int16_t {
     kPause = 19,
@@ -169,12 +169,9 @@ void DeviceLink::BrakeKeyControl(std::int16_t keyCode)
         if (current <= kNoValue)
             return;
         const float m = std::floor(kv::common::toLong(current) / step) * step;
-        float target = 0;
-        if (keyCode == lowering)
-            target = m - step > 0 ? m - step : 0;
-        else
-            target = m >= kMaxSetPoint ? kMaxSetPoint : m + step;
-        SendParamValue(CTRL_PID_REF, target);
+        // A step stops at what the target key holds: from 0 up to its top.
+        const double target = HeldValue(CTRL_PID_REF, keyCode == lowering ? m - step : m + step);
+        SendParamValue(CTRL_PID_REF, static_cast<float>(target));
         return;
     }
     const float mode = ReadParam(CTRL_MODE);

@@ -36,8 +36,6 @@ namespace
 
 // How Update shows a value.
 enum class Show { None, Whole, Dec1, Dec2, Dec3, Ramp, Plain };
-// What an edit does to the number before it is sent.
-enum class Floor { None, Zero, Percent };
 
 constexpr double kRpmStep = -1; // the shared pid_rpm_step
 const QColor kConnectedBack(255, 255, 255);
@@ -59,6 +57,42 @@ QString wholeText(double v)
     return FormatNum(wholePart(v), 0);
 }
 
+// The decimals a form writes; -1 for any number.
+int shownDecimals(Show show)
+{
+    switch (show) {
+    case Show::Whole:
+    case Show::Ramp:
+        return 0;
+    case Show::Dec1:
+        return 1;
+    case Show::Dec2:
+        return 2;
+    case Show::Dec3:
+        return 3;
+    case Show::None:
+    case Show::Plain:
+        break;
+    }
+    return -1;
+}
+
+// A value in a form; a field without one shows it plain.
+QString shownText(Show show, float value)
+{
+    switch (show) {
+    case Show::Whole:
+        return wholeText(value);
+    case Show::Ramp:
+        return wholeText(value > 32767 ? value - 65536.0 : double(value));
+    case Show::None:
+    case Show::Plain:
+        return kv::common::plainSingle(value);
+    default:
+        return FormatNum(value, shownDecimals(show));
+    }
+}
+
 } // namespace
 
 struct PidParamTabs::Field {
@@ -66,7 +100,6 @@ struct PidParamTabs::Field {
     std::int16_t key; // 0: sends nothing
     Show show;
     bool background;
-    Floor floor;
     double step; // 0: no step
     int decimals;
 };
@@ -75,33 +108,32 @@ namespace
 {
 
 using P = PidParamTabs;
-using F = Floor;
 using S = Show;
 
 } // namespace
 
 static const PidParamTabs::Field kFields[] = {
-    {&P::txtRPM, CTRL_PID_REF, S::Whole, true, F::None, kRpmStep, 0},
-    {&P::txtRAMP, CTRL_RAMP_RATE, S::Ramp, true, F::None, 100, 0},
-    {&P::txtBrake, CTRL_BRAKE, S::Dec1, true, F::Percent, 5, 1},
-    {&P::txtMINRPM, CTRL_MIN_RPM, S::Whole, true, F::None, kRpmStep, 0},
-    {&P::txtMAXRPM, CTRL_MAX_RPM, S::Whole, true, F::None, kRpmStep, 0},
-    {&P::txtP, CTRL_KP, S::Dec2, true, F::None, 0.1, 2},
-    {&P::txtI, CTRL_TI, S::Dec2, true, F::Zero, 0.1, 2},
-    {&P::txtD, CTRL_TD, S::Dec2, true, F::None, 0.1, 2},
-    {&P::TxtPr, CTRL_KPR, S::Dec2, true, F::None, 0, 0},
-    {&P::TxtIr, CTRL_TIR, S::Dec2, true, F::Zero, 0, 0},
-    {&P::txtKda, CTRL_TDR, S::Dec2, true, F::Zero, 0, 0},
-    {&P::txtFilter, CTRL_DERIV_TIME, S::Plain, true, F::None, 1, 0},
-    {&P::txtKp_comp, CTRL_KP2, S::Dec2, true, F::None, 0, 0},
-    {&P::txtBrakeOffset, CTRL_BRAKE_OFFSET, S::Dec1, true, F::None, 0, 0},
-    {&P::txtApproximation, CTRL_APPROX, S::Whole, true, F::Zero, 0, 0},
-    {&P::txtAirSpeedTest, CTRL_AIR_SPEED_TEST, S::None, false, F::None, 0, 0},
-    {&P::txtConfigId, CTRL_CONFIG_ID, S::Whole, true, F::None, 0, 0},
-    {&P::txtRatio, CTRL_RATIO, S::Dec3, true, F::None, 0.01, 3},
-    {&P::txtTeeth, CTRL_TEETH, S::Whole, true, F::None, 0, 0},
-    {&P::txtPrescaler, 0, S::Whole, false, F::None, 0, 0},
-    {&P::txtRPMStep, 0, S::None, false, F::None, 100, 0},
+    {&P::txtRPM, CTRL_PID_REF, S::Whole, true, kRpmStep, 0},
+    {&P::txtRAMP, CTRL_RAMP_RATE, S::Ramp, true, 100, 0},
+    {&P::txtBrake, CTRL_BRAKE, S::Dec1, true, 5, 1},
+    {&P::txtMINRPM, CTRL_MIN_RPM, S::Whole, true, kRpmStep, 0},
+    {&P::txtMAXRPM, CTRL_MAX_RPM, S::Whole, true, kRpmStep, 0},
+    {&P::txtP, CTRL_KP, S::Dec2, true, 0.1, 2},
+    {&P::txtI, CTRL_TI, S::Dec2, true, 0.1, 2},
+    {&P::txtD, CTRL_TD, S::Dec2, true, 0.1, 2},
+    {&P::TxtPr, CTRL_KPR, S::Dec2, true, 0, 0},
+    {&P::TxtIr, CTRL_TIR, S::Dec2, true, 0, 0},
+    {&P::txtKda, CTRL_TDR, S::Dec2, true, 0, 0},
+    {&P::txtFilter, CTRL_DERIV_TIME, S::Plain, true, 1, 0},
+    {&P::txtKp_comp, CTRL_KP2, S::Dec2, true, 0, 0},
+    {&P::txtBrakeOffset, CTRL_BRAKE_OFFSET, S::Dec1, true, 0, 0},
+    {&P::txtApproximation, CTRL_APPROX, S::Whole, true, 0, 0},
+    {&P::txtAirSpeedTest, CTRL_AIR_SPEED_TEST, S::None, false, 0, 0},
+    {&P::txtConfigId, CTRL_CONFIG_ID, S::Whole, true, 0, 0},
+    {&P::txtRatio, CTRL_RATIO, S::Dec3, true, 0.01, 3},
+    {&P::txtTeeth, CTRL_TEETH, S::Whole, true, 0, 0},
+    {&P::txtPrescaler, 0, S::Whole, false, 0, 0},
+    {&P::txtRPMStep, 0, S::None, false, 100, 0},
 };
 
 PidParamTabs::PidParamTabs(kv::common::App &app, DeviceLink &link, StepTestSettings &stepTest,
@@ -353,28 +385,7 @@ void PidParamTabs::Update(std::int16_t &key, float &value)
         txtPrescaler->setText(wholeText(value));
     } else if (const Field *f = fieldOfKey(key)) {
         QLineEdit *edit = this->*f->edit;
-        switch (f->show) {
-        case Show::Whole:
-            edit->setText(wholeText(value));
-            break;
-        case Show::Ramp:
-            edit->setText(wholeText(value > 32767 ? value - 65536.0 : double(value)));
-            break;
-        case Show::Dec1:
-            edit->setText(FormatNum(value, 1));
-            break;
-        case Show::Dec2:
-            edit->setText(FormatNum(value, 2));
-            break;
-        case Show::Dec3:
-            edit->setText(FormatNum(value, 3));
-            break;
-        case Show::Plain:
-            edit->setText(kv::common::plainSingle(value));
-            break;
-        case Show::None:
-            break;
-        }
+        edit->setText(shownText(f->show, value));
         if (f->background) {
             QPalette p = edit->palette();
             p.setColor(QPalette::Base, back);
@@ -429,6 +440,18 @@ void PidParamTabs::send(std::int16_t key, float value)
     link_.SendParam(key, value);
 }
 
+float PidParamTabs::sendHeld(QLineEdit *edit, const Field &f, double typed)
+{
+    float v = kv::common::toSingle(HeldValue(f.key, typed, shownDecimals(f.show)));
+    if (edit == txtRatio) {
+        v = std::min(v, ratioLimit());
+        app_.cfg.rpm_ratio = v;
+    }
+    edit->setText(shownText(f.show, v));
+    send(f.key, v);
+    return v;
+}
+
 float PidParamTabs::ratioLimit() const
 {
     // The controller cannot hold more than the key's maximum.
@@ -472,32 +495,14 @@ void PidParamTabs::Validate(QLineEdit *edit)
     const Field *f = fieldOf(edit);
     if (cargando || f == nullptr || f->key == 0)
         return;
-    if (edit == txtRatio) {
-        cfg.rpm_ratio = std::min(kv::common::toSingle(n), ratioLimit());
-        send(CTRL_RATIO, cfg.rpm_ratio);
-        return;
-    }
+    const float sent = sendHeld(edit, *f, n);
     if (edit == txtTeeth) {
-        send(CTRL_TEETH, kv::common::toSingle(n));
-        std::int16_t teeth = kv::common::toInteger(n);
+        std::int16_t teeth = kv::common::toInteger(sent);
         const std::int32_t prescaler = kv::common::CalcPrescaler(app_, teeth);
         txtPrescaler->setText(kv::common::plainInt(prescaler));
         if (cfg.device_model <= 4)
             send(CTRL_PRESCALER, float(prescaler));
-        return;
     }
-    double v = n;
-    // A key the controller reads unsigned never takes a minus sign: the box
-    // shows the 0 that is sent.
-    const bool unsignedKey = kv::chart::HeldSpan(f->key).least >= 0;
-    if ((f->floor != Floor::None || unsignedKey) && v < 0) {
-        v = 0;
-        edit->setText(QStringLiteral("0"));
-    } else if (f->floor == Floor::Percent && v > 100) {
-        v = 100;
-        edit->setText(QStringLiteral("100"));
-    }
-    send(f->key, kv::common::toSingle(v));
 }
 
 bool PidParamTabs::StepOf(const QLineEdit *field, double &step, int &decimals) const
@@ -538,27 +543,14 @@ void PidParamTabs::SendBoxValue(QLineEdit *field)
     const Field *f = fieldOf(field);
     if (f == nullptr || f->step == 0)
         return;
-    double n = readNumber(field->text());
-    if (field != txtRAMP && n < 0) {
-        n = 0;
-        field->setText(QStringLiteral("0"));
-    }
-    kv::common::SettingsState &cfg = app_.cfg;
+    const double n = readNumber(field->text());
     if (field == txtRPMStep) {
-        cfg.pid_rpm_step = std::max<std::int16_t>(kv::common::toInteger(wholePart(n)), kMinRpmStep);
-        field->setText(kv::common::plainInt(cfg.pid_rpm_step));
+        std::int16_t &step = app_.cfg.pid_rpm_step;
+        step = std::max<std::int16_t>(kv::common::toInteger(wholePart(n)), kMinRpmStep);
+        field->setText(kv::common::plainInt(step));
         return;
     }
-    if (field == txtBrake && n > 100) {
-        n = 100;
-        field->setText(QStringLiteral("100"));
-    }
-    if (field == txtRatio) {
-        cfg.rpm_ratio = std::min(kv::common::toSingle(n), ratioLimit());
-        send(CTRL_RATIO, cfg.rpm_ratio);
-        return;
-    }
-    send(f->key, kv::common::toSingle(n));
+    sendHeld(field, *f, n);
 }
 
 void PidParamTabs::modeClicked(int index)

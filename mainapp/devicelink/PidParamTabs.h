@@ -2,7 +2,7 @@
 // limits and gains, the ramp-mode gains and further parameters, the options
 // word and the step test's settings. Every field shows the program's copy
 // of a controller parameter (Update); an edited or stepped value is sent
-// through SendParam, whose broadcast writes it back in its display format.
+// through SendParam as its key holds it, and its box shows what is sent.
 #pragma once
 
 #include "StepTestSettings.h"
@@ -48,7 +48,8 @@ public:
     // Page keys (raise true for the raising key) and wheel notches.
     void PageStep(QLineEdit *field, bool raise);
     void WheelStep(QLineEdit *field, int rotation);
-    // The field's value after a step: floored, then sent or kept.
+    // The field's value after a step: sent as its key holds it (the RPM
+    // step field keeps it instead).
     void SendBoxValue(QLineEdit *field);
     // The field's typed value taken (its validation).
     void Validate(QLineEdit *field);
@@ -96,6 +97,9 @@ private:
     void optionClicked(int index, bool checked);
     void pwmChosen(int index);
     void send(std::int16_t key, float value);
+    // Sends the value nearest to `typed` that the field's key holds and its
+    // box writes exactly, and shows it in the box; gives the value sent.
+    float sendHeld(QLineEdit *edit, const Field &f, double typed);
     float ratioLimit() const;
 
     kv::common::App &app_;

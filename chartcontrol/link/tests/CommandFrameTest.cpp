@@ -99,6 +99,27 @@ TEST(ConfigKeyTable, HoldsWhatTheControllerReadsAsWritten)
     }
 }
 
+// The nearest held value: beyond an end it is that end, moved inward to a
+// number the given decimals write; within the span the value stays.
+TEST(ConfigKeyTable, HeldValueIsTheNearestTheKeyHolds)
+{
+    struct Case {
+        int key;
+        double value;
+        int decimals;
+        double held;
+    };
+    for (const Case c :
+         {Case{210, 20000, -1, 16383.5}, Case{210, 20000, 0, 16383}, Case{210, -5, 0, 0},
+          Case{210, 2500.5, 0, 2500.5}, Case{193, -20000, -1, -16383.5},
+          Case{193, -20000, 0, -16383}, Case{194, 150, 1, 100}, Case{228, 200, 2, 127.99},
+          Case{198, 300, 3, 127}, Case{206, 400, 0, 255}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_DOUBLE_EQ(HeldValue(c.key, c.value, c.decimals), c.held) << c.value;
+        EXPECT_TRUE(ParameterHolds(c.key, HeldValue(c.key, c.value, c.decimals)));
+    }
+}
+
 TEST(ConfigKeyTable, NamesKeysByTableRow)
 {
     EXPECT_STREQ(ConfigName(252), "KVx options");

@@ -90,6 +90,21 @@ TEST(RoadLoadTest, InertiaConstantOfTheUsualRoller)
     EXPECT_FALSE(ComputeInertiaConstant(170, 325, 4.6f).send);
 }
 
+// Sent only when the key holds the constant as shown: up to 127.99.
+TEST(RoadLoadTest, InertiaConstantBeyondItsKeyIsNotSent)
+{
+    const struct {
+        double mass;
+        const char *shown;
+        bool send;
+    } cases[] = {{5021, "127.99", true}, {5022, "128.01", false}, {6000, "153.84", false}};
+    for (const auto &c : cases) {
+        const InertiaConstant k = ComputeInertiaConstant(c.mass, 325, 4.6f);
+        EXPECT_EQ(k.shown, c.shown);
+        EXPECT_EQ(k.send, c.send) << c.mass;
+    }
+}
+
 class ValveFileTest : public kv::test::TempHomeTest
 {
 };

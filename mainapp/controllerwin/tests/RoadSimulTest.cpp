@@ -167,6 +167,26 @@ TEST_F(RoadSimulTest, NegativeInertiaConstantIsRedAndNotSent)
     EXPECT_TRUE(w->isVisible());
 }
 
+// The key holds at most 32767 counts of 1/256 (127.996): a constant shown
+// above that stays red and unsent, as the controller would not get it.
+TEST_F(RoadSimulTest, InertiaConstantBeyondItsKeyIsRedAndNotSent)
+{
+    open();
+    const struct {
+        const char *mass, *shown;
+        bool sent;
+    } cases[] = {{"6000", "153.84", false}, {"5022", "128.01", false}, {"5021", "127.99", true}};
+    for (const auto &c : cases) {
+        forget();
+        w->txtSimulMass->setText(c.mass);
+        EXPECT_EQ(w->lblcte->text(), c.shown);
+        EXPECT_EQ(reddish(textColour(w->lblcte)), !c.sent) << c.mass;
+        EXPECT_EQ(wire(CTRL_INERTIA_MUL), c.sent ? std::vector<int>{32765} : std::vector<int>{})
+            << c.mass << ": 127.99 * 256, truncated";
+        kv::test::SaveShot(*w, QStringLiteral("frmRoadSimul-mass-") + c.mass);
+    }
+}
+
 TEST_F(RoadSimulTest, RoadOptionBitIsSentInProtectedMode)
 {
     open();

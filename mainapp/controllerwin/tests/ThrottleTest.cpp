@@ -7,6 +7,8 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include "WindowShot.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +132,49 @@ TEST_F(ThrottleTest, ArrowsStepTheLimitsAndTheOptionsMoveTheThrottle)
                                             {CTRL_THR1, 0},
                                             {CTRL_THR1, thr(100)},
                                             {CTRL_THR1, thr(30)}}));
+    finish(w);
+}
+
+// A typed or stepped limit beyond what its key holds goes out as the key's
+// end, and the box shows that end.
+TEST_F(ThrottleTest, LimitsStayWithinWhatTheirKeysHold)
+{
+    frmThrottle *w = open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const struct {
+        QLineEdit *frmThrottle::*box;
+        const char *typed;
+        int key, raw;
+        const char *shown;
+    } cases[] = {
+        {&frmThrottle::txtTHR1max, "150", CTRL_THR1_MAX, thr(100), "100.0"},
+        {&frmThrottle::txtTHR1min, "-5", CTRL_THR1_MIN, 0, "0.0"},
+        {&frmThrottle::txtThr1_opr, "300", CTRL_THR1_OPR, 255, "255.0"},
+        {&frmThrottle::txtThr1_clr, "-1", CTRL_THR1_CLR, 0, "0.0"},
+    };
+    for (const auto &c : cases) {
+        QLineEdit *box = w->*c.box;
+        box->setFocus();
+        box->clear();
+        controller.run(40); // what leaving the last box sent
+        forget();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return); // moves on, as Tab does
+        QTRY_VERIFY(!box->hasFocus());
+        controller.run(40);
+        EXPECT_EQ(writes(), (std::vector<Write>{{c.key, c.raw}})) << c.typed;
+        EXPECT_EQ(box->text(), c.shown) << c.typed;
+    }
+    controller.run(40);
+    forget();
+    QTest::keyClick(w->txtTHR1max, Qt::Key_Up);
+    controller.run(40);
+    EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_THR1_MAX, thr(100)}}))
+        << "the arrow stops at 100 %";
+    EXPECT_EQ(w->txtTHR1max->text(), "100.0");
+    kv::test::SaveShot(*w, QStringLiteral("frmThrottle-held-limits"));
     finish(w);
 }
 

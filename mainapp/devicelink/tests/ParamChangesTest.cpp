@@ -210,14 +210,21 @@ TEST_F(BrakeKeys, SetPointSteps)
         int key;
         float target;
     } cases[] = {
-        {2549.6f, 33, 2400}, {2549.6f, 34, 2600}, {50, 33, 0},
-        {32000, 34, 32000},  {31950, 34, 32000},
+        {2549.6f, 33, 2400},
+        {2549.6f, 34, 2600},
+        {50, 33, 0},
+        // The target key holds at most 16383.5 RPM: a step stops there.
+        {16300, 34, 16383.5f},
+        {16383.5f, 34, 16383.5f},
+        {16383.5f, 33, 16200},
     };
     for (const auto &c : cases) {
         link.SetParamLocal(CTRL_PID_REF, c.current);
         key(c.key);
         EXPECT_EQ(stored(CTRL_PID_REF), c.target) << c.current << " " << c.key;
-        EXPECT_EQ(chart.ReadCommand(CTRL_PID_REF), c.target) << "sent";
+        EXPECT_EQ(sent(),
+                  std::vector<std::string>{"210=" + QString::number(c.target).toStdString()})
+            << "what the controller receives";
     }
     app.cfg.invert_pgup = 1;
     link.SetParamLocal(CTRL_PID_REF, 1000);

@@ -7,6 +7,8 @@
 
 #include "chartcontrol/link/ConfigKeyTable.h"
 
+#include "WindowShot.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -118,12 +120,23 @@ TEST_F(PidParams, TypedValuesAreAdjustedSentAndShownBack)
         {&PidParamTabs::txtP, "-1", CTRL_KP, 0, "0.00"},
         {&PidParamTabs::txtApproximation, "-3", CTRL_APPROX, 0, "0"},
         {&PidParamTabs::txtAirSpeedTest, "12", CTRL_AIR_SPEED_TEST, 12, "12"},
+        {&PidParamTabs::txtTeeth, "-5", CTRL_TEETH, 0, "0"},
+        {&PidParamTabs::txtRatio, "-2", CTRL_RATIO, 0, "0.000"},
+        // Beyond its key's top a field sends the top its box shows: the
+        // target key holds 16383.5, the whole-number box shows 16383.
+        {&PidParamTabs::txtRPM, "20000", CTRL_PID_REF, 16383, "16383"},
+        {&PidParamTabs::txtMAXRPM, "99999", CTRL_MAX_RPM, 16383, "16383"},
+        {&PidParamTabs::txtRAMP, "-20000", CTRL_RAMP_RATE, -16383, "-16383"},
+        {&PidParamTabs::txtP, "200", CTRL_KP, 127, "127.00"},
+        {&PidParamTabs::txtKda, "200", CTRL_TDR, 127.99f, "127.99"},
     };
     for (const Case &c : cases) {
         type(tabs().*c.field, QString::fromLatin1(c.typed));
         EXPECT_EQ(received(), Strings{onWire(c.key, c.value)}) << c.typed;
         EXPECT_EQ((tabs().*c.field)->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
+    tabs().setCurrentIndex(0);
+    kv::test::SaveShot(*w, QStringLiteral("frmPIDMonitor-typed-tops"));
 }
 
 TEST_F(PidParams, RatioIsCappedAtItsKeysMaximumTypedOrStepped)
@@ -182,6 +195,37 @@ TEST_F(PidParams, PageKeysAndWheelStep)
         tabs().WheelStep(f, 120);
         EXPECT_EQ(f->text(), QStringLiteral("3"));
         EXPECT_EQ(received(), Strings{});
+    }
+}
+
+TEST_F(PidParams, SteppedValuesStopAtWhatTheKeyHolds)
+{
+    struct Case {
+        QLineEdit *PidParamTabs::*field;
+        int key;
+        float before;
+        int rotation; // 0: the raising page key
+        float value;
+        const char *shown;
+    } cases[] = {
+        {&PidParamTabs::txtRPM, CTRL_PID_REF, 16300, 0, 16383, "16383"},
+        {&PidParamTabs::txtRPM, CTRL_PID_REF, 16383.5f, 120, 16383, "16383"},
+        {&PidParamTabs::txtMINRPM, CTRL_MIN_RPM, 16350, 0, 16383, "16383"},
+        {&PidParamTabs::txtRAMP, CTRL_RAMP_RATE, -16300, -120, -16383, "-16383"},
+        {&PidParamTabs::txtP, CTRL_KP, 126.95f, 0, 127, "127.00"},
+        {&PidParamTabs::txtBrake, CTRL_BRAKE, 98, 120, 100, "100.0"},
+    };
+    for (const Case &c : cases) {
+        show(c.key, c.before);
+        QLineEdit *field = tabs().*c.field;
+        if (c.rotation == 0) {
+            press(field, Qt::Key_PageDown);
+        } else {
+            focusAway();
+            tabs().WheelStep(field, c.rotation);
+        }
+        EXPECT_EQ(received(), Strings{onWire(c.key, c.value)}) << c.key << " " << c.before;
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << c.key << " " << c.before;
     }
 }
 
