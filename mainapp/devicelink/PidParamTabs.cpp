@@ -385,7 +385,8 @@ void PidParamTabs::Update(std::int16_t &key, float &value)
         txtPrescaler->setText(wholeText(value));
     } else if (const Field *f = fieldOfKey(key)) {
         QLineEdit *edit = this->*f->edit;
-        edit->setText(shownText(f->show, value));
+        if (f->show != Show::None)
+            edit->setText(shownText(f->show, value));
         if (f->background) {
             QPalette p = edit->palette();
             p.setColor(QPalette::Base, back);
