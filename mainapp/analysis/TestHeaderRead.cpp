@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 
 namespace kv::analysis
 {
@@ -103,6 +104,21 @@ struct Reader {
         cell(32, kv::common::FormatNum((double(n) - 50) / app.cfg.sample_rate, 1));
     }
     bool lengthFromSamples = false;
+
+    // An inertia line without a number, or with 0 in a file of the older
+    // format (version below 3), stands for the roller inertia in force. A
+    // later file's 0 is the test's own: a step test counts no inertia.
+    void inertia()
+    {
+        if (!inertiaText)
+            return;
+        double value = readNumber(*inertiaText);
+        if (!kv::common::beginsWithNumber(*inertiaText) ||
+            (value == 0 && chart.Test(TD_Version).toFloat() < 3))
+            value = readNumber(kv::common::plainSingle(app.cfg.roller_inertia));
+        cell(29, paddedDouble(value));
+    }
+    std::optional<QString> inertiaText = std::nullopt;
 };
 
 using Action = std::function<void(Reader &, const QString &)>;
@@ -144,12 +160,7 @@ const QHash<QString, Action> &actions()
                 r.cell(column,
                        paddedSingle(kv::common::toSingle(kv::common::withinInteger(readNumber(v)))));
             });
-        both({"inertia", "inercia"}, [](Reader &r, const QString &v) {
-            const double inertia =
-                readNumber(v) == 0 ? readNumber(kv::common::plainSingle(r.app.cfg.roller_inertia))
-                                   : readNumber(v);
-            r.cell(29, paddedDouble(inertia));
-        });
+        both({"inertia", "inercia"}, [](Reader &r, const QString &v) { r.inertiaText = v; });
         both({"cm3", "cilindrada"}, asIs(7));
         both({"disp_correction"}, asIs(9));
         both({"eqinertia", "inerciaeq"}, asIs(8));
@@ -236,6 +247,7 @@ bool applyHeader(kv::common::App &app, kv::channels::ChannelTable &table,
     }
     if (r.lengthFromSamples)
         r.setLength(r.chart.count());
+    r.inertia();
     return true;
 }
 

@@ -126,15 +126,27 @@ std::string scaledDigits(double value, int decimals)
     return kept.empty() ? "0" : kept;
 }
 
-} // namespace
-
-double readNumber(const QString &text)
+// The text after its leading blanks, as the reading rule sees it.
+QByteArray afterBlanks(const QString &text)
 {
     int i = 0;
     while (i < text.size() && text[i] == u' ')
         ++i;
-    const QByteArray ascii = text.mid(i).toLatin1();
+    return text.mid(i).toLatin1();
+}
+
+} // namespace
+
+double readNumber(const QString &text)
+{
+    const QByteArray ascii = afterBlanks(text);
     return kv::platform::leadingDecimal(std::string_view(ascii.constData(), ascii.size()));
+}
+
+bool beginsWithNumber(const QString &text)
+{
+    const QByteArray ascii = afterBlanks(text);
+    return kv::platform::decimalPrefix(std::string_view(ascii.constData(), ascii.size())) > 0;
 }
 
 std::int16_t toInteger(double v)

@@ -14,6 +14,8 @@ namespace kv::common
 // Leading blanks skipped; reading stops at the first character that cannot
 // continue the number; a text that does not begin with a number reads as 0.
 double readNumber(const QString &text);
+// True when that reading finds a number (0 included).
+bool beginsWithNumber(const QString &text);
 
 // Conversions into the stored types: integers round half to even; values
 // outside the type (and infinities) are clamped to its range.

@@ -446,6 +446,32 @@ TEST_F(TestFileTest, OldFilesReadTheirAliasesAndIntegerSamples)
     EXPECT_FLOAT_EQ(chart.DataMatrix(1, 0), -10.0f); // times the load factor 0.5
 }
 
+// A written inertia of 0 is the test's own in a file of this format (a step
+// test counts none); only in an older file, or where no number is written,
+// does the roller inertia in force stand in, wherever the version line stands.
+TEST_F(TestFileTest, AZeroInertiaIsTheTestsOwnExceptInAnOlderFile)
+{
+    const struct {
+        const char *lines;
+        const char *inertia; // column 29 as read
+    } cases[] = {
+        {"version=3.8\r\ninertia=0\r\n", " 0"},
+        {"inertia=0\r\nversion=3.8\r\n", " 0"},
+        {"version=3.8\r\ninertia=2.5\r\n", " 2.5"},
+        {"version=2.5\r\ninercia=0\r\n", " 4.6"},
+        {"inertia=0\r\n", " 4.6"}, // no version: the older format
+        {"version=3.8\r\ninertia=\r\n", " 4.6"},
+        {"version=3.8\r\ninertia=abc\r\n", " 4.6"},
+    };
+    for (const auto &c : cases) {
+        TestRow row = emptyTestRow();
+        const TestFileRead read = ReadTestFile(
+            app, table, writeBytes("inertia.kv1", QByteArray(c.lines) + "lenght=0\r\n#"), row);
+        ASSERT_TRUE(read.ok) << c.lines << read.error.toStdString();
+        EXPECT_EQ(row[29].toStdString(), c.inertia) << c.lines;
+    }
+}
+
 TEST_F(TestFileTest, AFailedWriteLeavesTheOldFileInPlace)
 {
     const QString file = writeBytes("kept.kv1", "old contents");

@@ -16,12 +16,17 @@ TEST(NumberText, ReadingRule)
     const struct {
         const char *text;
         double value;
-    } cases[] = {{"25", 25},    {"  4.6", 4.6}, {"-1", -1},      {".9", 0.9},
-                 {"12abc", 12}, {"abc", 0},     {"", 0},         {"1.5.3", 1.5},
-                 {"1e3", 1000}, {"1e", 1},      {"2E-2x", 0.02}, {"- 5", 0},
-                 {"+7", 7},     {"\t5", 0},     {"3,5", 3},      {"-.5", -0.5}};
-    for (const auto &c : cases)
+        bool number; // a number was found, 0 included
+    } cases[] = {{"25", 25, true},    {"  4.6", 4.6, true},  {"-1", -1, true},
+                 {".9", 0.9, true},   {"12abc", 12, true},   {"abc", 0, false},
+                 {"", 0, false},      {"1.5.3", 1.5, true},  {"1e3", 1000, true},
+                 {"1e", 1, true},     {"2E-2x", 0.02, true}, {"- 5", 0, false},
+                 {"+7", 7, true},     {"\t5", 0, false},     {"3,5", 3, true},
+                 {"-.5", -0.5, true}, {" 0", 0, true},       {".", 0, false}};
+    for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(readNumber(c.text), c.value) << c.text;
+        EXPECT_EQ(beginsWithNumber(c.text), c.number) << c.text;
+    }
 }
 
 TEST(NumberText, IntegersRoundHalfToEvenAndClamp)

@@ -6,6 +6,7 @@
 
 #include "TempHome.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -18,6 +19,19 @@
 
 namespace kv::mainwindow::test
 {
+
+// File › Open, its file chooser answering `path`; the dialogs go on
+// answering so.
+inline void OpenFromFileMenu(Program &program, const QString &path)
+{
+    program.dialogs.setHandler([path](const kv::common::Dialogs::Request &) {
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = {path};
+        return reply;
+    });
+    program.window->menus.mnAbrir->trigger();
+}
 
 class ProgramTest : public kv::test::TempHomeTest
 {

@@ -6,10 +6,13 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/devicelink/DeviceLinkState.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include "WaitUntil.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 
@@ -69,6 +72,26 @@ protected:
         clickTool("run");
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(60000)));
+    }
+    // Started, connected and armed with three 1-second steps from 2000 to
+    // 3000 rpm stored, "Step Test" chosen in the set-up panel and the
+    // bench's fixed ratio of 3 typed there.
+    void armStepTest()
+    {
+        store("step_test", "min_rpm", "2000");
+        store("step_test", "max_rpm", "3000");
+        store("step_test", "rpm_step", "500");
+        store("step_test", "rec_time", "1");
+        ASSERT_NO_FATAL_FAILURE(startConnected());
+        ASSERT_NO_FATAL_FAILURE(arm());
+        kv::testdata::frmTestData *panel = program.testDataPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->optTestType[6]->isEnabled());
+        panel->optTestType[6]->click();
+        panel->txtRatio->selectAll();
+        QTest::keyClicks(panel->txtRatio, "3");
+        panel->txtRatio_Validate();
+        ASSERT_FLOAT_EQ(app().cfg.rpm_ratio, 3);
     }
 };
 

@@ -7,12 +7,8 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/automation/StepTest.h"
-#include "mainapp/testdata/frmTestData.h"
 
 #include "WindowShot.h"
-
-#include <QLineEdit>
-#include <QRadioButton>
 
 #include <algorithm>
 
@@ -35,21 +31,7 @@ TEST_P(SimulatedDriver, AStepTestFromIdleCompletesEveryStepAndLetsTheEngineBackT
 {
     store("main", "unit_hp", GetParam().power);
     store("menu", "unit_speed", GetParam().speed);
-    store("step_test", "min_rpm", "2000");
-    store("step_test", "max_rpm", "3000");
-    store("step_test", "rpm_step", "500");
-    store("step_test", "rec_time", "1");
-    ASSERT_NO_FATAL_FAILURE(startConnected());
-    ASSERT_NO_FATAL_FAILURE(arm());
-    kv::testdata::frmTestData *panel = program.testDataPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->optTestType[6]->isEnabled());
-    panel->optTestType[6]->click();
-    // The bench's fixed ratio, typed in the set-up panel.
-    panel->txtRatio->selectAll();
-    QTest::keyClicks(panel->txtRatio, "3");
-    panel->txtRatio_Validate();
-    ASSERT_FLOAT_EQ(app().cfg.rpm_ratio, 3);
+    ASSERT_NO_FATAL_FAILURE(armStepTest());
 
     // From idle, with nothing but the start button.
     ASSERT_LT(link().live.roller_rpm * 3, 1500) << "idle";

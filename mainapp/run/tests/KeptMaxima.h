@@ -8,11 +8,11 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/mainwindow/Program.h"
 #include "mainapp/mainwindow/frmMain.h"
+#include "mainapp/mainwindow/tests/ProgramFixture.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/model/ChartTypes.h"
 
-#include <QAction>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -88,14 +88,8 @@ inline void expectKeptMaximaThroughReopening(kv::mainwindow::Program &program)
     EXPECT_DOUBLE_EQ(kv::common::readNumber(headerValue(path, "max_rpm_engine")),
                      kv::common::readNumber(cells[2]));
 
-    program.dialogs.setHandler([path](const kv::common::Dialogs::Request &) {
-        kv::common::Dialogs::Reply reply;
-        reply.accepted = true;
-        reply.paths = {path};
-        return reply;
-    });
     const int before = chart.testcount();
-    program.window->menus.mnAbrir->trigger();
+    kv::mainwindow::test::OpenFromFileMenu(program, path);
     ASSERT_EQ(chart.testcount(), before + 1);
     ASSERT_EQ(grid.TextMatrix(1, 34), path);
     expectKeptMaxima(chart, grid, 0);
