@@ -75,7 +75,13 @@ protected:
         begin(config);
         pinAutomaticStop();
     }
-    ~BenchRun() override { app().chart->PortClose(); }
+    ~BenchRun() override
+    {
+        app().chart->PortClose();
+        // The program may still ask as it closes (the stop of a recording
+        // it ends): the questions no longer reach this part of the fixture.
+        recordQuestions();
+    }
 
     // Moves the controller's bytes into the decoder until it has every byte
     // the simulator sent (bytes cross the pty in real time).
