@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QScreen>
 
 #include <cstdlib>
@@ -86,6 +88,16 @@ void Program::bindChannelTable()
 
 Program::~Program()
 {
+    // The main window's own windows end first, while every part their ends
+    // reach still exists: a table transfer hands the stream back to the run
+    // control, a controller window asks the link machine (and with it the
+    // main window's run timer) for the link's state.
+    QList<QPointer<QWidget>> owned;
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && !qobject_cast<QMenu *>(child))
+            owned << child;
+    for (const QPointer<QWidget> &child : owned)
+        delete child.data();
     sequencer.reset();
     gauges.reset();
     run.reset();

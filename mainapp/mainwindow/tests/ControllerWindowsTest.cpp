@@ -67,3 +67,18 @@ TEST_F(ProgramTest, ControllerWindowEntriesOpenTheirWindowsOnce)
     EXPECT_FALSE(program.link.state.windows.frmLoadCell_open);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The controller windows left open when the program goes: each asks the
+// link for its state as it ends, while the main window still exists (the
+// fixture's end closes the program).
+TEST_F(ProgramTest, ControllerWindowsOpenAtTheEndCloseWithTheProgram)
+{
+    w().Form_Load({});
+    for (QAction *a : {w().menus.mnThrottleConfig, w().menus.mnLoadCell, w().menus.mnOnline})
+        a->trigger();
+    w().hooks.ShowPIDConfiguration();
+    EXPECT_TRUE(program.link.state.windows.frmThrottle_open);
+    EXPECT_TRUE(program.link.state.windows.frmLoadCell_open);
+    EXPECT_TRUE(program.link.state.windows.frmOnLine_open);
+    EXPECT_TRUE(program.link.state.windows.frmPIDConfiguration_open);
+}

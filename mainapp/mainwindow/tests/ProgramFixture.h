@@ -39,6 +39,11 @@ protected:
     ProgramTest()
     {
         store("menu", "language", "English"); // no first-start chooser
+        recordQuestions();
+    }
+    // Every question goes to `asked` and is answered `answer`.
+    void recordQuestions()
+    {
         program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
             asked << r.title + "|" + r.text;
             kv::common::Dialogs::Reply reply;
@@ -79,9 +84,10 @@ protected:
         return p;
     }
 
-    Program program;
+    // Before the program: it may still ask as it closes.
     QStringList asked;
     QMessageBox::StandardButton answer = QMessageBox::No;
+    Program program;
 };
 
 } // namespace kv::mainwindow::test

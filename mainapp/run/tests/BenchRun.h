@@ -7,6 +7,8 @@
 
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/devicelink/LinkMachine.h"
+#include "mainapp/gauges/GaugesWindows.h"
+#include "mainapp/gauges/frmGauge.h"
 #include "mainapp/run/RunControl.h"
 
 #include "BenchSimHarness.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -72,7 +75,13 @@ protected:
         begin(config);
         pinAutomaticStop();
     }
-    ~BenchRun() override { app().chart->PortClose(); }
+    ~BenchRun() override
+    {
+        app().chart->PortClose();
+        // The program may still ask as it closes (the stop of a recording
+        // it ends): the questions no longer reach this part of the fixture.
+        recordQuestions();
+    }
 
     // Moves the controller's bytes into the decoder until it has every byte
     // the simulator sent (bytes cross the pty in real time).
@@ -123,6 +132,27 @@ protected:
                 return true;
             run(kTickMs);
             program.sequencer->SeqTimer();
+        }
+        return !until || until();
+    }
+    // Controller time with the gauges panel's refresh (its own timer ticks
+    // on real time, seldom within a short stretch of test time) ticking on
+    // the clock while the panel is open.
+    bool runRefreshing(int ms, const std::function<bool()> &until = {})
+    {
+        int sinceRefresh = 0;
+        for (int t = 0; t < ms; t += kTickMs) {
+            if (until && until())
+                return true;
+            run(kTickMs);
+            kv::gaugewin::frmGauge *panel = program.gauges->panel();
+            if (!panel || !program.link.state.windows.gauges_open)
+                continue;
+            sinceRefresh += kTickMs;
+            if (sinceRefresh >= panel->Timer1->interval()) {
+                sinceRefresh = 0;
+                panel->UpdateGauges(true);
+            }
         }
         return !until || until();
     }

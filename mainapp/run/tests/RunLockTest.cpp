@@ -312,6 +312,21 @@ TEST_F(RunLock, StartHeldByATableTransferRecordsOnceItHasEnded)
     road->close();
 }
 
+// The program closed while a road table transfer holds the stream and a
+// start waits for its end: the transfer ends as the windows go, and its end
+// reaches no part of the program already gone (the fixture's end closes it).
+TEST_F(RunLock, ClosingTheProgramDuringATransferEndsIt)
+{
+    arm();
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(road->cmdSendRoad, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+    asked.clear();
+    w().menus.mnRun->trigger();
+    ASSERT_EQ(asked.size(), 1) << "the start waits for the transfer";
+}
+
 // The automatic start, armed, meets its start speed while a brake map
 // transfer holds the stream (the operator lowers the start speed in the
 // set-up panel): it presses Start on every refresh of the gauges, and the
@@ -329,7 +344,7 @@ TEST_F(RunLock, AnAutomaticStartDuringATransferIsToldOnceAndStartsAfterIt)
     press(); // opens the automatic-start panel
     frmMessage *panel = program.run->messageWindow();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(run(2000, [&] { return panel->start_armed; })) << "armed at idle";
+    ASSERT_TRUE(runRefreshing(2000, [&] { return panel->start_armed; })) << "armed at idle";
     ASSERT_NO_FATAL_FAILURE(openRoadWindow());
     kv::controllerwin::frmRoadSimul *road = roadWindow();
     QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
@@ -339,7 +354,7 @@ TEST_F(RunLock, AnAutomaticStartDuringATransferIsToldOnceAndStartsAfterIt)
     ASSERT_NE(setUp, nullptr);
     setUp->txtRPMini->setText(QString::number(s.live.auto_value - 200));
     setUp->txtRPMini_Validate();
-    run(3000); // six refreshes past the start speed, the transfer still running
+    runRefreshing(3000); // refreshes past the start speed, the transfer still running
     ASSERT_TRUE(road->transfer->running()) << "the transfer outlasts the presses";
     EXPECT_FALSE(s.run.test_running) << "no recording shares the stream";
     ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
