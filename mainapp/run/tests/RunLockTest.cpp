@@ -174,12 +174,12 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     EXPECT_TRUE(w().menus.mnRun->isEnabled()) << "the start button stays";
     EXPECT_TRUE(w().toolButtons.value(QStringLiteral("run"))->isEnabled());
     // Nothing on the toolbar, its buttons and boxes included, can be clicked.
-    for (QAction *a : w().tool->actions())
-        if (QWidget *item = w().tool->widgetForAction(a); item && !a->isSeparator())
+    for (QAction *a : w().tool->actions()) {
+        if (QWidget *item = w().tool->widgetForAction(a); item && !a->isSeparator()) {
             EXPECT_FALSE(item->isVisible() && item->isEnabled()) << item->objectName().toStdString();
+        }
+    }
     // The chart's pop-up, built as it opens: its entries are off too.
-    // (The lock reaching these entries lands with the change that makes
-    // the chart's pop-up part of it; until then this expectation fails.)
     int shown = 0;
     const QStringList popupOn = chartPopupEntriesThatAre(true, shown);
     ASSERT_GT(shown, 0) << "the chart's pop-up opened with entries";

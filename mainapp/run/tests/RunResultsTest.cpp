@@ -66,8 +66,9 @@ protected:
         kv::devicelink::DeviceLinkState &s = program.link.state;
         const kv::benchsim::BenchModel &bench = sim->sim().model();
         ASSERT_TRUE(run(60000, [&] { return bench.engineRpm() < bench.profile().idleRpm + 100; }));
-        if (!s.windows.gauges_open)
+        if (!s.windows.gauges_open) {
             ASSERT_NO_FATAL_FAILURE(arm());
+        }
         press();
         ASSERT_TRUE(s.run.test_running);
         ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }));

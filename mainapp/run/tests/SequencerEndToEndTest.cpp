@@ -342,7 +342,7 @@ TEST_F(SequencerEndToEnd, AReopenedWindowShowsWhereTheSequenceStands)
     kv::devicelink::DeviceLinkState &s = program.link.state;
     ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
     QString chosen;
-    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &) {
         kv::common::Dialogs::Reply reply;
         reply.accepted = true;
         reply.paths = QStringList{chosen};
