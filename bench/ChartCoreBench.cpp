@@ -1,6 +1,7 @@
-// Hot paths of the chart core: the per-row acquisition step, the whole-test
-// power recalculation and the sample block. "allocs" counts heap
-// allocations per iteration (0 for the per-sample paths).
+// Hot paths of the chart core: the per-row acquisition step, the rewriting
+// of a recorded row, the whole-test power recalculation and the sample
+// block. "allocs" counts heap allocations per iteration (0 for the
+// per-sample paths).
 #include "AllocationCount.h"
 
 #include "chartcontrol/model/ChartModel.h"
@@ -81,6 +82,54 @@ void BM_HPcalculate(benchmark::State &state)
                            benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HPcalculate)->Unit(benchmark::kMillisecond);
+
+// One recorded row of a 300,000-sample test rewritten in its 20 channels,
+// each write lowering the channel's maximum (a step test rewrites the row
+// that holds it while the speed climbs); the grid reads every channel's
+// figures once per 50 rows, as the chart's refresh does. Goal: under 1 % of
+// the 2 ms a row has at the controller's highest rate, that is
+// rows_per_cpu_second above 50,000.
+void BM_RewriteRowLoweringTheMaxima(benchmark::State &state)
+{
+    constexpr std::int32_t kSamples = 300000;
+    constexpr std::int32_t kPre = 50;
+    constexpr int kChannels = 20;
+    ChartModel m;
+    m.AddTest(kSamples);
+    for (std::int16_t k = 0; k < kChannels; ++k)
+        m.AddCh(static_cast<std::int16_t>(CH_ROLLER + k), 0);
+    m.setTest(TD_PreCount, kPre);
+    // A falling ramp: the largest kept sample is the first row to rewrite.
+    const auto ramp = [&m] {
+        for (std::int16_t c = 0; c < kChannels; ++c)
+            for (std::int32_t i = 0; i < kSamples; ++i)
+                m.setDataMatrix(i, c, static_cast<float>(kSamples - i));
+    };
+    ramp();
+    std::int32_t pos = kPre;
+    float figures = 0;
+    const long before = kv::bench::allocationCount();
+    for (auto _ : state) {
+        if (pos == kSamples) {
+            state.PauseTiming();
+            ramp();
+            pos = kPre;
+            state.ResumeTiming();
+        }
+        for (std::int16_t c = 0; c < kChannels; ++c)
+            m.setDataMatrix(pos, c, 0.5f);
+        if (++pos % 50 == 0)
+            for (std::int16_t c = 0; c < kChannels; ++c)
+                figures += m.Info(c, chmax).toFloat() + m.Info(c, chmin).toFloat();
+    }
+    benchmark::DoNotOptimize(figures);
+    state.counters["rows_per_cpu_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(kv::bench::allocationCount() - before),
+                           benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RewriteRowLoweringTheMaxima);
 
 void BM_Save(benchmark::State &state)
 {

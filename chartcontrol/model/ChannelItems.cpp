@@ -53,13 +53,13 @@ QVariant ChannelRecord::GetItem(int item) const
     case chunit:
         return unit_;
     case chmin:
-        return min;
+        return min();
     case chmax:
-        return max;
+        return max();
     case chlosses:
         return losses_;
     case chmaxAT:
-        return QVariant::fromValue(maxAT);
+        return QVariant::fromValue(maxAT());
     case chmaxv:
         return maxv_;
     case chuppb:
@@ -140,13 +140,16 @@ void ChannelRecord::SetItem(int item, const QVariant &value)
     case chunit:
         return storeText(value, unit_);
     case chmin:
-        return storeFloat(value, min);
+        settle();
+        return storeFloat(value, min_);
     case chmax:
-        return storeFloat(value, max);
+        settle();
+        return storeFloat(value, max_);
     case chlosses:
         return storeFloat(value, losses_);
     case chmaxAT:
-        return store<std::int32_t>(value, maxAT);
+        settle();
+        return store<std::int32_t>(value, maxAT_);
     case chmaxv:
         return storeFloat(value, maxv_);
     case chuppb:
@@ -242,8 +245,9 @@ void copyChannelSettings(ChannelRecord &to, const ChannelRecord &from)
     to.calculated_ = from.calculated_;
     to.loadfactor = from.factor;
     to.factor = 1.0f;
-    to.min = 0.0f;
-    to.max = 0.0f;
+    to.measureFrom_ = -1;
+    to.min_ = 0.0f;
+    to.max_ = 0.0f;
 }
 
 } // namespace kv::chart

@@ -24,6 +24,7 @@ ChannelRecord::ChannelRecord(std::int16_t key, std::int32_t count, const TestDat
             throw std::bad_alloc();
         raw_.assign(static_cast<std::size_t>(capacity), 0.0f);
         filtered_.assign(static_cast<std::size_t>(capacity), 0.0f);
+        rawFigures_.resize(capacity);
     } catch (const std::bad_alloc &) {
         raw_ = {};
         filtered_ = {};
@@ -38,6 +39,7 @@ void ChannelRecord::SetSample(std::int32_t i, float v)
     if (i < 0 || i >= held())
         return;
     raw_[static_cast<std::size_t>(i)] = v;
+    rawFigures_.written(i);
     ++revision_;
     storeFiltered(i, v);
 }
@@ -68,33 +70,39 @@ void ChannelRecord::setCount(std::int64_t count)
 
 void ChannelRecord::keepExtremes(std::int32_t i, float v)
 {
-    if (v > max) {
-        max = v;
-        maxAT = i;
-    }
-    if (std::isfinite(v) && v != 0.0f && (min == 0.0f || v < min))
-        min = v;
+    SampleFigures::Figures f{max_, maxAT_, min_};
+    SampleFigures::take(f, i, v);
+    max_ = f.max;
+    maxAT_ = f.maxAT;
+    min_ = f.min;
 }
 
 void ChannelRecord::MeasureKept(std::int32_t first)
 {
-    max = 0.0f;
-    min = 0.0f;
-    maxAT = 0;
-    for (std::int32_t i = std::max(first, 0); i < held(); ++i)
-        keepExtremes(i, raw_[static_cast<std::size_t>(i)]);
+    measureFrom_ = std::max(first, 0);
+    measurePending();
+}
+
+void ChannelRecord::measurePending() const
+{
+    const SampleFigures::Figures f = rawFigures_.measure(raw_.data(), measureFrom_, held());
+    max_ = f.max;
+    maxAT_ = f.maxAT;
+    min_ = f.min;
+    measureFrom_ = -1;
 }
 
 void ChannelRecord::SetKeptSample(std::int32_t i, float v, std::int32_t first)
 {
     const float old = RawAt(i);
     SetSample(i, v);
-    if (i < first)
+    // A measure still to come takes this sample too.
+    if (i < first || measureFrom_ >= 0)
         return;
-    const bool lowersMax = i == maxAT && v < old;
-    const bool raisesMin = old != 0.0f && old == min && (v > old || v == 0.0f);
+    const bool lowersMax = i == maxAT_ && v < old;
+    const bool raisesMin = old != 0.0f && old == min_ && (v > old || v == 0.0f);
     if (lowersMax || raisesMin)
-        MeasureKept(first);
+        measureFrom_ = std::max(first, 0);
     else
         keepExtremes(i, v);
 }
@@ -113,6 +121,7 @@ void ChannelRecord::setPos(std::int32_t pos)
 void ChannelRecord::clearSamples()
 {
     std::fill(raw_.begin(), raw_.end(), 0.0f);
+    rawFigures_.writtenAll();
     ++revision_;
     clearFiltered();
 }
@@ -163,8 +172,8 @@ void ChannelRecord::PrepareFormula()
         return;
     engine_.CompileFormula(formula_);
     engine_.EvalAt(-1);
-    min = 0.0f;
-    max = 0.0f;
+    setMin(0.0f);
+    setMax(0.0f);
 }
 
 void ChannelRecord::restart()
@@ -177,17 +186,19 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
 {
     setPos(pos);
     if (isCalculated()) {
+        settle();
         float v = engine_.EvalAt(pos);
         if (maxv_ > 0.0f && v > maxv_)
             v = maxv_;
-        if (pos > 50 && v > max) {
-            max = v;
-            maxAT = pos;
+        if (pos > 50 && v > max_) {
+            max_ = v;
+            maxAT_ = pos;
         }
-        if (pos <= 1 || v < min)
-            min = v;
+        if (pos <= 1 || v < min_)
+            min_ = v;
         if (pos >= 0 && pos < held()) {
             raw_[static_cast<std::size_t>(pos)] = v;
+            rawFigures_.written(pos);
             ++revision_;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "chartcontrol/model/ChartTypes.h"
 #include "chartcontrol/model/FormulaEngine.h"
+#include "chartcontrol/model/SampleFigures.h"
 
 #include <QString>
 #include <QVariant>
@@ -92,17 +93,48 @@ public:
     // the maximum and where it is, and the smallest reading but zero.
     void MeasureKept(std::int32_t first);
     // Raw sample `i` (at or past `first`) rewritten to `v`, its figures
-    // following: raised at once, measured again when an extreme is lowered.
+    // following: raised at once; when an extreme is lowered they are
+    // measured again when next read, so a write costs the same however
+    // long the test.
     void SetKeptSample(std::int32_t i, float v, std::int32_t first);
+    // The figures (chmax, chmaxAT, chmin): as the processing or the host
+    // set them, or as measured over the kept samples.
+    float max() const
+    {
+        settle();
+        return max_;
+    }
+    std::int32_t maxAT() const
+    {
+        settle();
+        return maxAT_;
+    }
+    float min() const
+    {
+        settle();
+        return min_;
+    }
+    void setMax(float v)
+    {
+        settle();
+        max_ = v;
+    }
+    void setMaxAT(std::int32_t at)
+    {
+        settle();
+        maxAT_ = at;
+    }
+    void setMin(float v)
+    {
+        settle();
+        min_ = v;
+    }
     std::int32_t pos() const { return pos_; }
     std::int16_t filter() const { return static_cast<std::int16_t>(filter_); }
     void setFilter(std::int32_t stages);
     std::int16_t freq() const { return static_cast<std::int16_t>(freq_); }
     void setFreq(std::int16_t f) { freq_ = f; }
 
-    float min = 0.0f;
-    float max = 10.0f;
-    std::int32_t maxAT = 0;
     float factor = 1.0f;
     float loadfactor = 1.0f;
     std::int32_t available = NOT_AVAIL;
@@ -130,8 +162,23 @@ private:
     void trackNonFinite(std::int32_t i, bool bad);
     void clearFiltered();
     void keepExtremes(std::int32_t i, float v);
+    // Measures the kept figures a lowering write left to measure.
+    void settle() const
+    {
+        if (measureFrom_ >= 0)
+            measurePending();
+    }
+    void measurePending() const;
 
     std::vector<float> raw_;
+    // Figures of the raw samples by blocks, for measuring the kept ones.
+    mutable SampleFigures rawFigures_;
+    mutable float max_ = 10.0f;
+    mutable std::int32_t maxAT_ = 0;
+    mutable float min_ = 0.0f;
+    // The first kept sample when the figures are to be measured on the next
+    // read; -1 when they are in force.
+    mutable std::int32_t measureFrom_ = -1;
     std::uint64_t revision_ = 0;
     std::vector<float> filtered_;
     std::vector<std::int32_t> nonFinite_;

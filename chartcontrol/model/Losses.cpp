@@ -76,12 +76,14 @@ void ChartTest::ApplyCoastDownLosses(ChannelRecord &ch, std::int16_t addLosses)
 {
     const std::int32_t c = state.coastStart;
     const std::int32_t n = header.count0;
-    if (roller_ == nullptr || c == 0 || (c < n / 10 && c < ch.maxAT))
+    if (roller_ == nullptr || c == 0 || (c < n / 10 && c < ch.maxAT()))
         return;
-    const float keptMax = ch.max;
-    const std::int32_t keptMaxAT = ch.maxAT;
-    const float keptMin = ch.min;
-    ch.max = 0.0f;
+    const float keptMax = ch.max();
+    const std::int32_t keptMaxAT = ch.maxAT();
+    const float keptMin = ch.min();
+    float max = 0.0f;
+    std::int32_t maxAT = keptMaxAT;
+    float min = keptMin;
     auto speedAt = [this](std::int32_t i) { return roller_->FilteredAt(i); };
 
     std::int32_t E = ch.pos() - 2;
@@ -94,7 +96,7 @@ void ChartTest::ApplyCoastDownLosses(ChannelRecord &ch, std::int16_t addLosses)
     if (endSpeed > 0.0f && speedAt(0) < endSpeed) {
         for (; i < c && (i == 0 || speedAt(i) < endSpeed); ++i) {
             const float v = ch.FilteredAt(i) - (speedAt(i) / endSpeed) * endLoss;
-            ch.max = std::max(ch.max, v);
+            max = std::max(max, v);
             if (addLosses == 1)
                 ch.SetSample(i, v);
         }
@@ -110,21 +112,25 @@ void ChartTest::ApplyCoastDownLosses(ChannelRecord &ch, std::int16_t addLosses)
         const float v = value - loss;
         if (addLosses == 1)
             ch.SetSample(i, v);
-        if (v > ch.max) {
-            ch.max = v;
-            ch.maxAT = i;
-            ch.min = loss;
+        if (v > max) {
+            max = v;
+            maxAT = i;
+            min = loss;
         }
     }
-    if (ch.max < keptMax) {
-        ch.max = keptMax;
-        ch.maxAT = keptMaxAT;
-        ch.min = keptMin;
+    if (max < keptMax) {
+        max = keptMax;
+        maxAT = keptMaxAT;
+        min = keptMin;
     }
-    if (addLosses == 1)
+    ch.setMaxAT(maxAT);
+    ch.setMin(min);
+    if (addLosses == 1) {
+        ch.setMax(max);
         ch.setPos(i);
-    else
-        ch.max = ch.max + ch.min;
+    } else {
+        ch.setMax(max + min);
+    }
 }
 
 } // namespace kv::chart

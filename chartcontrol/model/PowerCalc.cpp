@@ -223,22 +223,22 @@ void ChartTest::trackExtremes(std::int32_t out, float &weight)
     auto track = [&](ChannelRecord *ch, float value, double &speedAtMax) {
         if (ch == nullptr)
             return;
-        if (value > ch->max) {
-            ch->max = value;
-            ch->maxAT = out;
+        if (value > ch->max()) {
+            ch->setMax(value);
+            ch->setMaxAT(out);
             speedAtMax = s.speed;
             weight = 3.0f;
         }
         if (s.speed >= speedAtMax && speedAtMax > 0.0 && value < 0.0f)
-            ch->min = value;
+            ch->setMin(value);
     };
     track(power_, s.power, s.speedAtPowerMax);
     track(torque_, s.torque, s.speedAtTorqueMax);
     if (power_ == nullptr)
         return;
-    if (s.power < 0.0f && s.coastStart == 0 && power_->max > 0.0f && out > power_->count() / 10)
+    if (s.power < 0.0f && s.coastStart == 0 && power_->max() > 0.0f && out > power_->count() / 10)
         s.coastStart = out;
-    if (s.power > 0.0f && s.coastStart > 0 && s.coastStart < power_->maxAT)
+    if (s.power > 0.0f && s.coastStart > 0 && s.coastStart < power_->maxAT())
         s.coastStart = 0;
 }
 
@@ -266,11 +266,13 @@ void ChartTest::CalculatePower(const ProcessSettings &settings)
     }
     if (power_ == nullptr)
         return;
-    power_->max = power_->min = 0.0f;
+    power_->setMax(0.0f);
+    power_->setMin(0.0f);
     power_->factor = kPowerFactor;
     if (torque_ == nullptr)
         return;
-    torque_->max = torque_->min = 0.0f;
+    torque_->setMax(0.0f);
+    torque_->setMin(0.0f);
     torque_->factor = kTorqueFactor;
     CalcTestSample(-1, settings);
     // Only samples present are processed, whatever the header announces.

@@ -114,7 +114,7 @@ TEST_F(ChannelTest, WritesAreConvertedMaskedAndClamped)
         ch.SetItem(c.item, c.written);
         EXPECT_EQ(ch.GetItem(c.item).toString(), c.readBack.toString()) << c.item;
     }
-    EXPECT_FLOAT_EQ(ch.max, 12.5f);
+    EXPECT_FLOAT_EQ(ch.max(), 12.5f);
     ch.SetItem(chinternal, 5);
     ch.SetItem(38, 5);
     EXPECT_FALSE(ch.GetItem(chinternal).isValid());
@@ -221,7 +221,7 @@ TEST_F(ChannelTest, CalculatedChannelIsLimitedByItsMaximum)
         ch.restart();
         ch.CalcChannelSample(1);
         EXPECT_FLOAT_EQ(ch.RawAt(1), c.expected);
-        EXPECT_FLOAT_EQ(ch.min, c.expected);
+        EXPECT_FLOAT_EQ(ch.min(), c.expected);
         test.RemoveChannel(test.FindChannel(116));
     }
 }

@@ -62,8 +62,8 @@ TEST_F(PowerFixture, RampGivesTorqueAndPowerOfBothAlgorithms)
         // The third sample takes half the step over two periods.
         EXPECT_NEAR(torque(2), torque(3) / 2.0, 1e-3);
         EXPECT_EQ(torque(1), 0.0f);
-        EXPECT_EQ(test().power()->maxAT, 39);
-        EXPECT_FLOAT_EQ(test().power()->max, power(39));
+        EXPECT_EQ(test().power()->maxAT(), 39);
+        EXPECT_FLOAT_EQ(test().power()->max(), power(39));
     }
 }
 
@@ -213,8 +213,8 @@ TEST_F(PowerFixture, CoastDownLossesRaiseTheCurveUpToTheCoastDown)
         for (int i = 0; i < 20; ++i)
             p.SetSample(i, i < 10 ? 10.0f : -1.0f);
         p.setPos(20);
-        p.max = 10.0f;
-        p.maxAT = 5;
+        p.setMax(10.0f);
+        p.setMaxAT(5);
         t.state.coastStart = 10;
         t.ApplyCoastDownLosses(p, mode);
         if (mode == 1) {
@@ -222,13 +222,13 @@ TEST_F(PowerFixture, CoastDownLossesRaiseTheCurveUpToTheCoastDown)
             for (int i = 1; i < 9; ++i)
                 EXPECT_FLOAT_EQ(p.RawAt(i), 11.0f) << i;
             EXPECT_FLOAT_EQ(p.RawAt(9), 10.0f);
-            EXPECT_FLOAT_EQ(p.max, 11.0f);
-            EXPECT_EQ(p.maxAT, 1);
-            EXPECT_FLOAT_EQ(p.min, -1.0f);
+            EXPECT_FLOAT_EQ(p.max(), 11.0f);
+            EXPECT_EQ(p.maxAT(), 1);
+            EXPECT_FLOAT_EQ(p.min(), -1.0f);
             EXPECT_EQ(p.pos(), 9);
         } else {
             EXPECT_FLOAT_EQ(p.RawAt(1), 10.0f);
-            EXPECT_FLOAT_EQ(p.max, 10.0f); // 11 plus the loss of -1
+            EXPECT_FLOAT_EQ(p.max(), 10.0f); // 11 plus the loss of -1
         }
     }
 }
@@ -383,7 +383,7 @@ TEST_F(PowerFixture, ASpeedThatIsNotANumberIsSkipped)
             }
         }
         EXPECT_GT(with[size_t(written - 1)].first, 0.0f);
-        EXPECT_FLOAT_EQ(m.loadedTest(0)->power()->max, m.loadedTest(1)->power()->max);
+        EXPECT_FLOAT_EQ(m.loadedTest(0)->power()->max(), m.loadedTest(1)->power()->max());
     }
 }
 

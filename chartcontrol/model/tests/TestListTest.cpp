@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 using namespace kv::chart;
 
@@ -199,6 +200,53 @@ TEST(TestList, TheExtremesAreThoseOfTheKeptSamples)
         EXPECT_FLOAT_EQ(m.Info(0, chmax).toFloat(), step.max);
         EXPECT_EQ(m.Info(0, chmaxAT).toInt(), step.at);
         EXPECT_FLOAT_EQ(m.Info(0, chmin).toFloat(), step.min);
+    }
+}
+
+// A long test whose rows are rewritten as a recording rewrites them (the
+// row holding the maximum written lower, rows far apart, zeros, rows
+// dropped): read after a few writes at a time, its figures are those of a
+// scan of its kept samples.
+TEST(TestList, TheExtremesOfALongTestFollowEveryRewrite)
+{
+    constexpr int kSamples = 3000, kPre = 50;
+    ChartModel m;
+    m.AddTest(kSamples);
+    m.AddCh(CH_ROLLER, 0);
+    m.setTest(TD_PreCount, kPre);
+    const auto expectScanned = [&m](const std::string &what) {
+        float max = 0, min = 0;
+        int at = 0;
+        for (int i = kPre; i < m.count(); ++i) {
+            const float v = m.DataMatrix(i, 0);
+            if (v > max) {
+                max = v;
+                at = i;
+            }
+            if (std::isfinite(v) && v != 0 && (min == 0 || v < min))
+                min = v;
+        }
+        ASSERT_FLOAT_EQ(m.Info(0, chmax).toFloat(), max) << what;
+        ASSERT_EQ(m.Info(0, chmaxAT).toInt(), at) << what;
+        ASSERT_FLOAT_EQ(m.Info(0, chmin).toFloat(), min) << what;
+    };
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < kSamples; ++i)
+        m.setDataMatrix(i, 0, float(i % 700) + 1);
+    expectScanned("as written");
+    for (int k = 0; k < 2000; ++k) {
+        const std::int32_t row = k % 3 == 0 ? m.Info(0, chmaxAT).toInt()
+                                            : std::int32_t(next(kSamples));
+        const float value = k % 11 == 0 ? 0.0f : float(next(1000)) - 100;
+        m.setDataMatrix(row, 0, value);
+        if (k % 500 == 499)
+            m.setCount(kSamples - k / 10);
+        if (k % 5 == 4)
+            expectScanned("write " + std::to_string(k) + " at row " + std::to_string(row));
     }
 }
 

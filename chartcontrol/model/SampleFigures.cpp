@@ -1,0 +1,58 @@
+#include "chartcontrol/model/SampleFigures.h"
+
+#include <algorithm>
+
+namespace kv::chart
+{
+
+void SampleFigures::resize(std::int32_t samples)
+{
+    samples_ = std::max(samples, 0);
+    blocks_.assign(static_cast<std::size_t>((samples_ + kBlock - 1) / kBlock), Block{});
+}
+
+void SampleFigures::writtenAll()
+{
+    for (Block &b : blocks_)
+        b.stale = true;
+}
+
+const SampleFigures::Figures &SampleFigures::blockFigures(const float *raw, std::int32_t b)
+{
+    Block &block = blocks_[static_cast<std::size_t>(b)];
+    if (block.stale) {
+        block.figures = {};
+        const std::int32_t end = std::min((b + 1) * kBlock, samples_);
+        for (std::int32_t i = b * kBlock; i < end; ++i)
+            take(block.figures, i, raw[i]);
+        block.stale = false;
+    }
+    return block.figures;
+}
+
+SampleFigures::Figures SampleFigures::measure(const float *raw, std::int32_t from, std::int32_t to)
+{
+    Figures f;
+    to = std::min(to, samples_);
+    for (std::int32_t i = std::max(from, 0); i < to;) {
+        const std::int32_t b = i / kBlock;
+        const std::int32_t end = std::min((b + 1) * kBlock, samples_);
+        if (i == b * kBlock && end <= to) {
+            // Blocks in ascending order: the first position of the largest stays.
+            const Figures &g = blockFigures(raw, b);
+            if (g.max > f.max) {
+                f.max = g.max;
+                f.maxAT = g.maxAT;
+            }
+            if (g.min != 0.0f && (f.min == 0.0f || g.min < f.min))
+                f.min = g.min;
+            i = end;
+            continue;
+        }
+        for (const std::int32_t stop = std::min(end, to); i < stop; ++i)
+            take(f, i, raw[i]);
+    }
+    return f;
+}
+
+} // namespace kv::chart
