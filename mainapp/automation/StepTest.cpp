@@ -102,16 +102,17 @@ void StepTest::StartStepTest()
     // The filters and the first step's line start from what the bench
     // shows now; nothing is judged stable or recorded yet.
     const auto &v = link_.state.live.ch_value;
-    step_avg_rpm = v[kCalcEngine];
+    step_avg_rpm = engineSpeed();
     step_avg_load = step_prev_avg_load = v[kv::chart::CH_LCELL];
     step_load_change = 0;
-    step_last_rpm = v[kv::chart::CH_ROLLER];
+    step_last_rpm = link_.state.live.roller_measured;
     step_last_load = v[kv::chart::CH_LCELL];
     // The first step's rows follow the pre-trigger, which stays as measured.
     step_last_pos = link_.state.rows.frame_pos - 1;
     step_stable = step_was_stable = false;
     step_samples_left = 0;
     recorded_ = 0;
+    ratioEngine_ = ratioRoller_ = 0;
     steps_ = 0;
     running_ = true;
     finished_ = false;
@@ -125,6 +126,17 @@ void StepTest::StartStepTest()
 bool StepTest::active() const
 {
     return running_ && app_.cfg.test_type_mode == kStepTestMode && link_.state.run.test_running;
+}
+
+float StepTest::engineSpeed() const
+{
+    const auto &v = link_.state.live.ch_value;
+    return app_.cfg.rpm_ratio != 0 ? v[kCalcEngine] : v[kv::chart::CH_ENGINE];
+}
+
+float StepTest::MeasuredRatio() const
+{
+    return ratioEngine_ > 0 && ratioRoller_ > 0 ? float(ratioEngine_ / ratioRoller_) : 0.0f;
 }
 
 void StepTest::judge()
@@ -143,9 +155,10 @@ bool StepTest::ProcessStepTest(std::int32_t pos)
     }
     if (!active())
         return false;
-    auto &v = link_.state.live.ch_value;
+    const kv::devicelink::LiveValues &live = link_.state.live;
+    const auto &v = live.ch_value;
     const float f = settings_.step_filter >= 0 ? settings_.step_filter : 0;
-    step_avg_rpm = (f * step_avg_rpm + v[kCalcEngine]) / (f + 1);
+    step_avg_rpm = (f * step_avg_rpm + engineSpeed()) / (f + 1);
     step_avg_load = (f * step_avg_load + v[kv::chart::CH_LCELL]) / (f + 1);
     step_load_change = step_avg_load - step_prev_avg_load;
     step_prev_avg_load = step_avg_load;
@@ -163,14 +176,23 @@ bool StepTest::ProcessStepTest(std::int32_t pos)
     if (!step_was_stable) {
         step_samples_left = stepSamples_;
         step_sum_rpm = step_sum_load = 0;
+        stepEngine_ = stepRoller_ = 0;
         recorded_ = 0;
         return false;
     }
     if (step_samples_left <= 0)
         return false;
 
-    step_sum_rpm += v[kv::chart::CH_ROLLER];
+    // The measured speeds: the roller's live value may still hold the
+    // previous step for the display.
+    const float roller = live.roller_measured;
+    const float engine = v[kv::chart::CH_ENGINE];
+    step_sum_rpm += roller;
     step_sum_load += v[kv::chart::CH_LCELL];
+    if (engine > 0 && roller > 0) {
+        stepEngine_ += engine;
+        stepRoller_ += roller;
+    }
     ++recorded_;
     holdLastStep(pos);
     if (--step_samples_left == 0)
@@ -224,6 +246,8 @@ void StepTest::holdLastStep(std::int32_t pos)
 
 void StepTest::endOfStep(std::int32_t pos)
 {
+    ratioEngine_ += stepEngine_;
+    ratioRoller_ += stepRoller_;
     // Averages over the samples this step recorded.
     step_sum_rpm /= float(recorded_);
     step_sum_load /= float(recorded_);

@@ -72,6 +72,12 @@ public:
     // step records (the position then advances).
     bool ProcessStepTest(std::int32_t pos);
     void EndStepTest();
+    // A step test records into the running test.
+    bool active() const;
+    // The engine-to-roller ratio of the steps recorded so far: their
+    // measured engine and roller speeds, summed before the rows are
+    // rewritten (0 while no step is recorded or the engine is not measured).
+    float MeasuredRatio() const;
 
     StepTestStatus status() const;
 
@@ -84,7 +90,9 @@ public:
     std::int32_t step_last_pos = 0;
 
 private:
-    bool active() const;
+    // The engine speed the stability is judged on: the calculated one, or
+    // the measured one while no ratio is known to calculate it with.
+    float engineSpeed() const;
     // Looks up the test's roller and load cell columns.
     void findChannels();
     void dropRecording();
@@ -99,6 +107,10 @@ private:
     kv::analysis::TestGrid &grid_;
     Automation &automation_;
     std::int32_t recorded_ = 0; // samples recorded in the current step
+    // Measured engine and roller speeds (both turning) of the current step's
+    // recording, and of the steps recorded.
+    double stepEngine_ = 0, stepRoller_ = 0;
+    double ratioEngine_ = 0, ratioRoller_ = 0;
     std::int32_t stepSamples_ = 0;
     std::int32_t steps_ = 0;
     float speedError_ = 0, loadError_ = 0;

@@ -79,6 +79,10 @@ public:
     // change it makes, or its copy shown again), not a controller report.
     bool ownBroadcast() const { return ownBroadcast_ > 0; }
     float ReadParam(std::int16_t key) const;
+    // The engine-to-roller ratio the clamp measures, 0 while it has none:
+    // the selected test's histogram, or a recording step test's own (the
+    // rows it rewrites are no measurement).
+    float MeasuredRatio() const;
     void SetParamLocal(std::int16_t key, float value);
     void SetSecureMode(std::int16_t mode);
     void SendDeviceOptions();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace kv::devicelink
@@ -32,6 +33,9 @@ struct DeviceLinkHooks {
     std::function<void(std::int32_t row)> LeerValoresAux;
     // True when the row is kept for the current step.
     std::function<bool(std::int32_t row)> ProcessStepTest;
+    // While a step test records: the ratio measured over its steps (0 while
+    // none is); nothing otherwise.
+    std::function<std::optional<float>()> StepTestRatio;
     std::function<void()> SeqRequestStop;
     std::function<void()> SeqEmergencyStop;
 
@@ -72,6 +76,7 @@ struct DeviceLinkHooks {
                 KV_HOOK(UpdateGauges),
                 KV_HOOK(LeerValoresAux),
                 KV_HOOK(ProcessStepTest),
+                KV_HOOK(StepTestRatio),
                 KV_HOOK(SeqRequestStop),
                 KV_HOOK(SeqEmergencyStop),
                 KV_HOOK(UpdateSpecialChannels),

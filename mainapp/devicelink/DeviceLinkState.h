@@ -21,6 +21,10 @@ struct LiveValues {
     std::array<float, 256> ch_value{};
     std::array<std::int32_t, 256> ch_raw{};
     float roller_rpm = 0;
+    // The roller speed the receive path last put into ch_value(48): the
+    // step test holds its previous step there for the display while it
+    // records, which no measurement may take for the roller's speed.
+    float roller_measured = 0;
     std::int32_t auto_value = 0;
     float board_temp = 0;
     std::int32_t lcell_raw = 0;

@@ -134,7 +134,7 @@ void LinkMachine::LinkTimeout()
     SetLinkState(0);
     ActualizaImgConexion(false);
     LiveValues &live = link_.state.live;
-    live.roller_rpm = 0;
+    live.roller_rpm = live.roller_measured = 0;
     live.ch_value.fill(0);
     live.ch_raw.fill(-1);
     const WindowFlags &w = link_.state.windows;

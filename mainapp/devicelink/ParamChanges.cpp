@@ -103,6 +103,14 @@ float DeviceLink::ReadParam(std::int16_t key) const
     return std::min(value, kMaxReadValue);
 }
 
+float DeviceLink::MeasuredRatio() const
+{
+    if (hooks.StepTestRatio)
+        if (const std::optional<float> ratio = hooks.StepTestRatio())
+            return *ratio;
+    return app_.chart != nullptr ? app_.chart->Histo() : 0.0f;
+}
+
 void DeviceLink::SetParamLocal(std::int16_t key, float value)
 {
     if (app_.chart != nullptr)

@@ -149,7 +149,7 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     }
     if (key == kRoller)
         rollerFrame(value);
-    live.roller_rpm = live.ch_value[kRoller];
+    live.roller_rpm = live.roller_measured;
     if (key == kEngine)
         engineFrame(value, row);
     else if (key > kEngine && row < chCount)
@@ -358,12 +358,13 @@ void DeviceLink::StoreSampleRow()
     const kv::common::SettingsState &cfg = app_.cfg;
     RowCounters &rows = state.rows;
     const std::int16_t rollerRow = app_.channels.ch_idx_roller;
-    state.live.ch_value[kRoller] = limitToMaxv(rollerRow, state.live.roller_rpm);
+    LiveValues &live = state.live;
+    live.roller_measured = live.ch_value[kRoller] = limitToMaxv(rollerRow, live.roller_rpm);
     if (state.windows.frmRatio_open || state.link.link_state < 4 || !rowsWritable_)
         return;
     if (rows.sample_pos >= cfg.max_test_samples)
         return;
-    chart.setDataMatrix(rows.sample_pos, 0, state.live.roller_rpm);
+    chart.setDataMatrix(rows.sample_pos, 0, live.roller_rpm);
     if (stepTestHoldsRows())
         return;
     FillMissingSample();
@@ -392,7 +393,7 @@ void DeviceLink::nextRow()
     if (rows.sample_pos % kRing != 0)
         return;
     if (cfg.rpm_ratio == 0) {
-        const float ratio = chart.Histo();
+        const float ratio = MeasuredRatio();
         if (ratio != 0) {
             if (app_.frmMain.optX_selected == 3)
                 chart.setXratio(ratio);

@@ -49,6 +49,11 @@ void Program::bindStepTest()
             kv::automation::ShowStepTestStatus(*status, step.status());
         return recording;
     };
+    link.hooks.StepTestRatio = [&step]() -> std::optional<float> {
+        if (step.active())
+            return step.MeasuredRatio();
+        return std::nullopt;
+    };
 }
 
 } // namespace kv::mainwindow

@@ -5,6 +5,7 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/analysis/TestRecalc.h"
 #include "mainapp/automation/Automation.h"
+#include "mainapp/automation/StepTest.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/DeviceLink.h"
@@ -136,7 +137,10 @@ void RunControl::fillResults(int test)
     tests_.setTextMatrix(row, 31, kv::common::plainInt(length));
     chart.setCount(length);
     if ((cfg.rpm_ratio == 0 || cfg.recalculate_ratio != 0) && cfg.useclamp != 0) {
-        const float r = kv::common::toSingle(kv::common::roundHalfEvenTo(chart.Histo(), 2));
+        // A step test rewrote its rows: its ratio is the one its steps measured.
+        const bool stepTest = cfg.test_type_mode == 6 && automation_.stepTest;
+        const float measured = stepTest ? automation_.stepTest->MeasuredRatio() : chart.Histo();
+        const float r = kv::common::toSingle(kv::common::roundHalfEvenTo(measured, 2));
         if (r != 0) {
             tests_.setTextMatrix(row, 13, kv::common::paddedSingle(r));
             if (cfg.rpm_ratio == 0)

@@ -54,10 +54,11 @@ QString CommentFromStored(const QString &stored)
     return s;
 }
 
-double TargetSpeed(float speedPerRpm, double engineRpm, float ratio)
+std::optional<double> TargetSpeed(float speedPerRpm, double engineRpm, float ratio)
 {
-    const double speed = ratio != 0 ? speedPerRpm * engineRpm / ratio : speedPerRpm * engineRpm;
-    return kv::common::roundHalfEvenTo(speed, 0);
+    if (ratio == 0)
+        return std::nullopt;
+    return kv::common::roundHalfEvenTo(speedPerRpm * engineRpm / ratio, 0);
 }
 
 QString ParamText(float value)

@@ -32,9 +32,9 @@ QString CommentToStored(const QString &text);
 QString CommentFromStored(const QString &stored);
 
 // Roller speed for an engine speed: speed per roller RPM times the engine
-// speed over the ratio (the engine speed alone when the ratio is 0),
-// rounded half to even.
-double TargetSpeed(float speedPerRpm, double engineRpm, float ratio);
+// speed over the ratio, rounded half to even; none while the ratio is not
+// known (0).
+std::optional<double> TargetSpeed(float speedPerRpm, double engineRpm, float ratio);
 
 // A parameter the controller does not hold (-999999 or below) has no text;
 // others show rounded down to a whole number.

@@ -89,16 +89,19 @@ void frmTestData::Update(std::int16_t &key, float &value)
 {
     const kv::common::SettingsState &c = env_.app.cfg;
     switch (key) {
-    case CTRL_PID_REF:
+    case CTRL_PID_REF: {
         txtSteady->setText(ParamText(value));
-        txtTargetSpeed->setText(kv::common::plainDouble(TargetSpeed(
-            kv::common::SpeedPerRpm(env_.app, c.roller_diameter), value, c.rpm_ratio)));
+        const std::optional<double> speed =
+            TargetSpeed(kv::common::SpeedPerRpm(env_.app, c.roller_diameter), value, c.rpm_ratio);
+        txtTargetSpeed->setText(speed ? kv::common::plainDouble(*speed) : QString());
         break;
+    }
     case CTRL_MIN_RPM:
         txtRAMP_RPM_ini->setText(ParamText(value));
         break;
     case CTRL_RATIO:
         txtRatio->setText(kv::common::FormatNum(value, 3));
+        ShowTargetSpeed();
         break;
     case CTRL_THR1:
         setSlider(vThrottle, lblTHR, value, {});

@@ -195,13 +195,14 @@ void frmTestData::cmdEmpezar_Click()
 
 void frmTestData::RatioMeasurement()
 {
-    KVView38 *chart = env_.app.chart;
-    if (!chart)
+    if (!env_.app.chart)
         return;
-    const float measured = chart->Histo();
+    const float measured = env_.link.MeasuredRatio();
     lblCalcRatio->setText(kv::common::FormatNum(measured, 3));
-    if (optPinza[0]->isChecked())
-        send(CTRL_RATIO, measured != 0 ? measured : 1.0f);
+    // No measurement yet: the ratio in force stays, in the program and in
+    // the controller.
+    if (optPinza[0]->isChecked() && measured != 0)
+        send(CTRL_RATIO, measured);
 }
 
 } // namespace kv::testdata

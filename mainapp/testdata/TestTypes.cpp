@@ -303,21 +303,34 @@ void frmTestData::ShowDecelRate()
 
 void frmTestData::txtSteady_Validate()
 {
-    kv::common::App &app = env_.app;
-    kv::common::SettingsState &c = app.cfg;
-    if (c.rpm_ratio == 0)
-        c.rpm_ratio = 1;
-    if (const std::optional<double> target = BoxNumber(txtSteady->text())) {
-        const float k = kv::common::RollerSpeedFactor(app, c.vehicle_dyno, c.roller_diameter);
-        txtTargetSpeed->setText(numberText(TargetSpeed(k, *target, c.rpm_ratio)));
-    }
+    ShowTargetSpeed();
     if (!cargando)
         sendBox(CTRL_PID_REF, txtSteady);
+}
+
+void frmTestData::ShowTargetSpeed()
+{
+    kv::common::App &app = env_.app;
+    const kv::common::SettingsState &c = app.cfg;
+    if (const std::optional<double> target = BoxNumber(txtSteady->text())) {
+        const float k = kv::common::RollerSpeedFactor(app, c.vehicle_dyno, c.roller_diameter);
+        const std::optional<double> speed = TargetSpeed(k, *target, c.rpm_ratio);
+        txtTargetSpeed->setText(speed ? numberText(*speed) : QString());
+    }
 }
 
 void frmTestData::txtTargetSpeed_Validate()
 {
     const kv::common::SettingsState &c = env_.app.cfg;
+    // A speed is no engine speed until the ratio is known.
+    if (c.rpm_ratio == 0) {
+        if (txtTargetSpeed->text().trimmed().isEmpty())
+            return;
+        txtTargetSpeed->clear();
+        env_.app.warning(QStringLiteral("Target Speed: the ratio is not known yet; type the "
+                                        "target in RPM."));
+        return;
+    }
     const float k = kv::common::SpeedPerRpm(env_.app, c.roller_diameter);
     const double speed = readNumber(txtTargetSpeed->text());
     txtSteady->setText(k > 0 ? kv::common::plainSingle(float(speed / k * c.rpm_ratio))

@@ -91,6 +91,9 @@ public:
     void ShowDecelRate();
     void txtSteady_Validate();
     void txtTargetSpeed_Validate();
+    // Target Speed shows the steady target as a speed; nothing while the
+    // ratio is not known.
+    void ShowTargetSpeed();
     void txtRAMP_RPM_ini_Validate();
     void txtRAMP_RPM_end_Validate();
     void txtRampTime_Validate();

@@ -21,7 +21,7 @@ namespace kv::automation::test
 namespace
 {
 
-constexpr int kCalc = 53, kRoller = 48, kLoad = 73;
+constexpr int kCalc = 53, kEngine = 49, kRoller = 48, kLoad = 73;
 
 class StepTestTest : public kv::test::TempHomeTest
 {
@@ -41,13 +41,19 @@ protected:
         step.hooks.ReportLater = [this](const QString &text) { warnings << text; };
         automation.hooks.EnableStopTimer = [this] { ++stopTimers; };
     }
+    // The live values as the receive path leaves them: the engine speed
+    // measured and calculated alike, the roller's measured.
+    void live(float engine, float roller, float load)
+    {
+        auto &v = link.state.live.ch_value;
+        v[kCalc] = v[kEngine] = engine;
+        v[kRoller] = link.state.live.roller_measured = roller;
+        v[kLoad] = load;
+    }
     // One sample of the given live values; true while it records.
     bool sample(float engine, float roller, float load)
     {
-        auto &v = link.state.live.ch_value;
-        v[kCalc] = engine;
-        v[kRoller] = roller;
-        v[kLoad] = load;
+        live(engine, roller, load);
         const bool kept = step.ProcessStepTest(pos);
         if (kept)
             ++pos;
@@ -99,10 +105,7 @@ TEST_F(StepTestTest, StabilityIsJudgedWithoutAnyStatusWindowAndIsStrict)
 TEST_F(StepTestTest, StartsFromTheLiveValuesNotFromZeros)
 {
     settings.step_rec_time = 1;
-    auto &v = link.state.live.ch_value;
-    v[kCalc] = 2000;
-    v[kRoller] = 666;
-    v[kLoad] = 400;
+    live(2000, 666, 400);
     step.StartStepTest();
     EXPECT_FLOAT_EQ(step.step_avg_rpm, 2000);
     EXPECT_FLOAT_EQ(step.step_avg_load, 400);
@@ -213,10 +216,7 @@ TEST_F(StepTestTest, ARecordingCutShortLeavesNoRows)
     step.StartStepTest();
     // One roller frame as the receive path gives it.
     const auto frame = [&](float engine) {
-        auto &v = link.state.live.ch_value;
-        v[kCalc] = engine;
-        v[kRoller] = 600;
-        v[kLoad] = 100;
+        live(engine, 600, 100);
         if (step.ProcessStepTest(rows.frame_pos)) {
             ++rows.frame_pos;
             ++rows.sample_pos;
@@ -235,6 +235,76 @@ TEST_F(StepTestTest, ARecordingCutShortLeavesNoRows)
     EXPECT_EQ(rows.frame_pos, 50);
     EXPECT_EQ(rows.sample_pos, 50);
     EXPECT_EQ(step.step_target, 2000) << "no step recorded";
+}
+
+// The ratio of a step test comes from the engine and roller speeds measured
+// while its steps record, before their rows are rewritten into straight
+// lines: not from the roller speed the display holds, nor from a recording
+// dropped, nor from samples without an engine speed.
+TEST_F(StepTestTest, ItsRatioIsMeasuredOverTheSamplesItsStepsRecord)
+{
+    settings.step_rec_time = 0.2f; // 10 samples a step
+    settings.step_filter = 0;
+    settings.step_min_rpm = 2000;
+    settings.step_max_rpm = 3000;
+    settings.step_rpm_step = 500;
+    step.StartStepTest();
+    EXPECT_FLOAT_EQ(step.MeasuredRatio(), 0) << "nothing recorded";
+    // The display holds another speed than the one measured; the clamp
+    // measures `clamp`.
+    const auto heldSample = [&](float engine, float roller, float clamp) {
+        live(engine, roller, 100);
+        link.state.live.ch_value[kEngine] = clamp;
+        link.state.live.ch_value[kRoller] = 100;
+        if (step.ProcessStepTest(pos))
+            ++pos;
+    };
+    for (int i = 0; i < 6; ++i)
+        heldSample(2000, 500, 2000); // a ratio of 4, dropped below
+    heldSample(2100, 500, 2100);
+    EXPECT_FLOAT_EQ(step.MeasuredRatio(), 0) << "a recording dropped";
+    for (int i = 0; i < 12; ++i)
+        heldSample(2000, 2000 / 3.0f, 2000);
+    ASSERT_EQ(step.step_target, 2500);
+    EXPECT_NEAR(step.MeasuredRatio(), 3, 1e-5);
+    EXPECT_NEAR(step.step_last_rpm, 2000 / 3.0f, 1e-3) << "the measured roller's average";
+    app.cfg.rpm_ratio = 3; // known from here on: channel 53 is judged
+    for (int i = 0; step.step_target == 2500 && i < 100; ++i)
+        heldSample(2500, 2500 / 3.0f, i % 4 == 0 ? 0.0f : 2500); // the clamp drops out
+    ASSERT_EQ(step.step_target, 3000);
+    EXPECT_NEAR(step.MeasuredRatio(), 3, 1e-5);
+    sample(2500, 2500 / 3.0f, 100); // settling on the new target
+    recordStep(1000, 100);            // calculated and measured engine: 3000
+    EXPECT_FALSE(step.active());
+    EXPECT_NEAR(step.MeasuredRatio(), 3, 1e-5) << "kept after the last step";
+}
+
+// Stability is judged on the calculated engine speed (channel 53), and on
+// the measured engine speed while no ratio is known to calculate it with.
+TEST_F(StepTestTest, WithoutARatioTheMeasuredEngineSpeedIsJudged)
+{
+    settings.step_rec_time = 1;
+    settings.step_filter = 0;
+    step.StartStepTest();
+    auto &v = link.state.live.ch_value;
+    const struct {
+        float ratio, calculated, measured;
+        bool stable;
+    } cases[] = {
+        {3, 2000, 2300, true},
+        {3, 2300, 2000, false},
+        {0, 0, 2000, true},
+        {0, 2000, 2300, false},
+    };
+    for (const auto &c : cases) {
+        app.cfg.rpm_ratio = c.ratio;
+        for (int i = 0; i < 2; ++i) {
+            live(c.measured, 600, 100);
+            v[kCalc] = c.calculated;
+            step.ProcessStepTest(pos);
+        }
+        EXPECT_EQ(step.step_stable, c.stable) << c.ratio << " " << c.calculated;
+    }
 }
 
 TEST_F(StepTestTest, OtherTestTypesAndStoppedRunsAreLeftAlone)

@@ -308,6 +308,26 @@ TEST_F(SampleRows, CalculatedEngineSpeedFollowsTheRoller)
     EXPECT_EQ(link.state.live.ch_raw[53], 2502) << "halves round to even";
 }
 
+// The step test shows its previous step's speed in the live roller value
+// while it records; between the sparse period frames of a sensor with few
+// teeth, the roller speed and the engine speed calculated from it stay the
+// measured ones.
+TEST_F(SampleRows, ADisplayedRollerSpeedIsNoMeasurement)
+{
+    app.cfg.rpm_ratio = 3;
+    link.state.windows.calc_engine_rpm = true;
+    LiveValues &live = link.state.live;
+    link.state.period.last_period_rpm = 600;
+    period(0.05, 5); // 600 rpm
+    ASSERT_FLOAT_EQ(live.roller_rpm, 600);
+    live.ch_value[48] = 400; // held for the display
+    feedData('1', 1800);
+    feedData('0', 1200); // interpolated: the roller frame itself is no speed
+    EXPECT_FLOAT_EQ(live.roller_rpm, 600);
+    EXPECT_FLOAT_EQ(live.ch_value[53], 1800);
+    EXPECT_FLOAT_EQ(live.ch_value[48], 400) << "the display keeps what it was given";
+}
+
 TEST_F(SampleRows, EngineFrameSmoothsTheAutomaticValue)
 {
     app.cfg.automode = 1;

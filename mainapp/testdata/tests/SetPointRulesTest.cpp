@@ -55,7 +55,7 @@ TEST(SetPointRules, TargetSpeedOfAnEngineSpeed)
 {
     const float perRpm = 325 / 1000.0 * 3.1415926535 / 60 * 3.6; // km/h per roller rpm
     EXPECT_EQ(TargetSpeed(perRpm, 6000, 3), 123) << "122.52";
-    EXPECT_EQ(TargetSpeed(perRpm, 6000, 0), 368) << "no ratio: the engine speed alone";
+    EXPECT_EQ(TargetSpeed(perRpm, 6000, 0), std::nullopt) << "no ratio known: no speed";
     EXPECT_EQ(TargetSpeed(1, 2.5, 1), 2) << "halves to the even neighbour";
 }
 

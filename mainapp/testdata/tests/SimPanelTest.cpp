@@ -211,6 +211,41 @@ TEST_F(TypesTest, ControllerReportsShowInThePanel)
     EXPECT_EQ(p.lblBRK->text(), QStringLiteral("0 %"));
 }
 
+// While the clamp has measured nothing the ratio is unknown: the
+// measurement sends nothing and the ratio stays 0, the Target Speed shows
+// nothing and a speed typed there is no engine speed; once the ratio
+// arrives the target converts.
+TEST_F(TypesTest, AnUnknownRatioIsSentNowhereAndGivesNoSpeed)
+{
+    app.cfg.useclamp = 1;
+    app.cfg.rpm_ratio = 0;
+    app.cfg.roller_diameter = 325;
+    QStringList warned;
+    app.messages.warning = [&warned](const QString &, const QString &text) { warned << text; };
+    frmTestData &p = openOnTypes();
+    p.optTestType[1]->click();
+    ASSERT_TRUE(p.optPinza[0]->isChecked());
+    frames();
+    p.RatioMeasurement();
+    EXPECT_TRUE(frames().empty()) << "no measurement: nothing sent";
+    type(p.txtSteady, QStringLiteral("6000"));
+    EXPECT_EQ(p.txtTargetSpeed->text(), QString());
+    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 0);
+    EXPECT_EQ(frames(), (std::vector<Frame>{{210, 6000}}));
+    type(p.txtTargetSpeed, QStringLiteral("100"));
+    EXPECT_EQ(p.txtSteady->text(), QStringLiteral("6000"));
+    EXPECT_EQ(p.txtTargetSpeed->text(), QString());
+    EXPECT_TRUE(frames().empty()) << "a speed is no engine speed without the ratio";
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned[0].contains(QLatin1String("ratio"))) << warned[0].toStdString();
+
+    controller.sim().consoleChange(CTRL_RATIO, 3);
+    run(60);
+    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 3);
+    EXPECT_EQ(p.txtTargetSpeed->text(), QStringLiteral("123"));
+    snapshot(&p, QStringLiteral("ratio-arrived"));
+}
+
 TEST_F(TypesTest, TheBrakeSliderSwitchesToTheBrakeModeFirst)
 {
     frmTestData &p = openOnTypes();
