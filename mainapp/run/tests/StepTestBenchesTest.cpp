@@ -148,6 +148,7 @@ TEST_P(EveryBench, AStepTestArmedWhileTheRollerCoastsCompletesEveryStepWithTheBe
         << app().cfg.rpm_ratio;
     EXPECT_EQ(step.status().step, 3) << "every step recorded";
     runMeasuring(kMeasureMs);
+    w().resize(1400, 900);
     kv::test::SaveShot(w(), QStringLiteral("steptest-bench-") + bench.name);
 
     // Saved with the bench's ratio.
