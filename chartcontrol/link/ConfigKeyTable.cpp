@@ -1,6 +1,7 @@
 #include "ConfigKeyTable.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace kv::chart
@@ -19,7 +20,7 @@ constexpr ConfigKey kTable[kLastConfigKey - kFirstConfigKey + 1] = {
     {"THR1 Open Rate", 1, 255, 4},    // 195
     {"TD", kQ, 127, 4},               // 196
     {"Prescaler", 1, 16, 4},          // 197
-    {"Ratio", kQ, 127, 4},            // 198
+    {"Ratio", kQ, kRatioMost, 4},     // 198
     {"Min RPM", 0.5f, 0, 4},          // 199
     {"Max RPM", 0.5f, 0, 4},          // 200
     {"TI", kQ, 127, 4},               // 201
@@ -51,7 +52,7 @@ constexpr ConfigKey kTable[kLastConfigKey - kFirstConfigKey + 1] = {
     {"Derivate Time", 1, 0, 0},       // 227
     {"TDr", kQ, 0, 4},                // 228
     {"Ramp Threshold", 0.5f, 0, 4},   // 229
-    {"Ratio2", kQ, 127, 6},           // 230
+    {"Ratio2", kQ, kRatioMost, 6},    // 230
     {"", 1, 0, 0},                    // 231
     {"", 1, 0, 0},                    // 232
     {"", 1, 0, 0},                    // 233
@@ -91,6 +92,15 @@ RawRange rawRange(int key)
     return ConfigKeyTable(key).max > 32767.0f ? RawRange{0.0, 65535.0} : RawRange{0.0, 32767.0};
 }
 
+// A quotient within the float scale's rounding of a whole count is that
+// count (100 % is 255 counts, not 254.99999); a true fraction is truncated.
+double wholeCount(double q)
+{
+    const double nearest = std::nearbyint(q);
+    const double rounding = 4.0 * FLT_EPSILON * std::max(1.0, std::fabs(q));
+    return std::fabs(q - nearest) <= rounding ? nearest : std::trunc(q);
+}
+
 } // namespace
 
 bool IsConfigKey(int key)
@@ -118,7 +128,7 @@ int RawParameterValue(int key, float value)
     const double q = static_cast<double>(value) / static_cast<double>(k.scale);
     if (std::isnan(q))
         return 0;
-    return static_cast<int>(std::trunc(std::clamp(q, r.lo, r.hi)));
+    return static_cast<int>(wholeCount(std::clamp(q, r.lo, r.hi)));
 }
 
 bool ParameterHolds(int key, double value)
@@ -144,6 +154,8 @@ double HeldValue(int key, double value, int decimals)
     if (decimals >= 0) {
         const double unit = std::pow(10.0, decimals);
         span = {std::ceil(span.least * unit) / unit, std::floor(span.most * unit) / unit};
+        // Half to even, as the box writes it.
+        value = std::nearbyint(value * unit) / unit;
     }
     return std::clamp(value, span.least, span.most);
 }

@@ -12,6 +12,10 @@ namespace kv::chart
 constexpr int kFirstConfigKey = 192;
 constexpr int kLastConfigKey = 253;
 
+// The stated maximum of the ratio keys (198, 230): the highest engine to
+// roller speed ratio the controller holds.
+constexpr float kRatioMost = 127;
+
 struct ConfigKey {
     const char *text; // "" for keys without a name
     float scale;      // engineering units per raw unit
@@ -31,7 +35,8 @@ std::uint8_t XorChecksum(const std::uint8_t *bytes, std::size_t n);
 using ParameterFrame = std::array<std::uint8_t, 4>;
 
 // Raw 16-bit value of `value` for a table key: value / scale in double
-// precision, truncated toward zero and limited to what the controller reads
+// precision, truncated toward zero (a whole count the float scale misses by
+// its rounding stays that count) and limited to what the controller reads
 // as written: -32767..32767 for the ramp rate (the one key it reads
 // signed), 0..65535 for keys whose maximum exceeds 32767, 0..32767 for the
 // others. No key read unsigned is ever given a negative count.
@@ -49,8 +54,9 @@ struct ParameterSpan {
 ParameterSpan HeldSpan(int key);
 
 // The value nearest to `value` that a table key holds and `decimals`
-// decimals write exactly (any number when negative): HeldSpan with its
-// ends moved inward to such numbers.
+// decimals write exactly (any number when negative): `value` rounded half to
+// even to those decimals, within HeldSpan with its ends moved inward to such
+// numbers.
 double HeldValue(int key, double value, int decimals = -1);
 
 // The four-byte frame carrying `value` for a table key.

@@ -54,7 +54,9 @@ void PlaybackPicture::redraw()
 {
     drawing_ = QImage();
     update();
-    if (picSimul->isVisible())
+    // A window being shown gets its laid-out size before it counts as
+    // visible: the cursor follows whenever it is shown.
+    if (!picSimul->isHidden())
         placeCursor(cursorSeconds_);
 }
 

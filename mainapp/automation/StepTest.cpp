@@ -270,12 +270,14 @@ void StepTest::endOfStep(std::int32_t pos)
     step_last_load = step_sum_load;
     ++steps_;
     step_target = kv::common::toInteger(double(step_target) + settings_.step_rpm_step);
-    link_.SendParamValue(kv::chart::CTRL_PID_REF, step_target);
-    if (step_target > settings_.step_max_rpm) {
-        finished_ = true;
-        EndStepTest();
-        automation_.SeqRequestStop();
+    // A target past Max is never sent: the test ends there.
+    if (step_target <= settings_.step_max_rpm) {
+        link_.SendParamValue(kv::chart::CTRL_PID_REF, step_target);
+        return;
     }
+    finished_ = true;
+    EndStepTest();
+    automation_.SeqRequestStop();
 }
 
 void StepTest::EndStepTest()

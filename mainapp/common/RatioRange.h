@@ -3,10 +3,13 @@
 
 #include "SettingRange.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
+
 namespace kv::common
 {
 
-constexpr float kMaxRpmRatio = 250;
+// The controller's ratio key holds no more.
+constexpr float kMaxRpmRatio = kv::chart::kRatioMost;
 constexpr SettingRange kRpmRatioRange{"an engine to roller speed ratio", 0, kMaxRpmRatio};
 
 } // namespace kv::common

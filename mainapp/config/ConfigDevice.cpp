@@ -10,6 +10,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QCheckBox>
@@ -149,13 +150,28 @@ void frmConfiguration::cmdSendTeeth_Click()
     dialogs_.information(text(193, QStringLiteral("Teeth set-up sent.")), {}, this);
 }
 
-void frmConfiguration::sendParamField(QLineEdit *field, std::int16_t key)
+const std::array<frmConfiguration::ParamField, 9> frmConfiguration::kParamFields{{
+    {&frmConfiguration::txtP, CTRL_KP, 2},
+    {&frmConfiguration::txtI, CTRL_TI, 2},
+    {&frmConfiguration::txtD, CTRL_TD, 2},
+    {&frmConfiguration::txtAirSpeedMin, CTRL_AIR_SPEED_MIN, 0},
+    {&frmConfiguration::txtAirSpeedMax, CTRL_AIR_SPEED_MAX, 0},
+    {&frmConfiguration::txtMinAbsRpm, CTRL_ABS_MIN_ROLLER, 0},
+    {&frmConfiguration::txtMaxAbsRPM, CTRL_ABS_MAX_ROLLER, 0},
+    {&frmConfiguration::txtBrakePanic, CTRL_BRAKE_PANIC, 1},
+    {&frmConfiguration::txtBrakeOffset, CTRL_BRAKE_OFFSET, 1},
+}};
+
+void frmConfiguration::sendParamField(const ParamField &f)
 {
     if (cargando)
         return;
-    if (key == CTRL_TI && readNumber(field->text()) < 0)
-        field->setText(QStringLiteral("0"));
-    link_.SendParamValue(key, readSingle(field->text()));
+    QLineEdit *field = this->*f.field;
+    const float value =
+        kv::common::toSingle(kv::chart::HeldValue(f.key, readNumber(field->text()), f.decimals));
+    // The field shows the value sent, whether or not the link is open.
+    field->setText(kv::common::FormatNum(value, f.decimals));
+    link_.SendParamValue(f.key, value);
 }
 
 void frmConfiguration::connectDeviceHandlers()
@@ -170,22 +186,10 @@ void frmConfiguration::connectDeviceHandlers()
     });
     connect(txtDientes, &QLineEdit::editingFinished, this, [this] { txtDientes_Validate(); });
     connect(cmdSendTeeth, &QPushButton::clicked, this, [this] { cmdSendTeeth_Click(); });
-    const std::pair<QLineEdit *, CTRL_CONF> params[] = {
-        {txtP, CTRL_KP},
-        {txtI, CTRL_TI},
-        {txtD, CTRL_TD},
-        {txtAirSpeedMin, CTRL_AIR_SPEED_MIN},
-        {txtAirSpeedMax, CTRL_AIR_SPEED_MAX},
-        {txtMinAbsRpm, CTRL_ABS_MIN_ROLLER},
-        {txtMaxAbsRPM, CTRL_ABS_MAX_ROLLER},
-        {txtBrakePanic, CTRL_BRAKE_PANIC},
-        {txtBrakeOffset, CTRL_BRAKE_OFFSET},
-    };
-    for (const auto &[field, key] : params) {
-        connect(field, &QLineEdit::editingFinished, this, [this, field = field, key = key] {
-            sendParamField(field, static_cast<std::int16_t>(key));
-        });
-        field->installEventFilter(this);
+    for (const ParamField &f : kParamFields) {
+        connect(this->*f.field, &QLineEdit::editingFinished, this,
+                [this, &f] { sendParamField(f); });
+        (this->*f.field)->installEventFilter(this);
     }
     connect(cmdAWDmode, &QComboBox::activated, this, [this](int index) {
         if (!cargando)

@@ -235,41 +235,12 @@ void frmConfiguration::Update(std::int16_t &key, float &value)
         field->setPalette(p);
     };
     const QString whole = QString::number(static_cast<qint64>(std::floor(value)));
-    switch (key) {
-    case 196:
-        show(txtD, kv::common::FormatNum(value, 2));
-        break;
-    case 201:
-        show(txtI, kv::common::FormatNum(value, 2));
-        break;
-    case 208:
-        show(txtP, kv::common::FormatNum(value, 2));
-        break;
-    case 225:
-        show(txtAirSpeedMin, whole);
-        break;
-    case 226:
-        show(txtAirSpeedMax, whole);
-        break;
-    case 236:
-        show(txtMinAbsRpm, whole);
-        break;
-    case 234:
-        show(txtMaxAbsRPM, whole);
-        break;
-    case 207:
-        show(txtBrakeOffset, kv::common::FormatNum(value, 1));
-        break;
-    case 239:
-        show(txtBrakePanic, kv::common::FormatNum(value, 1));
-        break;
-    case 237:
-        if (value >= 0 && value < cmdAWDmode->count())
-            cmdAWDmode->setCurrentIndex(static_cast<int>(value));
-        break;
-    default:
-        break;
-    }
+    for (const ParamField &f : kParamFields)
+        if (f.key == key)
+            show(this->*f.field,
+                 f.decimals == 0 ? whole : kv::common::FormatNum(value, f.decimals));
+    if (key == 237 && value >= 0 && value < cmdAWDmode->count())
+        cmdAWDmode->setCurrentIndex(static_cast<int>(value));
     cargando = false;
 }
 

@@ -179,7 +179,15 @@ private:
     void readProfile();
     void PaintModelFields();
     void SendTeeth();
-    void sendParamField(QLineEdit *field, std::int16_t key);
+    // A controller parameter field: its key and the decimals it shows.
+    struct ParamField {
+        QLineEdit *frmConfiguration::*field;
+        std::int16_t key;
+        int decimals;
+    };
+    static const std::array<ParamField, 9> kParamFields;
+    // Sends the field's number as the field shows it and its key holds.
+    void sendParamField(const ParamField &f);
     void LoadColorGrid();
     void shadeRow(bool darker);
     void SaveColorGrid();

@@ -200,7 +200,11 @@ void frmPIDConfiguration::ValidarCelda(kv::grid::GRID &grid, int, QString &valor
     const int key = keyItem ? keyItem->text().toInt(&ok, 16) : 0;
     if (!ok)
         return;
-    env_.link.SendParamValue(static_cast<std::int16_t>(key), kv::common::readSingle(valor));
+    // The cell shows what the key holds, as it is stored and sent.
+    std::int16_t k = static_cast<std::int16_t>(key);
+    float value = kv::common::readSingle(valor);
+    env_.link.SendParam(k, value);
+    valor = kv::common::plainSingle(value);
 }
 
 void frmPIDConfiguration::cmbDisplay_Click(int slot)

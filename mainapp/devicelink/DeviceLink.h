@@ -27,6 +27,11 @@ class App;
 namespace kv::devicelink
 {
 
+// `value` brought to what the parameter `key` holds: the table's span for
+// keys 192..253; an absent value, the load-cell scale (sent as its
+// magnitude) and other keys as given.
+float HeldParam(std::int16_t key, float value);
+
 class DeviceLink final : public RxSink
 {
 public:

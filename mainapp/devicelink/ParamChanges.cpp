@@ -48,15 +48,24 @@ private:
 
 } // namespace
 
+float HeldParam(std::int16_t key, float value)
+{
+    if (value <= kNoValue || !IsConfigKey(key) || key == CTRL_LC_SCALE)
+        return value;
+    return kv::common::toSingle(HeldValue(key, value));
+}
+
 void DeviceLink::SendParam(std::int16_t &key, float &value)
 {
     if (app_.frmMain.cargando)
         return;
-    if (key == CTRL_THR1)
-        value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 100.0f);
-    // Not a number: nothing to show, store or send.
-    if (std::isnan(value))
-        return;
+    // Not a number: nothing to show, store or send; the throttle closes.
+    if (std::isnan(value)) {
+        if (key != CTRL_THR1)
+            return;
+        value = 0.0f;
+    }
+    value = HeldParam(key, value);
     {
         const OwnBroadcast own(ownBroadcast_);
         BroadcastParam(key, value);
@@ -73,7 +82,7 @@ void DeviceLink::BroadcastParam(std::int16_t &key, float &value)
     if (value <= kNoValue)
         return;
     if (key == CTRL_TEETH && app_.cfg.device_model >= 4) {
-        value = std::min(value, 255.0f);
+        value = HeldParam(key, value);
         app_.cfg.roller_teeth = kv::common::toInteger(value);
     }
     if (key == CTRL_RATIO)
@@ -177,8 +186,9 @@ void DeviceLink::BrakeKeyControl(std::int16_t keyCode)
         if (current <= kNoValue)
             return;
         const float m = std::floor(kv::common::toLong(current) / step) * step;
-        // A step stops at what the target key holds: from 0 up to its top.
-        const double target = HeldValue(CTRL_PID_REF, keyCode == lowering ? m - step : m + step);
+        // A step stops at what the target key holds, in whole RPM as the PID
+        // window shows it: from 0 up to 16383.
+        const double target = HeldValue(CTRL_PID_REF, keyCode == lowering ? m - step : m + step, 0);
         SendParamValue(CTRL_PID_REF, static_cast<float>(target));
         return;
     }

@@ -40,7 +40,6 @@ enum class Show { None, Whole, Dec1, Dec2, Dec3, Ramp, Plain };
 constexpr double kRpmStep = -1; // the shared pid_rpm_step
 const QColor kConnectedBack(255, 255, 255);
 const QColor kDisconnectedBack(224, 224, 224);
-constexpr double kTypedRatioCap = 250;
 constexpr std::int32_t kPwmBitsCleared = 0x7CFF;
 // The options word keeps to its key's 15 bits.
 constexpr std::int32_t kOptionsMask = 0x7FFF;
@@ -443,23 +442,12 @@ void PidParamTabs::send(std::int16_t key, float value)
 
 float PidParamTabs::sendHeld(QLineEdit *edit, const Field &f, double typed)
 {
-    float v = kv::common::toSingle(HeldValue(f.key, typed, shownDecimals(f.show)));
-    if (edit == txtRatio) {
-        v = std::min(v, ratioLimit());
+    const float v = kv::common::toSingle(HeldValue(f.key, typed, shownDecimals(f.show)));
+    if (edit == txtRatio)
         app_.cfg.rpm_ratio = v;
-    }
     edit->setText(shownText(f.show, v));
     send(f.key, v);
     return v;
-}
-
-float PidParamTabs::ratioLimit() const
-{
-    // The controller cannot hold more than the key's maximum.
-    float limit = float(kTypedRatioCap);
-    if (app_.chart != nullptr)
-        limit = std::min(limit, app_.chart->ReadConfig(CFG_GET_MAX, CTRL_RATIO));
-    return limit;
 }
 
 void PidParamTabs::Validate(QLineEdit *edit)

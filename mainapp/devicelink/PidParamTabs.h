@@ -100,7 +100,6 @@ private:
     // Sends the value nearest to `typed` that the field's key holds and its
     // box writes exactly, and shows it in the box; gives the value sent.
     float sendHeld(QLineEdit *edit, const Field &f, double typed);
-    float ratioLimit() const;
 
     kv::common::App &app_;
     DeviceLink &link_;

@@ -8,6 +8,7 @@
 #include "gaugecontrols/gauge.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingRangeText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
@@ -223,9 +224,16 @@ void frmRatio::Timer1_Timer()
 void frmRatio::cmdTerminar_Click()
 {
     kv::common::App &app = env_.app;
+    const float ratio = ContinueRatio(lblRatio->text());
+    // A ratio the controller cannot hold is neither kept nor sent.
+    if (!kv::common::InRange(kv::common::kRpmRatioRange, ratio)) {
+        app.warning(kv::common::NotInRange(lblRatio->text(), kv::common::kRpmRatioRange) +
+                    QLatin1Char('.'));
+        return;
+    }
     env_.link.state.windows.tool_window_open = false;
     app.cfg.useclamp = 0;
-    app.cfg.rpm_ratio = ContinueRatio(lblRatio->text());
+    app.cfg.rpm_ratio = ratio;
     env_.link.SetParamLocal(kv::chart::CTRL_RATIO, app.cfg.rpm_ratio);
     if (app.cfg.device_model >= 4)
         env_.link.SendParamValue(kv::chart::CTRL_RATIO, app.cfg.rpm_ratio);

@@ -3,6 +3,8 @@
 // the target speed of an engine speed.
 #pragma once
 
+#include "mainapp/common/SettingRange.h"
+
 #include <QString>
 
 #include <optional>
@@ -35,6 +37,13 @@ QString CommentFromStored(const QString &stored);
 // speed over the ratio, rounded half to even; none while the ratio is not
 // known (0).
 std::optional<double> TargetSpeed(float speedPerRpm, double engineRpm, float ratio);
+
+// What a panel field sending parameter `key` takes, in the whole numbers
+// the panel shows: what the key holds, less `offset`, which the field adds
+// before sending (the ramp's end goes out with the stop threshold).
+kv::common::SettingRange SetPointRange(int key, double offset = 0);
+// Why the number `text` cannot go to `key` (empty when it can).
+QString SetPointRefusal(int key, const QString &text, double offset = 0);
 
 // A parameter the controller does not hold (-999999 or below) has no text;
 // others show rounded down to a whole number.

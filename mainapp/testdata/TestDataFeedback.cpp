@@ -9,6 +9,7 @@
 #include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
@@ -213,10 +214,18 @@ void frmTestData::SendControlValue(QWidget *control)
     if (auto *box = qobject_cast<QLineEdit *>(control);
         box && control != txtRAMP && readNumber(box->text()) < 0)
         box->setText(QStringLiteral("0"));
+    // A step stops at what the set point's key holds.
+    if (control == txtSteady || control == txtRAMP) {
+        auto *box = static_cast<QLineEdit *>(control);
+        const int key = control == txtSteady ? CTRL_PID_REF : CTRL_RAMP_RATE;
+        box->setText(kv::common::plainDouble(HeldValue(key, readNumber(box->text()), 0)));
+    }
+    // A stepped speed is a changed one.
+    txtTargetSpeed->setModified(control == txtTargetSpeed);
     if (control == txtTargetSpeed)
         txtTargetSpeed_Validate();
     else if (control == txtSteady)
-        send(CTRL_PID_REF, kv::common::readSingle(txtSteady->text()));
+        txtSteady_Validate();
     else if (control == txtRAMP)
         send(CTRL_RAMP_RATE, kv::common::readSingle(txtRAMP->text()));
     else if (control == txtRPMini)

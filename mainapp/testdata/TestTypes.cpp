@@ -301,10 +301,28 @@ void frmTestData::ShowDecelRate()
     setBoxColour(txtDecel, kLightGrey);
 }
 
+bool frmTestData::TakeSetPoint(QLineEdit *box, std::int16_t key, const QString &name, double offset)
+{
+    if (!BoxNumber(box->text()))
+        return true;
+    if (const QString why = SetPointRefusal(key, box->text(), offset); !why.isEmpty()) {
+        const float kept = env_.link.ReadParam(key);
+        box->setText(kept > kNoValue ? ParamText(float(kept - offset)) : QString());
+        env_.app.warning(name + QStringLiteral(": ") + why + QLatin1Char('.'));
+        return false;
+    }
+    box->setText(numberText(std::nearbyint(readNumber(box->text()))));
+    return true;
+}
+
 void frmTestData::txtSteady_Validate()
 {
+    kv::common::App &app = env_.app;
+    // A refused target shows the kept one, and the speed follows it.
+    const bool taken =
+        cargando || TakeSetPoint(txtSteady, CTRL_PID_REF, textOr(app, 365, "Target RPM"));
     ShowTargetSpeed();
-    if (!cargando)
+    if (!cargando && taken)
         sendBox(CTRL_PID_REF, txtSteady);
 }
 
@@ -321,6 +339,11 @@ void frmTestData::ShowTargetSpeed()
 
 void frmTestData::txtTargetSpeed_Validate()
 {
+    // Left unchanged, the speed shown for the target sends nothing: read
+    // back, its rounding would move the target.
+    if (!txtTargetSpeed->isModified())
+        return;
+    txtTargetSpeed->setModified(false);
     const kv::common::SettingsState &c = env_.app.cfg;
     // A speed is no engine speed until the ratio is known.
     if (c.rpm_ratio == 0) {
@@ -336,12 +359,12 @@ void frmTestData::txtTargetSpeed_Validate()
     txtSteady->setText(k > 0 ? kv::common::plainSingle(float(speed / k * c.rpm_ratio))
                              : QStringLiteral("0"));
     if (!cargando)
-        sendBox(CTRL_PID_REF, txtSteady);
+        txtSteady_Validate();
 }
 
 void frmTestData::txtRAMP_RPM_ini_Validate()
 {
-    if (cargando)
+    if (cargando || !TakeSetPoint(txtRAMP_RPM_ini, CTRL_MIN_RPM, textOr(env_.app, 241, "Min RPM")))
         return;
     SyncRampStopFields();
     txtRAMP_Validate();
@@ -349,10 +372,12 @@ void frmTestData::txtRAMP_RPM_ini_Validate()
 
 void frmTestData::txtRAMP_RPM_end_Validate()
 {
-    if (cargando)
+    const double threshold = env_.app.cfg.auto_rpm_threshold;
+    if (cargando ||
+        !TakeSetPoint(txtRAMP_RPM_end, CTRL_MAX_RPM, textOr(env_.app, 242, "Max RPM"), threshold))
         return;
     const std::optional<double> end = BoxNumber(txtRAMP_RPM_end->text());
-    ramp_max_rpm = end ? float(*end + env_.app.cfg.auto_rpm_threshold) : kNoValue;
+    ramp_max_rpm = end ? float(*end + threshold) : kNoValue;
     SyncRampStopFields();
     if (ramp_max_rpm > kNoValue)
         send(CTRL_MAX_RPM, ramp_max_rpm);
@@ -375,7 +400,7 @@ void frmTestData::txtRampTime_Validate()
 
 void frmTestData::txtRAMP_Validate()
 {
-    if (cargando)
+    if (cargando || !TakeSetPoint(txtRAMP, CTRL_RAMP_RATE, textOr(env_.app, 286, "Acceleration")))
         return;
     const std::optional<double> typed = BoxNumber(txtRAMP->text());
     const std::optional<double> start = BoxNumber(txtRAMP_RPM_ini->text());

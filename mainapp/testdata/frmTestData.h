@@ -89,6 +89,11 @@ public:
     void ApplyRampSettings();
     void SyncRampStopFields();
     void ShowDecelRate();
+    // Keeps the set point typed into `box` for parameter `key` (sent with
+    // `offset` added) when the key holds it, as the whole number the box
+    // then shows; otherwise the box shows the kept one again, the operator
+    // is told why, and false: nothing may be sent. An empty box is kept.
+    bool TakeSetPoint(QLineEdit *box, std::int16_t key, const QString &name, double offset = 0);
     void txtSteady_Validate();
     void txtTargetSpeed_Validate();
     // Target Speed shows the steady target as a speed; nothing while the

@@ -14,9 +14,9 @@ namespace
 {
 
 using kv::common::FormatNum;
+using kv::common::kMaxRpmRatio;
 using kv::common::paddedDouble;
 using kv::common::paddedSingle;
-using kv::common::kMaxRpmRatio;
 using namespace kv::chart;
 
 } // namespace
@@ -53,7 +53,7 @@ bool ApplyProperty(kv::common::App &app, kv::analysis::TestGrid &grid, int row, 
             ratio = grid.TextMatrix(row, 13);
         }
         if (kv::common::readNumber(ratio) > kMaxRpmRatio)
-            ratio = QStringLiteral("250");
+            ratio = kv::common::plainSingle(kMaxRpmRatio);
         set(13, ratio);
         if (chart.testcount() < 1)
             return false;

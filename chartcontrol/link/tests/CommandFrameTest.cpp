@@ -36,14 +36,20 @@ INSTANTIATE_TEST_SUITE_P(
     KeysAndValues, ParameterFrames,
     ::testing::Values(
         FrameCase{210, 3000, {0xD2, 0x70, 0x17, 0xB5}},
-        FrameCase{193, -10, {0xC1, 0xEC, 0xFF, 0xD2}},  // negative: two's complement
-        FrameCase{196, 1.5f, {0xC4, 0x80, 0x01, 0x45}}, // scale 1/256
-        FrameCase{212, 50, {0xD4, 0x7F, 0x00, 0xAB}},
-        // The quotient is formed in double precision: 100 / 0.39215687f is
-        // 254.99999..., where a float quotient would round up to 255.
-        FrameCase{212, 100, {0xD4, 0xFE, 0x00, 0x2A}},
-        FrameCase{194, 100, {0xC2, 0xFE, 0x03, 0x3F}},   // 1022.9999... truncated
-        FrameCase{235, 12.3f, {0xEB, 0x7B, 0x00, 0x90}}, // scale 0.1
+        FrameCase{193, -10, {0xC1, 0xEC, 0xFF, 0xD2}},   // negative: two's complement
+        FrameCase{196, 1.5f, {0xC4, 0x80, 0x01, 0x45}},  // scale 1/256
+        FrameCase{212, 50, {0xD4, 0x7F, 0x00, 0xAB}},    // 127.5 counts: truncated
+        FrameCase{212, 99.9f, {0xD4, 0xFE, 0x00, 0x2A}}, // 254.7 counts
+        // A whole count the float scale misses by its rounding is that
+        // count: 100 / 0.39215687f is 254.99999..., yet 100 % is 255.
+        FrameCase{212, 100, {0xD4, 0xFF, 0x00, 0x2B}},
+        FrameCase{212, 20, {0xD4, 0x33, 0x00, 0xE7}},     // 51
+        FrameCase{212, 40, {0xD4, 0x66, 0x00, 0xB2}},     // 102
+        FrameCase{212, 60, {0xD4, 0x99, 0x00, 0x4D}},     // 153
+        FrameCase{212, 80, {0xD4, 0xCC, 0x00, 0x18}},     // 204
+        FrameCase{194, 100, {0xC2, 0xFF, 0x03, 0x3E}},    // 1023
+        FrameCase{194, 99.95f, {0xC2, 0xFE, 0x03, 0x3F}}, // 1022.49 counts
+        FrameCase{235, 12.3f, {0xEB, 0x7B, 0x00, 0x90}},  // scale 0.1
         // The ramp rate, read signed, is clamped to -32767..32767 (not -32768).
         FrameCase{193, -20000, {0xC1, 0x01, 0x80, 0x40}},
         FrameCase{193, 20000, {0xC1, 0xFF, 0x7F, 0x41}},
@@ -100,7 +106,8 @@ TEST(ConfigKeyTable, HoldsWhatTheControllerReadsAsWritten)
 }
 
 // The nearest held value: beyond an end it is that end, moved inward to a
-// number the given decimals write; within the span the value stays.
+// number the given decimals write; within the span the value rounded half
+// to even to those decimals, so a box shows what is sent.
 TEST(ConfigKeyTable, HeldValueIsTheNearestTheKeyHolds)
 {
     struct Case {
@@ -111,9 +118,10 @@ TEST(ConfigKeyTable, HeldValueIsTheNearestTheKeyHolds)
     };
     for (const Case c :
          {Case{210, 20000, -1, 16383.5}, Case{210, 20000, 0, 16383}, Case{210, -5, 0, 0},
-          Case{210, 2500.5, 0, 2500.5}, Case{193, -20000, -1, -16383.5},
-          Case{193, -20000, 0, -16383}, Case{194, 150, 1, 100}, Case{228, 200, 2, 127.99},
-          Case{198, 300, 3, 127}, Case{206, 400, 0, 255}}) {
+          Case{210, 2500.5, -1, 2500.5}, Case{210, 2500.5, 0, 2500}, Case{210, 2501.5, 0, 2502},
+          Case{194, 33.36, 1, 33.4}, Case{193, -20000, -1, -16383.5}, Case{193, -20000, 0, -16383},
+          Case{194, 150, 1, 100}, Case{228, 200, 2, 127.99}, Case{198, 300, 3, 127},
+          Case{206, 400, 0, 255}}) {
         SCOPED_TRACE(c.key);
         EXPECT_DOUBLE_EQ(HeldValue(c.key, c.value, c.decimals), c.held) << c.value;
         EXPECT_TRUE(ParameterHolds(c.key, HeldValue(c.key, c.value, c.decimals)));

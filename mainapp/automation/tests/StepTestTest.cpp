@@ -8,6 +8,7 @@
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTypes.h"
 
 #include "TempHome.h"
@@ -153,7 +154,7 @@ TEST_F(StepTestTest, RecordsTheSetTimeAveragesItAndDrawsTheLineBetweenSteps)
     EXPECT_TRUE(warnings.isEmpty());
 }
 
-TEST_F(StepTestTest, StopsAboveTheHighestSpeedAfterSendingTheNextTarget)
+TEST_F(StepTestTest, StopsAboveTheHighestSpeedWithoutSendingATargetPastIt)
 {
     settings.step_rec_time = 0.2f;
     settings.step_min_rpm = 2000;
@@ -163,6 +164,7 @@ TEST_F(StepTestTest, StopsAboveTheHighestSpeedAfterSendingTheNextTarget)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(recordStep(600, 100), 10) << "step " << i;
     EXPECT_EQ(step.step_target, 3500);
+    EXPECT_EQ(link.ReadParam(kv::chart::CTRL_PID_REF), 3000) << "the last target sent is Max";
     EXPECT_EQ(link.state.run.post_count_left, 10) << "the stop request";
     EXPECT_EQ(stopTimers, 1);
     EXPECT_FALSE(step.status().running);
@@ -179,6 +181,7 @@ TEST_F(StepTestTest, StopsAboveTheHighestSpeedAfterSendingTheNextTarget)
     step.StartStepTest();
     EXPECT_EQ(recordStep(600, 100), 10);
     EXPECT_EQ(step.step_target, 7500);
+    EXPECT_EQ(link.ReadParam(kv::chart::CTRL_PID_REF), 7000);
     EXPECT_EQ(link.state.run.post_count_left, 10);
 }
 

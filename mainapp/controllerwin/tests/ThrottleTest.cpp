@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 namespace kv::controllerwin::test
 {
 namespace
@@ -29,7 +31,9 @@ constexpr int kSensor = 79; // "O-Analog  6"
 // The controller's raw value of a throttle percentage (100 / 255 a count).
 int thr(float percent)
 {
-    return static_cast<int>(double(percent) / double(100.0f / 255.0f));
+    // 255 counts are 100 %: a fraction of a count is dropped, a whole
+    // count never.
+    return static_cast<int>(std::floor(double(percent) * 255.0 / 100.0 + 1e-9));
 }
 
 class ThrottleTest : public ControllerWinTest

@@ -24,7 +24,7 @@ public:
     {
         log_.push_back(name_ + " " + std::to_string(key) + "=" +
                        QString::number(value).toStdString());
-        if (correctRelays && key == CTRL_RELAYS && (value < 0 || value > 255))
+        if (correctRelays && key == CTRL_RELAYS && value > 200)
             value = 0;
     }
     bool correctRelays = false;
@@ -57,8 +57,8 @@ TEST_F(ParamChanges, AWindowCorrectsTheValueForEveryoneAfterIt)
     RecordingWindow pid("pid", shown), throttle("throttle", shown);
     link.windows.open(ParamWindowSlot::Throttle, &throttle);
     link.windows.open(ParamWindowSlot::PIDMonitor, &pid);
-    link.SendParamValue(CTRL_RELAYS, 300);
-    const std::vector<std::string> expected = {"main 211=300", "pid 211=0", "throttle 211=0"};
+    link.SendParamValue(CTRL_RELAYS, 250);
+    const std::vector<std::string> expected = {"main 211=250", "pid 211=0", "throttle 211=0"};
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(stored(CTRL_RELAYS), 0);
     EXPECT_EQ(sent(), std::vector<std::string>{"211=0"});
@@ -68,19 +68,17 @@ TEST_F(ParamChanges, AWindowCorrectsTheValueForEveryoneAfterIt)
     EXPECT_EQ(shown, (std::vector<std::string>{"main 211=3", "throttle 211=3"}));
 }
 
-TEST_F(ParamChanges, TeethAreLimitedOnModelsFourAndFive)
+// The teeth key holds 255 on every model; models 4 and 5 take it as the
+// roller's teeth.
+TEST_F(ParamChanges, TeethAreLimitedToWhatTheirKeyHolds)
 {
-    const struct {
-        int model;
-        float sentTeeth;
-    } cases[] = {{4, 255}, {5, 255}, {3, 400}, {1, 400}};
-    for (const auto &c : cases) {
-        app.cfg.device_model = static_cast<std::int16_t>(c.model);
+    for (const int model : {4, 5, 3, 1}) {
+        app.cfg.device_model = static_cast<std::int16_t>(model);
         app.cfg.roller_teeth = 10;
         link.SendParamValue(CTRL_TEETH, 400);
-        EXPECT_EQ(stored(CTRL_TEETH), c.sentTeeth) << c.model;
-        EXPECT_EQ(sent(), std::vector<std::string>{"206=" + std::to_string(int(c.sentTeeth))});
-        EXPECT_EQ(app.cfg.roller_teeth, c.model >= 4 ? 255 : 10) << c.model;
+        EXPECT_EQ(stored(CTRL_TEETH), 255) << model;
+        EXPECT_EQ(sent(), std::vector<std::string>{"206=255"});
+        EXPECT_EQ(app.cfg.roller_teeth, model >= 4 ? 255 : 10) << model;
     }
 }
 
@@ -127,16 +125,37 @@ TEST_F(ParamChanges, NotANumberIsIgnoredAndClosesTheThrottle)
     EXPECT_EQ(sent(), std::vector<std::string>{"212=0"});
 }
 
-TEST_F(ParamChanges, ThrottleIsClampedToPercent)
+// Whoever sends, the windows are shown, the program keeps and the
+// controller receives what the key holds; the load-cell scale keeps its
+// sign and goes out as its magnitude.
+TEST_F(ParamChanges, EveryValueIsBroughtToWhatItsKeyHolds)
 {
     const struct {
-        float asked;
-        float stored;
-    } cases[] = {{150, 100}, {-3, 0}, {255, 100}, {40, 40}};
+        int key;
+        float asked, held;
+        const char *received;
+    } cases[] = {
+        {CTRL_THR1, 150, 100, "100"},
+        {CTRL_THR1, -3, 0, "0"},
+        {CTRL_THR1, 100, 100, "100"},
+        {CTRL_THR1, 40, 40, "40"},
+        {CTRL_PID_REF, -100, 0, "0"},
+        {CTRL_PID_REF, 20000, 16383.5f, "16383.5"},
+        {CTRL_PID_REF, 16383.5f, 16383.5f, "16383.5"},
+        {CTRL_RAMP_RATE, -20000, -16383.5f, "-16383.5"},
+        {CTRL_BRAKE, 150, 100, "100"},
+        {CTRL_RATIO, 250, 127, "127"},
+        {CTRL_KP, -1, 0, "0"},
+        {CTRL_LC_SCALE, -3, -3, "3"},
+    };
     for (const auto &c : cases) {
-        link.SendParamValue(CTRL_THR1, c.asked);
-        EXPECT_EQ(stored(CTRL_THR1), c.stored) << c.asked;
-        EXPECT_EQ(chart.ReadCommand(CTRL_THR1), c.stored) << c.asked;
+        SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.asked));
+        shown.clear();
+        link.SendParamValue(std::int16_t(c.key), c.asked);
+        EXPECT_EQ(shown, std::vector<std::string>{"main " + std::to_string(c.key) + "=" +
+                                                  QString::number(c.held).toStdString()});
+        EXPECT_EQ(stored(c.key), c.held);
+        EXPECT_EQ(sent(), std::vector<std::string>{std::to_string(c.key) + "=" + c.received});
     }
 }
 
@@ -213,9 +232,10 @@ TEST_F(BrakeKeys, SetPointSteps)
         {2549.6f, 33, 2400},
         {2549.6f, 34, 2600},
         {50, 33, 0},
-        // The target key holds at most 16383.5 RPM: a step stops there.
-        {16300, 34, 16383.5f},
-        {16383.5f, 34, 16383.5f},
+        // The target key holds at most 16383.5 RPM; a step stops at 16383,
+        // the whole number the PID window shows.
+        {16300, 34, 16383},
+        {16383.5f, 34, 16383},
         {16383.5f, 33, 16200},
     };
     for (const auto &c : cases) {
@@ -253,8 +273,8 @@ TEST_F(BrakeKeys, ModeAndThrottleToggles)
     app.cfg.pid_brake_key = 2;
     key(19);
     key(119);
-    EXPECT_EQ(sent(), (std::vector<std::string>{"205=1", "205=4", "212=99.6078", "212=0", "205=0"}))
-        << "the frame truncates 100 % to 254 counts";
+    EXPECT_EQ(sent(), (std::vector<std::string>{"205=1", "205=4", "212=100", "212=0", "205=0"}))
+        << "100 % goes out as all 255 counts";
 }
 
 TEST_F(BrakeKeys, NoSetPointNoStep)

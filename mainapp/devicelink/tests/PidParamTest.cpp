@@ -129,6 +129,10 @@ TEST_F(PidParams, TypedValuesAreAdjustedSentAndShownBack)
         {&PidParamTabs::txtRAMP, "-20000", CTRL_RAMP_RATE, -16383, "-16383"},
         {&PidParamTabs::txtP, "200", CTRL_KP, 127, "127.00"},
         {&PidParamTabs::txtKda, "200", CTRL_TDR, 127.99f, "127.99"},
+        // A box sends its number as it shows it, rounded half to even.
+        {&PidParamTabs::txtRPM, "2500.5", CTRL_PID_REF, 2500, "2500"},
+        {&PidParamTabs::txtRPM, "2501.5", CTRL_PID_REF, 2502, "2502"},
+        {&PidParamTabs::txtBrake, "33.36", CTRL_BRAKE, 33.4f, "33.4"},
     };
     for (const Case &c : cases) {
         type(tabs().*c.field, QString::fromLatin1(c.typed));

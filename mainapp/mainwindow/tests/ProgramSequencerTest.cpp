@@ -173,3 +173,34 @@ TEST_F(SequencerProgramTest, ARefusedPlaybackFileKeepsTheFileLoadedBefore)
     EXPECT_EQ(window->picSimulation->grab().toImage(), before) << "drawn as before";
     window->close();
 }
+
+// A window opened again while a playback is paused places the cursor line
+// before it is shown, at the picture's size before the layout; the laid-out
+// size arrives as the window is shown, and the line follows it.
+TEST_F(SequencerProgramTest, ACursorPlacedBeforeTheWindowIsShownFollowsTheLaidOutSize)
+{
+    kv::automation::frmSequencer *sequencer = openSequencer(2, "run.csv", rampCsv());
+    ASSERT_NE(sequencer, nullptr);
+    QTest::mouseClick(sequencer->cmdOpenCSV, Qt::LeftButton);
+    ASSERT_EQ(program.sequencer->playback.seq_csv_rows(), 100);
+    sequencer->close();
+
+    QWidget window;
+    auto *picture = new kv::automation::PlaybackPicture(app().chart);
+    picture->setParent(&window);
+    picture->setGeometry(0, 0, 420, 180);
+    picture->placeCursor(3.4);
+    picture->setGeometry(0, 0, 840, 360);
+    window.resize(840, 360);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    kv::test::SaveShot(window, QStringLiteral("playback-cursor-reopened"));
+
+    ASSERT_TRUE(picture->picSimul->isVisible()) << "the cursor line";
+    const QRect drawn = picture->picSimul->geometry();
+    picture->placeCursor(3.4);
+    const QRect belongs = picture->picSimul->geometry();
+    EXPECT_GT(belongs.x(), 840 / 4) << "past the start of the time axis";
+    EXPECT_EQ(drawn.x(), belongs.x()) << "where 3.4 s belongs on the shown picture";
+    EXPECT_EQ(drawn.height(), 360) << "the picture's whole height";
+}

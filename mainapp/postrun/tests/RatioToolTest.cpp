@@ -12,6 +12,9 @@
 #include "mainapp/postrun/RatioRules.h"
 #include "mainapp/postrun/frmRatio.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
+#include "chartcontrol/link/LinkTypes.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -153,6 +156,43 @@ TEST_F(RatioBench, ControllerAsksForTheToolAndItsStartButtonContinues)
     ASSERT_EQ(ratio.size(), 1u) << "CTRL_RATIO sent";
     EXPECT_NEAR(sim->sim().params().value(kv::benchsim::key::kRatio), app().cfg.rpm_ratio, 0.01);
     EXPECT_TRUE(s.windows.gauges_open) << "the start button's logic ran";
+}
+
+// A measured ratio beyond what the controller's ratio key holds is neither
+// kept nor sent, and the tool stays open; one it holds is kept and sent as
+// shown.
+TEST_F(RatioBench, ContinueKeepsAndSendsOnlyARatioTheControllerHolds)
+{
+    connect(4);
+    w().menus.mnRatio->trigger();
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    const float before = app().cfg.rpm_ratio;
+    tool->txtRPM->setText(QStringLiteral("200000"));
+    hold(1500, 500);
+    ASSERT_GT(kv::common::readNumber(tool->lblRatio->text()), 127);
+    asked.clear();
+    tool->cmdTerminar->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("is not an engine to roller speed ratio (0 to 127)"))
+        << asked[0].toStdString();
+    EXPECT_EQ(ratioTool(), tool) << "the tool stays open";
+    EXPECT_EQ(app().cfg.rpm_ratio, before);
+    run(200);
+    EXPECT_TRUE(paramWrites(kv::benchsim::key::kRatio).empty());
+
+    tool->txtRPM->setText(QStringLiteral("180000"));
+    hold(1500, 500);
+    const double shown = kv::common::readNumber(tool->lblRatio->text());
+    ASSERT_LT(shown, 127);
+    tool->cmdTerminar->click();
+    EXPECT_EQ(ratioTool(), nullptr);
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, float(shown));
+    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_RATIO), float(shown));
+    run(200);
+    ASSERT_EQ(paramWrites(kv::benchsim::key::kRatio).size(), 1u);
+    EXPECT_EQ(sim->sim().params().raw(kv::benchsim::key::kRatio),
+              kv::chart::RawParameterValue(kv::chart::CTRL_RATIO, float(shown)));
 }
 
 TEST_F(RatioBench, F7ThenContinueAtRestStoresOneAndSendsNothingToAnOldModel)

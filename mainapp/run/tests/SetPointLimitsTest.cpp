@@ -7,18 +7,31 @@
 
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/config/frmConfiguration.h"
+#include "mainapp/controllerwin/frmPIDConfiguration.h"
+#include "mainapp/controllerwin/frmThrottle.h"
+#include "mainapp/devicelink/PidParamTabs.h"
+#include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/testdata/frmTestData.h"
+
+#include "chartcontrol/link/ConfigKeyTable.h"
 
 #include "ParamTable.h"
 #include "WindowShot.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace kv::run::test
@@ -88,6 +101,41 @@ protected:
         }
         return out;
     }
+    // The raw counts of `key` the simulator received from `from` on.
+    std::vector<int> counts(int key, std::size_t from) const
+    {
+        std::vector<int> out;
+        const auto &all = sim->sim().commands();
+        for (std::size_t i = from; i < all.size(); ++i) {
+            const Command &c = all[i].command;
+            if (c.kind == Command::Kind::ParamWrite && c.bytes[0] == key) {
+                const int raw = c.bytes[1] + 256 * c.bytes[2];
+                out.push_back(key == key::kRampRate ? std::int16_t(raw) : raw);
+            }
+        }
+        return out;
+    }
+    template <typename W> static W *shown()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = dynamic_cast<W *>(top); w && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    static void leave(QWidget *field)
+    {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(field, &out);
+    }
+    // Typed into the box of an active window, then Enter.
+    static void enter(QLineEdit *box, const char *text)
+    {
+        QApplication::setActiveWindow(box->window());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
     static double scaleOf(int key)
     {
         const double scale = kv::benchsim::ParamTable::scaleOf(key);
@@ -137,7 +185,7 @@ TEST_F(SetPointLimits, ScriptsSendOnlyWhatTheControllerReadsAsWritten)
         {"BRAKE=99.9", 194, 99.9},
         {"BRAKE=100", 194, 100},
         {"BRAKE=100.1", 194, NAN},
-        // The ratio fits the settings (0 to 250) and its parameter (to 127).
+        // The ratio fits its parameter and the settings, which take what it holds (0 to 127).
         {"RATIO=0", 198, 0},
         {"RATIO=0.5", 198, 0.5},
         {"RATIO=-0.5", 198, NAN},
@@ -331,6 +379,237 @@ TEST_F(SetPointLimits, StepSpeedFieldsTakeOnlyWhatTheStepTestTakes)
     kv::common::runHook(app().hooks.SaveStepTestSettings);
     EXPECT_EQ(app().store.read("kv1_38", "step_test", "min_rpm"), "2000");
     EXPECT_EQ(app().store.read("kv1_38", "step_test", "max_rpm"), "3000");
+}
+
+// Every sender at each end of its key, just inside and just beyond: the
+// simulator receives the count of what the window shows and the program
+// keeps, or the value is refused with a message and nothing is sent.
+TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
+{
+    app().cfg.pid_rpm_step = 500;
+    arm(); // the set-up panel open
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->stab->setCurrentIndex(panel->stab->count() - 1); // the test types
+    w().menus.mnPIDmonitor->trigger();
+    auto *pid = shown<kv::devicelink::frmPIDMonitor>();
+    ASSERT_NE(pid, nullptr);
+    kv::devicelink::PidParamTabs &tabs = *pid->stab;
+    w().menus.mnThrottleConfig->trigger();
+    auto *throttle = shown<kv::controllerwin::frmThrottle>();
+    ASSERT_NE(throttle, nullptr);
+    w().hooks.ShowPIDConfiguration();
+    auto *grid = shown<kv::controllerwin::frmPIDConfiguration>();
+    ASSERT_NE(grid, nullptr);
+    kv::automation::frmSequencer *seq = sequencerOn(1);
+    ASSERT_NE(seq, nullptr);
+    const double threshold = app().cfg.auto_rpm_threshold;
+
+    // Each sender takes the text as the operator gives it; what it answers
+    // reads the number its window shows once the bytes went out, in its
+    // key's units.
+    using Shown = std::function<double()>;
+    using Send = std::function<Shown(const char *)>;
+    const auto number = [](const QLineEdit *box, double offset = 0) -> Shown {
+        return [box, offset] { return kv::common::readNumber(box->text()) + offset; };
+    };
+    const auto panelBox = [&](QLineEdit *box, double offset = 0) -> Send {
+        return [=](const char *text) {
+            enter(box, text);
+            return number(box, offset);
+        };
+    };
+    // The panel's fields are offered with their test type chosen.
+    const auto chooseType = [&](const std::string &sender) {
+        const int type = sender.rfind("panel ramp", 0) == 0 ? 2 : 1;
+        if (sender.rfind("panel", 0) == 0 && !panel->optTestType[type]->isChecked()) {
+            panel->optTestType[type]->click();
+            run(200);
+        }
+    };
+    const auto pidTyped = [&](QLineEdit *box) -> Send {
+        return [=](const char *text) {
+            box->setText(QString::fromLatin1(text));
+            leave(box);
+            return number(box);
+        };
+    };
+    const std::map<std::string, Send> senders = {
+        {"panel steady", panelBox(panel->txtSteady)},
+        {"panel target speed",
+         [&](const char *text) {
+             enter(panel->txtTargetSpeed, text);
+             return number(panel->txtSteady);
+         }},
+        {"panel ramp start", panelBox(panel->txtRAMP_RPM_ini)},
+        {"panel ramp end", panelBox(panel->txtRAMP_RPM_end, threshold)},
+        {"panel ramp rate", panelBox(panel->txtRAMP)},
+        {"PID typed RPM", pidTyped(tabs.txtRPM)},
+        {"PID typed brake", pidTyped(tabs.txtBrake)},
+        {"PID stepped brake",
+         [&](const char *text) {
+             tabs.txtBrake->setText(QString::fromLatin1(text));
+             QApplication::setActiveWindow(pid);
+             tabs.txtBrake->setFocus();
+             QTest::keyClick(tabs.txtBrake, Qt::Key_PageDown); // up by 5
+             return number(tabs.txtBrake);
+         }},
+        {"brake keys",
+         [&](const char *text) {
+             program.link.SetParamLocal(kv::chart::CTRL_PID_REF,
+                                        float(kv::common::readNumber(QString::fromLatin1(text))));
+             QTest::keyClick(&w(), Qt::Key_PageDown); // up by a step
+             return number(tabs.txtRPM);
+         }},
+        {"PID configuration grid",
+         [&](const char *text) -> Shown {
+             // The row of the key the case names first: "D4 100".
+             const QString row = QString::fromLatin1(text).section(' ', 0, 0);
+             for (int r = 0; r < grid->grd->rowCount(); ++r)
+                 if (grid->grd->item(r, 0)->text() == row) {
+                     grid->grd->setCurrentCell(r, 2);
+                     QTest::keyClicks(grid->txtGrd, QString::fromLatin1(text).section(' ', 1));
+                     QTest::keyClick(grid->txtGrd, Qt::Key_Tab);
+                     return [&, r] { return kv::common::readNumber(grid->grd->item(r, 2)->text()); };
+                 }
+             ADD_FAILURE() << "no row " << row.toStdString();
+             return [] { return 0.0; };
+         }},
+        {"configuration dialog",
+         [&](const char *text) -> Shown {
+             double shownValue = NAN;
+             kv::common::test::answerNextModal([&](QWidget *modal) {
+                 auto *dialog = qobject_cast<kv::config::frmConfiguration *>(modal);
+                 if (!dialog) {
+                     ADD_FAILURE() << "no configuration dialog";
+                     modal->close();
+                     return;
+                 }
+                 dialog->txtBrakeOffset->setText(QString::fromLatin1(text));
+                 emit dialog->txtBrakeOffset->editingFinished();
+                 shownValue = kv::common::readNumber(dialog->txtBrakeOffset->text());
+                 dialog->reject();
+             });
+             w().menus.mnConfiguracion->trigger();
+             return [shownValue] { return shownValue; };
+         }},
+        {"throttle set-up",
+         [&](const char *text) {
+             enter(throttle->txtTHR1max, text);
+             return number(throttle->txtTHR1max);
+         }},
+        {"script",
+         [&](const char *text) -> Shown {
+             chosen = script(QByteArray("; set point\n") + text + "\n");
+             QTest::mouseClick(seq->cmdOpen, Qt::LeftButton);
+             runToEnd(*seq);
+             const double written = kv::common::readNumber(QString::fromLatin1(text).section('=', 1));
+             return [written] { return written; };
+         }},
+    };
+    const struct {
+        const char *sender;
+        int key;
+        const char *text;
+        double held; // NAN: refused
+        int count;   // what the simulator receives
+    } cases[] = {
+        // The panel refuses what its key cannot hold, in the whole RPM it shows.
+        {"panel steady", 210, "-1", NAN, 0},
+        {"panel steady", 210, "-100", NAN, 0},
+        {"panel steady", 210, "0", 0, 0},
+        {"panel steady", 210, "1", 1, 2},
+        {"panel steady", 210, "2500.5", 2500, 5000},
+        {"panel steady", 210, "16382", 16382, 32764},
+        {"panel steady", 210, "16383", 16383, 32766},
+        {"panel steady", 210, "16384", NAN, 0},
+        {"panel steady", 210, "20000", NAN, 0},
+        {"panel target speed", 210, "100000", NAN, 0},
+        {"panel target speed", 210, "0", 0, 0},
+        {"panel ramp start", 199, "-1", NAN, 0},
+        {"panel ramp start", 199, "0", 0, 0},
+        {"panel ramp start", 199, "16383", 16383, 32766},
+        {"panel ramp start", 199, "16384", NAN, 0},
+        {"panel ramp start", 199, "2000", 2000, 4000},
+        {"panel ramp end", 200, "-1", NAN, 0},
+        {"panel ramp end", 200, "16283", 16383, 32766},
+        {"panel ramp end", 200, "16284", NAN, 0},
+        {"panel ramp end", 200, "6000", 6100, 12200},
+        {"panel ramp rate", 193, "16384", NAN, 0},
+        {"panel ramp rate", 193, "-16384", NAN, 0},
+        // The PID window brings a value to what its key holds, as it shows it.
+        {"PID typed RPM", 210, "-1", 0, 0},
+        {"PID typed RPM", 210, "0", 0, 0},
+        {"PID typed RPM", 210, "2500.5", 2500, 5000},
+        {"PID typed RPM", 210, "16383", 16383, 32766},
+        {"PID typed RPM", 210, "16384", 16383, 32766},
+        {"PID typed brake", 194, "-0.1", 0, 0},
+        {"PID typed brake", 194, "0.1", 0.1, 1},
+        {"PID typed brake", 194, "99.9", 99.9, 1021},
+        {"PID typed brake", 194, "100", 100, 1023},
+        {"PID typed brake", 194, "100.1", 100, 1023},
+        {"PID stepped brake", 194, "94", 99, 1012},
+        {"PID stepped brake", 194, "96", 100, 1023},
+        {"brake keys", 210, "15800", 16000, 32000},
+        {"brake keys", 210, "16000", 16383, 32766},
+        {"brake keys", 210, "16383", 16383, 32766},
+        {"PID configuration grid", 212, "D4 -5", 0, 0},
+        {"PID configuration grid", 212, "D4 100", 100, 255},
+        {"PID configuration grid", 212, "D4 150", 100, 255},
+        {"PID configuration grid", 210, "D2 16383.5", 16383.5, 32767},
+        {"PID configuration grid", 210, "D2 20000", 16383.5, 32767},
+        {"PID configuration grid", 212, "D4 0", 0, 0},
+        {"configuration dialog", 207, "-0.1", 0, 0},
+        {"configuration dialog", 207, "33.36", 33.4, 341},
+        {"configuration dialog", 207, "100", 100, 1023},
+        {"configuration dialog", 207, "100.1", 100, 1023},
+        {"throttle set-up", 214, "-1", 0, 0},
+        {"throttle set-up", 214, "0.5", 0.5, 1},
+        {"throttle set-up", 214, "99.5", 99.5, 253},
+        {"throttle set-up", 214, "100", 100, 255},
+        {"throttle set-up", 214, "120", 100, 255},
+        // A script refuses what its key cannot hold when it is read.
+        {"script", 212, "THR=100", 100, 255},
+        {"script", 212, "THR=100.5", NAN, 0},
+        {"script", 194, "BRAKE=100", 100, 1023},
+        {"script", 210, "REF=16383.5", 16383.5, 32767},
+        {"script", 210, "REF=16384", NAN, 0},
+        {"script", 212, "THR=0", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sender) + ": " + c.text);
+        const Send &send = senders.at(c.sender);
+        chooseType(c.sender);
+        asked.clear();
+        run(200); // the brake keys take one press a tenth of a second
+        const float before = program.link.ReadParam(std::int16_t(c.key));
+        const std::size_t from = mark();
+        const Shown reading = send(c.text);
+        run(200);
+        const double shownValue = reading();
+        const std::vector<int> got = counts(c.key, from);
+        const float kept = program.link.ReadParam(std::int16_t(c.key));
+        if (std::string(c.text) == "-100")
+            kv::test::SaveShot(*panel, QStringLiteral("set-up-panel-steady-refused"));
+        if (std::string(c.sender) == "PID typed RPM" && std::string(c.text) == "16384")
+            kv::test::SaveShot(*pid, QStringLiteral("pid-window-typed-beyond-target"));
+        if (std::isnan(c.held)) {
+            EXPECT_FALSE(asked.isEmpty()) << "refused with a message";
+            EXPECT_TRUE(got.empty()) << "nothing refused is sent: " << got.front();
+            EXPECT_EQ(kept, before) << "nothing refused is kept";
+            continue;
+        }
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        EXPECT_NEAR(shownValue, c.held, 1e-9) << "what the window shows";
+        EXPECT_FLOAT_EQ(kept, float(c.held)) << "what the program keeps";
+        ASSERT_FALSE(got.empty()) << "nothing sent";
+        EXPECT_EQ(got.back(), c.count) << "what the simulator receives";
+        EXPECT_EQ(got.back(), kv::chart::RawParameterValue(c.key, kept));
+    }
+    seq->close();
+    grid->close();
+    throttle->close();
+    pid->close();
 }
 
 } // namespace

@@ -173,7 +173,8 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
             if (targets.empty() || targets.back() != paramValue(c))
                 targets.push_back(paramValue(c));
     }
-    EXPECT_EQ(targets, (std::vector<int>{2000, 2500, 3000, 3500}))
+    EXPECT_EQ(targets, (std::vector<int>{2000, 2500, 3000}))
+        << "no target past Max"
         << "target " << step.step_target << " S " << s.rows.sample_pos << " ends "
         << (ends.empty() ? -1 : ends.back()) << " count " << app().chart->count() << " link "
         << s.link.link_state << " open " << s.link.port_open << " ended at " << endedAt << " now "

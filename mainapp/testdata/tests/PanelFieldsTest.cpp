@@ -76,12 +76,14 @@ TEST_F(TestDataTest, TypedDataReachTheSettingsStateAndTheLiveTest)
     EXPECT_EQ(app.cfg.useclamp, 0);
     pty.drain(10);
     type(p.txtRatio, QStringLiteral("300"));
-    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 250);
+    // The ratio key holds 127: the panel, the test and the program's copy
+    // keep what the controller receives.
+    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 127);
     chart.setTestsel(-1);
-    EXPECT_FLOAT_EQ(chart.Test(TD_Ratio).toFloat(), 250);
-    EXPECT_EQ(p.txtRatio->text(), QStringLiteral("250.000"));
+    EXPECT_FLOAT_EQ(chart.Test(TD_Ratio).toFloat(), 127);
+    EXPECT_EQ(p.txtRatio->text(), QStringLiteral("127.000"));
     EXPECT_EQ(sentKeys(), (std::vector<int>{198}));
-    EXPECT_FLOAT_EQ(link.ReadParam(CTRL_RATIO), 250);
+    EXPECT_FLOAT_EQ(link.ReadParam(CTRL_RATIO), 127);
     type(p.txtRatio, QStringLiteral("abc"));
     EXPECT_TRUE(p.optPinza[0]->isChecked()) << "no number: the clamp";
     EXPECT_EQ(app.cfg.useclamp, -1);
