@@ -423,7 +423,7 @@ TEST_F(ObdBenchRun, ARunRecordedAfterObdWasSwitchedOffHoldsNoObdChannel)
     for (int code = 144; code <= 191; ++code)
         EXPECT_FALSE(keys.contains(char(code))) << code;
     EXPECT_TRUE(channelInfoLine(file, 144).isEmpty());
-    chart.setTestsel(1);
+    chart.setTestsel(std::int16_t(chart.testcount() - 1)); // the run recorded first
     for (int code = 144; code <= 146; ++code)
         EXPECT_GE(chart.FindCh(std::int16_t(code)), 0) << code;
 }
