@@ -250,8 +250,8 @@ TEST(Persistence, TheChosenFontFamilyIsStoredAndTheBundledOneDrawn)
         for (const auto &way : ways) {
             for (const auto &f : families) {
                 const std::unique_ptr<GaugeBase> c = make();
-                SCOPED_TRACE(testing::Message() << c->metaObject()->className() << " by "
-                                                << way.how << ": " << f.chosen);
+                SCOPED_TRACE(testing::Message() << c->metaObject()->className() << " by " << way.how
+                                                << ": " << f.chosen);
                 way.give(*c, QString::fromLatin1(f.chosen));
                 EXPECT_EQ(c->font().family(), f.drawn);
                 EXPECT_EQ(c->Font().family(), f.chosen);

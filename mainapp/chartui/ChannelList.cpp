@@ -79,7 +79,8 @@ bool ChartUi::listed(int row) const
     // made of their rows.
     const ChartTest *current =
         chart_.testcount() > 0 ? chart_.model().loadedTest(chart_.TestSelCUR()) : nullptr;
-    return current != nullptr && current->FindChannel(chart_.gch(std::int16_t(row), chkey).toInt()) >= 0;
+    return current != nullptr &&
+           current->FindChannel(chart_.gch(std::int16_t(row), chkey).toInt()) >= 0;
 }
 
 void ChartUi::LoadChannelListCtrl()

@@ -361,9 +361,8 @@ TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
     for (const auto &bad : samples) {
         for (const auto &c : cases) {
             SCOPED_TRACE(testing::Message()
-                         << bad.what << ", stages " << c.stages << " filterSpeed "
-                         << c.filterSpeed << " roller filter " << c.rollerFilter << " low pass "
-                         << c.lowPass2);
+                         << bad.what << ", stages " << c.stages << " filterSpeed " << c.filterSpeed
+                         << " roller filter " << c.rollerFilter << " low pass " << c.lowPass2);
             m.setFilterA(c.stages);
             m.setFilterSpeed(c.filterSpeed);
             m.setRollerFilter(c.rollerFilter);
@@ -402,8 +401,7 @@ TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
                 }
             }
             const ChannelRecord &hp = *m.loadedTest(0)->power(), &hpi = *m.loadedTest(1)->power();
-            const ChannelRecord &tq = *m.loadedTest(0)->torque(),
-                                &tqi = *m.loadedTest(1)->torque();
+            const ChannelRecord &tq = *m.loadedTest(0)->torque(), &tqi = *m.loadedTest(1)->torque();
             EXPECT_NEAR(hp.max, hpi.max, hpi.max * 0.01);
             EXPECT_NEAR(tq.max, tqi.max, tqi.max * 0.01);
             EXPECT_EQ(hp.maxAT, hpi.maxAT);

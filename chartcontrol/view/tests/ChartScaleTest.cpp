@@ -374,8 +374,8 @@ TEST_F(ChartScaleTest, AnAxisIsTitledByADrawnTest)
         {0, 0, 0, "OBD Engine RPM (u)"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " hidden test drawn "
-                                        << c.hiddenVisible);
+        SCOPED_TRACE(testing::Message()
+                     << "cursor " << c.cursor << " hidden test drawn " << c.hiddenVisible);
         sources.settings.TestSelCUR = c.cursor;
         hidden.header.visible = c.hiddenVisible;
         drawn.header.visible = c.drawnVisible;

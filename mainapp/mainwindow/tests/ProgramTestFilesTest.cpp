@@ -52,9 +52,10 @@ protected:
     // A recorded test of `samples` samples on the roller (10 rpm more each
     // sample unless `speed` says), changed by `more` when given, saved
     // through the program's hook, then removed from the chart and the grid.
-    QString savedRun(const QString &name, int samples = 100,
-                     const std::function<float(int)> &speed = [](int i) { return float(i * 10); },
-                     const std::function<void(KVView38 &)> &more = {})
+    QString savedRun(
+        const QString &name, int samples = 100,
+        const std::function<float(int)> &speed = [](int i) { return float(i * 10); },
+        const std::function<void(KVView38 &)> &more = {})
     {
         kv::analysis::AddTest(w().testContext, name);
         KVView38 &chart = *w().oGraphs;
