@@ -222,9 +222,16 @@ protected:
         EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
         shots("06-cut");
     }
+    // The spike filter on a spike (a filter that changes nothing marks
+    // nothing).
     void filter()
     {
         grid().setTextMatrix(1, 43, "");
+        chart().setTestsel(0);
+        const std::int16_t engine = chart().FindCh(kv::chart::CH_ENGINE);
+        ASSERT_GE(engine, 0);
+        const int at = chart().count() / 2;
+        chart().setDataMatrix(at, engine, 4 * chart().DataMatrix(at, engine) + 1000);
         w().menus.mnFiltrar->trigger();
         EXPECT_EQ(grid().TextMatrix(1, 43), "*");
     }
