@@ -83,13 +83,23 @@ void GaugeBase::setForeColor(std::uint32_t color)
 QFont GaugeBase::Font()
 {
     ApplyChildFonts(fontChildren(), font());
-    return font();
+    QFont f = font();
+    f.setFamily(chosenFamily());
+    return f;
 }
 
 void GaugeBase::setFont(const QFont &font)
 {
-    QWidget::setFont(font);
-    ApplyChildFonts(fontChildren(), font);
+    family_ = font.family();
+    QFont drawn = font;
+    drawn.setFamily(kv::fonts::BundledFamily(family_));
+    QWidget::setFont(drawn);
+    ApplyChildFonts(fontChildren(), drawn);
+}
+
+QString GaugeBase::chosenFamily() const
+{
+    return family_.isEmpty() ? font().family() : family_;
 }
 
 void GaugeBase::setStyle(std::int16_t style)
@@ -161,8 +171,8 @@ void GaugeBase::raiseMouseDown(const QMouseEvent *event, QPointF originTwips)
 void GaugeBase::readFont(const PropertyBag &bag)
 {
     QFont f = font();
-    f.setFamily(
-        kv::fonts::BundledFamily(bag.read(QStringLiteral("FontName"), QStringLiteral("Arial"))));
+    family_ = bag.read(QStringLiteral("FontName"), QStringLiteral("Arial"));
+    f.setFamily(kv::fonts::BundledFamily(family_));
     const float size = props::readFloat(bag, QStringLiteral("FontSize"), 9.75f);
     if (size > 0 && size < 1000)
         f.setPointSizeF(size);
@@ -173,7 +183,7 @@ void GaugeBase::readFont(const PropertyBag &bag)
 
 void GaugeBase::writeFont(PropertyBag &bag) const
 {
-    bag.write(QStringLiteral("FontName"), font().family());
+    bag.write(QStringLiteral("FontName"), chosenFamily());
     props::writeFixed(bag, QStringLiteral("FontSize"), font().pointSizeF());
     props::writeInteger(bag, QStringLiteral("CharSet"), charSet_);
 }
@@ -197,6 +207,17 @@ void GaugeBase::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        // A family that arrives through QWidget is the one chosen; it is
+        // drawn in the bundled family standing in for it.
+        const QString family = font().family();
+        if (family != kv::fonts::BundledFamily(chosenFamily()))
+            family_ = family;
+        if (const QString drawn = kv::fonts::BundledFamily(chosenFamily()); drawn != family) {
+            QFont f = font();
+            f.setFamily(drawn);
+            QWidget::setFont(f); // spreads with its own change
+            return;
+        }
         ApplyChildFonts(fontChildren(), font());
         fitCaption();
     }

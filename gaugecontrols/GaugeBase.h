@@ -44,7 +44,9 @@ public:
     virtual void setEnabled(bool enabled) = 0;
     std::uint32_t ForeColor() const { return foreColor_; }
     void setForeColor(std::uint32_t color);
-    // Reading or setting the font spreads its family to the children.
+    // Reading or setting the font spreads its family to the children. The
+    // family is the one chosen (and stored with the design); the control
+    // draws in the bundled family standing in for it.
     QFont Font();
     void setFont(const QFont &font);
     std::int16_t Style() const { return style_; }
@@ -100,6 +102,7 @@ protected:
 
     void readFont(const PropertyBag &bag);
     void writeFont(PropertyBag &bag) const;
+    QString chosenFamily() const;
 
     QImage &beginSurface(std::uint32_t backColor);
 
@@ -116,6 +119,7 @@ protected:
     std::int16_t speed_ = 0;
     std::int16_t style_ = 0;
     std::int16_t charSet_ = 0;
+    QString family_; // chosen; empty: the widget font's own
     float value_ = 0;
     float max_ = 0;
     float min_ = 0;

@@ -81,7 +81,8 @@ void ChartTest::restartProcessing(const ProcessSettings &settings)
 
 float ChartTest::loadCellAt(std::int32_t pos, const ProcessSettings &settings) const
 {
-    if (lcell_ == nullptr)
+    // A load cell the calculation does not use never holds a row back.
+    if (lcell_ == nullptr || !loadCellApplies(settings, header))
         return 0.0f;
     float lc = lcell_->RawAt(pos);
     if (settings.GlitchFilter != 0 && pos > 0 && pos < roller_->count() - 2 && lc == 0.0f) {
@@ -111,8 +112,11 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
     };
     float speed = roller_->RawAt(pos);
     const float lcell = loadCellAt(pos, settings);
-    // A sample that is not a number never enters the stages.
+    // A sample that is not a number never enters the stages; its time
+    // still passes, so the next speed change is divided by both rows' time.
     if (!std::isfinite(speed) || !std::isfinite(lcell)) {
+        if (!s.primeSpeed)
+            s.accTime += dt;
         holdOutput();
         return;
     }

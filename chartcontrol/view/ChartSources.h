@@ -33,7 +33,8 @@ public:
 
     bool simulating() const { return testsel() == TEST_SIMULATION; }
     // The channel of `key` as a recorded test names it: the cursor test's,
-    // else the first loaded test's that holds it; null when none does.
+    // else the first loaded test's that holds it, a drawn test before a
+    // hidden one; null when none holds it.
     const ChannelRecord *recordedChannel(int key);
 };
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace kv::gauges;
 using kv::gauges::test::captionLabel;
 
@@ -217,4 +220,52 @@ TEST_F(PersistenceUnderCommaLocale, NumbersRoundTripWithThePoint)
     loaded.ReadProperties(bag);
     EXPECT_EQ(loaded.Max(), 1234.56f);
     EXPECT_EQ(loaded.Min(), -0.125f);
+}
+
+// Every control stores the family the operator chose, whichever way it came
+// (the control's font, the widget's font, a stored design), and draws in the
+// bundled family standing in for it.
+TEST(Persistence, TheChosenFontFamilyIsStoredAndTheBundledOneDrawn)
+{
+    const std::function<std::unique_ptr<GaugeBase>()> controls[] = {
+        [] { return std::make_unique<gauge>(); }, [] { return std::make_unique<termo>(); },
+        [] { return std::make_unique<number>(); }, [] { return std::make_unique<scroller>(); }};
+    const struct {
+        const char *how;
+        std::function<void(GaugeBase &, const QString &family)> give;
+    } ways[] = {
+        {"Font", [](GaugeBase &c, const QString &f) { c.setFont(QFont(f)); }},
+        {"widget font", [](GaugeBase &c, const QString &f) { c.QWidget::setFont(QFont(f)); }},
+        {"stored design",
+         [](GaugeBase &c, const QString &f) {
+             MemoryPropertyBag bag;
+             bag.write("FontName", f);
+             c.ReadProperties(bag);
+         }},
+    };
+    const struct {
+        const char *chosen, *drawn;
+    } families[] = {{"Arial", "Liberation Sans"}, {"DejaVu Serif", "DejaVu Serif"}};
+    for (const auto &make : controls) {
+        for (const auto &way : ways) {
+            for (const auto &f : families) {
+                const std::unique_ptr<GaugeBase> c = make();
+                SCOPED_TRACE(testing::Message() << c->metaObject()->className() << " by " << way.how
+                                                << ": " << f.chosen);
+                way.give(*c, QString::fromLatin1(f.chosen));
+                EXPECT_EQ(c->font().family(), f.drawn);
+                EXPECT_EQ(c->Font().family(), f.chosen);
+                MemoryPropertyBag bag;
+                c->WriteProperties(bag);
+                EXPECT_EQ(bag.read("FontName", ""), f.chosen);
+                // A copy of the control (a new gauge box copies the first).
+                const std::unique_ptr<GaugeBase> copy = make();
+                copy->setFont(c->Font());
+                MemoryPropertyBag copied;
+                copy->WriteProperties(copied);
+                EXPECT_EQ(copied.read("FontName", ""), f.chosen);
+                EXPECT_EQ(copy->font().family(), f.drawn);
+            }
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "AuxChannels.h"
 #include "Weather.h"
 
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/SettingsIo.h"
 #include "mainapp/devicelink/DeviceLinkState.h"
@@ -18,8 +19,8 @@ namespace
 
 const QString kSection = QStringLiteral("COMMS");
 constexpr int kInstrumentChannels = 5;
-// Host-side codes that the availability refresh clears first.
-constexpr int kFirstHostCode = 144, kLastHostCode = 254;
+using kv::channels::kFirstHostCode;
+using kv::channels::kLastHostCode;
 
 QString irKey(int i)
 {

@@ -8,6 +8,7 @@
 #include "mainapp/devicelink/DeviceLinkState.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
 #include "platform/Paths.h"
 #include "platform/PortNames.h"
 
@@ -212,6 +213,7 @@ void OBDII::ActualizaEstadoOBD()
 {
     const std::int16_t state = env.bridge.Get_State();
     // Live only while the library is ready, whatever was shown before.
+    const bool wasActive = st.obd_active;
     st.obd_active = state == kv::devicelink::kObdReady;
     if (state == lastShown_)
         return;
@@ -220,12 +222,27 @@ void OBDII::ActualizaEstadoOBD()
         env.ShowState(state);
     if (env.MenuCaption)
         env.MenuCaption(ObdMenuCaption(st.obd_port));
-    // Ready after the controller's channel list: the rows join it now.
-    if (st.obd_active && env.app.chart) {
+    if (!env.app.chart || st.obd_active == wasActive)
+        return;
+    // Ready after the controller's channel list: the rows join it now; no
+    // longer ready, they leave it, so the next test does not record them.
+    if (st.obd_active)
         NombrarCanalesOBD();
-        if (env.ChannelsMarked)
-            env.ChannelsMarked();
+    else
+        unmarkRows();
+    if (env.ChannelsMarked)
+        env.ChannelsMarked();
+}
+
+void OBDII::unmarkRows()
+{
+    kv::chart::KVView38 &chart = *env.app.chart;
+    for (int i = 0; i < kv::devicelink::kObdSlots; ++i) {
+        const std::int16_t row = chart.FindGch(codeOf(i));
+        if (row >= 0)
+            chart.setGch(row, kv::chart::chavailable, kv::chart::NOT_AVAIL);
     }
+    chart.model().RefreshAvailability();
 }
 
 void OBDII::NombrarCanalesOBD()
@@ -250,6 +267,8 @@ void OBDII::NombrarCanalesOBD()
                      pid != 0 ? QStringLiteral("OBD ") + NombrePID(pid, unit)
                               : QStringLiteral("OBD Ch ") + QString::number(i + 1));
     }
+    // A code no slot polls stays offered while a loaded test holds it.
+    chart.model().RefreshAvailability();
 }
 
 } // namespace kv::auxsources

@@ -85,6 +85,9 @@ public:
     OBDIIEnv env;
 
 private:
+    // The OBD rows of the channel table leave the recorded channels.
+    void unmarkRows();
+
     std::int16_t lastShown_ = -1;
     bool opened_ = false; // a connection was asked for since the last close
     // The PID each OBD channel of the newest test was named for.

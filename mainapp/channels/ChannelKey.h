@@ -22,6 +22,10 @@ QString hexCode(int code);
 // the text does not begin with one or the number is above 255.
 int readHexCode(const QString &text);
 
+// Codes of the host's own sources (OBD-II, external instruments, weather):
+// each source adds its channels to a test while it is connected.
+constexpr int kFirstHostCode = 144, kLastHostCode = 254;
+
 // Text typed by the operator that a channel line could not carry.
 bool hasLineBreaker(const QString &text);
 // The same characters replaced by blanks, for writing.

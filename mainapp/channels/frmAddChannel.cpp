@@ -57,6 +57,25 @@ const char *const kOperators = "+\tAddition\n-\tSubtraction\n*\tMultiplication\n
 
 constexpr int kTabStop = 50;
 
+// An action of the window points the data calls at its own test; when it
+// ends they address the current test again, which the chart draws.
+class CurrentTestBack
+{
+public:
+    explicit CurrentTestBack(KVView38 &chart) : chart_(chart) {}
+    ~CurrentTestBack()
+    {
+        const int count = chart_.testcount();
+        if (count > 0)
+            chart_.setTestsel(static_cast<i16>(std::clamp<int>(chart_.TestSelCUR(), 0, count - 1)));
+    }
+    CurrentTestBack(const CurrentTestBack &) = delete;
+    CurrentTestBack &operator=(const CurrentTestBack &) = delete;
+
+private:
+    KVView38 &chart_;
+};
+
 // Width of a line whose tabs stop every kTabStop pixels.
 int lineWidth(const QFontMetrics &fm, const QString &line)
 {
@@ -258,6 +277,7 @@ void frmAddChannel::showFields(int code)
 
 void frmAddChannel::channelClicked()
 {
+    const CurrentTestBack back(*app_.chart);
     if (loading_ || !selectOwnTest())
         return;
     showFields(itemCode(cmbChannel->currentText()));
@@ -265,6 +285,7 @@ void frmAddChannel::channelClicked()
 
 void frmAddChannel::newChannel()
 {
+    const CurrentTestBack back(*app_.chart);
     if (!selectOwnTest())
         return;
     const int code = NextCalculatedCode(*app_.chart);
@@ -283,6 +304,7 @@ void frmAddChannel::newChannel()
 void frmAddChannel::apply()
 {
     KVView38 &chart = *app_.chart;
+    const CurrentTestBack back(chart);
     const int code = itemCode(cmbChannel->currentText());
     if (code < 0 || !selectOwnTest())
         return;
@@ -326,11 +348,17 @@ void frmAddChannel::apply()
 void frmAddChannel::removeChannel()
 {
     KVView38 &chart = *app_.chart;
+    const CurrentTestBack back(chart);
     if (!selectOwnTest())
         return;
     const int code = itemCode(cmbChannel->currentText());
     const i16 idx = code < 0 ? i16{-1} : chart.FindCh(static_cast<i16>(code));
-    if (!table_.RemoveTestChannel(idx, txtTest->text(), ask) || !selectOwnTest())
+    // The question's event loop lets frames select the live test: the
+    // window's test is selected again after the answer.
+    const auto askAndSelect = [this](const QString &question) {
+        return ask(question) && selectOwnTest();
+    };
+    if (!table_.RemoveTestChannel(idx, txtTest->text(), askAndSelect) || !selectOwnTest())
         return;
     fillChannelList();
     activateWindow();

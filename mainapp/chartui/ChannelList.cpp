@@ -2,6 +2,7 @@
 #include "ChartUi.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Twips.h"
@@ -70,8 +71,16 @@ int ChartUi::tableRows() const
 
 bool ChartUi::listed(int row) const
 {
-    return chart_.gch(std::int16_t(row), chavailable).toInt() >= AVAIL_SW &&
-           (app_.cfg.show_internal_channels != 0 || !internal(row));
+    if (app_.cfg.show_internal_channels == 0 && internal(row))
+        return false;
+    if (chart_.gch(std::int16_t(row), chavailable).toInt() >= AVAIL_SW)
+        return true;
+    // The current test's channels are offered whatever the live sources
+    // made of their rows.
+    const ChartTest *current =
+        chart_.testcount() > 0 ? chart_.model().loadedTest(chart_.TestSelCUR()) : nullptr;
+    return current != nullptr &&
+           current->FindChannel(chart_.gch(std::int16_t(row), chkey).toInt()) >= 0;
 }
 
 void ChartUi::LoadChannelListCtrl()

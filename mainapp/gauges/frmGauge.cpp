@@ -10,7 +10,6 @@
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/WindowPos.h"
-#include "platform/fonts/BundledFonts.h"
 
 #include <QCheckBox>
 #include <QDrag>
@@ -153,7 +152,7 @@ void frmGauge::buildBoxes()
             auto *g = newBox(gauge);
             g->setMax(d.key[0] == '0' ? 300 : 5000);
             g->setForeColor(255);
-            g->setFont(QFont(kv::fonts::BundledFamily(QStringLiteral("Arial"))));
+            g->setFont(QFont(QStringLiteral("Arial")));
             box = g;
             break;
         }

@@ -80,7 +80,8 @@ struct MainHooks {
     // The open advanced configuration window loads again (after an import).
     std::function<void()> ReloadPIDConfiguration;
     std::function<void()> ShowTools;
-    // The tools window loads again while it is open.
+    // The open tools window loads again, an open histogram shows the
+    // current test.
     std::function<void()> RefreshTools;
     // After the configuration dialog: the loaded tests' colours and the test
     // properties panel.

@@ -59,7 +59,10 @@ void Program::bindBenchTools()
         if (b.frmTools_open && b.tools)
             b.tools->Form_Load();
     };
-    w.hooks.RefreshTools = loadTools;
+    w.hooks.RefreshTools = [earlier = w.hooks.RefreshTools, loadTools] {
+        runHook(earlier);
+        loadTools();
+    };
     w.hooks.ShowTools = [this, &w, &b] {
         if (b.tools) {
             b.tools->Form_Load();

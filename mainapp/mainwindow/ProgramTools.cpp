@@ -47,6 +47,12 @@ void Program::bindAnalysisTools()
         Tools{kv::postrun::ToolEnv{app, link.state.windows.tool_window_open, nullptr, nullptr, w.grd, [&w] { runHook(w.hooks.ActualizaGrid); }},
               {}, {}, {}});
 
+    // An open histogram follows the current test.
+    w.hooks.RefreshTools = [earlier = w.hooks.RefreshTools, tools] {
+        runHook(earlier);
+        if (tools->histo)
+            tools->histo->showCurrentTest();
+    };
     w.menus.mnHistograma->setEnabled(true);
     QObject::connect(w.menus.mnHistograma, &QAction::triggered, &w,
                      [tools, &w] { showTool(tools->histo, tools->env, &w); });

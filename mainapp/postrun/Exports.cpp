@@ -37,17 +37,18 @@ QDir exportFolder(ExportEnv &env)
     return QDir(kv::common::DialogFolder(env.app, env.dialogs, kExportKind));
 }
 
-// The test's file with ".csv" added, in the folder last chosen for the
-// exports, else beside the test's file, else in the test folder.
+// The test's file name with ".csv" in place of its extension, in the folder
+// last chosen for the exports, else beside the test's file, else in the
+// test folder.
 QString rawExportName(ExportEnv &env, int test)
 {
     const QFileInfo file(env.grid.TextMatrix(test + 1, kv::testfiles::kColPath));
     const QString name =
         (file.fileName().isEmpty() ? env.grid.TextMatrix(test + 1, kv::testfiles::kColName)
-                                   : file.fileName()) +
+                                   : file.completeBaseName()) +
         QStringLiteral(".csv");
     if (env.dialogs.lastFolder(kExportKind).isEmpty() && file.isAbsolute())
-        return file.absoluteFilePath() + QStringLiteral(".csv");
+        return file.absoluteDir().filePath(name);
     return exportFolder(env).filePath(name);
 }
 

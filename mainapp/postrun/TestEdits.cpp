@@ -4,6 +4,7 @@
 #include "SampleEdits.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
 #include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestRecalc.h"
@@ -14,6 +15,8 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsIo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace kv::postrun
@@ -31,14 +34,50 @@ KVView38 &chartOf(EditEnv &env)
     return *env.ctx.app.chart;
 }
 
-// The test the operator sees selected, made the one data calls address;
-// -1 with no test loaded or while a test records.
-int editedTest(EditEnv &env)
+// The test an edit works on: the current test when the command starts,
+// held by identity. A question's event loop takes frames, which select the
+// live test, and may see a run start, which moves the indices; so the test
+// is selected again after every answer, before its data are touched.
+class EditedTest
 {
-    if (recording(env))
-        return -1;
-    return kv::analysis::SelectCurrentTest(chartOf(env));
-}
+public:
+    explicit EditedTest(EditEnv &env) : env_(env)
+    {
+        if (recording(env))
+            return;
+        KVView38 &chart = chartOf(env);
+        index_ = kv::analysis::SelectCurrentTest(chart);
+        if (const ChartTest *test = index_ >= 0 ? chart.model().loadedTest(index_) : nullptr)
+            serial_ = test->serial;
+        else
+            index_ = -1;
+    }
+    explicit operator bool() const { return index_ >= 0; }
+    int index() const { return index_; }
+    int row() const { return index_ + 1; }
+
+    // Makes the test the one data calls address again; false, after telling
+    // the operator, when a run started meanwhile or the test is gone.
+    bool select()
+    {
+        KVView38 &chart = chartOf(env_);
+        index_ = recording(env_) ? -1 : chart.model().indexOfSerial(serial_);
+        if (index_ < 0) {
+            env_.dialogs.warning(QStringLiteral("The test cannot be changed now (a test is being "
+                                                "recorded, or it is no longer loaded). Nothing "
+                                                "was changed."),
+                                 QString(), env_.owner);
+            return false;
+        }
+        chart.setTestsel(std::int16_t(index_));
+        return true;
+    }
+
+private:
+    EditEnv &env_;
+    int index_ = -1;
+    std::uint64_t serial_ = 0;
+};
 
 std::vector<float> samples(KVView38 &chart, int ch)
 {
@@ -88,52 +127,73 @@ void run(const std::function<void()> &step)
         step();
 }
 
+// Channel `ch` of the selected test takes `values`; false when none of
+// its samples differs afterwards.
+bool replaceSamples(KVView38 &chart, int ch, const std::vector<float> &values)
+{
+    const std::vector<float> before = ownSamples(chart, ch, chart.count());
+    storeSamples(chart, ch, values);
+    const std::vector<float> after = ownSamples(chart, ch, chart.count());
+    return !std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                       [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); });
+}
+
+// The test's samples changed: it is marked, and the grid's computed cells
+// (the maxima the header copies) are measured from them again.
+void changed(EditEnv &env, const EditedTest &test)
+{
+    MarcarModificado(env.ctx.tests, test.row());
+    run(env.ctx.ActualizaGrid);
+}
+
 } // namespace
 
 void CortarTest(EditEnv &env)
 {
-    const int test = editedTest(env);
-    if (test < 0 || !ask(env, 147))
+    EditedTest test(env);
+    if (!test)
         return;
     KVView38 &chart = chartOf(env);
+    // Where the operator clicked: the live chart moves the cursor on while
+    // the question is open.
     const std::int32_t pos = chart.curPos();
+    if (!ask(env, 147) || !test.select())
+        return;
     if (pos < kRunStart || pos >= chart.count())
         return;
     chart.setCount(pos);
-    const int row = test + 1;
     auto &grid = env.ctx.tests;
-    grid.setTextMatrix(row, 31, QString::number(pos));
-    grid.setTextMatrix(row, 32,
+    grid.setTextMatrix(test.row(), 31, QString::number(pos));
+    grid.setTextMatrix(test.row(), 32,
                        kv::common::FormatNum((pos - kRunStart) / env.ctx.app.cfg.sample_rate, 1));
-    MarcarModificado(grid, row);
+    MarcarModificado(grid, test.row());
     run(env.EndCutMode);
     if (env.ctx.app.cfg.autosave && env.SaveTestFile)
-        env.SaveTestFile(test);
+        env.SaveTestFile(test.index());
     if (env.ActualizaTodo)
         env.ActualizaTodo(false);
 }
 
 void FiltrarGlitches(EditEnv &env)
 {
-    const int test = editedTest(env);
-    if (test < 0)
+    EditedTest test(env);
+    if (!test)
         return;
     KVView38 &chart = chartOf(env);
     const int engine = chart.FindCh(CH_ENGINE);
     if (engine < 0)
         return;
-    const int row = test + 1;
     std::vector<float> x = samples(chart, engine);
-    filterGlitches(x, kv::common::readLong(env.ctx.tests.TextMatrix(row, 31)));
-    storeSamples(chart, engine, x);
-    MarcarModificado(env.ctx.tests, row);
+    filterGlitches(x, kv::common::readLong(env.ctx.tests.TextMatrix(test.row(), 31)));
+    if (replaceSamples(chart, engine, x))
+        changed(env, test);
     chart.Refresh();
 }
 
 void mnFiltrarAnalog(EditEnv &env)
 {
-    const int test = editedTest(env);
-    if (test < 0)
+    EditedTest test(env);
+    if (!test)
         return;
     KVView38 &chart = chartOf(env);
     const int key = chart.gch(chart.SelCh(), chkey).toInt();
@@ -142,41 +202,43 @@ void mnFiltrarAnalog(EditEnv &env)
         return;
     const QString channel = QStringLiteral("Channel: '") + kv::channels::keyChar(key) + u'-' +
                             chart.Info(std::int16_t(c), chname).toString() + u'\'';
+    const QString title = QStringLiteral("Filter Analog Channel");
     // A filter the next opening or recalculation would undo is not offered.
     if (recomputed(chart, c)) {
         env.dialogs.warning(channel + QStringLiteral(" is computed again from the test's other "
                                                      "samples whenever the test is opened or "
                                                      "recalculated, so a filter on it would not "
                                                      "last. Nothing was filtered."),
-                            QStringLiteral("Filter Analog Channel"), env.owner);
+                            title, env.owner);
         return;
     }
     const QString prompt = channel + QStringLiteral(" is going to be filtered.\r\n\r\n"
                                                     "Enter the size of filter (1-30)");
-    const int n = kv::common::toInteger(
-        readNumber(env.dialogs
-                       .inputBox(env.owner, prompt, QStringLiteral("Filter Analog Channel"),
-                                 QStringLiteral("15"))
-                       .value_or(QString())));
-    if (n < 1 || n > 30)
+    const int n = kv::common::toInteger(readNumber(
+        env.dialogs.inputBox(env.owner, prompt, title, QStringLiteral("15")).value_or(QString())));
+    if (n < 1 || n > 30 || !test.select())
         return;
     std::vector<float> x = samples(chart, c);
     lowPass(x, n);
-    storeSamples(chart, c, x);
+    const bool filtered = replaceSamples(chart, c, x);
+    if (filtered)
+        changed(env, test);
     chart.Refresh();
-    env.dialogs.information(QStringLiteral("Filtering done"), QString(), env.owner);
-    MarcarModificado(env.ctx.tests, test + 1);
+    env.dialogs.information(filtered ? QStringLiteral("Filtering done")
+                                     : channel + QStringLiteral(" is smooth already: the filter "
+                                                                "changed none of its samples."),
+                            QString(), env.owner);
 }
 
 void mnRecalcular(EditEnv &env)
 {
-    const int test = editedTest(env);
-    if (test < 0 || !ask(env, 152))
+    EditedTest test(env);
+    if (!test || !ask(env, 152) || !test.select())
         return;
     KVView38 &chart = chartOf(env);
     kv::analysis::ActCoeficientesEnsayo(env.ctx);
-    const int row = test + 1;
     auto &grid = env.ctx.tests;
+    const int row = test.row();
     const int n = kv::common::readLong(grid.TextMatrix(row, 31));
     const float ratio = float(readNumber(grid.TextMatrix(row, 13)));
     const int engine = derivedChannel(env, CH_ENGINE);
@@ -192,14 +254,14 @@ void mnRecalcular(EditEnv &env)
         chart.setScaleInfo(scaleRow, largest);
     if (!grid.TextMatrix(row, 25).contains(u'1'))
         grid.setTextMatrix(row, 25, grid.TextMatrix(row, 25) + u'1');
-    MarcarModificado(grid, row);
+    changed(env, test);
     chart.Refresh();
 }
 
 void mnSlip(EditEnv &env)
 {
-    const int test = editedTest(env);
-    if (test < 0)
+    EditedTest test(env);
+    if (!test)
         return;
     KVView38 &chart = chartOf(env);
     // Without the engine speed there is no slip: the test stays as it was.
@@ -207,27 +269,26 @@ void mnSlip(EditEnv &env)
         return;
     const std::optional<QString> answer =
         input(env, env.ctx.app.lang_text(367), 274, QStringLiteral("0"));
-    if (!answer)
+    if (!answer || !test.select())
         return;
     const double offset = readNumber(*answer);
     const int slip = derivedChannel(env, 122);
     const int engine = chart.FindCh(CH_ENGINE);
     if (slip < 0 || engine < 0)
         return;
-    const int row = test + 1;
-    double k = readNumber(env.ctx.tests.TextMatrix(row, 13)) - offset / 100;
+    double k = readNumber(env.ctx.tests.TextMatrix(test.row(), 13)) - offset / 100;
     if (k == 0)
         k = 1;
     storeSamples(chart, slip, slipCurve(samples(chart, 0), samples(chart, engine), k, offset == 0));
-    MarcarModificado(env.ctx.tests, row);
+    changed(env, test);
     chart.Refresh();
     run(env.LoadChannelListCtrl);
 }
 
 void mnCalcLambda(EditEnv &env)
 {
-    const int test = editedTest(env);
-    if (test < 0)
+    EditedTest test(env);
+    if (!test)
         return;
     KVView38 &chart = chartOf(env);
     // Every answer comes before the test changes: a cancelled or empty one
@@ -256,6 +317,8 @@ void mnCalcLambda(EditEnv &env)
     if (f < 0)
         return;
     io.put(section, QStringLiteral("filter"), QString::number(f));
+    if (!test.select())
+        return;
     const int lambda = derivedChannel(env, 121);
     if (lambda < 0)
         return;
@@ -268,15 +331,15 @@ void mnCalcLambda(EditEnv &env)
     std::vector<float> values = samples(chart, lambda);
     lambdaCurve(src >= 0 ? samples(chart, src) : std::vector<float>(), values, target, f);
     storeSamples(chart, lambda, values);
-    MarcarModificado(env.ctx.tests, test + 1);
+    changed(env, test);
     chart.Refresh();
     run(env.LoadChannelListCtrl);
 }
 
 void mnRemoveCh(EditEnv &env)
 {
-    const int test = editedTest(env);
-    if (test < 0)
+    EditedTest test(env);
+    if (!test)
         return;
     KVView38 &chart = chartOf(env);
     const int key = chart.gch(chart.SelCh(), chkey).toInt();
@@ -284,9 +347,9 @@ void mnRemoveCh(EditEnv &env)
     if (c <= 0)
         return;
     env.ctx.channels.RemoveTestChannel(
-        std::int16_t(c), env.ctx.tests.TextMatrix(test + 1, 1),
-        [&env](const QString &question) {
-            return env.dialogs.question(question, QString(), env.owner);
+        std::int16_t(c), env.ctx.tests.TextMatrix(test.row(), 1),
+        [&env, &test](const QString &question) {
+            return env.dialogs.question(question, QString(), env.owner) && test.select();
         });
 }
 

@@ -1,7 +1,9 @@
 // The edits of a loaded test from the main window: the cut at the cursor,
 // the spike and analog filters, the engine speed recalculated from the
-// roller, slip and lambda correction channels, removing a channel. Every edit marks the test
-// modified; none runs while a test records.
+// roller, slip and lambda correction channels, removing a channel. Each
+// edit works on the test current when it starts, whatever its questions let
+// arrive meanwhile; an edit that changes samples marks the test modified and
+// refreshes the grid's maxima. None runs while a test records.
 #pragma once
 
 #include <functional>

@@ -71,6 +71,11 @@ void frmHisto::showEvent(QShowEvent *e)
 void frmHisto::Form_Activate()
 {
     env_.tool_window_open = true;
+    showCurrentTest();
+}
+
+void frmHisto::showCurrentTest()
+{
     if (env_.app.chart) {
         kv::analysis::SelectCurrentTest(*env_.app.chart);
         range_ = HistoRangeOf(chartBins(*env_.app.chart), env_.app.chart->Histo());

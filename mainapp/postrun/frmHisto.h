@@ -20,6 +20,9 @@ public:
 
     // Redraws the histogram with the last range.
     void actualizar();
+    // The current test's histogram, with its own range: the window follows
+    // the selection.
+    void showCurrentTest();
 
     QLabel *pic = nullptr;
 

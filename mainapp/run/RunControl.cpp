@@ -253,7 +253,8 @@ void RunControl::addRecordedChannels()
     const std::int32_t samples = app_.cfg.max_test_samples;
     for (const QChar c : app_.cfg.enabled_channels) {
         const auto code = std::int16_t(kv::channels::keyCode(c));
-        if (code < 0)
+        // The host's sources add their own channels while connected.
+        if (code < 0 || code >= kv::channels::kFirstHostCode)
             continue;
         const std::int16_t live = chart.FindGch(code);
         if (live < 0)

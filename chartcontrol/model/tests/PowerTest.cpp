@@ -336,54 +336,76 @@ TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
     }
 }
 
-// A roller sample that is not a number is skipped: power and torque before
-// it are those of the same test without it, and after it those of that
-// test one row earlier; none is not a number.
-TEST_F(PowerFixture, ASpeedThatIsNotANumberIsSkipped)
+// A sample that is not a number is skipped and keeps its time: power and
+// torque before it are those of the same test with the sample interpolated,
+// after it within 1 % of them, and so are the maxima; none is not a number.
+// A load-cell sample the calculation does not use skips nothing.
+TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
 {
     constexpr int kSamples = 120, kBad = 50;
     const auto speed = [](int i) { return 300.0f + 2.0f * float(i) + 0.05f * float(i * i); };
     const struct {
-        std::int16_t stages, filterSpeed, rollerFilter;
-    } cases[] = {{0, 1, 0}, {4, 1, 0}, {4, 0, 0}, {9, 1, 6}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "stages " << c.stages << " filterSpeed "
-                                        << c.filterSpeed << " roller filter " << c.rollerFilter);
-        m.setFilterA(c.stages);
-        m.setFilterSpeed(c.filterSpeed);
-        m.setRollerFilter(c.rollerFilter);
-        // The test with the bad sample at kBad, or the same without it.
-        const auto calculated = [&](bool withBad) {
-            const int n = withBad ? kSamples : kSamples - 1;
-            makeTest(n, [&](int i) {
-                if (withBad && i == kBad)
-                    return std::nanf("");
-                return speed(withBad && i > kBad ? i - 1 : i);
-            });
-            m.setTest(TD_Inertia, 2.0f);
-            m.HPcalculate();
-            std::vector<std::pair<float, float>> out;
-            for (int i = 0; i < n; ++i)
-                out.emplace_back(power(i), torque(i));
-            return out;
-        };
-        const auto without = calculated(false);
-        const auto with = calculated(true);
-        // The last samples wait for the smoothing's delay.
-        const int delay = c.stages, written = kSamples - delay;
-        for (int i = 1; i < written; ++i) {
-            ASSERT_TRUE(std::isfinite(with[size_t(i)].first)) << i;
-            ASSERT_TRUE(std::isfinite(with[size_t(i)].second)) << i;
-            if (i < kBad - delay) {
-                EXPECT_FLOAT_EQ(with[size_t(i)].first, without[size_t(i)].first) << i;
-                EXPECT_FLOAT_EQ(with[size_t(i)].second, without[size_t(i)].second) << i;
-            } else if (i > kBad) {
-                EXPECT_FLOAT_EQ(with[size_t(i)].first, without[size_t(i - 1)].first) << i;
-                EXPECT_FLOAT_EQ(with[size_t(i)].second, without[size_t(i - 1)].second) << i;
+        const char *what;
+        std::int16_t key;
+        float bad;
+        bool exact; // the same as without the bad sample
+    } samples[] = {
+        {"roller NaN", CH_ROLLER, std::nanf(""), false},
+        {"roller inf", CH_ROLLER, INFINITY, false},
+        {"unused load cell NaN", CH_LCELL, std::nanf(""), true},
+        {"unused load cell inf", CH_LCELL, -INFINITY, true},
+    };
+    const struct {
+        std::int16_t stages, filterSpeed, rollerFilter, lowPass2;
+    } cases[] = {{0, 1, 0, 0}, {4, 1, 0, 0}, {4, 0, 0, 0}, {9, 1, 6, 0}, {2, 1, 0, 1}};
+    for (const auto &bad : samples) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << bad.what << ", stages " << c.stages << " filterSpeed " << c.filterSpeed
+                         << " roller filter " << c.rollerFilter << " low pass " << c.lowPass2);
+            m.setFilterA(c.stages);
+            m.setFilterSpeed(c.filterSpeed);
+            m.setRollerFilter(c.rollerFilter);
+            // The test with the bad sample at kBad, or with it interpolated.
+            const auto calculated = [&](bool withBad) {
+                makeTest(kSamples, speed);
+                m.AddCh(CH_LCELL, 0);
+                const std::int16_t lcell = m.FindCh(CH_LCELL);
+                for (int i = 0; i < kSamples; ++i)
+                    m.setDataMatrix(i, lcell, 1.0f);
+                if (withBad)
+                    m.setDataMatrix(kBad, m.FindCh(bad.key), bad.bad);
+                m.setTest(TD_Inertia, 2.0f);
+                m.setTest(TD_LowPass2, c.lowPass2);
+                m.HPcalculate();
+                std::vector<std::pair<float, float>> out;
+                for (int i = 0; i < kSamples; ++i)
+                    out.emplace_back(power(i), torque(i));
+                return out;
+            };
+            const auto interpolated = calculated(false);
+            const auto with = calculated(true);
+            // The last samples wait for the smoothing's delay.
+            const int delay = c.stages * (c.lowPass2 + 1), written = kSamples - delay;
+            for (int i = 1; i < written; ++i) {
+                const auto [hp, tq] = with[size_t(i)];
+                const auto [hpi, tqi] = interpolated[size_t(i)];
+                ASSERT_TRUE(std::isfinite(hp)) << i;
+                ASSERT_TRUE(std::isfinite(tq)) << i;
+                if (bad.exact || i < kBad - delay) {
+                    EXPECT_FLOAT_EQ(hp, hpi) << i;
+                    EXPECT_FLOAT_EQ(tq, tqi) << i;
+                } else if (i > kBad + 1) {
+                    EXPECT_NEAR(hp, hpi, std::fabs(hpi) * 0.01) << i;
+                    EXPECT_NEAR(tq, tqi, std::fabs(tqi) * 0.01) << i;
+                }
             }
+            const ChannelRecord &hp = *m.loadedTest(0)->power(), &hpi = *m.loadedTest(1)->power();
+            const ChannelRecord &tq = *m.loadedTest(0)->torque(), &tqi = *m.loadedTest(1)->torque();
+            EXPECT_NEAR(hp.max(), hpi.max(), hpi.max() * 0.01);
+            EXPECT_NEAR(tq.max(), tqi.max(), tqi.max() * 0.01);
+            EXPECT_EQ(hp.maxAT(), hpi.maxAT());
         }
-        EXPECT_GT(with[size_t(written - 1)].first, 0.0f);
-        EXPECT_FLOAT_EQ(m.loadedTest(0)->power()->max(), m.loadedTest(1)->power()->max());
     }
 }
 

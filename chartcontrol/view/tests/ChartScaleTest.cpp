@@ -354,6 +354,37 @@ TEST_F(ChartScaleTest, AxisTitlesComeFromTheRecordedChannel)
     }
 }
 
+// The axis over a drawn test's curve is titled as that test names the
+// channel, also when a hidden test (the cursor test among them) names it
+// otherwise; with no drawn test holding it, a hidden one still titles it.
+TEST_F(ChartScaleTest, AnAxisIsTitledByADrawnTest)
+{
+    addChannel(*sources.grd, 0x91, 0,
+               {{chscale_visible, 1}, {chname, QStringLiteral("OBD Ch 2")}, {chunit, "u"}});
+    ChartTest &drawn = sources.addLoaded(); // test 1 once the next is added
+    addChannel(drawn, 0x91, 10, {{chname, QStringLiteral("OBD Engine RPM")}, {chunit, "RPM"}});
+    ChartTest &hidden = sources.addLoaded(); // test 0
+    addChannel(hidden, 0x91, 10, {{chname, QStringLiteral("OBD Engine RPM")}, {chunit, "u"}});
+    const struct {
+        std::int16_t cursor, hiddenVisible, drawnVisible;
+        const char *title;
+    } cases[] = {
+        {0, 0, 1, "OBD Engine RPM (RPM)"}, {1, 0, 1, "OBD Engine RPM (RPM)"},
+        {0, 1, 1, "OBD Engine RPM (u)"},   {1, 1, 1, "OBD Engine RPM (RPM)"},
+        {0, 0, 0, "OBD Engine RPM (u)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "cursor " << c.cursor << " hidden test drawn " << c.hiddenVisible);
+        sources.settings.TestSelCUR = c.cursor;
+        hidden.header.visible = c.hiddenVisible;
+        drawn.header.visible = c.drawnVisible;
+        canvas = RecordingCanvas();
+        scale.DrawAxesAndGrid(canvas);
+        EXPECT_TRUE(canvas.hasText(QString::fromLatin1(c.title)));
+    }
+}
+
 // Time labels wider than the room between grid lines: every line is drawn,
 // but only every so many is labelled, evenly, with room between labels.
 TEST_F(ChartScaleTest, CrowdedTimeLabelsAreThinnedNeverOverprinted)

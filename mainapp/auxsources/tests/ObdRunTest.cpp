@@ -13,12 +13,16 @@
 #include "WindowShot.h"
 
 #include "mainapp/auxsources/frmOBDII.h"
+#include "mainapp/channels/frmAddChannel.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace
 {
@@ -97,6 +101,24 @@ protected:
         for (int i = from; ch >= 0 && i < to; ++i)
             empty += chart.DataMatrix(i, ch) == 0;
         return empty;
+    }
+    // The OBD-II window's port list set to `port` (0: "(OFF)") as the
+    // operator chooses it, once the library has reached that state.
+    void chooseObdPort(int port)
+    {
+        w().menus.mnOBDII->trigger();
+        auto *f = w().findChild<kv::auxsources::frmOBDII *>("frmOBDII");
+        ASSERT_NE(f, nullptr);
+        const int item = f->cmbCOM->findData(port);
+        ASSERT_GE(item, 0) << port;
+        f->cmbCOM->setCurrentIndex(item);
+        emit f->cmbCOM->activated(item);
+        kv::auxsources::OBDII &obd = program.obd->link;
+        ASSERT_TRUE(kv::test::waitUntil([&] { return obd.ready() == (port != 0); }, 8000))
+            << program.obdBridge.Get_State();
+        f->Timer1_Timer();
+        f->close();
+        ASSERT_EQ(obd.st.obd_active, port != 0);
     }
     // Ticks channel `code` in the main window's channel list: the chart selects it.
     void tick(int code)
@@ -370,3 +392,80 @@ TEST_F(ObdBenchRun, ObdReadyAfterTheChannelListKeepsKeysNamesAndUnitsThroughTheF
 }
 
 } // namespace
+
+// A run recorded after OBD-II was switched off holds no OBD-II channel, in
+// the chart and in its file; the run recorded before keeps them.
+TEST_F(ObdBenchRun, ARunRecordedAfterObdWasSwitchedOffHoldsNoObdChannel)
+{
+    store("OBDII", "COM", "1000");
+    store("OBDII", "show_simulation", "1");
+    const QString folder = beginSavingByHand();
+    arm();
+    ASSERT_NO_FATAL_FAILURE(waitForObdValues(3));
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
+    KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    for (int code = 144; code <= 146; ++code)
+        ASSERT_GE(chart.FindCh(std::int16_t(code)), 0) << code;
+
+    ASSERT_NO_FATAL_FAILURE(chooseObdPort(0));
+    run(kv::run::test::kRunTimerMs);
+    press(); // armed again
+    run(1500);
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
+    ASSERT_EQ(chart.testcount(), 2);
+    chart.setTestsel(0);
+    for (int code = 144; code <= 191; ++code)
+        EXPECT_LT(chart.FindCh(std::int16_t(code)), 0) << code;
+    const QString file = folder + "OBDOFF.kv1";
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen(file));
+    const QByteArray keys = channelsLine(file);
+    for (int code = 144; code <= 191; ++code)
+        EXPECT_FALSE(keys.contains(char(code))) << code;
+    EXPECT_TRUE(channelInfoLine(file, 144).isEmpty());
+    chart.setTestsel(std::int16_t(chart.testcount() - 1)); // the run recorded first
+    for (int code = 144; code <= 146; ++code)
+        EXPECT_GE(chart.FindCh(std::int16_t(code)), 0) << code;
+}
+
+// A calculated channel added after the OBD channels (the code after the
+// last) stays in the channel list with its test selected when OBD-II
+// connects again and names its rows anew.
+TEST_F(ObdBenchRun, TheChannelListOffersEveryChannelTheSelectedTestHolds)
+{
+    store("OBDII", "COM", "1000");
+    store("OBDII", "show_simulation", "1");
+    beginSavingByHand();
+    arm();
+    ASSERT_NO_FATAL_FAILURE(waitForObdValues(3));
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
+    KVView38 &chart = *app().chart;
+
+    w().menus.mnAddCalcChannel->trigger();
+    auto *editor = w().findChild<kv::channels::frmAddChannel *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->cmdNew, Qt::LeftButton);
+    constexpr int kNext = 0x93;
+    ASSERT_TRUE(editor->cmbChannel->currentText().startsWith("93"))
+        << editor->cmbChannel->currentText().toStdString();
+    editor->txtName->setText("Dbl power");
+    editor->txtFormula->setText("C2*2");
+    QTest::mouseClick(editor->cmdAceptar, Qt::LeftButton);
+    editor->close();
+    chart.setTestsel(0);
+    ASSERT_GE(chart.FindCh(kNext), 0);
+
+    const auto listed = [this] {
+        for (int row = 0; row < w().lstChannels->rowCount(); ++row)
+            if (w().lstChannels->item(row, 1)->text() == QString::number(kNext))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(listed());
+    ASSERT_NO_FATAL_FAILURE(chooseObdPort(0));
+    ASSERT_NO_FATAL_FAILURE(chooseObdPort(1000));
+    run(kv::run::test::kRunTimerMs);
+    kv::mainwindow::runHook(w().hooks.LoadChannelListCtrl);
+    ASSERT_EQ(chart.TestSelCUR(), 0);
+    EXPECT_TRUE(listed());
+}

@@ -4,6 +4,9 @@
 
 #include "mainapp/gauges/BoxValue.h"
 
+#include "gaugecontrols/PropertyBag.h"
+#include "gaugecontrols/gauge.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -50,6 +53,20 @@ TEST_F(LayoutTest, FirstOpeningStoresTheDefaultLayout)
     EXPECT_EQ(stored("gauges", "scroller0"), "") << "a hidden scroller is never stored";
     EXPECT_EQ(stored("gauges", "style"), "0");
     EXPECT_FALSE(stored("frmGauge_gauges", "window").isEmpty());
+}
+
+// The window's dials are designed in Arial: their stored properties keep
+// the family as chosen, and they draw in the bundled sans standing in for it.
+TEST_F(LayoutTest, TheDialsKeepTheirDesignFamilyAndDrawTheBundledOne)
+{
+    gw.ShowGaugesWindow();
+    frmGauge &p = panel();
+    for (kv::gauges::gauge *dial : {p.gauge[0], p.gauge[1]}) {
+        kv::gauges::MemoryPropertyBag bag;
+        dial->WriteProperties(bag);
+        EXPECT_EQ(bag.read("FontName", ""), "Arial");
+        EXPECT_EQ(dial->font().family(), "Liberation Sans");
+    }
 }
 
 TEST_F(LayoutTest, FirstOpeningOfRunningPutsTheDialsSideBySide)

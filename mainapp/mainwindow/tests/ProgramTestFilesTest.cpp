@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -49,10 +50,12 @@ protected:
         });
     }
     // A recorded test of `samples` samples on the roller (10 rpm more each
-    // sample unless `speed` says), saved through the program's hook, then
-    // removed from the chart and the grid.
-    QString savedRun(const QString &name, int samples = 100,
-                     const std::function<float(int)> &speed = [](int i) { return float(i * 10); })
+    // sample unless `speed` says), changed by `more` when given, saved
+    // through the program's hook, then removed from the chart and the grid.
+    QString savedRun(
+        const QString &name, int samples = 100,
+        const std::function<float(int)> &speed = [](int i) { return float(i * 10); },
+        const std::function<void(KVView38 &)> &more = {})
     {
         kv::analysis::AddTest(w().testContext, name);
         KVView38 &chart = *w().oGraphs;
@@ -60,6 +63,8 @@ protected:
         chart.setCount(samples);
         for (int i = 0; i < samples; ++i)
             chart.setDataMatrix(i, roller, speed(i));
+        if (more)
+            more(chart);
         EXPECT_TRUE(w().hooks.SaveTestFile(0));
         chart.RemoveTest(0);
         w().tests.removeTestRow(1);
@@ -315,6 +320,75 @@ TEST_F(ProgramFilesTest, ARollerSampleThatIsNotANumberIsSkipped)
             EXPECT_GT(whole, 0) << w().tests.TextMatrix(2, col).toStdString();
         }
         EXPECT_NEAR(damaged, whole, whole * 0.01) << w().tests.TextMatrix(1, col).toStdString();
+    }
+}
+
+// A test file with one sample that is not a number, the roller's or that of
+// a load cell not in use, opens with power and torque within 1 % of those
+// of the same run with the sample interpolated, at every sample and at
+// their maxima: the bad sample keeps its time, an unused channel skips
+// nothing.
+TEST_F(ProgramFilesTest, ASampleThatIsNotANumberKeepsItsTimeInTheOpenedTest)
+{
+    w().Form_Load({});
+    constexpr int kSamples = 300, kBad = 150;
+    const auto speed = [](int i) { return 300.0f + 6.0f * float(i); };
+    const auto withLoadCell = [](KVView38 &chart) {
+        const std::int16_t lcell = chart.AddCh(CH_LCELL, kSamples);
+        for (int i = 0; i < kSamples; ++i)
+            chart.setDataMatrix(i, lcell, 0.0f);
+    };
+    const QString good = savedRun("interpolated", kSamples, speed, withLoadCell);
+    const struct {
+        const char *name;
+        std::int16_t code;
+        float bad;
+    } cases[] = {{"roller_nan", CH_ROLLER, std::nanf("")},
+                 {"roller_inf", CH_ROLLER, INFINITY},
+                 {"load_cell_nan", CH_LCELL, std::nanf("")}};
+    KVView38 &chart = *w().oGraphs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = savedRun(c.name, kSamples, speed, [&](KVView38 &chart) {
+            withLoadCell(chart);
+            chart.setDataMatrix(kBad, chart.FindCh(c.code), c.bad);
+        });
+        if (chart.testcount() == 0) {
+            paths = {good};
+            w().menus.mnAbrir->trigger();
+        }
+        paths = {bad};
+        w().menus.mnAbrir->trigger();
+        // The damaged run is test 0, the interpolated one the last.
+        const auto interpolated = std::int16_t(chart.testcount() - 1);
+        ASSERT_EQ(w().tests.TextMatrix(1, 1), QString::fromLatin1(c.name).toUpper());
+        ASSERT_EQ(w().tests.TextMatrix(interpolated + 1, 1), "INTERPOLATED");
+        chart.setTestsel(0);
+        ASSERT_FALSE(std::isfinite(chart.DataMatrix(kBad, chart.FindCh(c.code))));
+        for (const std::int16_t code : {CH_POWER, CH_TORQUE}) {
+            std::vector<float> whole, damaged;
+            for (const std::int16_t test : {interpolated, std::int16_t(0)}) {
+                chart.setTestsel(test);
+                const std::int16_t ch = chart.FindCh(code);
+                ASSERT_GE(ch, 0);
+                for (int i = 0; i < chart.count(); ++i)
+                    (test == 0 ? damaged : whole).push_back(chart.DataMatrix(i, ch));
+            }
+            ASSERT_EQ(damaged.size(), whole.size());
+            for (std::size_t i = 3; i < whole.size(); ++i)
+                EXPECT_NEAR(damaged[i], whole[i], std::max(std::fabs(whole[i]) * 0.01, 1e-3))
+                    << "channel " << code << " sample " << i;
+        }
+        // The maxima the grid shows.
+        for (const std::int16_t code : {CH_POWER, CH_TORQUE}) {
+            float max[2] = {};
+            for (const std::int16_t test : {interpolated, std::int16_t(0)}) {
+                chart.setTestsel(test);
+                max[test == 0] = chart.Info(chart.FindCh(code), chmax).toFloat();
+            }
+            EXPECT_GT(max[0], 0) << "channel " << code;
+            EXPECT_NEAR(max[1], max[0], max[0] * 0.01) << "channel " << code;
+        }
     }
 }
 

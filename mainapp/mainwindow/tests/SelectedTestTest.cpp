@@ -302,9 +302,12 @@ protected:
         EXPECT_EQ(dataRows(raw).size(), grid().TextMatrix(row, 31).toInt() - 1)
             << "raw rows\n" << raw.mid(0, 80).join('\n').toStdString();
 
-        // The filter changes the current test only.
+        // The filter changes the current test only (a spike there for it to
+        // remove: a filter that changes nothing marks nothing).
         for (int r = 1; r < grid().Rows(); ++r)
             grid().setTextMatrix(r, 43, "");
+        chart().setTestsel(std::int16_t(row - 1));
+        chart().setDataMatrix(120, chart().FindCh(CH_ENGINE), 9000);
         chart().setSelCh(chart().FindGch(CH_ENGINE));
         w().menus.mnFiltrar->trigger();
         for (int r = 1; r < grid().Rows(); ++r)

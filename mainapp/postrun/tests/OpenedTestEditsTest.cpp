@@ -8,6 +8,7 @@
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmHPranges.h"
+#include "mainapp/postrun/frmHisto.h"
 
 #include "ShownWindow.h"
 #include "WindowShot.h"
@@ -15,10 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
 #include <optional>
 
 using namespace kv::chart;
@@ -410,4 +414,99 @@ TEST_F(OpenedTestsTest, AFilterIsDoneOnlyWhereItLastsThroughSaveAndOpen)
         answer = QMessageBox::Yes;
         ASSERT_EQ(chart().testcount(), 0);
     }
+}
+
+// Add / Modify Channel changes its own test, and after each of its actions
+// the data calls address the current test again, which the chart draws,
+// the status bar and the cursor panel name.
+TEST_F(OpenedTestsTest, AddModifyChannelGivesTheChartBackToTheCurrentTest)
+{
+    openRuns({"A", "B"}); // row 1: B (test 0), row 2: A (test 1)
+    click(2, 1);
+    ASSERT_EQ(chart().TestSelCUR(), 1);
+    w().menus.mnAddCalcChannel->trigger();
+    auto *editor = kv::test::ShownWindow<kv::channels::frmAddChannel>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->txtTest->text(), "A");
+    editor->ask = [](const QString &) { return true; };
+    click(1, 1);
+    ASSERT_EQ(chart().TestSelCUR(), 0);
+    const auto channelsOf = [this](int test) {
+        const std::int16_t remembered = chart().testsel();
+        chart().setTestsel(std::int16_t(test));
+        const int n = chart().Test(TD_Channels).toInt();
+        chart().setTestsel(remembered);
+        return n;
+    };
+    const int a = channelsOf(1), b = channelsOf(0);
+    const struct {
+        const char *action;
+        std::function<void()> press;
+        int added; // to A
+    } actions[] = {
+        {"+ and Apply",
+         [&] {
+             QTest::mouseClick(editor->cmdNew, Qt::LeftButton);
+             QTest::mouseClick(editor->cmdAceptar, Qt::LeftButton);
+         },
+         1},
+        {"a channel chosen", [&] { emit editor->cmbChannel->activated(0); }, 1},
+        {"-",
+         [&] {
+             editor->cmbChannel->setCurrentIndex(editor->cmbChannel->count() - 1);
+             QTest::mouseClick(editor->cmdRemove, Qt::LeftButton);
+         },
+         0},
+    };
+    for (const auto &act : actions) {
+        SCOPED_TRACE(act.action);
+        act.press();
+        EXPECT_EQ(channelsOf(1), a + act.added);
+        EXPECT_EQ(channelsOf(0), b);
+        EXPECT_EQ(chart().testsel(), 0);
+        EXPECT_EQ(chart().TestSelCUR(), 0);
+        EXPECT_EQ(w().estado->text("name"), "B");
+    }
+    editor->close();
+}
+
+// The histogram window follows the current test: a click on another test's
+// row shows that test's histogram, as the window opened on it shows it.
+TEST_F(OpenedTestsTest, TheHistogramFollowsTheCurrentTest)
+{
+    addTest("A", 100);
+    addTest("B", 100); // row 1: B (test 0), row 2: A (test 1)
+    chart().setTestsel(0);
+    const std::int16_t engine = chart().FindCh(CH_ENGINE);
+    for (int i = 0; i < chart().count(); ++i)
+        chart().setDataMatrix(i, engine, float(i * 40)); // another ratio
+    w().hooks.ActualizaTodo(true);
+    showAll();
+    const auto histogram = [] {
+        auto *histo = kv::test::ShownWindow<kv::postrun::frmHisto>();
+        return histo ? histo->pic->pixmap().toImage() : QImage();
+    };
+    const auto openHistogram = [&] {
+        w().menus.mnHistograma->trigger();
+        return histogram();
+    };
+    const auto closeHistogram = [] {
+        if (auto *histo = kv::test::ShownWindow<kv::postrun::frmHisto>())
+            histo->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    click(2, 1);
+    const QImage a = openHistogram();
+    closeHistogram();
+    click(1, 1);
+    const QImage b = openHistogram();
+    ASSERT_FALSE(a.isNull());
+    ASSERT_NE(a, b);
+    click(2, 1);
+    EXPECT_EQ(histogram(), a);
+    click(1, 1);
+    EXPECT_EQ(histogram(), b);
+    if (auto *histo = kv::test::ShownWindow<kv::postrun::frmHisto>())
+        kv::test::SaveShot(*histo, QStringLiteral("histogram-follows"));
+    closeHistogram();
 }

@@ -84,7 +84,8 @@ TEST_F(PostRunTest, TheRawExportWritesTheChosenChannels)
     });
     w().menus.mnGuardarDatos->trigger();
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].path, folder + "RUN1.kv1.csv");
+    // The offered name drops the test file's extension.
+    EXPECT_EQ(requests[0].path, folder + "RUN1.csv");
     const QStringList lines = read(path).split("\r\n");
     EXPECT_EQ(lines[0], "Test Name: RUN1");
     EXPECT_TRUE(lines.contains(w().oGraphs->Info(1, chname).toString() + ";" +

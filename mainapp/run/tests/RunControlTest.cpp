@@ -4,6 +4,7 @@
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Automation.h"
+#include "mainapp/channels/ChannelKey.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/mainwindow/StatusPanels.h"
@@ -112,7 +113,9 @@ TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
 
 TEST_F(RunTest, ChannelsErrorIsReportedAfterTheStartNotInsideIt)
 {
-    int missing = 255; // a code without a live channel
+    // A code of the controller's range without a live channel (the host's
+    // sources add their own channels).
+    int missing = kv::channels::kFirstHostCode - 1;
     while (chart().FindGch(std::int16_t(missing)) >= 0)
         --missing;
     app().cfg.enabled_channels = QString(QChar(missing));

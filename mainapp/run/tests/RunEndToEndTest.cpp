@@ -382,6 +382,11 @@ TEST_F(RunEndToEnd, TheEditsWorkOnARecordedRun)
     chart.setTestsel(0);
     chart.setTestSelCUR(0);
     const int length = chart.count();
+    // A spike for the spike filter to take out (one that changes nothing
+    // marks nothing).
+    const std::int16_t engine = chart.FindCh(kv::chart::CH_ENGINE);
+    ASSERT_GE(engine, 0);
+    chart.setDataMatrix(length / 2, engine, 4 * chart.DataMatrix(length / 2, engine) + 1000);
     for (QAction *entry : {w().menus.mnFiltrar, w().menus.mnRecalcular, w().menus.mnSlip}) {
         SCOPED_TRACE(entry->objectName().toStdString());
         g.setTextMatrix(1, 43, "");
