@@ -27,7 +27,7 @@ endmacro()
 # CTest runs every test program through scripts/run-test-program: a run
 # whose tests all passed and whose only error is a crash of LeakSanitizer's
 # tracer at exit runs once more; any other failure stands.
-set(KV_RUN_TEST_PROGRAM ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-test-program)
+set(KV_RUN_TEST_PROGRAM ${PROJECT_SOURCE_DIR}/scripts/run-test-program)
 
 # kv_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT s] [SERIAL] [X11])
 # One GoogleTest executable per module, registered as one CTest entry that
