@@ -61,11 +61,17 @@ protected:
         clickTool("run");
         runPressedMs_ = kv::platform::nowMs();
     }
-    // The gauges window and live values.
+    // The gauges window and live values, from idle: a run's end closes
+    // the gauges window as it ends, and the press arms once it has.
     void arm()
     {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !link().windows.gauges_open && !link().run.test_running; },
+                            kv::test::generousMs(10000)))
+            << "idle";
         ASSERT_NO_FATAL_FAILURE(pressRun());
-        ASSERT_TRUE(link().windows.gauges_open);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link().windows.gauges_open; },
+                                    kv::test::generousMs(10000)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; },
                                     kv::test::generousMs(30000)));
     }
@@ -80,7 +86,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return link().link.link_state == 4; },
                                     kv::test::generousMs(10000)));
         ASSERT_NO_FATAL_FAILURE(pressRun());
-        ASSERT_TRUE(link().run.test_running);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return link().run.test_running; }, kv::test::generousMs(10000)));
     }
     void stopTest()
     {
