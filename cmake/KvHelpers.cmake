@@ -24,6 +24,11 @@ macro(kv_setup_compiler)
   endif()
 endmacro()
 
+# CTest runs every test program through scripts/run-test-program: a run
+# whose tests all passed and whose only error is a crash of LeakSanitizer's
+# tracer at exit runs once more; any other failure stands.
+set(KV_RUN_TEST_PROGRAM ${PROJECT_SOURCE_DIR}/scripts/run-test-program)
+
 # kv_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT s] [SERIAL] [X11])
 # One GoogleTest executable per module, registered as one CTest entry that
 # runs on the offscreen Qt platform with its own temporary home. With X11 it
@@ -40,9 +45,10 @@ function(kv_add_test name)
       message(FATAL_ERROR "${name} needs xvfb-run (package xvfb); scripts/install-deps.sh installs it")
     endif()
     set(platform xcb)
-    add_test(NAME ${name} COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${KV_RUN_TEST_PROGRAM} ${KV_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+                                  $<TARGET_FILE:${name}>)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${KV_RUN_TEST_PROGRAM} $<TARGET_FILE:${name}>)
   endif()
   # The limit only ends a module that hangs: a busy machine running the
   # sanitizer build takes several times as long as a quiet one.

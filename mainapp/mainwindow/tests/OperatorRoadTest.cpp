@@ -146,7 +146,9 @@ protected:
         EXPECT_EQ(w().estado->text("connect"), app().lang_text(172) + " (KV5)");
         shots("01-connected");
     }
-    // Arm: the gauges window and the set-up panel, live values, OBD-II ready.
+    // Arm: the gauges window and the set-up panel, live values, OBD-II
+    // ready and taken as live by the program (at its run timer's tick after
+    // the link's readiness): a run started then records its channels.
     void armWithObd()
     {
         ASSERT_NO_FATAL_FAILURE(arm());
@@ -214,8 +216,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickTool("cortar"));
         const QPoint at(chart().ox() + (chart().width() - chart().ox()) * 3 / 5,
                         chart().height() / 2);
-        QMouseEvent move(QEvent::MouseMove, at, chart().mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, chart().mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(&chart(), &move);
         QTest::mouseClick(&chart(), Qt::LeftButton, {}, at);
         chart().setTestsel(0);
@@ -393,8 +395,8 @@ protected:
     void stepTest()
     {
         ASSERT_NO_FATAL_FAILURE(startTest());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !link().run.test_running; },
-                                    kv::test::generousMs(150000)))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(150000)))
             << "the step test ends by itself";
         EXPECT_EQ(grid().TextMatrix(1, 1), "TEST_002");
         EXPECT_EQ(grid().TextMatrix(1, 29), "0") << "no inertia";

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -53,14 +54,20 @@ protected:
     }
     frmMain &w() { return *program.window; }
     kv::common::App &app() { return program.app; }
-    // Delivers the waiting events of a program on the test clock. The
-    // window's run timer ticks on real time and is held: on a busy machine
-    // it could tick right after another tick, with no test-clock step
-    // between, and find the link silent.
+    // Delivers the waiting events of a program on the test clock.
     void processEventsOnTestClock()
     {
-        w().tmrRun->stop();
+        tickRunTimerOnTestClock();
         QCoreApplication::processEvents();
+    }
+    // The window's run timer ticks on real time; on the test clock the
+    // fixture ticks the link machine itself, so the timer's own tick is cut
+    // off (on a busy machine it could tick right after the fixture's, with
+    // no test-clock step between, and find the link silent). The timer
+    // still starts and stops as the program says.
+    void tickRunTimerOnTestClock()
+    {
+        QObject::disconnect(w().tmrRun, &QTimer::timeout, &w(), nullptr);
     }
     void store(const QString &section, const QString &key, const QString &value)
     {

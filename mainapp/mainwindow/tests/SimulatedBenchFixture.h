@@ -6,15 +6,21 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/devicelink/DeviceLinkState.h"
+#include "mainapp/run/RunControl.h"
 #include "mainapp/testdata/frmTestData.h"
 
 #include "WaitUntil.h"
+
+#include "platform/MonoClock.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
+
+#include <cstdint>
+#include <limits>
 
 namespace kv::mainwindow::test
 {
@@ -43,12 +49,29 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << key;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    // The gauges window and live values.
+    // The run button, once the program takes a press again: it ignores a
+    // press within its debounce time of the last, on its own clock.
+    void pressRun()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return kv::platform::nowMs() - runPressedMs_ > kv::run::RunControl::kDebounceMs;
+            },
+            kv::test::generousMs(10000)));
+        clickTool("run");
+        runPressedMs_ = kv::platform::nowMs();
+    }
+    // The gauges window and live values, from idle: a run's end closes
+    // the gauges window as it ends, and the press arms once it has.
     void arm()
     {
-        QTest::qWait(700); // the run button ignores a second press within 0.5 s
-        clickTool("run");
-        ASSERT_TRUE(link().windows.gauges_open);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !link().windows.gauges_open && !link().run.test_running; },
+                            kv::test::generousMs(10000)))
+            << "idle";
+        ASSERT_NO_FATAL_FAILURE(pressRun());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link().windows.gauges_open; },
+                                    kv::test::generousMs(10000)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return link().live.roller_rpm > 0; },
                                     kv::test::generousMs(30000)));
     }
@@ -58,18 +81,17 @@ protected:
         if (!link().windows.gauges_open) {
             ASSERT_NO_FATAL_FAILURE(arm());
         }
-        QTest::qWait(700); // the arming press may be less than 0.5 s ago
         // A window that opens or closes has the link ask the controller
         // again; the press starts a test once the link streams.
         ASSERT_TRUE(QTest::qWaitFor([&] { return link().link.link_state == 4; },
                                     kv::test::generousMs(10000)));
-        clickTool("run");
-        ASSERT_TRUE(link().run.test_running);
+        ASSERT_NO_FATAL_FAILURE(pressRun());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return link().run.test_running; }, kv::test::generousMs(10000)));
     }
     void stopTest()
     {
-        QTest::qWait(700);
-        clickTool("run");
+        ASSERT_NO_FATAL_FAILURE(pressRun());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(60000)));
     }
@@ -93,6 +115,10 @@ protected:
         panel->txtRatio_Validate();
         ASSERT_FLOAT_EQ(app().cfg.rpm_ratio, 3);
     }
+
+private:
+    // When the fixture last pressed the run button, on the program's clock.
+    std::int64_t runPressedMs_ = std::numeric_limits<std::int64_t>::min() / 2;
 };
 
 } // namespace kv::mainwindow::test
