@@ -53,6 +53,7 @@ protected:
     {
         box->setFocus();
         box->setText(text);
+        box->setModified(true); // as typing leaves it
         Q_EMIT box->editingFinished();
     }
     // The keys of the parameter writes that reached the controller port.
