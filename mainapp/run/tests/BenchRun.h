@@ -55,6 +55,14 @@ protected:
             return kv::common::Dialogs::Reply{};
         });
     }
+    // Step test settings: `minRpm` to `maxRpm` by 500, 1 s recorded a step.
+    void storeStepTest(int minRpm = 2000, int maxRpm = 3000)
+    {
+        store("step_test", "min_rpm", QString::number(minRpm));
+        store("step_test", "max_rpm", QString::number(maxRpm));
+        store("step_test", "rpm_step", "500");
+        store("step_test", "rec_time", "1");
+    }
     // The driver at the simulator's console, as the program plays it on the
     // simulator it starts itself: full throttle when the operator's run
     // starts recording, let go when it ends.

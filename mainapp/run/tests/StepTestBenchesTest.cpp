@@ -51,10 +51,7 @@ protected:
     // kept open; the driver plays as the program plays it; connected.
     void connect(const Bench &bench, int minRpm = 2000, int maxRpm = 3000)
     {
-        store("step_test", "min_rpm", QString::number(minRpm));
-        store("step_test", "max_rpm", QString::number(maxRpm));
-        store("step_test", "rpm_step", "500");
-        store("step_test", "rec_time", "1");
+        storeStepTest(minRpm, maxRpm);
         store("main", "unit_hp", "1");
         store("main", "keep_gauges_window", "1");
         kv::benchsim::Config config;

@@ -48,12 +48,8 @@ class StepTestRun : public BenchRun
 protected:
     void begin(bool withSettings = true)
     {
-        if (withSettings) {
-            store("step_test", "min_rpm", "2000");
-            store("step_test", "max_rpm", "3000");
-            store("step_test", "rpm_step", "500");
-            store("step_test", "rec_time", "1");
-        }
+        if (withSettings)
+            storeStepTest();
         kv::benchsim::Config config;
         config.model = 4;
         BenchRun::begin(config);
