@@ -226,6 +226,12 @@ void TableTransfer::tmrTransfer_Timer()
 {
     if (!running())
         return;
+    // On a busy machine this tick can come before the port's poll: an
+    // answer already waiting in the port is read before any deadline is
+    // judged.
+    link_.Oncom();
+    if (!running())
+        return;
     const std::int64_t now = kv::platform::nowMs();
     const bool late = overallDeadline_ != 0 && now > overallDeadline_;
     if (now < byteDeadline_ && !late)

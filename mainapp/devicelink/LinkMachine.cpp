@@ -314,6 +314,10 @@ void LinkMachine::tmrRun_Timer()
         }
         return;
     }
+    // On a busy machine this tick can come before the port's poll: bytes
+    // already waiting in the port are no silence.
+    if (arrived == 0 && !link_.state.windows.frmAutoComms_open)
+        link_.Oncom();
     if (arrived == 0 && l.link_state == 4 && l.connected != 0)
         LinkTimeout();
     const bool tool = link_.state.windows.tool_window_open;

@@ -10,6 +10,7 @@
 #include "mainapp/controllerwin/frmRoadSimul.h"
 #include "mainapp/common/Twips.h"
 
+#include "chartcontrol/link/ChartLink.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include "Legibility.h"
@@ -514,6 +515,26 @@ TEST_P(TransferTest, SilentControllerTimesOutAfterHalfASecond)
     controller.run(40);
     w->transfer->tmrTransfer_Timer();
     EXPECT_EQ(w->transfer->state(), State::Timeout);
+}
+
+// The program held up past the value's half second while the controller
+// acknowledged in time: the transfer's tick comes before the port's poll
+// and finds the acknowledgement waiting there.
+TEST_P(TransferTest, AnAcknowledgementWaitingInThePortIsNotLate)
+{
+    open();
+    clickSend();
+    controller.run(20); // the start marker acknowledged, the first value out
+    ASSERT_EQ(w->transfer->state(), State::Transmitting);
+    controller.harness().step(20); // acknowledged, not yet read
+    const std::size_t values = writesOf(key()).size();
+    clock.advance(600);
+    ASSERT_TRUE(kv::test::waitUntil([&] { return chart.link().PollLink(); }, 2000));
+    w->transfer->tmrTransfer_Timer();
+    EXPECT_EQ(w->transfer->state(), State::Transmitting);
+    EXPECT_TRUE(w->transfer->running());
+    controller.harness().step(20);
+    EXPECT_EQ(writesOf(key()).size(), values + 1) << "the next value went out";
 }
 
 TEST_P(TransferTest, ClosingTheOverlayStopsTheTransfer)

@@ -6,6 +6,7 @@
 
 #include "mainapp/devicelink/LinkMachine.h"
 
+#include "chartcontrol/link/ChartLink.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <arpa/inet.h>
@@ -209,6 +210,43 @@ INSTANTIATE_TEST_SUITE_P(Transports, NetworkLink, ::testing::Values(Transport::T
                          [](const auto &info) {
                              return info.param == Transport::Tcp ? "tcp" : "udp";
                          });
+
+// The program held up past a run timer tick while the controller went on
+// sending: the tick comes before the port's poll and finds the bytes
+// waiting there, idle or streaming for a live window.
+class HeldUpTick : public LinkMachineTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HeldUpTick, FindsTheBytesWaitingInThePort)
+{
+    const bool streaming = GetParam();
+    startSim(5);
+    run(3000);
+    ASSERT_EQ(link.state.link.link_state, 3);
+    if (streaming) {
+        link.state.windows.frmOnLine_open = true;
+        machine.SetLinkState(2);
+        run(500);
+        ASSERT_EQ(link.state.link.link_state, 4);
+    }
+    runTimer = false; // the test ticks
+    run(600);
+    machine.tmrRun_Timer();
+    ASSERT_NE(link.state.link.connected, 0);
+    ASSERT_EQ(link.decoder.shared.bytes_arrived, 0);
+    // 1100 ms of the controller's bytes cross into the port; nobody reads
+    // them before the tick.
+    clock.advance(1100);
+    sim->step(1100);
+    ASSERT_TRUE(kv::test::waitUntil([&] { return chart.link().PollLink(); }, 2000));
+    machine.tmrRun_Timer();
+    EXPECT_NE(link.state.link.connected, 0);
+    EXPECT_EQ(link.state.link.link_state, streaming ? 4 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, HeldUpTick, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "streaming" : "idle"; });
 
 TEST_F(LinkMachineTest, WhileConnectingTheStatusSaysSo)
 {

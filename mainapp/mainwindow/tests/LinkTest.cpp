@@ -82,10 +82,19 @@ TEST_F(ProgramTest, ConnectsToTheSimulatedBenchByItselfAndStreamsForALiveWindow)
         << "data frames arrive";
     program.gauges->CloseGaugesWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return l.link_state == 3; }, kv::test::generousMs(2000)));
-    // Two run timer ticks: the idle link stays connected.
-    QSignalSpy ticks(w().tmrRun, &QTimer::timeout);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, kv::test::generousMs(2500)));
-    EXPECT_NE(l.connected, 0);
+    // Two run timer ticks, each once the idle controller has spoken since
+    // the last: the idle link stays connected. The test ticks, so a starved
+    // simulator cannot miss a real-time tick.
+    ownRunTimerTick();
+    std::int16_t &arrived = program.link.decoder.shared.bytes_arrived;
+    for (int tick = 0; tick < 2; ++tick) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived != 0; }, kv::test::generousMs(1100)))
+            << "the idle controller chatters";
+        program.linkMachine.tmrRun_Timer();
+        EXPECT_EQ(arrived, 0);
+        EXPECT_NE(l.connected, 0);
+        EXPECT_EQ(l.link_state, 3);
+    }
     EXPECT_TRUE(w().close());
 }
 

@@ -11,6 +11,8 @@
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/auxsources/OBDII.h"
+#include "mainapp/auxsources/frmOBDII.h"
+#include "mainapp/auxsources/frmWeatherStation.h"
 #include "mainapp/auxsources/tests/ObdProgramTest.h"
 #include "mainapp/channels/frmAddChannel.h"
 #include "mainapp/common/NumberText.h"
@@ -337,7 +339,9 @@ protected:
         EXPECT_EQ(seq.seq_file_name, script);
         QTest::mouseClick(sequencer->cmdRun, Qt::LeftButton);
         ASSERT_TRUE(seq.seq_running());
-        QTest::qWait(300);
+        // Holding the throttle on the script's second line.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seq.markedLine() >= 2 || !seq.seq_running(); },
+                                    kv::test::generousMs(1000)));
         shots("11-sequencer-running");
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !seq.seq_running(); }, kv::test::generousMs(30000)));
@@ -408,12 +412,22 @@ protected:
     {
         w().menus.mnWeatherConnect->trigger();
         w().menus.mnOBDII->trigger();
-        QTest::qWait(1500);
+        auto *station = ShownWindow<kv::auxsources::frmWeatherStation>();
+        auto *obd = ShownWindow<kv::auxsources::frmOBDII>();
+        ASSERT_NE(station, nullptr);
+        ASSERT_NE(obd, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !station->txtTemp->text().isEmpty() && !obd->lblStatus->text().isEmpty(); },
+            kv::test::generousMs(1500)))
+            << "the station's and the adapter's values shown";
         shots("13-weather-obd");
     }
-    // The road table sent and verified.
+    // The road table sent and verified. The transfer's half second for
+    // each answer is read on the program's clock, held here: the simulator
+    // answers in real time beside whatever else the machine runs.
     void roadTables()
     {
+        const kv::platform::TestClock held(kv::platform::nowMs());
         app().cfg.enable_road_simulation = 1;
         emit w().menus.mnOpciones->aboutToShow();
         ASSERT_TRUE(w().menus.mnRoadSimul->isEnabled());

@@ -57,15 +57,16 @@ protected:
     // Delivers the waiting events of a program on the test clock.
     void processEventsOnTestClock()
     {
-        tickRunTimerOnTestClock();
+        ownRunTimerTick();
         QCoreApplication::processEvents();
     }
-    // The window's run timer ticks on real time; on the test clock the
-    // fixture ticks the link machine itself, so the timer's own tick is cut
-    // off (on a busy machine it could tick right after the fixture's, with
-    // no test-clock step between, and find the link silent). The timer
-    // still starts and stops as the program says.
-    void tickRunTimerOnTestClock()
+    // The window's run timer ticks on real time; a fixture on the test
+    // clock, or one that ticks once the controller has spoken, ticks the
+    // link machine itself, so the timer's own tick is cut off (on a busy
+    // machine it could tick right after the fixture's, with no bytes
+    // between, and find the link silent). The timer still starts and stops
+    // as the program says.
+    void ownRunTimerTick()
     {
         QObject::disconnect(w().tmrRun, &QTimer::timeout, &w(), nullptr);
     }

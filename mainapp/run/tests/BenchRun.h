@@ -45,7 +45,7 @@ protected:
         sim = kv::test::BenchSimHarness::onPty(kCom, config);
         ASSERT_NE(sim, nullptr);
         store("COMMS", "Main_COMM", QString::number(kCom));
-        tickRunTimerOnTestClock();
+        ownRunTimerTick();
         w().Form_Load({});
         // No box may open while the byte decoder runs.
         program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {

@@ -2,12 +2,14 @@
 #include "FakeFtdiDevice.h"
 #include "PtyPair.h"
 #include "ScopedEnv.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -49,7 +51,13 @@ TEST_F(ObdTransportTest, SerialPortByNumberSendsReceivesAndRefusesASecondOpen)
     EXPECT_EQ(transport.receiveByte(), -1);
     EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(140));
     pty.send("stale");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Purged once the bytes have crossed into the port's input queue.
+    ASSERT_TRUE(kv::test::waitUntil(
+        [&] {
+            int queued = 0;
+            return ::ioctl(pty.slaveFd(), FIONREAD, &queued) == 0 && queued >= 5;
+        },
+        2000));
     transport.purge();
     EXPECT_EQ(transport.receiveByte(), -1);
     transport.close();
