@@ -282,10 +282,13 @@ TEST_F(ProgramTest, PortEntriesAreMarkedByPortAndEnabledAgainOnEnumeration)
 // the link connects to and is stored back as it was given.
 TEST_F(ProgramTest, AStoredTcpPortAbove32767IsThePortTheLinkConnectsTo)
 {
+    // A free port from the system, taken once it lies above 32767 (the
+    // ephemeral range mostly does): a fixed one may be held by another
+    // program on this machine.
     std::unique_ptr<kv::test::BenchSimHarness> sim;
-    for (int port = 33925; !sim && port < 34025; ++port)
-        sim = kv::test::BenchSimHarness::onTcp({}, port);
-    ASSERT_NE(sim, nullptr);
+    for (int tries = 0; tries < 100 && (!sim || sim->tcpPort() <= 32767); ++tries)
+        sim = kv::test::BenchSimHarness::onTcp();
+    ASSERT_GT(sim->tcpPort(), 32767);
     const int port = sim->tcpPort();
     store("COMMS", "Main_COMM", "0");
     store("TCP", "socket_type", "2");
