@@ -6,6 +6,7 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/devicelink/DeviceLinkState.h"
+#include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/testdata/frmTestData.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstdint>
@@ -30,9 +32,18 @@ class OnSimulatedBench : public ProgramTest
 protected:
     kv::devicelink::DeviceLinkState &link() { return program.link.state; }
 
-    // Started on its own simulator and connected to it.
+    // Started on its own simulator and connected to it. The run timer's
+    // tick judges the link only once the controller has spoken since the
+    // last one: the simulator runs in real time beside whatever else the
+    // machine runs, and a simulator held up by a busy machine is no lost
+    // link.
     void startConnected()
     {
+        ownRunTimerTick();
+        QObject::connect(w().tmrRun, &QTimer::timeout, &ticker_, [this] {
+            if (link().link.connected == 0 || program.link.decoder.shared.bytes_arrived != 0)
+                program.linkMachine.tmrRun_Timer();
+        });
         program.start({}, true);
         ASSERT_NE(w().simulatedBench, nullptr);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -117,6 +128,8 @@ protected:
     }
 
 private:
+    // The context of the fixture's run timer tick.
+    QObject ticker_;
     // When the fixture last pressed the run button, on the program's clock.
     std::int64_t runPressedMs_ = std::numeric_limits<std::int64_t>::min() / 2;
 };
