@@ -141,15 +141,15 @@ void ChannelRecord::SetItem(int item, const QVariant &value)
         return storeText(value, unit_);
     case chmin:
         settle();
-        return storeFloat(value, min_);
+        return storeFloat(value, figures_.min);
     case chmax:
         settle();
-        return storeFloat(value, max_);
+        return storeFloat(value, figures_.max);
     case chlosses:
         return storeFloat(value, losses_);
     case chmaxAT:
         settle();
-        return store<std::int32_t>(value, maxAT_);
+        return store<std::int32_t>(value, figures_.maxAT);
     case chmaxv:
         return storeFloat(value, maxv_);
     case chuppb:
@@ -246,8 +246,8 @@ void copyChannelSettings(ChannelRecord &to, const ChannelRecord &from)
     to.loadfactor = from.factor;
     to.factor = 1.0f;
     to.measureFrom_ = -1;
-    to.min_ = 0.0f;
-    to.max_ = 0.0f;
+    to.figures_.min = 0.0f;
+    to.figures_.max = 0.0f;
 }
 
 } // namespace kv::chart

@@ -68,15 +68,6 @@ void ChannelRecord::setCount(std::int64_t count)
     ++revision_;
 }
 
-void ChannelRecord::keepExtremes(std::int32_t i, float v)
-{
-    SampleFigures::Figures f{max_, maxAT_, min_};
-    SampleFigures::take(f, i, v);
-    max_ = f.max;
-    maxAT_ = f.maxAT;
-    min_ = f.min;
-}
-
 void ChannelRecord::MeasureKept(std::int32_t first)
 {
     measureFrom_ = std::max(first, 0);
@@ -85,10 +76,7 @@ void ChannelRecord::MeasureKept(std::int32_t first)
 
 void ChannelRecord::measurePending() const
 {
-    const SampleFigures::Figures f = rawFigures_.measure(raw_.data(), measureFrom_, held());
-    max_ = f.max;
-    maxAT_ = f.maxAT;
-    min_ = f.min;
+    figures_ = rawFigures_.measure(raw_.data(), measureFrom_, held());
     measureFrom_ = -1;
 }
 
@@ -99,12 +87,12 @@ void ChannelRecord::SetKeptSample(std::int32_t i, float v, std::int32_t first)
     // A measure still to come takes this sample too.
     if (i < first || measureFrom_ >= 0)
         return;
-    const bool lowersMax = i == maxAT_ && v < old;
-    const bool raisesMin = old != 0.0f && old == min_ && (v > old || v == 0.0f);
+    const bool lowersMax = i == figures_.maxAT && v < old;
+    const bool raisesMin = old != 0.0f && old == figures_.min && (v > old || v == 0.0f);
     if (lowersMax || raisesMin)
         measureFrom_ = std::max(first, 0);
     else
-        keepExtremes(i, v);
+        SampleFigures::take(figures_, i, v);
 }
 
 void ChannelRecord::setFilter(std::int32_t stages)
@@ -190,12 +178,12 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
         float v = engine_.EvalAt(pos);
         if (maxv_ > 0.0f && v > maxv_)
             v = maxv_;
-        if (pos > 50 && v > max_) {
-            max_ = v;
-            maxAT_ = pos;
+        if (pos > 50 && v > figures_.max) {
+            figures_.max = v;
+            figures_.maxAT = pos;
         }
-        if (pos <= 1 || v < min_)
-            min_ = v;
+        if (pos <= 1 || v < figures_.min)
+            figures_.min = v;
         if (pos >= 0 && pos < held()) {
             raw_[static_cast<std::size_t>(pos)] = v;
             rawFigures_.written(pos);

@@ -102,32 +102,32 @@ public:
     float max() const
     {
         settle();
-        return max_;
+        return figures_.max;
     }
     std::int32_t maxAT() const
     {
         settle();
-        return maxAT_;
+        return figures_.maxAT;
     }
     float min() const
     {
         settle();
-        return min_;
+        return figures_.min;
     }
     void setMax(float v)
     {
         settle();
-        max_ = v;
+        figures_.max = v;
     }
     void setMaxAT(std::int32_t at)
     {
         settle();
-        maxAT_ = at;
+        figures_.maxAT = at;
     }
     void setMin(float v)
     {
         settle();
-        min_ = v;
+        figures_.min = v;
     }
     std::int32_t pos() const { return pos_; }
     std::int16_t filter() const { return static_cast<std::int16_t>(filter_); }
@@ -161,7 +161,6 @@ private:
     }
     void trackNonFinite(std::int32_t i, bool bad);
     void clearFiltered();
-    void keepExtremes(std::int32_t i, float v);
     // Measures the kept figures a lowering write left to measure.
     void settle() const
     {
@@ -173,9 +172,8 @@ private:
     std::vector<float> raw_;
     // Figures of the raw samples by blocks, for measuring the kept ones.
     mutable SampleFigures rawFigures_;
-    mutable float max_ = 10.0f;
-    mutable std::int32_t maxAT_ = 0;
-    mutable float min_ = 0.0f;
+    // The kept figures (chmax, chmaxAT, chmin).
+    mutable SampleFigures::Figures figures_{10.0f, 0, 0.0f};
     // The first kept sample when the figures are to be measured on the next
     // read; -1 when they are in force.
     mutable std::int32_t measureFrom_ = -1;

@@ -18,7 +18,6 @@ namespace kv::automation
 namespace
 {
 
-constexpr int kStepTestMode = 6;
 constexpr std::int16_t kCalcEngine = 53;
 constexpr float kStableBand = 0.1f;
 const QString kSection = QStringLiteral("step_test");
@@ -125,7 +124,8 @@ void StepTest::StartStepTest()
 
 bool StepTest::active() const
 {
-    return running_ && app_.cfg.test_type_mode == kStepTestMode && link_.state.run.test_running;
+    return running_ && app_.cfg.test_type_mode == kv::common::kStepTestMode &&
+           link_.state.run.test_running;
 }
 
 float StepTest::engineSpeed() const
@@ -149,7 +149,8 @@ void StepTest::judge()
 
 bool StepTest::ProcessStepTest(std::int32_t pos)
 {
-    if (finished_ && app_.cfg.test_type_mode == kStepTestMode && link_.state.run.test_running) {
+    if (finished_ && app_.cfg.test_type_mode == kv::common::kStepTestMode &&
+        link_.state.run.test_running) {
         repeatLastRow(pos);
         return true;
     }
@@ -282,7 +283,7 @@ void StepTest::endOfStep(std::int32_t pos)
 
 void StepTest::EndStepTest()
 {
-    if (app_.cfg.test_type_mode != kStepTestMode)
+    if (app_.cfg.test_type_mode != kv::common::kStepTestMode)
         return;
     // A step the end of the test cuts short leaves no rows.
     if (running_ && recorded_ > 0 && link_.state.run.test_running)

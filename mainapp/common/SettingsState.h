@@ -20,6 +20,9 @@ using i32 = std::int32_t;
 inline constexpr float kLcellZeroDefault = 32000;
 inline constexpr float kLcellScaleDefault = 5000;
 
+// The test type mode of the step test.
+inline constexpr i32 kStepTestMode = 6;
+
 struct SettingsState {
     // main
     QString dyno_name;

@@ -25,7 +25,6 @@ constexpr std::int16_t kEngine = 49;
 constexpr std::int16_t kCalcEngine = 53;
 constexpr std::int16_t kLoadCell = 73;
 constexpr std::int32_t kRing = 50;
-constexpr int kStepTestMode = 6;
 constexpr std::int32_t kMaxCount = 1000;
 constexpr double kRowStep = 0.02;
 
@@ -373,7 +372,7 @@ void DeviceLink::StoreSampleRow()
 
 bool DeviceLink::stepTestHoldsRows() const
 {
-    return state.run.test_running && app_.cfg.test_type_mode == kStepTestMode;
+    return state.run.test_running && app_.cfg.test_type_mode == kv::common::kStepTestMode;
 }
 
 void DeviceLink::nextRow()

@@ -226,7 +226,7 @@ void RunControl::StartOfTest()
     s.rows.frame_pos = kPreTrigger;
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.
-    if (cfg.test_type_mode == 6)
+    if (cfg.test_type_mode == kv::common::kStepTestMode)
         automation_.StartStepTest();
     if (hooks.ActualizaTodo)
         hooks.ActualizaTodo(false);

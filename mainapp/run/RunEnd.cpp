@@ -138,7 +138,8 @@ void RunControl::fillResults(int test)
     chart.setCount(length);
     if ((cfg.rpm_ratio == 0 || cfg.recalculate_ratio != 0) && cfg.useclamp != 0) {
         // A step test rewrote its rows: its ratio is the one its steps measured.
-        const bool stepTest = cfg.test_type_mode == 6 && automation_.stepTest;
+        const bool stepTest =
+            cfg.test_type_mode == kv::common::kStepTestMode && automation_.stepTest;
         const float measured = stepTest ? automation_.stepTest->MeasuredRatio() : chart.Histo();
         const float r = kv::common::toSingle(kv::common::roundHalfEvenTo(measured, 2));
         if (r != 0) {

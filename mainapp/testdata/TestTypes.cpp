@@ -36,6 +36,7 @@ namespace
 {
 
 enum Type { Inertial, Steady, Ramp, Road, Brake, Sequencer, StepTest };
+static_assert(StepTest == kv::common::kStepTestMode);
 
 // Why the step test is not offered, and where the operator sets what it needs.
 QString stepTestNeedsRecTime(const kv::common::App &app)
