@@ -17,7 +17,19 @@ BenchSimHarness::BenchSimHarness(benchsim::Config config,
     const std::string error = benchsim::normalize(config);
     if (!error.empty())
         ADD_FAILURE() << "bench simulator configuration: " << error;
+    config_ = config;
     sim_ = std::make_unique<benchsim::BenchSim>(config);
+}
+
+void BenchSimHarness::restart()
+{
+    sim_ = std::make_unique<benchsim::BenchSim>(config_);
+}
+
+void BenchSimHarness::inject(const benchsim::Bytes &bytes)
+{
+    endpoint_->write(bytes);
+    sentBytes_ += bytes.size();
 }
 
 std::unique_ptr<BenchSimHarness> BenchSimHarness::onPty(int comNumber, benchsim::Config config)

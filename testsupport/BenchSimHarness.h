@@ -42,6 +42,12 @@ public:
     // The port the simulator receives UDP on (0 otherwise).
     int udpPort() const;
 
+    // The controller restarts: a new one of the same configuration, at its
+    // power-on state, on the same line; what the old one received is gone.
+    void restart();
+    // Bytes on the line towards the program that no controller sent (noise).
+    void inject(const benchsim::Bytes &bytes);
+
     // Moves bytes both ways without letting time pass.
     void pump();
     // Lets `ms` of simulated time pass, moving bytes every 20 ms of it.
@@ -63,6 +69,7 @@ private:
     static std::unique_ptr<BenchSimHarness>
     onNetwork(benchsim::Config config, std::unique_ptr<Link> link, Link *BenchSimHarness::*slot);
 
+    benchsim::Config config_;
     std::unique_ptr<benchsim::BenchSim> sim_;
     std::unique_ptr<benchsim::Endpoint> endpoint_;
     benchsim::PtyEndpoint *pty_ = nullptr;

@@ -23,6 +23,13 @@ inline constexpr float kLcellScaleDefault = 5000;
 // The test type mode of the step test.
 inline constexpr i32 kStepTestMode = 6;
 
+// The lowest controller model that runs test type `mode` (0 Inertial,
+// 1 Steady, 2 Ramp, 3 Road, 4 Brake, 5 Sequencer, 6 Step Test).
+inline constexpr i32 TestTypeModel(i32 mode)
+{
+    return mode <= 0 ? 0 : mode == 1 ? 2 : 4;
+}
+
 struct SettingsState {
     // main
     QString dyno_name;

@@ -106,7 +106,7 @@ void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     case Pos::Fourth:
         pos_ = Pos::First;
         if (rx_key >= 128 && ctx.frame_checksum == 1)
-            itemComplete();
+            checkedItemEnd(b);
         break;
     case Pos::Check:
         pos_ = Pos::First;
@@ -129,8 +129,12 @@ void ByteDecoder::startKey(std::int16_t key)
 
 void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
 {
-    if (b < 32)
+    if (b < 32) {
+        // No frame starts with such a byte: the line is noisy.
+        if (b != 0 && b != kCR && b != kLF)
+            noisyUntil_ = ms + kNoiseHoldMs;
         return;
+    }
     if (b == kFrameStart) {
         rx_xor = kFrameStart;
         shared.config_frame_state = 1;
@@ -218,8 +222,25 @@ void ByteDecoder::high(std::uint8_t b, const RxContext &ctx)
     itemComplete();
 }
 
+void ByteDecoder::checkedItemEnd(std::uint8_t check)
+{
+    // The check byte makes the XOR of the item's four bytes zero: noise
+    // that looks like an item is dropped and counted as a link error.
+    const auto x = std::uint8_t(rx_key ^ rx_item_value ^ (rx_item_value >> 8) ^ check);
+    if (x == 0) {
+        itemComplete();
+        return;
+    }
+    noisyUntil_ = arrivalMs_ + kNoiseHoldMs;
+    if (shared.count_k < kMaxCountK)
+        ++shared.count_k;
+}
+
 void ByteDecoder::itemComplete()
 {
+    // A report on its own amid noise may be noise itself: not taken.
+    if (shared.config_frame_state == 0 && arrivalMs_ < noisyUntil_)
+        return;
     sink_.ConfigFrameItem(rx_key, rx_item_value);
 }
 
@@ -228,6 +249,7 @@ void ByteDecoder::frameEnd(std::uint8_t check)
     const int state = shared.config_frame_state;
     shared.config_frame_state = 0;
     if (rx_xor != 0) {
+        noisyUntil_ = arrivalMs_ + kNoiseHoldMs;
         if (shared.count_k < kMaxCountK)
             ++shared.count_k;
         if (state == 3)
@@ -283,6 +305,11 @@ void ByteDecoder::netAnswerByte(std::uint8_t b)
 
 void ByteDecoder::pressLogic(std::int64_t ms, const RxContext &ctx)
 {
+    // Start-button bytes amid noise are no press.
+    if (ms < noisyUntil_) {
+        rx_press_count = 0;
+        return;
+    }
     if (ctx.device_model <= 3 || rx_press_count >= 3) {
         rx_press_count = 0;
         if (ctx.frmRatio_open)

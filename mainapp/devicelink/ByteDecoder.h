@@ -25,7 +25,7 @@ struct RxShared {
     std::int32_t config_frame_state = 0;
     // -1 when a byte other than 0 and 255 arrived since the run timer looked.
     std::int16_t bytes_arrived = 0;
-    // Parameter frame ends whose check failed, up to 1000 ("K").
+    // Parameter frames and items whose check failed, up to 1000 ("K").
     std::int32_t count_k = 0;
 };
 
@@ -33,6 +33,10 @@ class ByteDecoder
 {
 public:
     static constexpr std::int64_t kResyncMs = 500;
+    // After a sign of noise (a byte no frame starts with, a wrong check
+    // byte), parameter reports outside a frame and start-button presses
+    // are not taken for this long.
+    static constexpr std::int64_t kNoiseHoldMs = 1000;
     static constexpr std::int64_t kPressWindowMs = 100;
     static constexpr std::size_t kMaxLine = 512;
     static constexpr std::int32_t kMaxCountK = 1000;
@@ -68,6 +72,7 @@ private:
     void frameEnd(std::uint8_t check);
     void lineByte(std::uint8_t b);
     void netAnswerByte(std::uint8_t b);
+    void checkedItemEnd(std::uint8_t check);
     void itemComplete();
     void pressLogic(std::int64_t ms, const RxContext &ctx);
     void startKey(std::int16_t key);
@@ -77,6 +82,7 @@ private:
     std::int16_t rx_key = 0;
     std::uint8_t rx_low = 0;
     std::int32_t rx_item_value = 0;
+    std::int64_t noisyUntil_ = -1;
     std::int64_t rx_resync_ms = 0;
     std::uint8_t rx_xor = 0;
     std::int16_t rx_press_count = 0;

@@ -130,6 +130,7 @@ private:
     void rollerFrame(std::int32_t value);
     void engineFrame(std::int32_t value, std::int16_t row);
     void otherChannel(std::int16_t key, std::int32_t value, std::int16_t row);
+    void watchRowGap();
     void writeFrameValue(std::int16_t key, std::int16_t row);
     // While a step test runs, a row is kept only when the step test records
     // it; until then the next roller frame writes over it.
@@ -158,6 +159,8 @@ private:
     std::minstd_rand configIds_;
     // False while the running test cannot be found: no row is written.
     bool rowsWritable_ = true;
+    // When the running test's last data arrived; -1 while none runs.
+    std::int64_t lastRunDataMs_ = -1;
     int ownBroadcast_ = 0;
 };
 

@@ -23,6 +23,8 @@ struct DeviceLinkHooks {
     // Run control and the windows around a run.
     std::function<void(std::int16_t)> ButtonPressed;
     std::function<void()> EndOfTest;
+    // The controller went silent; its last data arrived at `lastDataMs`.
+    std::function<void(std::int64_t lastDataMs)> LinkLost;
     std::function<void(const QString &comment, bool recVisible)> RecordingStatus;
     // The histogram's ratio at a 50th row while rpm_ratio is 0.
     std::function<void(float ratio)> HistoRatio;
@@ -68,6 +70,7 @@ struct DeviceLinkHooks {
         return {KV_HOOK(LinkByte),
                 KV_HOOK(ButtonPressed),
                 KV_HOOK(EndOfTest),
+                KV_HOOK(LinkLost),
                 KV_HOOK(RecordingStatus),
                 KV_HOOK(HistoRatio),
                 KV_HOOK(RatioContinue),

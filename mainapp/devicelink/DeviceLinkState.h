@@ -16,6 +16,8 @@ namespace kv::devicelink
 constexpr float kNoValue = -999999.0f;
 // How long a taken channel list keeps others out (ms).
 constexpr std::int64_t kChannelListLockMs = 60000;
+// The controller silent this long: the link is lost.
+constexpr std::int64_t kLinkSilenceMs = 1200;
 
 struct LiveValues {
     std::array<float, 256> ch_value{};

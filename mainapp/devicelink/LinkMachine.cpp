@@ -55,13 +55,10 @@ void LinkMachine::closeProgress()
 void LinkMachine::SetLinkState(int request)
 {
     LinkFlags &l = link_.state.link;
-    kv::common::SettingsState &cfg = app_.cfg;
     if (request == 1 && probe_tries == 0)
         request = 2;
     if (request == 0) {
-        cfg.firmware_ver = 0;
-        if (cfg.auto_model != 0)
-            cfg.device_model = 0;
+        // The controller's identity stays until another one reports.
         probe_tries = 3;
     } else if (request == 1) {
         if (l.link_state < 3 && probe_tries > 0) {
@@ -131,6 +128,8 @@ void LinkMachine::LinkTimeout()
     if (now <= link_.state.link.link_deadline || (l.link_state == 1 && !probesSpent))
         return;
     closeProgress();
+    if (link_.hooks.LinkLost)
+        link_.hooks.LinkLost(link_.decoder.arrivalMs());
     SetLinkState(0);
     ActualizaImgConexion(false);
     LiveValues &live = link_.state.live;
@@ -144,9 +143,6 @@ void LinkMachine::LinkTimeout()
         runHook(hooks.PIDMonitorChannels);
     link_.BroadcastAllParams();
     link_.state.link.link_deadline = now + kLinkDeadlineMs;
-    link_.state.identity.fw_version_text.clear();
-    if (w.frmPIDMonitor_open)
-        runHook(link_.hooks.PIDMonitorLabels);
 }
 
 void LinkMachine::LinkByte(std::int64_t ms)

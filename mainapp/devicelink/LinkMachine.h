@@ -6,6 +6,8 @@
 // to call it again.
 #pragma once
 
+#include "DeviceLinkState.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -52,7 +54,7 @@ class LinkMachine
 {
 public:
     static constexpr std::int64_t kProbeSpacingMs = 1500;
-    static constexpr std::int64_t kLinkDeadlineMs = 1200;
+    static constexpr std::int64_t kLinkDeadlineMs = kLinkSilenceMs;
     static constexpr std::int64_t kReconnectMs = 5000;
     static constexpr int kIdentityRounds = 101;
     static constexpr int kRoundMs = 200;

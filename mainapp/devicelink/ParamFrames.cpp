@@ -9,6 +9,7 @@
 #include "mainapp/common/NumberText.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <cmath>
@@ -102,6 +103,11 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
             logLine({});
         logText(hex(key) + QLatin1Char('(') + paddedSingle(value) + QStringLiteral("), "));
     } else {
+        // A report of a value its key cannot hold is noise, never the
+        // controller's: it reaches neither the windows nor the copy.
+        const float reported = key == CTRL_RAMP_RATE && value > 32767 ? value - 65536 : value;
+        if (IsConfigKey(key) && !ParameterHolds(key, reported))
+            return;
         BroadcastParam(key, value);
     }
     StoreReceivedParam(key, value, inFrame);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kv::devicelink
 {
@@ -80,6 +81,8 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
 {
     if (app_.chart == nullptr || key > 128)
         return;
+    if (key >= 0)
+        watchRowGap();
     KVView38 &chart = *app_.chart;
     const kv::common::SettingsState &cfg = app_.cfg;
     RowCounters &rows = state.rows;
@@ -172,6 +175,19 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     if (state.windows.gauges_open)
         kv::common::runHook(hooks.UpdateGauges);
     rollerFrameDuties();
+}
+
+void DeviceLink::watchRowGap()
+{
+    const std::int64_t at = decoder.arrivalMs();
+    const bool running = state.run.test_running;
+    const std::int64_t last = std::exchange(lastRunDataMs_, running ? at : -1);
+    // No row bridges a silence that loses the link: the test ends with the
+    // row before it.
+    if (running && last >= 0 && at - last > kLinkSilenceMs && hooks.LinkLost) {
+        lastRunDataMs_ = -1;
+        hooks.LinkLost(last);
+    }
 }
 
 void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)

@@ -56,6 +56,8 @@ struct MainHooks {
     std::function<bool(const QStringList &files)> DragOverFiles;
     // Keys and commands
     std::function<void()> EndOfTest;
+    // Before the program closes: a running or armed test ends.
+    std::function<void()> EndRunForClose;
     std::function<void()> StopSequencer;
     std::function<void(int source)> ButtonPressed;
     std::function<void()> ZoomIn;
@@ -122,6 +124,7 @@ struct MainHooks {
                 KV_HOOK(DropFiles),
                 KV_HOOK(DragOverFiles),
                 KV_HOOK(EndOfTest),
+                KV_HOOK(EndRunForClose),
                 KV_HOOK(StopSequencer),
                 KV_HOOK(ButtonPressed),
                 KV_HOOK(ZoomIn),

@@ -18,8 +18,10 @@
 #include <QActionEvent>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QSessionManager>
 #include <QTimer>
 #include <QToolBar>
 
@@ -190,8 +192,10 @@ void Program::bindRun()
 
     w.hooks.ButtonPressed = [&r](int) { r.ButtonPressed(0); };
     w.hooks.EndOfTest = [&r] { r.EndOfTest(); };
+    w.hooks.EndRunForClose = [&r] { r.EndForClose(); };
     link.hooks.ButtonPressed = [&r](std::int16_t) { r.ButtonPressed(0); };
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
+    link.hooks.LinkLost = [&r](std::int64_t lastDataMs) { r.LinkLost(lastDataMs); };
     link.hooks.StreamReleased = [&r] { r.TransferEnded(); };
     link.hooks.SeqRequestStop = [this] { automation->SeqRequestStop(); };
     link.hooks.RecordingStatus = [&w](const QString &comment, bool recVisible) {
@@ -215,6 +219,18 @@ void Program::bindRun()
         if (link.state.run.test_running)
             lock->EnableMenus(true);
     });
+    // The session ends: the window closes as the operator closes it; where
+    // nobody may answer, the run still ends first.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &w,
+                     [&r, &w](QSessionManager &session) {
+                         if (!session.allowsInteraction()) {
+                             r.EndForClose();
+                             return;
+                         }
+                         if (!w.close())
+                             session.cancel();
+                         session.release();
+                     });
 }
 
 } // namespace kv::mainwindow

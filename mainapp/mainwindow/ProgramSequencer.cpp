@@ -57,6 +57,7 @@ void Program::bindSequencer()
 
     w.hooks.LoadSequencerSettings = [&seq] { seq.LoadSequencerSettings(); };
     w.hooks.StopSequencer = [&seq] { seq.StopSequencer(); };
+    run->hooks.StopSequencer = [&seq] { seq.StopSequencer(); };
     run->hooks.StartSequencer = [&seq](int mode) { seq.StartSequencer(mode); };
     link.hooks.SeqEmergencyStop = [&seq] { seq.SeqEmergencyStop(); };
     const auto showWindow = [&seq] { seq.showWindow(); };

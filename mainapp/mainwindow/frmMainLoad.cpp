@@ -195,6 +195,9 @@ void frmMain::UpdateLossesSetting()
 
 void frmMain::QueryUnload()
 {
+    // The controller stops streaming before the link closes.
+    if (link.state.link.port_open && link.state.link.link_state == 4)
+        oGraphs->PortOutput(QStringLiteral("S"), 1);
     oGraphs->PortClose();
     link.state.link.port_open = false;
     runHook(hooks.CerrarOBD);
@@ -204,6 +207,8 @@ void frmMain::QueryUnload()
 bool frmMain::Unload()
 {
     using namespace kv::common;
+    // A running or armed test ends as the stop ends it, before any question.
+    runHook(hooks.EndRunForClose);
     SaveWindowPos(app, this);
     app.settings.SaveSettingEx(kAppSettings, kSection, QStringLiteral("bar"),
                                plainInt(toTwips(fraSplitterV->y())));

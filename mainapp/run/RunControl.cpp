@@ -82,6 +82,8 @@ void RunControl::ButtonPressed(float)
         automation_.SeqRequestStop();
         return;
     }
+    if (!typeRunnable())
+        return;
     if (s.run.test_sequencer != 0) {
         if (hooks.StartSequencer)
             hooks.StartSequencer(1);
@@ -94,6 +96,26 @@ void RunControl::ButtonPressed(float)
         return;
     }
     startRequest();
+}
+
+// A test type the controller cannot run is refused, never replaced.
+bool RunControl::typeRunnable()
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    const int needs = kv::common::TestTypeModel(cfg.test_type_mode);
+    if (cfg.device_model >= needs)
+        return true;
+    const QString model =
+        cfg.device_model > 0 ? QString::number(cfg.device_model) : QStringLiteral("?");
+    const QString text = QStringLiteral("The controller (KV") + model +
+                         QStringLiteral(") cannot run the test type chosen in the set-up panel: "
+                                        "it needs a controller of model ") +
+                         QString::number(needs) + QStringLiteral(" or later. No test started.");
+    if (hooks.StatusComment)
+        hooks.StatusComment(text);
+    if (hooks.ReportLater)
+        hooks.ReportLater(text);
+    return false;
 }
 
 void RunControl::arm()

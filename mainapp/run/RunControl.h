@@ -49,6 +49,10 @@ namespace kv::run
 
 class frmMessage;
 
+// Why a test ends: the operator's stop (Esc, the start button, the
+// automatic stop), a link lost while it runs, or the program closing.
+enum class EndCause { Stop, LinkLost, Closing };
+
 struct RunHooks {
     // Tests: recalculation, colours, grid cells, saving.
     std::function<void(bool recalculate)> ActualizaTodo;
@@ -62,6 +66,7 @@ struct RunHooks {
     std::function<void()> AddAuxChannels;
     // The sequencer, `mode` 1: script.
     std::function<void(int mode)> StartSequencer;
+    std::function<void()> StopSequencer;
     // The link state machine decides again whether the controller streams.
     std::function<void()> SetLinkState;
     std::function<void()> EnableRunTimer;
@@ -89,7 +94,8 @@ struct RunHooks {
         return {KV_HOOK(ActualizaTodo),    KV_HOOK(ActualizaColoresEnsayos),
                 KV_HOOK(ActualizaGrid),    KV_HOOK(SaveTestFile),
                 KV_HOOK(SelectTest),       KV_HOOK(AddAuxChannels),
-                KV_HOOK(StartSequencer),   KV_HOOK(SetLinkState),
+                KV_HOOK(StartSequencer),   KV_HOOK(StopSequencer),
+                KV_HOOK(SetLinkState),
                 KV_HOOK(EnableRunTimer),   KV_HOOK(OperatorRunStarted),
                 KV_HOOK(RecordingEnded),
                 KV_HOOK(ShowRecording),    KV_HOOK(EnableMenus),
@@ -114,7 +120,19 @@ public:
     // The start button (every caller passes 0).
     void ButtonPressed(float pulsacion = 0);
     void StartOfTest();
-    void EndOfTest();
+    // Every end of a test goes through here, whatever ends it: the
+    // controller gets the end of test, the test keeps its rows up to the
+    // last one received, is saved as the settings say, and the operator is
+    // told why it ended when it was not the stop.
+    void EndOfTest(EndCause cause = EndCause::Stop);
+    // The link went silent; its last data arrived at `lastDataMs` (the
+    // monotonic clock). A running test or sequence ends: nothing the
+    // program drove goes on when the controller comes back.
+    void LinkLost(std::int64_t lastDataMs);
+    // Before the program asks to save and closes: a running test ends as
+    // the stop ends it, an armed one is disarmed, and the controller is
+    // told to stop streaming.
+    void EndForClose();
     // A table transfer ended: a start it held back goes on.
     void TransferEnded();
     void TrimTests();
@@ -148,6 +166,7 @@ private:
     // Which start a table transfer holds back.
     enum class HeldStart { None, Request, Recording };
     bool heldForTransfer(HeldStart start);
+    bool typeRunnable();
     void arm();
     void startRequest();
     void addRecordedChannels();
@@ -155,6 +174,7 @@ private:
     int runningTestIndex() const;
     bool dropOldestTest();
     void brakeTakeover();
+    void tellLinkLost(std::int64_t lastDataMs, bool testEnded);
     void fillResults(int test);
     void resultPopup(int test);
 

@@ -15,6 +15,9 @@
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
+#include <QTime>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kv::run
@@ -81,7 +84,7 @@ void RunControl::brakeTakeover()
     link_.SendParamValue(kv::chart::CTRL_MODE, 2);
 }
 
-void RunControl::EndOfTest()
+void RunControl::EndOfTest(EndCause cause)
 {
     kv::devicelink::DeviceLinkState &s = link_.state;
     if (!s.run.test_running || ending_)
@@ -100,7 +103,9 @@ void RunControl::EndOfTest()
     runHook(hooks.RecordingEnded);
     if (cfg.close_throttle != 0)
         link_.SendParamValue(kv::chart::CTRL_THR1, 0);
-    if (cfg.brake_end_of_test != 0)
+    // No brake set point goes to a controller the link has lost: it would
+    // take it whenever it came back.
+    if (cfg.brake_end_of_test != 0 && cause != EndCause::LinkLost)
         brakeTakeover();
     s.run.test_running = false;
     chart.setRunning(0);
@@ -125,6 +130,54 @@ void RunControl::EndOfTest()
     }
     chart.setTestsel(remembered);
     ending_ = false;
+}
+
+void RunControl::LinkLost(std::int64_t lastDataMs)
+{
+    const kv::devicelink::DeviceLinkState &s = link_.state;
+    const bool running = s.run.test_running;
+    if (!running && !s.windows.seq_running)
+        return;
+    if (running)
+        EndOfTest(EndCause::LinkLost);
+    if (s.windows.seq_running)
+        runHook(hooks.StopSequencer);
+    tellLinkLost(lastDataMs, running);
+}
+
+void RunControl::tellLinkLost(std::int64_t lastDataMs, bool testEnded)
+{
+    constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+    const auto ago = std::clamp<std::int64_t>(kv::platform::nowMs() - lastDataMs, 0, kDayMs);
+    const QString at =
+        QTime::currentTime().addMSecs(-int(ago)).toString(QStringLiteral("HH:mm:ss"));
+    QString text = QStringLiteral("Link lost at ") + at + QStringLiteral(": ");
+    if (testEnded) {
+        const std::int32_t rows = link_.state.rows.sample_pos;
+        text += QStringLiteral("the test ends with the last row received before it, at ") +
+                kv::common::FormatNum(std::max(0, rows - kPreTrigger) / app_.cfg.sample_rate, 2) +
+                QStringLiteral(" s.");
+    } else {
+        text += QStringLiteral("the sequence is stopped.");
+    }
+    if (hooks.StatusComment)
+        hooks.StatusComment(text);
+    if (hooks.ReportLater)
+        hooks.ReportLater(text);
+}
+
+void RunControl::EndForClose()
+{
+    kv::devicelink::DeviceLinkState &s = link_.state;
+    if (s.run.test_running)
+        EndOfTest(EndCause::Closing);
+    if (s.windows.seq_running)
+        runHook(hooks.StopSequencer);
+    tmrEndOfTest->stop();
+    CloseMessage();
+    // Disarmed: the live window goes, and with it the controller's stream.
+    if (s.windows.gauges_open)
+        gauges_.CloseGaugesWindow();
 }
 
 void RunControl::fillResults(int test)

@@ -199,18 +199,20 @@ void frmTestData::LoadTestTypeFields()
     const int model = c.device_model;
     const bool modern = model >= 4;
     const bool road = c.enable_road_simulation != 0;
-    optTestType[Steady]->setEnabled(model >= 2);
-    optTestType[Ramp]->setEnabled(modern);
-    optTestType[Road]->setEnabled(modern && road);
-    cmdRoad->setEnabled(modern && road);
-    optTestType[Brake]->setEnabled(modern);
-    optTestType[Sequencer]->setEnabled(modern);
+    const auto runs = [model](Type type) { return model >= kv::common::TestTypeModel(type); };
+    optTestType[Steady]->setEnabled(runs(Steady));
+    optTestType[Ramp]->setEnabled(runs(Ramp));
+    optTestType[Road]->setEnabled(runs(Road) && road);
+    cmdRoad->setEnabled(runs(Road) && road);
+    optTestType[Brake]->setEnabled(runs(Brake));
+    optTestType[Sequencer]->setEnabled(runs(Sequencer));
     chkBrake->setEnabled(modern);
-    cmdSequencer->setEnabled(modern);
+    cmdSequencer->setEnabled(runs(Sequencer));
     OfferStepTest();
     chkSteadyInertia->setEnabled(modern);
+    // A type this controller cannot run stays chosen: the start refuses it.
     if (linkUp())
-        selectTestType(model >= 3 ? std::clamp<int>(c.test_type_mode, 0, 6) : 0);
+        selectTestType(std::clamp<int>(c.test_type_mode, 0, 6));
 }
 
 void frmTestData::OfferStepTest()

@@ -140,8 +140,20 @@ const std::vector<Case> kCases = {
          return c;
      }(),
      {{0, {'#', '0', 1, 2}}}, {"S 48 1 2"}},
-    {"checked item outside a frame", model(5, 5, 1), {{0, {200, 1, 0, 99, '0', 1, 2}}},
-     {"I 200 1", "S 48 1 2"}},
+    {"checked item outside a frame", model(5, 5, 1),
+     {{0, {200, 1, 0, xorOf({200, 1, 0}), '0', 1, 2}}}, {"I 200 1", "S 48 1 2"}},
+    {"checked item with a wrong check byte is dropped", model(5, 5, 1),
+     {{0, {200, 1, 0, xorOf({200, 1, 0}) ^ 4, '0', 1, 2}}}, {"S 48 1 2"}, 1},
+    // Noise: a byte no frame starts with, or a wrong check byte, holds off
+    // the reports outside a frame for a second; a frame has its own check.
+    {"item amid noise is not taken", model(5, 4, 0), {{0, {7, 200, 1, 0, '0', 1, 2}}},
+     {"S 48 1 2"}},
+    {"checked item after a wrong one is not taken", model(5, 5, 1),
+     {{0, {200, 1, 0, 0}}, {900, {200, 1, 0, xorOf({200, 1, 0})}}}, {}, 1},
+    {"item a second after the noise is taken", model(5, 4, 0), {{0, {7}}, {1001, {200, 1, 0}}},
+     {"I 200 1"}},
+    {"frame amid noise is taken by its check", model(4), {{0, {7, 254, 200, 1, 0, 255, kGood}}},
+     {"FS", "I 200 1", "OK " + std::to_string(kGood)}},
     {"unchecked item outside a frame", model(5, 4, 0), {{0, {200, 1, 0, '0', 1, 2}}},
      {"I 200 1", "S 48 1 2"}},
     {"items in a frame take three bytes", model(5, 5, 1),

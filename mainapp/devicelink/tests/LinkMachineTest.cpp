@@ -299,13 +299,17 @@ TEST_F(LinkMachineTest, LossWhileStreamingThenReconnectEveryFiveSeconds)
     machine.SetLinkState(2);
     run(2000);
     ASSERT_EQ(link.state.link.link_state, 4);
+    const kv::common::SettingsState known = app.cfg;
+    ASSERT_GT(known.firmware_ver, 0);
     sim->sim().faults().setSilent(true);
     run(2300);
     EXPECT_EQ(link.state.link.link_state, 0);
     EXPECT_EQ(link.state.link.connected, 0);
     EXPECT_EQ(link.state.live.ch_raw[48], -1);
     EXPECT_EQ(link.state.live.ch_value[48], 0);
-    EXPECT_EQ(app.cfg.firmware_ver, 0);
+    // The controller's identity stays until another one reports.
+    EXPECT_EQ(app.cfg.firmware_ver, known.firmware_ver);
+    EXPECT_EQ(app.cfg.device_model, known.device_model);
     EXPECT_EQ(machine.connectionText(), app.lang_text(173));
     const int opensAtLoss = opens;
 

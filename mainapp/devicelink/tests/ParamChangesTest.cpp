@@ -82,6 +82,30 @@ TEST_F(ParamChanges, TeethAreLimitedToWhatTheirKeyHolds)
     }
 }
 
+// A report of the controller's outside a frame whose value its key cannot
+// hold is noise: nothing is shown, stored or taken as the ratio or teeth.
+TEST_F(ParamChanges, AReportItsKeyCannotHoldChangesNothing)
+{
+    app.cfg.device_model = 5;
+    app.cfg.rpm_ratio = 3;
+    app.cfg.roller_teeth = 110;
+    link.SetParamLocal(CTRL_RATIO, 3);
+    link.SetParamLocal(CTRL_TEETH, 110);
+    shown.clear();
+    link.ConfigFrameItem(CTRL_RATIO, 200 * 256); // 200 : 1
+    link.ConfigFrameItem(CTRL_TEETH, 400);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 3);
+    EXPECT_EQ(app.cfg.roller_teeth, 110);
+    EXPECT_FLOAT_EQ(stored(CTRL_RATIO), 3);
+    EXPECT_FLOAT_EQ(stored(CTRL_TEETH), 110);
+
+    link.ConfigFrameItem(CTRL_RATIO, 4 * 256);
+    link.ConfigFrameItem(CTRL_TEETH, 60);
+    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 4) << "what its key holds is the controller's";
+    EXPECT_EQ(app.cfg.roller_teeth, 60);
+}
+
 TEST_F(ParamChanges, LoadCellScaleIsSentWithoutItsSign)
 {
     link.SendParamValue(CTRL_LC_SCALE, -3);

@@ -1,0 +1,359 @@
+// A bench that misbehaves at each stage of a run: the link cut and back,
+// the controller restarted, a second of noise on the line, the program
+// closed. Each is worked through the operator's entry points against the
+// simulator on a pseudo-terminal, on the test clock, and checked by what
+// was saved, what the controller received and what the operator was told.
+#include "BenchRun.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/automation/Automation.h"
+#include "mainapp/automation/Sequencer.h"
+#include "mainapp/automation/StepTest.h"
+#include "mainapp/automation/frmSequencerStatus.h"
+#include "mainapp/mainwindow/StatusPanels.h"
+#include "mainapp/testdata/frmTestData.h"
+
+#include "WindowShot.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QSettings>
+
+#include <algorithm>
+#include <random>
+
+namespace kv::run::test
+{
+namespace
+{
+
+enum class Fault { Cut, Restart, Noise, Close };
+enum class Stage { Idle, Armed, Inertial, StepTest, Ramp, Sequencer };
+
+struct Case {
+    Fault fault;
+    Stage stage;
+};
+
+std::string caseName(const Case &c)
+{
+    static const char *const faults[] = {"Cut", "Restart", "Noise", "Close"};
+    static const char *const stages[] = {"Idle", "Armed", "Inertial", "StepTest", "Ramp",
+                                         "Sequencer"};
+    return std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)];
+}
+
+bool recording(Stage stage)
+{
+    return stage != Stage::Idle && stage != Stage::Armed;
+}
+
+class Interruption : public BenchRun, public ::testing::WithParamInterface<Case>
+{
+protected:
+    void SetUp() override
+    {
+        storeStepTest(2000, 4000);
+        begin({}); // the simulator's own model, as a new user gets it
+        playDriver();
+        w().resize(1000, 700);
+        w().show();
+        // Every message the operator is told, and whether a test still ran
+        // when a question came.
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            told << r.text;
+            if (program.link.state.run.test_running)
+                askedWhileRunning = true;
+            kv::common::Dialogs::Reply reply;
+            reply.button = QMessageBox::No;
+            return reply;
+        });
+        folder = QString::fromStdString(home.root()) + "/runs/";
+        QDir().mkpath(folder);
+        app().cfg.test_folder = folder;
+        app().cfg.popup_message = 0;
+    }
+
+    // Brings the bench to `stage` through the start button and the set-up
+    // panel.
+    void reach(Stage stage)
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+        model = app().cfg.device_model;
+        firmware = app().cfg.firmware_ver;
+        ASSERT_GE(model, 4);
+        if (stage == Stage::Idle)
+            return;
+        arm();
+        ASSERT_TRUE(s.windows.gauges_open);
+        if (stage == Stage::Armed)
+            return;
+        kv::testdata::frmTestData *panel = program.testDataPanel();
+        ASSERT_NE(panel, nullptr);
+        if (stage == Stage::StepTest || stage == Stage::Ramp || stage == Stage::Sequencer) {
+            const int type = stage == Stage::StepTest ? 6 : stage == Stage::Ramp ? 2 : 5;
+            if (stage == Stage::Sequencer) {
+                ASSERT_TRUE(program.sequencer->SeqOpenFile(
+                    script("RECORD=ON\nTHR=60\nPID_REF=2500\nMODE=2\nTIME=60\nRECORD=OFF\n")));
+            }
+            ASSERT_TRUE(panel->optTestType[type]->isEnabled()) << type;
+            panel->optTestType[type]->click();
+            ASSERT_EQ(app().cfg.test_type_mode, type);
+            typeChosen = type;
+        }
+        if (stage == Stage::Ramp)
+            app().cfg.auto_rpm_stop = 100000; // no automatic stop
+        press();
+        ASSERT_TRUE(step(3000, [&] { return s.run.test_running; }));
+        // Well into the run: a step recorded, the engine running up.
+        if (stage == Stage::StepTest) {
+            ASSERT_TRUE(step(30000, [this] {
+                return program.automation->stepTest->status().step >= 1;
+            })) << "a step recorded";
+        }
+        pass(4000);
+        ASSERT_TRUE(s.run.test_running) << "the run goes on";
+        if (stage == Stage::StepTest) {
+            ASSERT_TRUE(program.automation->stepTest->status().running);
+        }
+        if (stage == Stage::Sequencer) {
+            ASSERT_TRUE(program.sequencer->seq_running());
+        }
+    }
+
+    // Controller time; the sequencer's timer ticks in a sequencer stage.
+    bool step(int ms, const std::function<bool()> &until)
+    {
+        return GetParam().stage == Stage::Sequencer ? runSeq(ms, until) : run(ms, until);
+    }
+    void pass(int ms)
+    {
+        step(ms, [] { return false; });
+    }
+
+    // The commands the controller received from `from` on.
+    std::vector<Command> since(std::size_t from) const
+    {
+        const auto &all = sim->sim().commands();
+        std::vector<Command> out;
+        for (std::size_t i = from; i < all.size(); ++i)
+            out.push_back(all[i].command);
+        return out;
+    }
+    static bool isWrite(const Command &c, int key)
+    {
+        return c.kind == Command::Kind::ParamWrite && c.bytes[0] == key;
+    }
+    static int raw(const Command &c) { return c.bytes[1] + 256 * c.bytes[2]; }
+    // The simulated bench's ratio of 3, or none measured yet.
+    static bool benchRatioOrNone(float ratio) { return ratio == 0 || std::fabs(ratio - 3) < 0.1; }
+    static bool isLetter(const Command &c, char letter)
+    {
+        return c.kind == Command::Kind::Letter && c.bytes[0] == std::uint8_t(letter);
+    }
+    int linkLostMessages() const
+    {
+        int n = 0;
+        for (const QString &t : told)
+            n += t.startsWith(QStringLiteral("Link lost at")) ? 1 : 0;
+        return n;
+    }
+    // The `lenght` line of a saved test file.
+    static int savedLength(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("lenght="))
+                return line.mid(7).trimmed().toInt();
+        return -1;
+    }
+
+    void loseTheLink();
+    void addNoise();
+    void closeTheProgram();
+
+    QStringList told;
+    bool askedWhileRunning = false;
+    QString folder;
+    int model = 0, firmware = 0, typeChosen = 0;
+};
+
+// The link goes (cut: the controller silent and deaf; restart: the same,
+// and a controller at its power-on state comes back) and returns.
+void Interruption::loseTheLink()
+{
+    const Case c = GetParam();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const std::int32_t rowsBefore = s.rows.sample_pos;
+
+    sim->sim().setLinkLost(true);
+    // The program finds the silence within a few run timer ticks.
+    ASSERT_TRUE(step(4000, [&] { return s.link.connected == 0; })) << "the loss is seen";
+    EXPECT_FALSE(s.run.test_running) << "the loss ends the recording";
+    EXPECT_FALSE(program.sequencer->seq_running()) << "and the sequence";
+    EXPECT_FALSE(program.automation->stepTest && program.automation->stepTest->status().running);
+    const QPointer<kv::automation::frmSequencerStatus> status = program.sequencer->statusWindow();
+    EXPECT_TRUE(!status || !status->isVisible()) << "the step window closes with the test";
+    pass(6000);
+    if (c.fault == Fault::Restart)
+        sim->restart();
+    else
+        sim->sim().setLinkLost(false);
+    const std::size_t back = sim->sim().commands().size();
+    ASSERT_TRUE(step(20000, [&] { return s.link.connected != 0 && s.link.link_state >= 3; }))
+        << "the link returns";
+    pass(3000);
+
+    // The controller's identity stayed and the handshake completed with it.
+    EXPECT_EQ(app().cfg.device_model, model);
+    EXPECT_EQ(app().cfg.firmware_ver, firmware);
+    EXPECT_EQ(w().estado->text("connect").contains(QStringLiteral("KV?")), false)
+        << w().estado->text("connect").toStdString();
+    const std::vector<Command> after = since(c.fault == Fault::Restart ? 0 : back);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Command &x) {
+        return isLetter(x, 'V');
+    })) << "the version asked again";
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Command &x) {
+        return isLetter(x, '&');
+    })) << "the parameters asked again";
+    // Nothing the run drove is resumed.
+    for (const Command &x : after) {
+        EXPECT_FALSE(isWrite(x, kv::chart::CTRL_MODE) && raw(x) != 0) << "a brake mode resent";
+        EXPECT_FALSE(isWrite(x, kv::chart::CTRL_THR1) && raw(x) != 0) << "a throttle resent";
+    }
+    if (c.fault == Fault::Restart) {
+        EXPECT_EQ(sim->sim().params().value(key::kMode), 0) << "the new controller brakes nothing";
+    }
+    EXPECT_EQ(app().cfg.test_type_mode, typeChosen) << "the type chosen stays";
+    EXPECT_TRUE(benchRatioOrNone(app().cfg.rpm_ratio)) << app().cfg.rpm_ratio;
+
+    if (!recording(c.stage)) {
+        EXPECT_EQ(linkLostMessages(), 0) << told.join('\n').toStdString();
+        return;
+    }
+    // The test keeps the rows received before the loss, saved as any test
+    // that ends, and the operator is told once.
+    EXPECT_EQ(linkLostMessages(), 1) << told.join('\n').toStdString();
+    kv::test::SaveShot(w(), QString::fromStdString("link-lost-" + caseName(c)));
+    const kv::analysis::TestGrid &g = w().tests;
+    const int length = g.TextMatrix(1, 31).toInt();
+    EXPECT_GE(length, 100);
+    EXPECT_LE(length, rowsBefore);
+    if (c.stage != Stage::StepTest) {
+        EXPECT_EQ(length, rowsBefore) << "every row up to the loss";
+    }
+    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    EXPECT_EQ(savedLength(g.TextMatrix(1, 34)), length);
+    EXPECT_FALSE(g.TextMatrix(1, 38).isEmpty()) << "the link's errors are written";
+}
+
+// One second of random bytes on the line: no parameter, ratio, teeth or
+// stored setting changes, and the controller is told nothing new.
+void Interruption::addNoise()
+{
+    const Case c = GetParam();
+    const kv::common::SettingsState before = app().cfg;
+    const float teethParam = program.link.ReadParam(kv::chart::CTRL_TEETH);
+    const std::size_t from = sim->sim().commands().size();
+    std::mt19937 random(7);
+    for (int ms = 0; ms < 1000; ms += kTickMs) {
+        kv::benchsim::Bytes noise(230); // 115200 baud for 20 ms
+        for (std::uint8_t &b : noise)
+            b = std::uint8_t(random());
+        sim->inject(noise);
+        step(kTickMs, {});
+    }
+    pass(3000);
+    // The ratio is the bench's, measured, or none yet.
+    EXPECT_TRUE(benchRatioOrNone(app().cfg.rpm_ratio)) << app().cfg.rpm_ratio;
+    EXPECT_TRUE(benchRatioOrNone(program.link.ReadParam(kv::chart::CTRL_RATIO)));
+    EXPECT_EQ(app().cfg.roller_teeth, before.roller_teeth);
+    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_TEETH), teethParam);
+    EXPECT_EQ(program.link.state.windows.gauges_open, c.stage != Stage::Idle)
+        << "noise is no start button";
+    for (const Command &x : since(from)) {
+        EXPECT_TRUE(!isWrite(x, kv::chart::CTRL_RATIO) || benchRatioOrNone(raw(x) / 256.0f))
+            << "ratio " << raw(x) / 256.0;
+        EXPECT_FALSE(isWrite(x, kv::chart::CTRL_TEETH)) << "teeth " << raw(x);
+    }
+    // Stored as they were.
+    w().close();
+    QSettings stored(QString::fromStdString(home.configDir()) + "/kv1_38.ini",
+                     QSettings::IniFormat);
+    EXPECT_EQ(stored.value("main/teeth").toString(), QString::number(before.roller_teeth));
+}
+
+// The program is closed: a running or armed test ends as the stop ends it
+// (the throttle closed, the stream stopped, the real length saved) before
+// any question, and only then does the link close.
+void Interruption::closeTheProgram()
+{
+    const Case c = GetParam();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const std::int32_t rows = s.rows.sample_pos;
+    const std::size_t from = sim->sim().commands().size();
+    w().close();
+    sim->pump();
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_FALSE(askedWhileRunning) << "a question while the test ran";
+    EXPECT_FALSE(s.run.test_running);
+    const QPointer<kv::automation::frmSequencerStatus> status = program.sequencer->statusWindow();
+    EXPECT_TRUE(!status || !status->isVisible()) << "the step window closes with the test";
+
+    const std::vector<Command> sent = since(from);
+    const auto thr0 = std::find_if(sent.begin(), sent.end(), [](const Command &x) {
+        return isWrite(x, kv::chart::CTRL_THR1) && raw(x) == 0;
+    });
+    const auto stop =
+        std::find_if(sent.begin(), sent.end(), [](const Command &x) { return isLetter(x, 'S'); });
+    if (c.stage != Stage::Idle) {
+        EXPECT_NE(stop, sent.end()) << "the stream stopped before the link closed";
+    }
+    if (!recording(c.stage))
+        return;
+    EXPECT_NE(thr0, sent.end()) << "the throttle closed";
+    EXPECT_LT(thr0 - sent.begin(), stop - sent.begin()) << "as the stop sends them, in order";
+    const kv::analysis::TestGrid &g = w().tests;
+    const int length = g.TextMatrix(1, 31).toInt();
+    EXPECT_GE(length, 100);
+    EXPECT_LE(length, rows + 1);
+    EXPECT_EQ(savedLength(g.TextMatrix(1, 34)), length) << "saved with its real length";
+}
+
+TEST_P(Interruption, HoldsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(reach(GetParam().stage));
+    switch (GetParam().fault) {
+    case Fault::Cut:
+    case Fault::Restart:
+        loseTheLink();
+        break;
+    case Fault::Noise:
+        addNoise();
+        break;
+    case Fault::Close:
+        closeTheProgram();
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bench, Interruption,
+    ::testing::ValuesIn([] {
+        std::vector<Case> cases;
+        for (const Fault f : {Fault::Cut, Fault::Restart, Fault::Noise, Fault::Close})
+            for (const Stage st : {Stage::Idle, Stage::Armed, Stage::Inertial, Stage::StepTest,
+                                   Stage::Ramp, Stage::Sequencer})
+                cases.push_back({f, st});
+        return cases;
+    }()),
+    [](const auto &info) { return caseName(info.param); });
+
+} // namespace
+} // namespace kv::run::test
