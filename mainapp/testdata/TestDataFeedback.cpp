@@ -120,7 +120,9 @@ void frmTestData::Update(std::int16_t &key, float &value)
 
 void frmTestData::ModeFeedback(float reported)
 {
-    auto mode = static_cast<std::int16_t>(reported);
+    // A report far outside the modes is no mode: kept out of the integer's
+    // range, where it becomes "above 5" or "below 0" as it is.
+    auto mode = static_cast<std::int16_t>(std::clamp(reported, -1.0f, 6.0f));
     const QString gap = QStringLiteral(" ");
     if (mode == 0) {
         last_mode = 0;

@@ -301,6 +301,15 @@ TEST_F(TypesTest, ModeReportsSelectTheTypeButNotTheProgramsOwnMode)
     EXPECT_EQ(app.cfg.test_type_mode, 4);
     EXPECT_EQ(p.vBrake->value(), 70) << "the stored brake level";
     EXPECT_EQ(p.lblBRK->text(), QStringLiteral("70 %"));
+
+    // A report far beyond the modes, as a 16-bit value can carry, is no
+    // mode the panel reads as a number out of its range.
+    for (int i = 0; i < 2; ++i) {
+        link.ConfigFrameItem(CTRL_MODE, 63685);
+        run(200);
+    }
+    EXPECT_GE(app.cfg.test_type_mode, 0);
+    EXPECT_LE(app.cfg.test_type_mode, 6);
 }
 
 TEST_F(TypesTest, WheelStepsTheSetPointsAndSliders)
