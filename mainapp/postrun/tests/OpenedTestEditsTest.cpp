@@ -10,6 +10,7 @@
 #include "mainapp/postrun/frmHPranges.h"
 #include "mainapp/postrun/frmHisto.h"
 
+#include "PlacedCursor.h"
 #include "ShownWindow.h"
 #include "WindowShot.h"
 
@@ -96,12 +97,13 @@ protected:
         return chart().Test(TD_Visible).toInt() != 0;
     }
     bool ticked(int row) { return !grd()->item(row - 1, 0)->icon().isNull(); }
-    // The left click of the chart in cut mode at sample `pos`.
+    // The left click of the chart in cut mode at sample `pos` of the
+    // current test, the mouse moved there first.
     void cutAt(int pos)
     {
-        chart().setCurPos(pos);
-        emit chart().MouseDown(1, 0, chart().width() / 2, 10);
-        emit chart().MouseUp(1, 0, chart().width() / 2, 10);
+        const int x = kv::test::PlaceCursor(chart(), pos);
+        ASSERT_GT(x, 0);
+        QTest::mouseClick(&chart(), Qt::LeftButton, {}, QPoint(x, chart().height() / 2));
     }
     QString mark(int row) { return tests().TextMatrix(row, 43); }
 
