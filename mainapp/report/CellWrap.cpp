@@ -123,7 +123,8 @@ std::vector<CellLine> WrapCell(const QString &text, double width, const TextMeas
             length = atSpace(text, p, length);
         lines.push_back({p, length});
         p += length;
-        if (p < text.size() && text[p] == u'\r')
+        // A line ended by a CR, or before a space between words, drops it.
+        if (p < text.size() && (text[p] == u'\r' || (atSpaces && text[p] == u' ')))
             ++p;
     }
     return lines;
