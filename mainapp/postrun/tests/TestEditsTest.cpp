@@ -186,6 +186,14 @@ TEST_F(EditTest, TheSpikeFilterNeedsTheEngineChannel)
     w().menus.mnFiltrar->trigger();
     EXPECT_EQ(chart().DataMatrix(100, std::int16_t(engine)), 99 * 25);
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "*");
+    // It tells whether it changed a sample: once it did, then it had none to.
+    w().tests.setTextMatrix(1, 43, "");
+    w().menus.mnFiltrar->trigger();
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].endsWith("|Filtering done")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains("changed none of its samples")) << asked[1].toStdString();
+    asked.clear();
 
     kv::test::AddRecordedTest(chart(), w().tests, "NOENGINE", 100, false);
     w().tests.setTextMatrix(1, 43, "");
