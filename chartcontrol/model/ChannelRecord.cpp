@@ -87,12 +87,22 @@ void ChannelRecord::SetKeptSample(std::int32_t i, float v, std::int32_t first)
     // A measure still to come takes this sample too.
     if (i < first || measureFrom_ >= 0)
         return;
-    const bool lowersMax = i == figures_.maxAT && v < old;
-    const bool raisesMin = old != 0.0f && old == figures_.min && (v > old || v == 0.0f);
-    if (lowersMax || raisesMin)
+    // Only a finite number at least as large keeps the maximum's place, only
+    // a finite number but zero at most as small keeps the minimum.
+    const bool finite = std::isfinite(v);
+    const bool lowersMax = i == figures_.maxAT && !(finite && v >= old);
+    const bool raisesMin =
+        old != 0.0f && old == figures_.min && !(finite && v != 0.0f && v <= old);
+    if (lowersMax || raisesMin) {
         measureFrom_ = std::max(first, 0);
-    else
-        SampleFigures::take(figures_, i, v);
+        return;
+    }
+    if (!finite)
+        return;
+    SampleFigures::take(figures_, i, v);
+    // The maximum's place is the first sample that holds it.
+    if (v > 0.0f && v == figures_.max && i < figures_.maxAT)
+        figures_.maxAT = i;
 }
 
 void ChannelRecord::setFilter(std::int32_t stages)
@@ -178,11 +188,13 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
         float v = engine_.EvalAt(pos);
         if (maxv_ > 0.0f && v > maxv_)
             v = maxv_;
-        if (pos > 50 && v > figures_.max) {
+        // A value that is not a finite number counts for no figure.
+        const bool finite = std::isfinite(v);
+        if (finite && pos > 50 && v > figures_.max) {
             figures_.max = v;
             figures_.maxAT = pos;
         }
-        if (pos <= 1 || v < figures_.min)
+        if (finite && (pos <= 1 || v < figures_.min))
             figures_.min = v;
         if (pos >= 0 && pos < held()) {
             raw_[static_cast<std::size_t>(pos)] = v;

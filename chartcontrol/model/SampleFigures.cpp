@@ -5,6 +5,18 @@
 namespace kv::chart
 {
 
+namespace
+{
+
+// A sample that is not a finite number counts for no figure.
+void takeFinite(SampleFigures::Figures &f, std::int32_t i, float v)
+{
+    if (std::isfinite(v))
+        SampleFigures::take(f, i, v);
+}
+
+} // namespace
+
 void SampleFigures::resize(std::int32_t samples)
 {
     samples_ = std::max(samples, 0);
@@ -24,7 +36,7 @@ const SampleFigures::Figures &SampleFigures::blockFigures(const float *raw, std:
         block.figures = {};
         const std::int32_t end = std::min((b + 1) * kBlock, samples_);
         for (std::int32_t i = b * kBlock; i < end; ++i)
-            take(block.figures, i, raw[i]);
+            takeFinite(block.figures, i, raw[i]);
         block.stale = false;
     }
     return block.figures;
@@ -50,7 +62,7 @@ SampleFigures::Figures SampleFigures::measure(const float *raw, std::int32_t fro
             continue;
         }
         for (const std::int32_t stop = std::min(end, to); i < stop; ++i)
-            take(f, i, raw[i]);
+            takeFinite(f, i, raw[i]);
     }
     return f;
 }

@@ -155,6 +155,18 @@ void ActCoeficientesEnsayo(TestContext &ctx)
     scaleChannels(app, chart, cf, ratio, diameter);
 }
 
+void RecalculaEnsayo(TestContext &ctx)
+{
+    ActCoeficientesEnsayo(ctx);
+    try {
+        ctx.app.chart->HPcalculate();
+    } catch (const std::exception &) {
+        ctx.app.warning(QStringLiteral("Internal Error in Graphs Engine"));
+    }
+    // The computation resets the factors: apply them again.
+    ActCoeficientesEnsayo(ctx);
+}
+
 void ActualizaTodo(TestContext &ctx, bool recalcular)
 {
     kv::common::App &app = ctx.app;
@@ -171,16 +183,10 @@ void ActualizaTodo(TestContext &ctx, bool recalcular)
 
     for (i16 i = 0; i < chart.testcount(); ++i) {
         chart.setTestsel(i);
-        ActCoeficientesEnsayo(ctx);
-        if (recalcular) {
-            try {
-                chart.HPcalculate();
-            } catch (const std::exception &) {
-                app.warning(QStringLiteral("Internal Error in Graphs Engine"));
-            }
-            // The computation resets the factors: apply them again.
+        if (recalcular)
+            RecalculaEnsayo(ctx);
+        else
             ActCoeficientesEnsayo(ctx);
-        }
     }
 
     chart.setTestsel(remembered);

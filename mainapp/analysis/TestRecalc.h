@@ -13,6 +13,10 @@ namespace kv::analysis
 // factor cell of a recorded test.
 void ActCoeficientesEnsayo(TestContext &ctx);
 
+// Recomputes the selected test's curves from its kept samples, its
+// coefficients applied before and after.
+void RecalculaEnsayo(TestContext &ctx);
+
 // Re-applies units and axis mode, refreshes every test's coefficients and,
 // with `recalcular`, recomputes every test's curves; then rescales, redraws
 // and rebuilds the grid. The selected test is kept.

@@ -32,6 +32,9 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
         return;
     if (app_.cfg.sample_rate == 0)
         app_.cfg.sample_rate = 50;
+    // The chart tells of a move only when its cursor followed the mouse.
+    if (const ChartTest *placed = chart_.model().loadedTest(chart_.TestSelCUR()))
+        cursorPlacedOn_ = placed->serial;
     if (c_.tests->Rows() > 1)
         setStatus(QStringLiteral("name"), kv::analysis::CurrentTestName(chart_, *c_.tests));
     const std::int16_t sel = chart_.SelCh();

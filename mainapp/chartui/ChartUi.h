@@ -114,6 +114,10 @@ public:
     void CutMode();
     // Leaves cut mode and releases the "cortar" button.
     void endCutMode();
+    // The serial of the loaded test the mouse last placed the chart's
+    // cursor on (the chart's `curPos` is its sample while it stays the
+    // cursor test); 0 for none.
+    std::uint64_t cursorPlacedOn() const { return cursorPlacedOn_; }
     void NextVisibleChannel(int step);
 
 private:
@@ -146,6 +150,7 @@ private:
     ChartUiControls c_;
     kv::chart::KVView38 &chart_;
     bool &cut_mode_;
+    std::uint64_t cursorPlacedOn_ = 0;
     QAction *mnu5_ = nullptr;
     QList<QAction *> mnensayo_, mnPopupCanal_;
     bool loadingList_ = false;

@@ -4,6 +4,7 @@
 // losses window.
 #include "Program.h"
 
+#include "mainapp/chartui/ChartUi.h"
 #include "mainapp/postrun/Exports.h"
 #include "mainapp/postrun/LossesTable.h"
 #include "mainapp/postrun/TestEdits.h"
@@ -86,6 +87,12 @@ void Program::bindTestEdits()
     edits = std::make_unique<kv::postrun::EditEnv>(kv::postrun::EditEnv{
         w.testContext, dialogs, &w,
         /*test_running*/ [this] { return link.state.run.test_running; },
+        /*test_armed*/ [this] { return link.state.windows.gauges_open; },
+        /*cursorPlacedOn*/
+        [&w]() -> std::uint64_t {
+            const auto *ui = w.findChild<kv::chartui::ChartUi *>();
+            return ui ? ui->cursorPlacedOn() : 0;
+        },
         /*EndCutMode*/ [&h] { runHook(h.EndCutMode); },
         /*SaveTestFile*/ [&h](int test) { return h.SaveTestFile && h.SaveTestFile(test); },
         /*ActualizaTodo*/

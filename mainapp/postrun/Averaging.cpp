@@ -52,6 +52,9 @@ std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QS
         const int end = std::min<int>(t.count, int(t.roller.size()));
         for (int j = std::max(t.preCount, 0); j < end; ++j) {
             const double v = t.roller[size_t(j)] * r;
+            // Only speeds that are numbers make the axis.
+            if (!std::isfinite(v))
+                continue;
             if (v > a.vmax)
                 a.vmax = v;
             if (a.vmin == 0 || (v > 0 && v < a.vmin))
@@ -61,6 +64,11 @@ std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QS
     if (a.n == 0) {
         if (error)
             *error = QStringLiteral("No test to average.");
+        return std::nullopt;
+    }
+    if (!(a.vmax > 0)) {
+        if (error)
+            *error = QStringLiteral("No test reaches a roller speed above 0: nothing to average.");
         return std::nullopt;
     }
     a.R = ratioSum / a.n;
@@ -103,8 +111,12 @@ void addToBins(const AverageTest &t, const AverageAxis &a, int samples, Value va
         const double p = (v / a.R - a.start) * a.s;
         if (i == 0)
             i = std::max(roundEven(p), 0);
+        // A value that is not a number takes no bin; a later one fills them.
+        const double x = value(j);
+        if (!std::isfinite(x))
+            continue;
         while (p > i && i < bins) {
-            sum[size_t(i)] += value(j);
+            sum[size_t(i)] += x;
             ++counted[size_t(i)];
             ++i;
         }

@@ -37,8 +37,9 @@ struct AverageAxis {
 // A test's ratio: the leading number of grid column 13, 1 when 0.
 float testRatio(const kv::analysis::TestRow &row);
 
-// The common axis of the tests; nothing (with `error` set) when no test is
-// given or the mean ratio is not positive.
+// The common axis of the tests, from their finite roller speeds; nothing
+// (with `error` set) when no test is given, none reaches a speed above 0 or
+// the mean ratio is not positive.
 std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QString *error);
 
 // The new test's N samples of channel `code`: each bin the mean over the

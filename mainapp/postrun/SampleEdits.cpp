@@ -1,6 +1,7 @@
 #include "SampleEdits.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv::postrun
 {
@@ -14,8 +15,11 @@ void filterGlitches(std::vector<float> &x, int last)
     int run = 0;
     for (int i = kRunStart; i < last - 1; ++i) {
         const float v = x[size_t(i)];
+        // A sample that is not a number stays where it is and holds nothing.
+        if (!std::isfinite(v))
+            continue;
         const float high = v * 1.6f, low = v * 0.6f;
-        if ((high > held && low < held) || run > 2) {
+        if (!std::isfinite(held) || (high > held && low < held) || run > 2) {
             held = v;
             run = 0;
         } else {
@@ -27,9 +31,19 @@ void filterGlitches(std::vector<float> &x, int last)
 
 void lowPass(std::vector<float> &x, int n)
 {
+    if (x.size() < 3)
+        return;
     const float weight = float(n), divisor = float(n + 1);
-    for (size_t i = 3; i < x.size(); ++i)
-        x[i] = (x[i] + weight * x[i - 1]) / divisor;
+    // A sample that is not a number stays where it is, out of the
+    // recurrence; the next number starts it again when none came before.
+    float previous = x[2];
+    for (size_t i = 3; i < x.size(); ++i) {
+        if (!std::isfinite(x[i]))
+            continue;
+        if (std::isfinite(previous))
+            x[i] = (x[i] + weight * previous) / divisor;
+        previous = x[i];
+    }
 }
 
 float engineFromRoller(const std::vector<float> &roller, std::vector<float> &engine, int n,

@@ -12,10 +12,11 @@ constexpr int kRunStart = 50;
 
 // Replaces isolated spikes from sample 50 to last - 2 by the last accepted
 // value: a sample is accepted strictly between held / 1.6 and held / 0.6,
-// or after three replaced in a row.
+// or after three replaced in a row. A sample that is not a number stays.
 void filterGlitches(std::vector<float> &x, int last);
 
-// First-order low pass of size n from sample 3 on.
+// First-order low pass of size n from sample 3 on; a sample that is not a
+// number stays, and the recurrence goes on from the number before it.
 void lowPass(std::vector<float> &x, int n);
 
 // Engine speed from the roller: roller x ratio (x 1.609 more in miles).

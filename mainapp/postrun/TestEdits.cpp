@@ -54,6 +54,7 @@ public:
     }
     explicit operator bool() const { return index_ >= 0; }
     int index() const { return index_; }
+    std::uint64_t serial() const { return serial_; }
     int row() const { return index_ + 1; }
 
     // Makes the test the one data calls address again; false, after telling
@@ -146,32 +147,68 @@ void changed(EditEnv &env, const EditedTest &test)
     run(env.ctx.ActualizaGrid);
 }
 
+// "Channel: 'K-name'" of channel `c` of the selected test.
+QString channelLabel(KVView38 &chart, int c)
+{
+    const auto ch = std::int16_t(c);
+    return QStringLiteral("Channel: '") + kv::channels::keyChar(chart.Info(ch, chkey).toInt()) +
+           u'-' + chart.Info(ch, chname).toString() + u'\'';
+}
+
+// Tells the operator whether a filter changed a sample of `channel`.
+void tellFiltered(EditEnv &env, bool filtered, const QString &channel)
+{
+    env.dialogs.information(filtered ? QStringLiteral("Filtering done")
+                                     : channel + QStringLiteral(" is smooth already: the filter "
+                                                                "changed none of its samples."),
+                            QString(), env.owner);
+}
+
 } // namespace
 
 void CortarTest(EditEnv &env)
 {
+    const auto refuse = [&env](const QString &text) {
+        run(env.EndCutMode);
+        env.dialogs.warning(text + QStringLiteral(" Nothing was cut."), QString(), env.owner);
+    };
+    const QString whileArmed =
+        QStringLiteral("A test cannot be cut while a run is armed or recording.");
+    if (armedOrRecording(env)) {
+        refuse(whileArmed);
+        return;
+    }
     EditedTest test(env);
     if (!test)
         return;
     KVView38 &chart = chartOf(env);
-    // Where the operator clicked: the live chart moves the cursor on while
-    // the question is open.
+    // The sample under the cursor the operator placed on this test.
     const std::int32_t pos = chart.curPos();
+    const std::uint64_t placedOn = env.cursorPlacedOn ? env.cursorPlacedOn() : 0;
+    if (placedOn != test.serial() || pos <= kRunStart || pos >= chart.count()) {
+        refuse(QStringLiteral("Place the cursor inside the run of the test to cut, then cut."));
+        return;
+    }
     if (!ask(env, 147) || !test.select())
         return;
-    if (pos < kRunStart || pos >= chart.count())
+    if (armedOrRecording(env)) {
+        refuse(whileArmed);
         return;
+    }
     chart.setCount(pos);
     auto &grid = env.ctx.tests;
     grid.setTextMatrix(test.row(), 31, QString::number(pos));
     grid.setTextMatrix(test.row(), 32,
                        kv::common::FormatNum((pos - kRunStart) / env.ctx.app.cfg.sample_rate, 1));
-    MarcarModificado(grid, test.row());
+    // Its curves computed from the kept samples alone, as a recalculation
+    // or the next opening computes them.
+    kv::analysis::RecalculaEnsayo(env.ctx);
+    changed(env, test);
     run(env.EndCutMode);
-    if (env.ctx.app.cfg.autosave && env.SaveTestFile)
-        env.SaveTestFile(test.index());
     if (env.ActualizaTodo)
         env.ActualizaTodo(false);
+    if (env.ctx.app.cfg.autosave && env.SaveTestFile && test.select())
+        env.SaveTestFile(test.index());
 }
 
 void FiltrarGlitches(EditEnv &env)
@@ -185,9 +222,11 @@ void FiltrarGlitches(EditEnv &env)
         return;
     std::vector<float> x = samples(chart, engine);
     filterGlitches(x, kv::common::readLong(env.ctx.tests.TextMatrix(test.row(), 31)));
-    if (replaceSamples(chart, engine, x))
+    const bool filtered = replaceSamples(chart, engine, x);
+    if (filtered)
         changed(env, test);
     chart.Refresh();
+    tellFiltered(env, filtered, channelLabel(chart, engine));
 }
 
 void mnFiltrarAnalog(EditEnv &env)
@@ -200,8 +239,7 @@ void mnFiltrarAnalog(EditEnv &env)
     const int c = chart.FindCh(std::int16_t(key));
     if (c <= 0)
         return;
-    const QString channel = QStringLiteral("Channel: '") + kv::channels::keyChar(key) + u'-' +
-                            chart.Info(std::int16_t(c), chname).toString() + u'\'';
+    const QString channel = channelLabel(chart, c);
     const QString title = QStringLiteral("Filter Analog Channel");
     // A filter the next opening or recalculation would undo is not offered.
     if (recomputed(chart, c)) {
@@ -224,10 +262,7 @@ void mnFiltrarAnalog(EditEnv &env)
     if (filtered)
         changed(env, test);
     chart.Refresh();
-    env.dialogs.information(filtered ? QStringLiteral("Filtering done")
-                                     : channel + QStringLiteral(" is smooth already: the filter "
-                                                                "changed none of its samples."),
-                            QString(), env.owner);
+    tellFiltered(env, filtered, channel);
 }
 
 void mnRecalcular(EditEnv &env)

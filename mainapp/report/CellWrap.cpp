@@ -99,18 +99,32 @@ private:
     qsizetype clear_ = 0; // characters from start_ known to hold no CR
 };
 
+// A line of `length` from `start` that ends inside a word ends after the
+// last space in it, when it holds one.
+qsizetype atSpace(const QString &text, qsizetype start, qsizetype length)
+{
+    const qsizetype end = start + length;
+    if (end >= text.size() || text[end] == u' ' || text[end] == u'\r' || text[end - 1] == u' ')
+        return length;
+    const qsizetype space = text.lastIndexOf(u' ', end - 1);
+    return space > start ? space + 1 - start : length;
+}
+
 } // namespace
 
 std::vector<CellLine> WrapCell(const QString &text, double width, const TextMeasure &measure,
-                               int maxLines)
+                               int maxLines, bool atSpaces)
 {
     std::vector<CellLine> lines;
     qsizetype p = 0;
     while (p < text.size() && int(lines.size()) < maxLines) {
-        const qsizetype length = LineBreaker(text, p, width, measure).length();
+        qsizetype length = LineBreaker(text, p, width, measure).length();
+        if (atSpaces)
+            length = atSpace(text, p, length);
         lines.push_back({p, length});
         p += length;
-        if (p < text.size() && text[p] == u'\r')
+        // A line ended by a CR, or before a space between words, drops it.
+        if (p < text.size() && (text[p] == u'\r' || (atSpaces && text[p] == u' ')))
             ++p;
     }
     return lines;

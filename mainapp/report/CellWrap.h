@@ -27,7 +27,9 @@ inline constexpr int kMaxCellLines = 16;
 // character's advance is measured once to find where a line ends, and the
 // line is measured whole to confirm it, so the work grows with what is
 // printed, never with the square of the text.
+// With `atSpaces` a line that would end inside a word ends after the last
+// space before it instead (a word wider than the cell still breaks).
 std::vector<CellLine> WrapCell(const QString &text, double width, const TextMeasure &measure,
-                               int maxLines = kMaxCellLines);
+                               int maxLines = kMaxCellLines, bool atSpaces = false);
 
 } // namespace kv::report

@@ -33,6 +33,8 @@ constexpr int kMaxCells = 20;
 constexpr int kDateColumn = 23;
 // Room between a cell's text and the next column.
 constexpr int kCellGap = 200;
+// The smallest a column heading's font shrinks to, a share of the text's.
+constexpr double kSmallestHeading = 0.6;
 constexpr int kGridColumns = kv::common::MainWindowState::kGridColumns;
 // Room right of the chart, a share of the page width: clear of the data
 // table beside a half-width chart.
@@ -234,7 +236,7 @@ void ReportPage::PrintTestsTable()
                           : chosen[i] == kDateColumn ? dateWidth + kCellGap
                                                      : 0;
         pos[i + 1] = pos[i] + std::max(roundEven(ColumnWidth(chosen[i]) * scale), least);
-        PrintWrapped(pos[i], pos[i + 1] - kCellGap, title(chosen[i]), false);
+        PrintHeading(pos[i], pos[i + 1] - kCellGap, title(chosen[i]));
     }
     currentY_ = cellBottom_;
     line(pos[0], currentY_, pos[cells], currentY_);
@@ -264,11 +266,28 @@ void ReportPage::PrintTestsTable()
     endLine();
 }
 
-void ReportPage::PrintWrapped(int left, int right, const QString &text, bool alignRight)
+void ReportPage::PrintHeading(int left, int right, const QString &text)
+{
+    const QFont kept = font_;
+    const double width = double(right) - left;
+    double widest = 0;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, textWidth(word));
+    if (widest >= width && width > 0) {
+        const double size = kept.pixelSize() * width / widest * 0.98;
+        font_.setPixelSize(std::max(int(size), int(kept.pixelSize() * kSmallestHeading)));
+    }
+    PrintWrapped(left, right, text, false, true);
+    font_ = kept;
+}
+
+void ReportPage::PrintWrapped(int left, int right, const QString &text, bool alignRight,
+                              bool atSpaces)
 {
     const double top = currentY_;
     const auto measure = [this](const QString &piece) { return textWidth(piece); };
-    for (const CellLine &l : WrapCell(text, double(right) - left, measure)) {
+    for (const CellLine &l :
+         WrapCell(text, double(right) - left, measure, kMaxCellLines, atSpaces)) {
         const QString head = text.mid(l.start, l.length);
         currentX_ = alignRight ? right - textWidth(head) : left;
         print(head);

@@ -83,7 +83,11 @@ private:
     void PrintBody();
     void PrintTestsTable();
     void PrintChart(double chartScale);
-    void PrintWrapped(int left, int right, const QString &text, bool alignRight);
+    void PrintWrapped(int left, int right, const QString &text, bool alignRight,
+                      bool atSpaces = false);
+    // A column heading: lines break at spaces, and a word wider than the
+    // cell shrinks the heading's font until it fits.
+    void PrintHeading(int left, int right, const QString &text);
 
     // The results block and data table.
     struct Figures {

@@ -295,6 +295,13 @@ QWidget *frmTestData::buildTypeTab()
 
     fraRamp = frame("fraRamp", "Ramp", 388);
     auto *rp = new QGridLayout(fraRamp);
+    // Four boxes and the longest captions of the set-up share this frame:
+    // tight spacing keeps every caption whole in the docked panel.
+    rp->setHorizontalSpacing(3);
+    {
+        const QMargins m = rp->contentsMargins();
+        rp->setContentsMargins(3, m.top(), 3, m.bottom());
+    }
     txtRAMP_RPM_ini = box("txtRAMP_RPM_ini");
     txtRAMP_RPM_end = box("txtRAMP_RPM_end");
     txtRampTime = box("txtRampTime");

@@ -109,6 +109,8 @@ private:
     void gridDelete();
     void widenForText(int col, const QString &text);
     void markVisible(int row, bool shown);
+    // A run started while a removal asked: the operator is told, nothing goes.
+    bool startedMeanwhile();
 
     QWidget *host_;
     QPointer<frmTestProperties> properties_;

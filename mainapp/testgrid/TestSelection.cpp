@@ -99,6 +99,14 @@ void MainTestGrid::ShowHideAll()
     ActualizaVentanas();
 }
 
+bool MainTestGrid::startedMeanwhile()
+{
+    if (!hooks.test_running || !hooks.test_running())
+        return false;
+    app.warning(QStringLiteral("A run started while you were asked: no test was removed."));
+    return true;
+}
+
 void MainTestGrid::mnQuitar_Click()
 {
     KVView38 &chart = this->chart();
@@ -113,8 +121,14 @@ void MainTestGrid::mnQuitar_Click()
         mnNuevo_Click();
         return;
     }
-    const int t = chart.TestSelCUR();
-    if (hooks.AskSaveTests && !hooks.AskSaveTests(t + 1))
+    // The test asked about, held by identity: a run that starts during the
+    // question takes test 0 and moves the others.
+    const ChartTest *asked = chart.model().loadedTest(chart.TestSelCUR());
+    const std::uint64_t serial = asked ? asked->serial : 0;
+    if (hooks.AskSaveTests && !hooks.AskSaveTests(chart.TestSelCUR() + 1))
+        return;
+    const int t = chart.model().indexOfSerial(serial);
+    if (startedMeanwhile() || t < 0)
         return;
     editor.OcultarCajasGrid();
     tests.removeTestRow(t + 1);
@@ -133,6 +147,8 @@ void MainTestGrid::mnNuevo_Click()
     if (hooks.HidePopup)
         hooks.HidePopup();
     if (hooks.AskSaveTests && !hooks.AskSaveTests(0))
+        return;
+    if (startedMeanwhile())
         return;
     editor.OcultarCajasGrid();
     while (chart.testcount() > 0)

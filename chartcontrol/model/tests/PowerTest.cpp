@@ -338,7 +338,8 @@ TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
 
 // A sample that is not a number is skipped and keeps its time: power and
 // torque before it are those of the same test with the sample interpolated,
-// after it within 1 % of them, and so are the maxima; none is not a number.
+// after it within 1 % of them (2 % while the smoothing still holds it), and
+// so are the maxima; none is not a number.
 // A load-cell sample the calculation does not use skips nothing.
 TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
 {
@@ -395,9 +396,11 @@ TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
                 if (bad.exact || i < kBad - delay) {
                     EXPECT_FLOAT_EQ(hp, hpi) << i;
                     EXPECT_FLOAT_EQ(tq, tqi) << i;
-                } else if (i > kBad + 1) {
-                    EXPECT_NEAR(hp, hpi, std::fabs(hpi) * 0.01) << i;
-                    EXPECT_NEAR(tq, tqi, std::fabs(tqi) * 0.01) << i;
+                } else if (i > kBad) {
+                    // The rows whose smoothing still holds the skipped one.
+                    const double within = i <= kBad + 1 + delay ? 0.02 : 0.01;
+                    EXPECT_NEAR(hp, hpi, std::fabs(hpi) * within) << i;
+                    EXPECT_NEAR(tq, tqi, std::fabs(tqi) * within) << i;
                 }
             }
             const ChannelRecord &hp = *m.loadedTest(0)->power(), &hpi = *m.loadedTest(1)->power();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 
 using namespace kv::chart;
@@ -203,6 +205,95 @@ TEST(TestList, TheExtremesAreThoseOfTheKeptSamples)
     }
 }
 
+// The figures of channel 0 of the selected test equal those of a plain
+// scan of its finite kept samples.
+void expectFiguresOfAScan(ChartModel &m, int first, const std::string &what)
+{
+    float max = 0, min = 0;
+    int at = 0;
+    for (int i = first; i < m.count(); ++i) {
+        const float v = m.DataMatrix(i, 0);
+        if (!std::isfinite(v))
+            continue;
+        if (v > max) {
+            max = v;
+            at = i;
+        }
+        if (v != 0 && (min == 0 || v < min))
+            min = v;
+    }
+    ASSERT_EQ(m.Info(0, chmax).toFloat(), max) << what;
+    ASSERT_EQ(m.Info(0, chmaxAT).toInt(), at) << what;
+    ASSERT_EQ(m.Info(0, chmin).toFloat(), min) << what;
+}
+
+// Writes that are not finite numbers, or equal to an extreme, over the
+// extremes themselves: the figures stay those of a scan of the finite
+// kept samples.
+TEST(TestList, TheExtremesFollowWritesThatAreNotNumbersOrEqualOnes)
+{
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    ChartModel m;
+    m.AddTest(600);
+    m.AddCh(CH_ROLLER, 0);
+    m.setTest(TD_PreCount, 0);
+    for (int i = 0; i < 600; ++i)
+        m.setDataMatrix(i, 0, float(i + 1));
+    const struct {
+        const char *what;
+        int row;
+        float value;
+    } writes[] = {
+        {"not a number over the maximum", 599, nan},
+        {"infinity over the new maximum", 598, inf},
+        {"minus infinity over the minimum", 0, -inf},
+        {"not a number over the new minimum", 1, nan},
+        {"the maximum again, before it", 10, 598},
+        {"infinity over the minimum", 2, inf},
+        {"a number over an infinity", 598, 2},
+    };
+    for (const auto &w : writes) {
+        m.setDataMatrix(w.row, 0, w.value);
+        ASSERT_NO_FATAL_FAILURE(expectFiguresOfAScan(m, 0, w.what));
+    }
+}
+
+// Random writes (numbers, zeros, equal values, values that are not finite
+// numbers) and counts at the edges of the figures' blocks.
+TEST(TestList, TheExtremesMatchAScanUnderRandomWritesAndCuts)
+{
+    constexpr int kSamples = 800, kPre = 50;
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    const int counts[] = {257, 256, 255, 513, 512, 511, 800};
+    ChartModel m;
+    m.AddTest(kSamples);
+    m.AddCh(CH_ROLLER, 0);
+    m.setTest(TD_PreCount, kPre);
+    std::uint32_t seed = 11;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < kSamples; ++i)
+        m.setDataMatrix(i, 0, float(next(500)) + 1);
+    for (int k = 0; k < 3000; ++k) {
+        const int count = m.count();
+        const std::int32_t row = k % 4 == 0 ? m.Info(0, chmaxAT).toInt()
+                                            : std::int32_t(next(std::uint32_t(count)));
+        const float special[] = {nan, inf, -inf, 0.0f, m.Info(0, chmax).toFloat(),
+                                 m.Info(0, chmin).toFloat()};
+        const float value =
+            k % 3 == 0 ? special[next(6)] : float(next(600)) - 50;
+        m.setDataMatrix(row, 0, value);
+        if (k % 300 == 299)
+            m.setCount(counts[(k / 300) % std::size(counts)]);
+        if (k % 3 == 2) {
+            ASSERT_NO_FATAL_FAILURE(expectFiguresOfAScan(
+                m, kPre, "write " + std::to_string(k) + " at row " + std::to_string(row)));
+        }
+    }
+}
+
 // A long test whose rows are rewritten as a recording rewrites them (the
 // row holding the maximum written lower, rows far apart, zeros, rows
 // dropped): read after a few writes at a time, its figures are those of a
@@ -215,20 +306,7 @@ TEST(TestList, TheExtremesOfALongTestFollowEveryRewrite)
     m.AddCh(CH_ROLLER, 0);
     m.setTest(TD_PreCount, kPre);
     const auto expectScanned = [&m](const std::string &what) {
-        float max = 0, min = 0;
-        int at = 0;
-        for (int i = kPre; i < m.count(); ++i) {
-            const float v = m.DataMatrix(i, 0);
-            if (v > max) {
-                max = v;
-                at = i;
-            }
-            if (std::isfinite(v) && v != 0 && (min == 0 || v < min))
-                min = v;
-        }
-        ASSERT_FLOAT_EQ(m.Info(0, chmax).toFloat(), max) << what;
-        ASSERT_EQ(m.Info(0, chmaxAT).toInt(), at) << what;
-        ASSERT_FLOAT_EQ(m.Info(0, chmin).toFloat(), min) << what;
+        ASSERT_NO_FATAL_FAILURE(expectFiguresOfAScan(m, kPre, what));
     };
     std::uint32_t seed = 7;
     const auto next = [&seed](std::uint32_t n) {

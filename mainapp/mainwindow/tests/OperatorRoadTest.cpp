@@ -26,6 +26,7 @@
 #include "mainapp/postrun/frmExport.h"
 #include "mainapp/testdata/frmTestData.h"
 
+#include "PlacedCursor.h"
 #include "ShownWindow.h"
 #include "WaitUntil.h"
 #include "WindowShot.h"
@@ -218,9 +219,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickTool("cortar"));
         const QPoint at(chart().ox() + (chart().width() - chart().ox()) * 3 / 5,
                         chart().height() / 2);
-        QMouseEvent move(QEvent::MouseMove, at, chart().mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(&chart(), &move);
+        // The mouse comes to the point: the cursor follows it there.
+        kv::test::MoveOverChart(chart(), at.x());
         QTest::mouseClick(&chart(), Qt::LeftButton, {}, at);
         chart().setTestsel(0);
         const int cut = chart().count();

@@ -159,3 +159,34 @@ TEST_F(ProgramTest, ThePanelsSequencerFrameShowsItsFileCaptionWithoutTheAmpersan
     EXPECT_EQ(w().menus.mnArchivo->title(), QStringLiteral("&File")) << "the menu keeps its mnemonic";
     kv::test::SaveShot(*panel->fraSequencer, QStringLiteral("testdata-sequencer-frame"));
 }
+
+// Docked in the gauges window as the program shows it, every caption of
+// each test type's frame shows whole.
+TEST_F(ProgramTest, ThePanelsCaptionsShowWholeForEveryTestType)
+{
+    store("main", "keep_gauges_window", "1");
+    w().Form_Load({});
+    kv::testdata::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    app().cfg.device_model = 5; // a controller that runs every test type
+    panel->LoadTestTypeFields();
+    // The tab of the test types.
+    for (int tab = 0; tab < panel->stab->count(); ++tab)
+        if (panel->stab->widget(tab)->isAncestorOf(panel->optTestType[0]))
+            panel->stab->setCurrentIndex(tab);
+    for (QRadioButton *type : panel->optTestType) {
+        if (!type->isEnabled())
+            continue;
+        type->click();
+        QCoreApplication::processEvents();
+        for (const QLabel *label : panel->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+                continue;
+            EXPECT_GE(label->contentsRect().width(),
+                      label->fontMetrics().horizontalAdvance(label->text()))
+                << type->text().toStdString() << ": " << label->text().toStdString();
+        }
+    }
+    panel->optTestType[2]->click();
+    kv::test::SaveShot(*panel, QStringLiteral("testdata-ramp"));
+}

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 using namespace kv::postrun;
 
 namespace
@@ -149,6 +153,53 @@ TEST(Averaging, ANonPositiveMeanRatioIsRefused)
     EXPECT_FALSE(averageAxis({ramp(500, 2500, 100, "-1"), ramp(500, 2500, 100, "-2")}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(averageAxis({}, &error));
+}
+
+// A roller or power sample that is not a finite number (the first row, the
+// fastest, a row past a block edge) makes no part of the axis or the bins:
+// the average is the one of the tests with the sample's neighbour instead.
+TEST(Averaging, ASampleThatIsNotANumberTakesNoPart)
+{
+    const float bad[] = {std::nanf(""), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    const struct {
+        const char *what;
+        int row, neighbour;
+    } rows[] = {{"first row", 0, 1}, {"fastest row", 2999, 2998}, {"block edge", 256, 255}};
+    const std::vector<AverageTest> clean{ramp(500, 2500, 3000), ramp(400, 2600, 3000)};
+    for (const int code : {-1, 50})
+        for (const auto &r : rows)
+            for (const float b : bad) {
+                SCOPED_TRACE(std::string(code < 0 ? "roller " : "power ") + r.what + " " +
+                             std::to_string(b));
+                std::vector<AverageTest> tests = clean, expected = clean;
+                std::vector<float> &samples =
+                    code < 0 ? tests[0].roller : tests[0].channels[code];
+                std::vector<float> &held =
+                    code < 0 ? expected[0].roller : expected[0].channels[code];
+                samples[size_t(r.row)] = b;
+                held[size_t(r.row)] = held[size_t(r.neighbour)];
+                const auto axis = averageAxis(tests, nullptr);
+                const auto want = averageAxis(expected, nullptr);
+                ASSERT_TRUE(axis && want);
+                EXPECT_EQ(axis->vmin, want->vmin);
+                EXPECT_EQ(axis->vmax, want->vmax);
+                EXPECT_EQ(axis->N, want->N);
+                EXPECT_EQ(axis->start, want->start);
+                EXPECT_EQ(averageChannel(tests, *axis, 50, 0),
+                          averageChannel(expected, *want, 50, 0));
+            }
+}
+
+TEST(Averaging, TestsWithoutASpeedAboveZeroAreRefused)
+{
+    std::vector<AverageTest> tests{ramp(500, 2500, 100), ramp(500, 2500, 100)};
+    for (AverageTest &t : tests)
+        t.roller.assign(t.roller.size(), std::nanf(""));
+    tests[1].roller[10] = std::numeric_limits<float>::infinity();
+    QString error;
+    EXPECT_FALSE(averageAxis(tests, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(Averaging, SpeedsBeyondTheLimitStayInsideTheBins)

@@ -3,6 +3,7 @@
 // entries and the answers of the prompts.
 #include "mainapp/testgrid/tests/GridFixture.h"
 
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/channels/frmAddChannel.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/mainwindow/StatusPanels.h"
@@ -10,6 +11,7 @@
 #include "mainapp/postrun/frmHPranges.h"
 #include "mainapp/postrun/frmHisto.h"
 
+#include "PlacedCursor.h"
 #include "ShownWindow.h"
 #include "WindowShot.h"
 
@@ -22,7 +24,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <optional>
 
 using namespace kv::chart;
@@ -58,7 +64,9 @@ protected:
 
     // Runs saved to files and opened with File › Open; the newest is row 1.
     // Each has an engine spike at sample 120.
-    void openRuns(const QStringList &names, bool engine = true)
+    // `damage`, when given, changes each run's samples before it is saved.
+    void openRuns(const QStringList &names, bool engine = true,
+                  const std::function<void()> &damage = {})
     {
         paths.clear();
         for (const QString &name : names) {
@@ -67,6 +75,8 @@ protected:
             chart().setTestsel(0);
             if (engine)
                 chart().setDataMatrix(120, chart().FindCh(CH_ENGINE), 9000);
+            if (damage)
+                damage();
             ASSERT_TRUE(w().hooks.SaveTestFile(0));
             chart().RemoveTest(0);
             tests().removeTestRow(1);
@@ -96,12 +106,13 @@ protected:
         return chart().Test(TD_Visible).toInt() != 0;
     }
     bool ticked(int row) { return !grd()->item(row - 1, 0)->icon().isNull(); }
-    // The left click of the chart in cut mode at sample `pos`.
+    // The left click of the chart in cut mode at sample `pos` of the
+    // current test, the mouse moved there first.
     void cutAt(int pos)
     {
-        chart().setCurPos(pos);
-        emit chart().MouseDown(1, 0, chart().width() / 2, 10);
-        emit chart().MouseUp(1, 0, chart().width() / 2, 10);
+        const int x = kv::test::PlaceCursor(chart(), pos);
+        ASSERT_GT(x, 0);
+        QTest::mouseClick(&chart(), Qt::LeftButton, {}, QPoint(x, chart().height() / 2));
     }
     QString mark(int row) { return tests().TextMatrix(row, 43); }
 
@@ -509,4 +520,84 @@ TEST_F(OpenedTestsTest, TheHistogramFollowsTheCurrentTest)
     if (auto *histo = kv::test::ShownWindow<kv::postrun::frmHisto>())
         kv::test::SaveShot(*histo, QStringLiteral("histogram-follows"));
     closeHistogram();
+}
+
+// Runs with samples that are not numbers in every channel (the first row,
+// the fastest row, either side of a block edge): Filter Analog Channel
+// leaves them in place and spreads none; the grid shows the maxima of the
+// finite samples, the same after File › Save and File › Open; the average
+// of two such runs is made of their numbers.
+TEST_F(OpenedTestsTest, SamplesThatAreNotNumbersSpreadNowhere)
+{
+    const int damaged[] = {0, 255, 256, kSamples - 1};
+    const float bad[] = {std::nanf(""), std::numeric_limits<float>::infinity(), std::nanf(""),
+                         -std::numeric_limits<float>::infinity()};
+    openRuns({"A", "B"}, true, [&] {
+        for (std::int16_t c = 0; c < chart().Test(TD_Channels).toInt(); ++c)
+            for (size_t k = 0; k < std::size(damaged); ++k)
+                chart().setDataMatrix(damaged[k], c, bad[k]);
+    });
+    // Test 0's samples of `code`; the largest finite one.
+    const auto channelOf = [this](int code) {
+        chart().setTestsel(0);
+        const std::int16_t ch = chart().FindCh(std::int16_t(code));
+        std::vector<float> out;
+        for (int i = 0; ch >= 0 && i < chart().count(); ++i)
+            out.push_back(chart().DataMatrix(i, ch));
+        return out;
+    };
+    const auto largest = [](const std::vector<float> &v) {
+        float max = 0;
+        for (const float x : v)
+            if (std::isfinite(x))
+                max = std::max(max, x);
+        return max;
+    };
+    const auto same = [](const std::vector<float> &a, const std::vector<float> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](float x, float y) {
+            return x == y || (std::isnan(x) && std::isnan(y));
+        });
+    };
+    click(1, 1);
+    chart().setSelCh(chart().FindGch(CH_ENGINE));
+    inputs = {"15"};
+    w().menus.mnFiltrarAnalog->trigger();
+    ASSERT_EQ(mark(1), "*");
+    const std::vector<float> engine = channelOf(CH_ENGINE);
+    for (int i = 0; i < int(engine.size()); ++i)
+        EXPECT_EQ(std::isfinite(engine[size_t(i)]),
+                  std::find(std::begin(damaged), std::end(damaged), i) == std::end(damaged))
+            << i;
+    const QString engineMax = kv::common::plainInt(kv::common::toLong(largest(engine)));
+    const QString rollerMax = kv::common::plainSingle(largest(channelOf(CH_ROLLER)));
+    EXPECT_EQ(tests().TextMatrix(1, 12), engineMax);
+    EXPECT_EQ(tests().TextMatrix(1, 11), rollerMax);
+
+    w().menus.mnGuardar->trigger();
+    paths = {tests().TextMatrix(1, 34)};
+    w().menus.mnAbrir->trigger();
+    ASSERT_EQ(chart().testcount(), 3);
+    EXPECT_TRUE(same(channelOf(CH_ENGINE), engine));
+    EXPECT_EQ(tests().TextMatrix(1, 12), engineMax);
+    EXPECT_EQ(tests().TextMatrix(1, 11), rollerMax);
+
+    // The two runs as opened, averaged.
+    chart().RemoveTest(0);
+    tests().removeTestRow(1);
+    kv::analysis::MakeCurrentTest(chart(), 0);
+    const float roller = largest(channelOf(CH_ROLLER));
+    w().menus.mnAverage->trigger();
+    kv::postrun::frmAverage *average = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
+            average = found;
+    ASSERT_NE(average, nullptr);
+    average->cmdAceptar->click();
+    ASSERT_EQ(chart().testcount(), 3);
+    const std::vector<float> averaged = channelOf(CH_ENGINE);
+    ASSERT_FALSE(averaged.empty());
+    EXPECT_TRUE(std::all_of(averaged.begin(), averaged.end(),
+                            [](float x) { return std::isfinite(x); }));
+    EXPECT_GT(largest(averaged), 0.9f * largest(engine));
+    EXPECT_LE(largest(channelOf(CH_ROLLER)), roller);
 }

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
 using namespace kv::postrun;
 
 namespace
@@ -54,6 +59,47 @@ TEST(SampleEdits, LowPassKeepsTheFirstThreeSamples)
     std::vector<float> x{8, 4, 2, 10, 0};
     lowPass(x, 1);
     EXPECT_EQ(x, (std::vector<float>{8, 4, 2, 6, 3}));
+}
+
+// A sample that is not a finite number, anywhere the filters reach: each
+// filter leaves it in its place and gives every other sample what it gives
+// them without it.
+TEST(SampleEdits, FiltersLeaveASampleThatIsNotANumberOutOfTheirRecurrences)
+{
+    const float bad[] = {std::nanf(""), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    const struct {
+        const char *filter;
+        std::function<void(std::vector<float> &)> apply;
+        std::vector<int> rows; // from the first row each filter changes
+    } filters[] = {
+        {"low pass", [](std::vector<float> &x) { lowPass(x, 15); }, {2, 3, 50, 150, 298, 299}},
+        {"spike filter",
+         [](std::vector<float> &x) { filterGlitches(x, int(x.size())); },
+         {50, 51, 150, 297, 298}},
+    };
+    std::vector<float> run;
+    for (int i = 0; i < 300; ++i)
+        run.push_back(float(1000 + 20 * i + (i % 7 == 0 ? 900 : 0)));
+    for (const auto &f : filters)
+        for (const int at : f.rows)
+            for (const float b : bad) {
+                SCOPED_TRACE(std::string(f.filter) + " at " + std::to_string(at) + " " +
+                             std::to_string(b));
+                std::vector<float> without = run;
+                without.erase(without.begin() + at);
+                f.apply(without);
+                without.insert(without.begin() + at, b);
+                std::vector<float> x = run;
+                x[size_t(at)] = b;
+                f.apply(x);
+                for (size_t i = 0; i < x.size(); ++i) {
+                    if (int(i) == at)
+                        EXPECT_TRUE(std::isnan(b) ? std::isnan(x[i]) : x[i] == b);
+                    else
+                        ASSERT_EQ(x[i], without[i]) << i;
+                }
+            }
 }
 
 TEST(SampleEdits, EngineFromRoller)

@@ -4,11 +4,14 @@
 
 #include "mainapp/channels/frmAddChannel.h"
 
+#include "PlacedCursor.h"
 #include "RecordedTest.h"
 #include "chartcontrol/KVView38.h"
 
 #include <QAction>
 #include <QToolButton>
+
+#include <functional>
 
 using kv::mainwindow::test::ProgramTest;
 using namespace kv::chart;
@@ -33,6 +36,9 @@ protected:
             return reply;
         });
         w().Form_Load({});
+        // Shown, so the mouse finds the chart's curves.
+        w().resize(1200, 700);
+        w().show();
     }
     KVView38 &chart() { return *w().oGraphs; }
     void addTest(const QString &name)
@@ -42,12 +48,17 @@ protected:
         w().tests.setTextMatrix(1, 31, "300");
         w().tests.setTextMatrix(1, 43, "");
     }
-    // The chart's left click in cut mode, at sample `pos` of test `test`.
-    void cutAt(int test, int pos)
+    // The mouse over sample `pos` of test `test`, made the current test.
+    void pointAt(int test, int pos)
+    {
+        chart().setTestSelCUR(std::int16_t(test));
+        ASSERT_GT(kv::test::PlaceCursor(chart(), pos), 0);
+        ASSERT_EQ(chart().curPos(), pos);
+    }
+    // The chart's left click in cut mode where the mouse is.
+    void cut()
     {
         w().toolButtons.value("cortar")->trigger();
-        chart().setTestSelCUR(std::int16_t(test));
-        chart().setCurPos(pos);
         emit chart().MouseDown(1, 0, chart().width() / 2, 10);
     }
     int countOf(int test)
@@ -59,31 +70,59 @@ protected:
     QString folder, typed;
 };
 
-TEST_F(EditTest, TheCutNeedsTheCursorInsideTheRun)
+// A cut acts only at a cursor the operator placed inside the run of the
+// test it cuts; anywhere else it says so and cuts nothing.
+TEST_F(EditTest, TheCutNeedsTheCursorPlacedInsideTheRunOfItsTest)
 {
     addTest("RUN1");
     addTest("RUN2");
     answer = QMessageBox::Yes;
     w().tests.setRow(1); // the current row is another test's
-    cutAt(1, 49);
-    EXPECT_EQ(countOf(1), 300);
-    EXPECT_EQ(asked.size(), 1); // asked first, then nothing
-    cutAt(1, 50);
-    EXPECT_EQ(countOf(1), 50);
-    EXPECT_EQ(w().tests.TextMatrix(2, 31), "50");
-    EXPECT_EQ(w().tests.TextMatrix(2, 32), "0.0");
+    const struct {
+        const char *where;
+        std::function<void()> place;
+        int count; // of test 1 afterwards
+    } cases[] = {
+        {"never placed", [this] { chart().setTestSelCUR(1); }, 300},
+        {"before the run", [this] { pointAt(1, 49); }, 300},
+        {"at the run's start", [this] { pointAt(1, 50); }, 300},
+        {"on another test",
+         [this] {
+             pointAt(0, 120);
+             chart().setTestSelCUR(1);
+         },
+         300},
+        {"inside the run", [this] { pointAt(1, 120); }, 120},
+        {"past the test's end", [this] { pointAt(1, 130); }, 120},
+    };
+    int cuts = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        asked.clear();
+        const int before = countOf(1);
+        ASSERT_NO_FATAL_FAILURE(c.place());
+        cut();
+        EXPECT_EQ(countOf(1), c.count);
+        EXPECT_FALSE(w().toolButtons.value("cortar")->isChecked());
+        ASSERT_EQ(asked.size(), 1);
+        // Asked before a cut; told why otherwise.
+        EXPECT_EQ(asked.front().contains("Nothing was cut"), c.count == before);
+        cuts += c.count != before;
+    }
+    EXPECT_EQ(cuts, 1);
+    EXPECT_EQ(w().tests.TextMatrix(2, 31), "120");
+    EXPECT_EQ(w().tests.TextMatrix(2, 32), "1.4");
     EXPECT_EQ(w().tests.TextMatrix(2, 43), "*");
     EXPECT_EQ(w().tests.TextMatrix(1, 31), "300"); // the current row stays as it was
-    EXPECT_FALSE(w().toolButtons.value("cortar")->isChecked());
-    cutAt(1, 60); // beyond the test's end: nothing
-    EXPECT_EQ(countOf(1), 50);
+    EXPECT_EQ(countOf(0), 300);
 }
 
 TEST_F(EditTest, ACutTestSavedAndReopenedKeepsItsLength)
 {
     addTest("RUN1");
     answer = QMessageBox::Yes;
-    cutAt(0, 120);
+    pointAt(0, 120);
+    cut();
     ASSERT_TRUE(w().hooks.SaveTestFile(0));
     chart().RemoveTest(0);
     w().tests.removeTestRow(1);
@@ -147,6 +186,14 @@ TEST_F(EditTest, TheSpikeFilterNeedsTheEngineChannel)
     w().menus.mnFiltrar->trigger();
     EXPECT_EQ(chart().DataMatrix(100, std::int16_t(engine)), 99 * 25);
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "*");
+    // It tells whether it changed a sample: once it did, then it had none to.
+    w().tests.setTextMatrix(1, 43, "");
+    w().menus.mnFiltrar->trigger();
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].endsWith("|Filtering done")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains("changed none of its samples")) << asked[1].toStdString();
+    asked.clear();
 
     kv::test::AddRecordedTest(chart(), w().tests, "NOENGINE", 100, false);
     w().tests.setTextMatrix(1, 43, "");

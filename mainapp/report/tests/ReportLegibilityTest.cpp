@@ -178,6 +178,29 @@ TEST_F(ReportLegibility, NamesDegreesAndDataColumnsPrintOnce)
     EXPECT_EQ(text.count(QString::fromUtf8("\u00B0")), 0) << text.toStdString();
 }
 
+// The tests table's headings break only between words (a word too wide for
+// its column prints smaller): each word of each printed heading is one
+// word of the page.
+TEST_F(ReportLegibility, TheTestsTableHeadingsBreakOnlyBetweenWords)
+{
+    // As many columns as the page holds.
+    const int columns[] = {1, 7, 8, 9, 10, 11, 12, 13, 15, 16, 18, 19};
+    app().cfg.print_columns.fill(0);
+    for (const int col : columns)
+        app().cfg.print_columns[size_t(col)] = 1;
+    for (int landscape : {0, 1}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        app().cfg.print_landscape = std::int16_t(landscape);
+        printPage(landscape ? "headings-landscape" : "headings-portrait");
+        QStringList printed;
+        for (const Word &word : words())
+            printed << word.text;
+        for (const int col : columns)
+            for (const QString &part : w().tests.TextMatrix(0, col).split(' ', Qt::SkipEmptyParts))
+                EXPECT_TRUE(printed.contains(part)) << part.toStdString();
+    }
+}
+
 TEST_F(ReportLegibility, AFallingTestStillListsItsRowsByTime)
 {
     // The selected test's roller falls all the way: the note, and the rows
