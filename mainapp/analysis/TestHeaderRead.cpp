@@ -5,6 +5,7 @@
 #include "chartcontrol/KVView38.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/CorrectionFactor.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
@@ -148,7 +149,9 @@ const QHash<QString, Action> &actions()
         both({"humidity", "humedad"}, asIs(16));
         both({"pressure", "presion"}, asIs(17));
         both({"corr_fact"}, asIs(19));
-        both({"corr_type"}, asIs(20));
+        both({"corr_type"}, [](Reader &r, const QString &v) {
+            r.cell(20, kv::common::NormSpelling(v));
+        });
         both({"diameter", "diametro"}, [](Reader &r, const QString &v) {
             r.diameter = readNumber(v);
             r.cell(26, paddedSingle(readSingle(v)));

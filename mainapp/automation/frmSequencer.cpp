@@ -14,9 +14,12 @@
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
+#include "mainapp/common/SettingRangeText.h"
 #include "mainapp/devicelink/DeviceLink.h"
+#include "mainapp/devicelink/SetPointRange.h"
 #include "platform/fonts/BundledFonts.h"
 
+#include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
 #include <QAction>
@@ -48,6 +51,7 @@ namespace
 
 const QString kDefaultNotepad = QStringLiteral("c:\\windows\\system32\\notepad.exe");
 const QColor kHighlight(0xC0, 0xC0, 0xFF); // 0xFFC0C0 with red in the low byte
+constexpr kv::common::SettingRange kThrottleRange{"a throttle opening in %", 0, 100};
 
 template <class W> W *named(W *w, const char *name)
 {
@@ -272,6 +276,7 @@ QWidget *frmSequencer::profileTab()
     g->addWidget(lblRamp[0], 3, 1);
     g->addWidget(lblRamp[1], 3, 3);
     const auto pair = [](const QString &caption, QWidget *w) {
+        w->setProperty("caption", caption); // named in its messages
         auto *row = new QHBoxLayout;
         row->addWidget(new QLabel(caption));
         row->addWidget(w);
@@ -298,6 +303,8 @@ QWidget *frmSequencer::profileTab()
             engine_.SeqCalcRamps();
             pic->update();
         });
+    for (QLineEdit *e : {txtStart, txtMax, txtEnd, txtThrottle_full, txtThrottle_off})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { ProfileField_Validate(e); });
     return tab;
 }
 
@@ -417,6 +424,8 @@ void frmSequencer::fill()
     txtOPR_time->setText(plainSingle(p.seqOPR_time));
     txtCLR_time->setText(plainSingle(p.seqCLR_time));
     chkStop->setChecked(p.optStop != 0);
+    for (QLineEdit *box : {txtStart, txtMax, txtEnd, txtThrottle_full, txtThrottle_off})
+        box->setProperty("kept", ProfileValue(box));
     cargando = false;
 }
 
@@ -426,17 +435,67 @@ void frmSequencer::StoreProfileFields()
         return;
     using kv::common::readSingle;
     SeqProfile &p = engine_.profile;
-    p.seqStart = readSingle(txtStart->text());
-    p.seqMax = readSingle(txtMax->text());
-    p.seqEnd = readSingle(txtEnd->text());
+    // A value its parameters cannot hold is not taken: the profile keeps its own.
+    for (const QLineEdit *box : {txtStart, txtMax, txtEnd, txtThrottle_full, txtThrottle_off})
+        if (ProfileRefusal(box).isEmpty())
+            ProfileValue(box) = readSingle(box->text());
     for (int i = 0; i < 5; ++i)
         p.seqTime[std::size_t(i)] = readSingle(txtTime[std::size_t(i)]->text());
-    p.seqThrottle_full = readSingle(txtThrottle_full->text());
-    p.seqThrottle_off = readSingle(txtThrottle_off->text());
     p.seqOPR_time = readSingle(txtOPR_time->text());
     p.seqCLR_time = readSingle(txtCLR_time->text());
     p.optStop = chkStop->isChecked() ? 1 : 0;
     engine_.playback.OriginalFreq = readSingle(txtOriginalFreq->text());
+}
+
+QString frmSequencer::ProfileRefusal(const QLineEdit *box) const
+{
+    using namespace kv::chart;
+    const QString text = box->text();
+    if (box == txtThrottle_full || box == txtThrottle_off) {
+        if (kv::common::beginsWithNumber(text) &&
+            kv::common::InRange(kThrottleRange, kv::common::readNumber(text)))
+            return {};
+        return kv::common::NotInRange(text.trimmed(), kThrottleRange);
+    }
+    // Each speed goes out as a target, and the maximum and the end as the
+    // ramp's limits too.
+    const int limit = box == txtMax ? CTRL_MAX_RPM : box == txtEnd ? CTRL_MIN_RPM : CTRL_PID_REF;
+    for (const int key : {int(CTRL_PID_REF), limit})
+        if (const QString why = kv::devicelink::SetPointRefusal(key, text); !why.isEmpty())
+            return why;
+    return {};
+}
+
+float &frmSequencer::ProfileValue(const QLineEdit *box)
+{
+    SeqProfile &p = engine_.profile;
+    return box == txtStart           ? p.seqStart
+           : box == txtMax           ? p.seqMax
+           : box == txtEnd           ? p.seqEnd
+           : box == txtThrottle_full ? p.seqThrottle_full
+                                     : p.seqThrottle_off;
+}
+
+void frmSequencer::ProfileField_Validate(QLineEdit *box)
+{
+    if (cargando)
+        return;
+    const QString why = ProfileRefusal(box);
+    if (why.isEmpty()) {
+        box->setProperty("kept", ProfileValue(box));
+        return;
+    }
+    // The value the field held before this entry comes back.
+    float &value = ProfileValue(box);
+    value = box->property("kept").toFloat();
+    cargando = true;
+    box->setText(kv::common::plainSingle(value));
+    cargando = false;
+    engine_.SeqCalcRamps();
+    pic->update();
+    engine_.dialogs.warning(box->property("caption").toString() + QStringLiteral(": ") + why +
+                                QLatin1Char('.'),
+                            windowTitle(), this);
 }
 
 void frmSequencer::ShowRamps()

@@ -58,6 +58,14 @@ public:
     void Run();
     void Stop();
     void StoreProfileFields();
+    // Why the profile cannot take `box`'s text where it sends it (empty
+    // when it can): a value its parameters do not hold as written.
+    QString ProfileRefusal(const QLineEdit *box) const;
+    // A refused text is told, and the value the field held before the
+    // entry comes back.
+    void ProfileField_Validate(QLineEdit *box);
+    // The profile's value of a speed or throttle field.
+    float &ProfileValue(const QLineEdit *box);
     void EditScript();
     void AskEditor();
     void OpenScript();

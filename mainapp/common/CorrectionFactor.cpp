@@ -24,6 +24,13 @@ template <typename T> T limit(T v, T low, T high, std::int16_t &clamped)
 
 } // namespace
 
+QString NormSpelling(const QString &norm)
+{
+    QString bare = norm;
+    bare.remove(QLatin1Char(' '));
+    return bare.compare(QStringLiteral("ISO1585"), Qt::CaseInsensitive) == 0 ? kIsoNorm : norm;
+}
+
 double CorrectionFactor(float temperature, float pressure, float humidity, const QString &norm,
                         std::int16_t &clamped, float &airDensity)
 {

@@ -28,6 +28,9 @@ void LoadDeviceParams(App &app)
     if (!app.chart)
         return;
     forEachNamedKey(*app.chart, [&](std::int16_t key, const QString &name) {
+        // A configuration file without the parameter leaves the program's copy.
+        if (app.settings.importing() && !app.settings.fileHolds(kSection, name))
+            return;
         const float value = readSingle(
             app.settings.GetSettingEx(kAppSettings, kSection, name, QStringLiteral("-999999")));
         if (value > kNoValue)

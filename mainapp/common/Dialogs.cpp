@@ -172,6 +172,20 @@ void Dialogs::warning(const QString &text, const QString &title, QWidget *parent
     ask(request(Kind::Warning, parent, title, text));
 }
 
+QPointer<QMessageBox> Dialogs::notice(const QString &text, const QString &title, QWidget *parent)
+{
+    const Request r = request(Kind::Warning, parent, title.isEmpty() ? defaultTitle_ : title, text);
+    if (handler_) {
+        handler_(r);
+        return nullptr;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, r.title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    return box;
+}
+
 bool Dialogs::question(const QString &text, const QString &title, QWidget *parent)
 {
     return ask(request(Kind::Question, parent, title, text)).button == QMessageBox::Yes;

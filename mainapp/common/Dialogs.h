@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,11 @@ public:
 
     void information(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
     void warning(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
+    // A warning the program closes itself once what it tells is over: shown
+    // without waiting for the operator. A handler answers it as a warning;
+    // then there is no box (null).
+    QPointer<QMessageBox> notice(const QString &text, const QString &title = {},
+                                 QWidget *parent = nullptr);
     // True on Yes.
     bool question(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
     // Yes, No or Cancel (closing the box is Cancel).

@@ -90,10 +90,9 @@ void SaveDynoLoadCell(App &app, int &profile)
 void LoadLoadCellCal(App &app)
 {
     SettingsState &c = app.cfg;
-    c.lcell_zero = readSingle(app.settings.GetSettingEx(kAppSettings, kCell, QStringLiteral("zero"),
-                                                        plainSingle(kLcellZeroDefault)));
-    c.lcell_scale = readSingle(app.settings.GetSettingEx(
-        kAppSettings, kCell, QStringLiteral("scale"), plainSingle(kLcellScaleDefault)));
+    SettingsIo io(app);
+    io.load(kCell, QStringLiteral("zero"), plainSingle(kLcellZeroDefault), c.lcell_zero);
+    io.load(kCell, QStringLiteral("scale"), plainSingle(kLcellScaleDefault), c.lcell_scale);
 }
 
 void SaveLoadCellCal(App &app)

@@ -1,5 +1,6 @@
 #include "SettingsLoadSave.h"
 
+#include "CorrectionFactor.h"
 #include "DeviceParams.h"
 #include "DynoProfiles.h"
 #include "MainHelpers.h"
@@ -21,6 +22,21 @@ namespace
 constexpr SettingRange kPort{"a network port", 1, 65535, true};
 constexpr SettingRange kTestSamples{"a number of samples", 1000, kv::chart::kMaxTestSamples, true};
 
+// A configuration file's test folder is taken only where it exists here.
+void loadTestFolder(App &app, SettingsIo &io)
+{
+    QString &folder = app.cfg.test_folder;
+    const QString inForce = folder;
+    io.load("main", "path", "", folder);
+    if (!app.settings.importing() || folder == inForce || folder.isEmpty() ||
+        QDir(folder).exists())
+        return;
+    app.warning(QStringLiteral("The test folder %1 of the configuration file does not exist on "
+                               "this computer: the test folder stays %2.")
+                    .arg(folder, inForce));
+    folder = inForce;
+}
+
 void loadMain(App &app, SettingsIo &io)
 {
     SettingsState &c = app.cfg;
@@ -28,7 +44,7 @@ void loadMain(App &app, SettingsIo &io)
     if (c.dyno_name.isEmpty())
         c.dyno_name = "VU325";
     c.des_default = 1.01f;
-    io.load("main", "path", "", c.test_folder);
+    loadTestFolder(app, io);
     io.load("main", "firmware_ver", "", c.firmware_ver);
     io.load("main", "test_name", "TEST_001", c.test_name);
     io.load("main", "temperature", "25", c.temperature);
@@ -67,7 +83,8 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "losses_method", "0", c.losses_method);
     io.loadChart("main", "group_colours", "0",
                  prop(&KVView38::GroupChannelColors, &KVView38::setGroupChannelColors));
-    app.frmMain.fraRelay_visible = readNumber(io.get("main", "PID_control_visible", "0")) != 0;
+    if (!io.lacks("main", "PID_control_visible"))
+        app.frmMain.fraRelay_visible = readNumber(io.get("main", "PID_control_visible", "0")) != 0;
     io.load("main", "latest_folder", "1", c.latest_folder);
     c.overwrite_no_ask = 0;
     c.show_seq_status = readInteger(io.direct("sequencer", "ShowSequencerStatus", "1"));
@@ -119,6 +136,8 @@ void loadRecordToPrint(App &app, SettingsIo &io)
 // pattern.
 void loadPort(App &app, SettingsIo &io, const QString &key, int def, std::int16_t socket)
 {
+    if (io.lacks(QStringLiteral("TCP"), key))
+        return;
     const int port = int(io.ranged(QStringLiteral("TCP"), key, def, kPort));
     if (app.chart)
         app.chart->setSocket(socket, std::int16_t(std::uint16_t(port)));
@@ -129,12 +148,13 @@ void loadLinks(App &app, SettingsIo &io)
     SettingsState &c = app.cfg;
     MainWindowState &w = app.frmMain;
     io.load("COMMS", "Main_COMM", "1", c.main_comm);
-    w.mnReconnect_checked = readNumber(io.get("COMMS", "reconnect", "1")) != 0;
+    if (!io.lacks("COMMS", "reconnect"))
+        w.mnReconnect_checked = readNumber(io.get("COMMS", "reconnect", "1")) != 0;
     io.load("COMMS", "disable_connection_window", "0", c.disable_connection_window);
     runHook(app.hooks.MainEnumComs);
 
     io.loadChart("TCP", "socket_type", "2", indexed(&KVView38::Socket, &KVView38::setSocket, 0));
-    if (app.chart)
+    if (app.chart && !io.lacks("TCP", "RemoteHost"))
         app.chart->setRemoteHost(io.get("TCP", "RemoteHost", "localhost"));
     loadPort(app, io, QStringLiteral("TCP_port"), 31099, kv::chart::SC_TCP_port);
     loadPort(app, io, QStringLiteral("UDP_inPort"), 1818, kv::chart::SC_UDP_in_port);
@@ -146,8 +166,10 @@ void loadLinks(App &app, SettingsIo &io)
     runHook(app.hooks.UpdateCOM0caption);
 
     w.mnDataSources_visible = readNumber(io.direct("COMMS", "enable_COMMs", "0")) != 0;
-    const int option = readInteger(io.get("main", "option", "1"));
-    w.optX_selected = (option < 1 || option > 3) ? 1 : option;
+    if (!io.lacks("main", "option")) {
+        const int option = readInteger(io.get("main", "option", "1"));
+        w.optX_selected = (option < 1 || option > 3) ? 1 : option;
+    }
 }
 
 void loadScaleAndModes(App &app, SettingsIo &io)
@@ -185,9 +207,11 @@ void loadMenu(App &app, SettingsIo &io)
     io.loadChart("menu", "avtimeini", "1", prop(&KVView38::avTimeIni, &KVView38::setAvTimeIni));
     io.loadChart("menu", "avtimeend", "5", prop(&KVView38::avTimeEnd, &KVView38::setAvTimeEnd));
     io.load("menu", "weather_correction", "1", c.weather_correction);
-    io.load("menu", "correction", "ISO1585", c.correction_norm);
+    io.load("menu", "correction", kIsoNorm, c.correction_norm);
+    c.correction_norm = NormSpelling(c.correction_norm);
     io.load("menu", "fixed_factor", "1", c.fixed_factor);
-    c.add_engine_inertia = io.get("menu", "cilindrada", "Y") == QLatin1String("Y") ? 1 : 0;
+    if (!io.lacks("menu", "cilindrada"))
+        c.add_engine_inertia = io.get("menu", "cilindrada", "Y") == QLatin1String("Y") ? 1 : 0;
     io.load("menu", "automatic_start", "0", c.automatic_start);
     io.load("menu", "automatic_stop", "0", c.automatic_stop);
     io.load("menu", "warmup", "1", c.warmup);
@@ -217,7 +241,7 @@ void loadMenu(App &app, SettingsIo &io)
     io.load("menu", "unit_pressure", "0", c.unit_pressure);
     io.load("menu", "unit_speed", "0", c.unit_speed);
     for (int i = 0; i <= 14; ++i)
-        if (app.chart)
+        if (app.chart && !io.lacks("constants", QString::number(i)))
             app.chart->setConstant(i, readSingle(io.get("constants", QString::number(i), "")));
     io.load("menu", "channels", "0", c.enabled_channels);
 }

@@ -62,6 +62,10 @@ void saveMain(App &app, SettingsIo &io)
     io.plain("main", "ShowInternalChannels", c.show_internal_channels);
     io.plain("main", "kv4_checksum", c.frame_checksum);
     io.plain("main", "DisableFeedback", c.disable_feedback);
+    io.plain("main", "EnableInverted", c.enable_inverted);
+    // The load-cell calibration in force.
+    io.padded("cell", "zero", c.lcell_zero);
+    io.padded("cell", "scale", c.lcell_scale);
 }
 
 void saveRecordToLinks(App &app, SettingsIo &io, PortChoice port)
@@ -106,9 +110,16 @@ void saveRecordToLinks(App &app, SettingsIo &io, PortChoice port)
              indexed(&KVView38::Socket, &KVView38::setSocket, 0));
     if (app.chart)
         io.put("TCP", "RemoteHost", app.chart->RemoteHost());
-    if (app.chart) // a port above 32767 reads back negative from the control
-        io.plain("TCP", "TCP_port",
-                 int(std::uint16_t(app.chart->Socket(kv::chart::SC_TCP_port))));
+    // A port above 32767 reads back negative from the control.
+    const struct {
+        const char *key;
+        std::int16_t socket;
+    } ports[] = {{"TCP_port", kv::chart::SC_TCP_port},
+                 {"UDP_inPort", kv::chart::SC_UDP_in_port},
+                 {"UDP_outPort", kv::chart::SC_UDP_out_port}};
+    for (const auto &[key, socket] : ports)
+        if (app.chart)
+            io.plain("TCP", key, int(std::uint16_t(app.chart->Socket(socket))));
     io.plain("main", "rpm_for_ratio", c.rpm_for_ratio);
     if (w.optX_selected >= 1 && w.optX_selected <= 3)
         io.plain("main", "option", w.optX_selected);
@@ -191,6 +202,8 @@ void saveModesAndMenu(App &app, SettingsIo &io)
              prop(&KVView38::AddLosses, &KVView38::setAddLosses));
     io.chart("menu", "hide_negative", Form::OneZero,
              prop(&KVView38::HideNegative, &KVView38::setHideNegative));
+    io.chart("losses", "add_static_losses", Form::OneZero,
+             prop(&KVView38::AddStaticLosses, &KVView38::setAddStaticLosses));
     io.plain("menu", "unit_speed", c.unit_speed);
     io.plain("menu", "unit_temp", c.unit_temp);
     io.plain("menu", "unit_pressure", c.unit_pressure);

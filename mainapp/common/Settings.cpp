@@ -91,6 +91,11 @@ bool Settings::SettingsEndFile()
     return ok;
 }
 
+bool Settings::fileHolds(const QString &section, const QString &key) const
+{
+    return lookup_ && lookup_->count((section + u'_' + key).toLower()) != 0;
+}
+
 QString Settings::GetSettingEx(const QString &application, const QString &section,
                                const QString &key, const QString &defaultValue)
 {

@@ -50,6 +50,8 @@ public:
     bool redirecting() const { return redirecting_; }
     bool exporting() const { return export_ != nullptr; }
     bool importing() const { return lookup_.has_value(); }
+    // True while importing a file that holds `key` of `section`.
+    bool fileHolds(const QString &section, const QString &key) const;
     QString cfg_path() const { return cfg_path_; }
 
 private:

@@ -25,10 +25,18 @@ public:
     {
         return app_.store.read(kAppSettings, section, key, def);
     }
+    // True while a configuration file that lacks the setting is imported:
+    // the setting keeps the value in force.
+    bool lacks(const QString &section, const QString &key) const
+    {
+        return app_.settings.importing() && !app_.settings.fileHolds(section, key);
+    }
 
     template <typename T>
     void load(const QString &section, const QString &key, const QString &def, T &field)
     {
+        if (lacks(section, key))
+            return;
         const QString text = get(section, key, def);
         if constexpr (std::is_same_v<T, QString>)
             field = text;
@@ -51,6 +59,8 @@ public:
     void loadRanged(const QString &section, const QString &key, double def,
                     const SettingRange &range, T &field)
     {
+        if (lacks(section, key))
+            return;
         const double v = ranged(section, key, def, range);
         if constexpr (std::is_same_v<T, float>)
             field = toSingle(v);
@@ -68,6 +78,8 @@ public:
         const double v = readNumber(get(section, key, def));
         if (!app_.chart)
             return v;
+        if (lacks(section, key))
+            return property.get(*app_.chart);
         if (!property.set(*app_.chart, v))
             qWarning("setting %s/%s: the chart refuses %s", qPrintable(section), qPrintable(key),
                      qPrintable(plainDouble(v)));

@@ -81,7 +81,7 @@ struct SettingsState {
     i16 steady_inertia_rpm = 6000, steady_inertia_on = 0;
     // menu
     i16 weather_correction = 1;
-    QString correction_norm = QStringLiteral("ISO1585");
+    QString correction_norm = QStringLiteral("ISO 1585");
     float fixed_factor = 1;
     i16 add_engine_inertia = 1, automatic_start = 0, automatic_stop = 0, warmup = 1;
     i16 popup_message = 1, useclamp = 1;

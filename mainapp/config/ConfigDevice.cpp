@@ -107,15 +107,26 @@ void frmConfiguration::txtDientes_Validate()
 
 void frmConfiguration::SendTeeth()
 {
+    SendLoadCellCal();
+    SendTeethCount();
+}
+
+void frmConfiguration::SendLoadCellCal()
+{
+    kv::common::SettingsState &c = app_.cfg;
+    if (c.device_model <= 2)
+        return;
+    c.lcell_scale = readSingle(txtLoadCell_scale->text());
+    c.lcell_zero = readSingle(txtLoadCell_zero->text());
+    kv::common::SetLoadCellScale(app_);
+    link_.SendParamValue(CTRL_LC_SCALE, c.lcell_scale);
+    link_.SendParamValue(CTRL_LC_ZERO, c.lcell_zero);
+}
+
+void frmConfiguration::SendTeethCount()
+{
     kv::common::SettingsState &c = app_.cfg;
     const i16 model = c.device_model;
-    if (model > 2) {
-        c.lcell_scale = readSingle(txtLoadCell_scale->text());
-        c.lcell_zero = readSingle(txtLoadCell_zero->text());
-        kv::common::SetLoadCellScale(app_);
-        link_.SendParamValue(CTRL_LC_SCALE, c.lcell_scale);
-        link_.SendParamValue(CTRL_LC_ZERO, c.lcell_zero);
-    }
     const int teeth = std::clamp<int>(kv::common::readInteger(txtDientes->text()), 1, 255);
     c.roller_teeth = static_cast<i16>(teeth);
     c.prescaler = kv::common::readLong(txtPrescaler->text());

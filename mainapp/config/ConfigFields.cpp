@@ -68,6 +68,25 @@ void clampField(QLineEdit *field, double low, double high)
         field->setText(kv::common::plainDouble(high));
 }
 
+// A box that shows its setting rounded keeps the text it was given, so the
+// setting is written back only when the operator changed the text.
+void showRounded(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setProperty("shown", text);
+}
+
+bool changedFromShown(const QLineEdit *box)
+{
+    return box->text() != box->property("shown").toString();
+}
+
+// The rate the maximum test length is shown in minutes with.
+double sampleRate(const kv::common::SettingsState &c)
+{
+    return c.sample_rate > 0 ? c.sample_rate : 50;
+}
+
 int correctionIndex(const QString &norm)
 {
     static const char *prefixes[] = {"ISO", "SAE", "SA3", "DIN", "JIS", "EC9", "FIX"};
@@ -123,7 +142,7 @@ void frmConfiguration::loadFields()
         chkEnableLoadCell->setChecked(chart->AddLoadCell() != 0);
         txtFiltroA->setText(QString::number(chart->FilterA()));
         chkLowPass2->setChecked(chart->LowPass2() != 0);
-        txtOffsetY->setText(QString::number(std::lround(chart->offsetY() * 100)));
+        showRounded(txtOffsetY, QString::number(std::lround(chart->offsetY() * 100)));
         txtRollerFilter->setText(QString::number(chart->RollerFilter()));
         chkGlitchFilter->setChecked(chart->GlitchFilter() != 0);
         chkOBDII_interpolation->setChecked(chart->EnableOBDinterpolation() != 0);
@@ -142,8 +161,8 @@ void frmConfiguration::loadFields()
     selectIndex(cmbSpeed, c.unit_speed);
     selectIndex(cmbTemp, c.unit_temp);
     selectIndex(cmbPressure, c.unit_pressure);
-    const double rate = c.sample_rate > 0 ? c.sample_rate : 50;
-    txtMaxEnsayo->setText(kv::common::FormatNum(c.max_test_samples / rate / 60.0, 1));
+    showRounded(txtMaxEnsayo,
+                kv::common::FormatNum(c.max_test_samples / sampleRate(c) / 60.0, 1));
     txtMaxSpeed->setText(QString::number(c.max_speed));
     txtMaxRoller->setText(QString::number(c.max_roller));
     txtMaxEngine->setText(QString::number(c.max_engine_rpm));
@@ -195,7 +214,8 @@ void frmConfiguration::applyFields()
     kv::chart::KVView38 *chart = app_.chart;
     if (chart) {
         chart->setAddLoadCell(boxValue(chkEnableLoadCell));
-        chart->setOffsetY(static_cast<float>(readNumber(txtOffsetY->text()) / 100));
+        if (changedFromShown(txtOffsetY))
+            chart->setOffsetY(static_cast<float>(readNumber(txtOffsetY->text()) / 100));
         chart->setRollerFilter(readInteger(txtRollerFilter->text()));
         chart->setFilterA(readInteger(txtFiltroA->text()));
         chart->setLowPass2(boxValue(chkLowPass2));
@@ -223,8 +243,10 @@ void frmConfiguration::applyFields()
     c.unit_speed = static_cast<i16>(cmbSpeed->currentIndex());
     c.unit_temp = static_cast<i16>(cmbTemp->currentIndex());
     c.unit_pressure = static_cast<i16>(cmbPressure->currentIndex());
-    const double samples = readNumber(txtMaxEnsayo->text()) * c.sample_rate * 60;
-    c.max_test_samples = std::max<kv::common::i32>(kv::common::toLong(samples), 1000);
+    if (changedFromShown(txtMaxEnsayo)) {
+        const double samples = readNumber(txtMaxEnsayo->text()) * sampleRate(c) * 60;
+        c.max_test_samples = std::max<kv::common::i32>(kv::common::toLong(samples), 1000);
+    }
     c.max_speed = readInteger(txtMaxSpeed->text());
     c.max_roller = readLong(txtMaxRoller->text());
     c.max_engine_rpm = readLong(txtMaxEngine->text());

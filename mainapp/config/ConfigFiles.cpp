@@ -105,23 +105,49 @@ void frmConfiguration::cmdCargar_Click()
         return;
     kv::common::RememberDialogFolder(dialogs_, kKind, path);
     writeTab();
-    if (!app_.settings.SettingsBeginFile(path, 0))
+    // What the file lacks keeps the value in force.
+    kv::common::Settings &s = app_.settings;
+    if (!s.SettingsBeginFile(path, 0))
         return;
     kv::common::LoadSettings(app_);
+    storeImportedConstants();
     const kv::common::SettingsState &c = app_.cfg;
     txtDientes->setText(QString::number(c.roller_teeth));
     txtPrescaler->setText(QString::number(c.prescaler));
     txtLoadCell_zero->setText(kv::common::plainSingle(c.lcell_zero));
     txtLoadCell_scale->setText(kv::common::plainSingle(c.lcell_scale));
-    SendTeeth();
-    if (c.device_model > 3) {
+    // The controller is sent only what the file carries.
+    if (s.fileHolds(QStringLiteral("cell"), QStringLiteral("zero")) ||
+        s.fileHolds(QStringLiteral("cell"), QStringLiteral("scale")))
+        SendLoadCellCal();
+    if (s.fileHolds(QStringLiteral("main"), QStringLiteral("teeth")))
+        SendTeethCount();
+    if (c.device_model > 3 && app_.chart) {
         std::int16_t all = 0;
-        link_.ResendConfig(all);
+        kv::chart::KVView38 &chart = *app_.chart;
+        link_.ResendConfig(all, [&s, &chart](std::int16_t key) {
+            const QString name = chart.GetConfigName(key);
+            return !name.isEmpty() && s.fileHolds(QStringLiteral("KVX_data"), name);
+        });
     }
     Form_Load();
-    app_.settings.SettingsEndFile();
+    s.SettingsEndFile();
+    // What it took is in the store too, the selected profile included: the
+    // next OK and the next start read them there.
+    SaveDynoData(0);
+    kv::common::runHook(hooks_.SaveSettings);
     if (hooks_.ReloadPIDConfiguration)
         hooks_.ReloadPIDConfiguration();
+}
+
+void frmConfiguration::storeImportedConstants()
+{
+    kv::common::Settings &s = app_.settings;
+    for (int i = 0; i < kConstants; ++i)
+        for (const QString &key : {QString::number(i), QStringLiteral("desc") + QString::number(i)})
+            if (s.fileHolds(kSection, key))
+                app_.store.write(kAppSettings, kSection, key,
+                                 s.GetSettingEx(kAppSettings, kSection, key, {}));
 }
 
 void frmConfiguration::cmdReset_Click()

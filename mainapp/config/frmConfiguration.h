@@ -178,7 +178,13 @@ private:
     void UpdateDeleteButton();
     void readProfile();
     void PaintModelFields();
+    // The load-cell calibration (from model 3), then the teeth set-up.
     void SendTeeth();
+    void SendLoadCellCal();
+    void SendTeethCount();
+    // The store takes what the import being read took: the file's formula
+    // constants and their descriptions.
+    void storeImportedConstants();
     // A controller parameter field: its key and the decimals it shows.
     struct ParamField {
         QLineEdit *frmConfiguration::*field;

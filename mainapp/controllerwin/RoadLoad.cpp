@@ -35,11 +35,29 @@ bool RoadModelFits(const RoadModel &model)
     return true;
 }
 
+std::vector<int> NegativeRoadRpms(const RoadModel &model)
+{
+    std::vector<int> rpms;
+    for (int i = 0; i < kRoadSent; ++i) {
+        const int rpm = i * kRoadStepRpm;
+        if (RoadTableValue(RoadTorque(model, static_cast<std::int16_t>(rpm))) < 0)
+            rpms.push_back(rpm);
+    }
+    return rpms;
+}
+
 float ValveTorque(const ValveTable &table, int row, float rpm)
 {
     const ValveRow &r = table[static_cast<std::size_t>(row)];
     const double x = rpm;
     return static_cast<float>(r.a + r.b * x + r.c * x * x);
+}
+
+bool ValveTableHoldsRows(const ValveTable &table)
+{
+    return std::any_of(table.begin(), table.end(), [](const ValveRow &r) {
+        return r.pct != 0 || r.a != 0 || r.b != 0 || r.c != 0;
+    });
 }
 
 bool ValveRowInRange(const ValveRow &row)

@@ -47,8 +47,13 @@ float RoadTorque(const RoadModel &model, std::int16_t rpm);
 // True when the road torque at every road table entry sent is a number
 // within kMaxRoadTorque either way; other coefficients are refused.
 bool RoadModelFits(const RoadModel &model);
+// The roller speeds (rpm) of the road table entries whose value would be
+// negative: the controller holds no road torque below 0.
+std::vector<int> NegativeRoadRpms(const RoadModel &model);
 // a + b*rpm + c*rpm^2 of a valve table row.
 float ValveTorque(const ValveTable &table, int row, float rpm);
+// True when some value of the table is not 0: a table of zeros holds no row.
+bool ValveTableHoldsRows(const ValveTable &table);
 // A row's valve opening is a percent from 0 to 100.
 bool ValveRowInRange(const ValveRow &row);
 // Valve opening in percent (0 to 100, one decimal) for `torque` at `rpm`;

@@ -9,13 +9,16 @@
 namespace kv::controllerwin
 {
 
-ValveRead LoadValveTable(const QString &path, ValveTable &table)
+ValveRead LoadValveTable(const QString &path, ValveTable &table, ValveCells *notNumbers)
 {
     if (!QFileInfo::exists(path))
         return ValveRead::Missing;
     QString text;
     if (!kv::common::readTextFile(path, text))
         return ValveRead::Unreadable;
+    if (notNumbers != nullptr)
+        notNumbers->clear();
+    bool anyNumber = false;
     int n = 0;
     for (const QString &line : kv::common::splitLines(text)) {
         for (const QString &item : line.split(QLatin1Char(','))) {
@@ -24,10 +27,14 @@ ValveRead LoadValveTable(const QString &path, ValveTable &table)
             ValveRow &row = table[static_cast<std::size_t>(n / 4)];
             float *cells[] = {&row.pct, &row.a, &row.b, &row.c};
             *cells[n % 4] = kv::common::readSingle(item);
+            const bool number = kv::common::beginsWithNumber(item);
+            anyNumber = anyNumber || number;
+            if (!number && !item.trimmed().isEmpty() && notNumbers != nullptr)
+                notNumbers->push_back(n);
             ++n;
         }
     }
-    return ValveRead::Read;
+    return anyNumber ? ValveRead::Read : ValveRead::Empty;
 }
 
 bool SaveValveTable(const QString &path, const ValveTable &table, QString &error)

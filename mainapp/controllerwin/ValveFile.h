@@ -5,15 +5,21 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace kv::controllerwin
 {
 
-enum class ValveRead { Read, Missing, Unreadable };
+// Empty: the file holds no row with a number.
+enum class ValveRead { Read, Missing, Unreadable, Empty };
+
+// Cells of a file read whose text is not a number, as row * 4 + column.
+using ValveCells = std::vector<int>;
 
 // Numbers separated by "," or line ends fill the table row by row (pct, a,
 // b, c) up to 20 rows; values the file lacks keep what they held. A text
-// that is not a number reads as 0.
-ValveRead LoadValveTable(const QString &path, ValveTable &table);
+// that is not a number reads as 0 and is listed in `notNumbers`.
+ValveRead LoadValveTable(const QString &path, ValveTable &table, ValveCells *notNumbers = nullptr);
 // Writes the 20 rows, replacing the file only once all is written; false
 // with the reason in `error` on failure.
 bool SaveValveTable(const QString &path, const ValveTable &table, QString &error);

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -312,20 +313,30 @@ void frmRoadSimul::chkEnableRoadSimul_Click()
 
 void frmRoadSimul::LoadValveFile()
 {
-    const ValveRead read = LoadValveTable(lblpath->text(), valveTable);
     // A missing or unreadable file leaves the table as it is (empty at
-    // first), with a note; so do openings beyond 0 to 100 %.
-    const bool inRange = std::all_of(valveTable.begin(), valveTable.end(), ValveRowInRange);
-    lblValveNote->setText(
-        read == ValveRead::Missing
-            ? QStringLiteral("File not found: the table is empty until one is read")
-        : read == ValveRead::Unreadable ? QStringLiteral("The file could not be read")
-        : !inRange ? QStringLiteral("Valve openings beyond 0 to 100 % (in red) count as 0 or 100 %")
-                   : QString());
-    lblValveNote->setVisible(!lblValveNote->text().isEmpty());
+    // first), with a note.
+    valveRead_ = LoadValveTable(lblpath->text(), valveTable, &notNumbers_);
     valve_changed = false;
+    showValveNote();
     FillValveGrid();
     PlotValveCurves();
+}
+
+void frmRoadSimul::showValveNote()
+{
+    QStringList notes;
+    if (valveRead_ == ValveRead::Missing)
+        notes << QStringLiteral("File not found: the table is empty until one is read");
+    else if (valveRead_ == ValveRead::Unreadable)
+        notes << QStringLiteral("The file could not be read");
+    else if (valveRead_ == ValveRead::Empty)
+        notes << QStringLiteral("The file holds no row");
+    if (!notNumbers_.empty())
+        notes << QStringLiteral("Values that are not numbers (in red) read as 0");
+    if (!std::all_of(valveTable.begin(), valveTable.end(), ValveRowInRange))
+        notes << QStringLiteral("Valve openings beyond 0 to 100 % (in red) count as 0 or 100 %");
+    lblValveNote->setText(notes.join(QLatin1Char('\n')));
+    lblValveNote->setVisible(!notes.isEmpty());
 }
 
 void frmRoadSimul::SaveValveFile()
@@ -335,8 +346,12 @@ void frmRoadSimul::SaveValveFile()
         env_.dialogs.warning(error, QStringLiteral("Error Writing File"), this);
         return;
     }
-    lblValveNote->hide();
+    // The file now holds the table as shown.
+    valveRead_ = ValveRead::Read;
+    notNumbers_.clear();
     valve_changed = false;
+    showValveNote();
+    FillValveGrid();
 }
 
 void frmRoadSimul::markValveCell(QTableWidgetItem &item, double value)
@@ -375,7 +390,11 @@ void frmRoadSimul::FillValveGrid()
             }
             item->setText(kv::common::plainSingle(cells[c]) +
                           (c == 0 ? QStringLiteral("%") : QString()));
-            if (c > 0)
+            const bool notNumber =
+                std::find(notNumbers_.begin(), notNumbers_.end(), r * 4 + c) != notNumbers_.end();
+            if (notNumber)
+                item->setForeground(kOutOfRange);
+            else if (c > 0)
                 markValveCell(*item, cells[c]);
             else // an opening beyond 0 to 100 %
                 item->setForeground(ValveRowInRange(row) ? QColor(Qt::black) : kOutOfRange);
@@ -390,14 +409,21 @@ void frmRoadSimul::PlotRoadLoad()
         return;
     const RoadModel m = model();
     const bool fits = RoadModelFits(m);
+    QStringList negative;
+    for (const int rpm : fits ? NegativeRoadRpms(m) : std::vector<int>{})
+        negative << QString::number(rpm);
     lblRoadNote->setText(
-        fits ? QString()
-             : QStringLiteral("These coefficients give more than %1 N*m by %2 rpm, more than the "
-                              "road table holds: they are not used")
-                   .arg(kv::common::plainSingle(kMaxRoadTorque))
-                   .arg((kRoadSent - 1) * kRoadStepRpm));
-    cmdSendRoad->setEnabled(fits);
-    cmdVerifyRoad->setEnabled(fits);
+        !fits ? QStringLiteral("These coefficients give more than %1 N*m by %2 rpm, more than the "
+                               "road table holds: they are not used")
+                    .arg(kv::common::plainSingle(kMaxRoadTorque))
+                    .arg((kRoadSent - 1) * kRoadStepRpm)
+        : !negative.isEmpty()
+            ? QStringLiteral("These coefficients give a negative torque at %1 rpm; the road table "
+                             "holds none below 0 N*m, so it is not sent")
+                  .arg(negative.join(QStringLiteral(", ")))
+            : QString());
+    cmdSendRoad->setEnabled(roadSendable());
+    cmdVerifyRoad->setEnabled(roadSendable());
     picRoad->setPixmap(QPixmap::fromImage(
         kv::controllerwin::PlotRoadLoad(picRoad->size(), m, roadTable, maxRoadTorque_)));
     PlotValveCurves();
@@ -435,6 +461,8 @@ void frmRoadSimul::ValidarCelda(kv::grid::GRID &grid, int col, QString &valor, b
     const int row = grid.editRow();
     if (row < 0 || row >= kValveRows || col < 1 || col > 3)
         return;
+    // A number typed over a cell that was not one is one now.
+    std::erase(notNumbers_, row * 4 + col);
     if (QTableWidgetItem *item = grd->item(row, col))
         markValveCell(*item, value);
     ValveRow &r = valveTable[static_cast<std::size_t>(row)];
@@ -479,6 +507,29 @@ bool frmRoadSimul::refusedWhileRecording()
     return true;
 }
 
+bool frmRoadSimul::refusedUnreadValves(const QString &action)
+{
+    const QString path = lblpath->text();
+    QString why;
+    if (valveRead_ == ValveRead::Missing)
+        why = QStringLiteral("The valve file %1 was not found").arg(path);
+    else if (valveRead_ == ValveRead::Unreadable)
+        why = QStringLiteral("The valve file %1 could not be read").arg(path);
+    else if (valveRead_ == ValveRead::Empty || !ValveTableHoldsRows(valveTable))
+        why = QStringLiteral("The valve file %1 holds no row").arg(path);
+    else
+        return false;
+    env_.dialogs.warning(why + QStringLiteral(": the brake map is not %1.").arg(action),
+                         windowTitle(), this);
+    return true;
+}
+
+bool frmRoadSimul::roadSendable() const
+{
+    const RoadModel m = model();
+    return RoadModelFits(m) && NegativeRoadRpms(m).empty();
+}
+
 void frmRoadSimul::showTransfer()
 {
     using S = TableTransfer::State;
@@ -494,7 +545,8 @@ void frmRoadSimul::showTransfer()
 
 void frmRoadSimul::cmdSendBrake_Click()
 {
-    if (!env_.link.state.link.port_open || transfer->running() || refusedWhileRecording())
+    if (!env_.link.state.link.port_open || transfer->running() || refusedWhileRecording() ||
+        refusedUnreadValves(QStringLiteral("sent")))
         return;
     const BusyCursor busy;
     showOverlay();
@@ -503,7 +555,8 @@ void frmRoadSimul::cmdSendBrake_Click()
 
 void frmRoadSimul::cmdVerifyBrake_Click()
 {
-    if (!env_.link.state.link.port_open || transfer->running() || refusedWhileRecording())
+    if (!env_.link.state.link.port_open || transfer->running() || refusedWhileRecording() ||
+        refusedUnreadValves(QStringLiteral("verified")))
         return;
     showOverlay();
     transfer->verify(TableTransfer::Table::BrakeMap, BrakeMapValues(valveTable));
@@ -511,7 +564,7 @@ void frmRoadSimul::cmdVerifyBrake_Click()
 
 void frmRoadSimul::cmdSendRoad_Click()
 {
-    if (transfer->running() || !RoadModelFits(model()) || refusedWhileRecording())
+    if (transfer->running() || !roadSendable() || refusedWhileRecording())
         return;
     showOverlay();
     transfer->send(TableTransfer::Table::RoadTable, RoadTableValues(model(), roadTable));
@@ -519,7 +572,7 @@ void frmRoadSimul::cmdSendRoad_Click()
 
 void frmRoadSimul::cmdVerifyRoad_Click()
 {
-    if (!env_.link.state.link.port_open || transfer->running() || !RoadModelFits(model()) ||
+    if (!env_.link.state.link.port_open || transfer->running() || !roadSendable() ||
         refusedWhileRecording())
         return;
     showOverlay();

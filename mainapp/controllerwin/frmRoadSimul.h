@@ -7,6 +7,7 @@
 #include "ControllerWinEnv.h"
 #include "RoadLoad.h"
 #include "TableTransfer.h"
+#include "ValveFile.h"
 
 #include "mainapp/widgets/GRID.h"
 
@@ -90,12 +91,22 @@ private:
     void showOverlay();
     // True, with a message, while a test records.
     bool refusedWhileRecording();
+    // True, with a message naming the file, when the valve table was not
+    // read from its file or holds no row: no brake map is made from it.
+    bool refusedUnreadValves(const QString &action);
+    // The road table holds no negative torque: the entries that would be
+    // are named in the note, and the table is not sent.
+    bool roadSendable() const;
+    void showValveNote();
     void showTransfer();
     void tabChanged(int index);
 
     ControllerWinEnv env_;
     kv::grid::GRID grid_;
     bool cargando_ = true;
+    // How the table was last read (Read also once it was written to its file).
+    ValveRead valveRead_ = ValveRead::Missing;
+    ValveCells notNumbers_;
     float maxRoadTorque_ = 1;
 };
 

@@ -106,7 +106,10 @@ public:
     std::int16_t CompareDeviceConfig();
     void SaveConfigHistory();
     void NewConfigId();
-    void ResendConfig(std::int16_t &onlyDiffs);
+    // Sends the program's parameters (those that differ from the
+    // controller's when `onlyDiffs` is set), only the keys `only` accepts
+    // when it is given.
+    void ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(std::int16_t)> &only = {});
 
     // RxSink.
     RxContext rxContext() const override;

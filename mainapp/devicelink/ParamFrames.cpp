@@ -321,7 +321,7 @@ void DeviceLink::NewConfigId()
     logLine(QStringLiteral("New ID: ") + QString::number(id));
 }
 
-void DeviceLink::ResendConfig(std::int16_t &onlyDiffs)
+void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(std::int16_t)> &only)
 {
     KVView38 &chart = *app_.chart;
     if (onlyDiffs == 0)
@@ -332,7 +332,7 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs)
     const std::int16_t model = app_.cfg.device_model;
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
         const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
-        if (level <= 0 || level > model)
+        if (level <= 0 || level > model || (only && !only(key)))
             continue;
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
         const float program = controllerValue(key);

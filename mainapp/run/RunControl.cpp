@@ -120,6 +120,9 @@ bool RunControl::typeRunnable()
 
 void RunControl::arm()
 {
+    // The gauges window sends the chosen test's set points as it opens.
+    if (heldForTransfer(HeldStart::Arm))
+        return;
     if (hooks.StatusComment)
         hooks.StatusComment(app_.lang_text(154));
     gauges_.env.shared.gauges_only = false;
@@ -137,8 +140,10 @@ bool RunControl::heldForTransfer(HeldStart start)
     const bool told = heldStart_ != HeldStart::None;
     heldStart_ = start;
     if (!told)
-        dialogs_.warning(
-            QStringLiteral("A table transfer is running: the test starts once it has ended."));
+        heldBox_ = dialogs_.notice(
+            start == HeldStart::Arm
+                ? QStringLiteral("A table transfer is running: the run is armed once it has ended.")
+                : QStringLiteral("A table transfer is running: the test starts once it has ended."));
     return true;
 }
 
@@ -149,11 +154,16 @@ void RunControl::TransferEnded()
     // From the event loop: never inside the transfer's own byte handling.
     QTimer::singleShot(0, this, [this] {
         const HeldStart start = std::exchange(heldStart_, HeldStart::None);
+        // What the box told is over: the start follows now, or never.
+        if (heldBox_)
+            heldBox_->close();
         const kv::devicelink::DeviceLinkState &s = link_.state;
         if (s.run.test_running || link_.streamOwner)
             return;
         // Still armed, or the sequence that asked still runs.
-        if (start == HeldStart::Request && s.windows.gauges_open)
+        if (start == HeldStart::Arm && !s.windows.gauges_open)
+            arm();
+        else if (start == HeldStart::Request && s.windows.gauges_open)
             startRequest();
         else if (start == HeldStart::Recording && s.windows.seq_running)
             StartOfTest();

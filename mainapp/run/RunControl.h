@@ -8,6 +8,7 @@
 
 #include "mainapp/common/HookList.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -164,7 +165,7 @@ public:
 private:
     bool askNotConnected();
     // Which start a table transfer holds back.
-    enum class HeldStart { None, Request, Recording };
+    enum class HeldStart { None, Arm, Request, Recording };
     bool heldForTransfer(HeldStart start);
     bool typeRunnable();
     void arm();
@@ -194,6 +195,8 @@ private:
     // While EndOfTest runs: the gauges window it closes does not press.
     bool ending_ = false;
     HeldStart heldStart_ = HeldStart::None;
+    // The box that says so, closed once the transfer has ended.
+    QPointer<QMessageBox> heldBox_;
     // Messages of a start, shown after it.
     QStringList startErrors_;
 };

@@ -1,14 +1,9 @@
 #include "SetPointRules.h"
 
 #include "mainapp/common/NumberText.h"
-#include "mainapp/common/SettingRangeText.h"
 #include "mainapp/devicelink/DeviceLinkState.h"
 #include "mainapp/devicelink/StepTestSettings.h"
 
-#include "chartcontrol/link/ConfigKeyTable.h"
-#include "chartcontrol/link/LinkTypes.h"
-
-#include <algorithm>
 #include <cmath>
 
 namespace kv::testdata
@@ -64,24 +59,6 @@ std::optional<double> TargetSpeed(float speedPerRpm, double engineRpm, float rat
     if (ratio == 0)
         return std::nullopt;
     return kv::common::roundHalfEvenTo(speedPerRpm * engineRpm / ratio, 0);
-}
-
-kv::common::SettingRange SetPointRange(int key, double offset)
-{
-    const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);
-    // An engine speed is never below 0, whatever the offset.
-    return {key == kv::chart::CTRL_RAMP_RATE ? "a ramp rate in RPM/s" : "an engine speed in RPM",
-            std::max(std::ceil(span.least - offset), std::min(span.least, 0.0)),
-            std::floor(span.most - offset)};
-}
-
-QString SetPointRefusal(int key, const QString &text, double offset)
-{
-    const kv::common::SettingRange range = SetPointRange(key, offset);
-    if (kv::common::beginsWithNumber(text) &&
-        kv::common::InRange(range, kv::common::readNumber(text)))
-        return {};
-    return kv::common::NotInRange(text.trimmed(), range);
 }
 
 QString ParamText(float value)

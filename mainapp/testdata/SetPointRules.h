@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainapp/common/SettingRange.h"
+#include "mainapp/devicelink/SetPointRange.h"
 
 #include <QString>
 
@@ -38,12 +39,9 @@ QString CommentFromStored(const QString &stored);
 // known (0).
 std::optional<double> TargetSpeed(float speedPerRpm, double engineRpm, float ratio);
 
-// What a panel field sending parameter `key` takes, in the whole numbers
-// the panel shows: what the key holds, less `offset`, which the field adds
-// before sending (the ramp's end goes out with the stop threshold).
-kv::common::SettingRange SetPointRange(int key, double offset = 0);
-// Why the number `text` cannot go to `key` (empty when it can).
-QString SetPointRefusal(int key, const QString &text, double offset = 0);
+// What a panel field sending a parameter takes.
+using kv::devicelink::SetPointRange;
+using kv::devicelink::SetPointRefusal;
 
 // A parameter the controller does not hold (-999999 or below) has no text;
 // others show rounded down to a whole number.

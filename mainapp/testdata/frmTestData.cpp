@@ -235,8 +235,8 @@ void frmTestData::CargarCajas()
         cmbCorrection->setCurrentIndex(norm);
         cmbCorrection_Click();
     }
-    // A norm that is none of the entries (the default "ISO1585") selects
-    // nothing, yet it is the one the factor is computed with: it shows.
+    // A norm that is none of the entries selects nothing, yet it is the one
+    // the factor is computed with: it shows.
     cmbCorrection->setPlaceholderText(c.correction_norm);
 }
 

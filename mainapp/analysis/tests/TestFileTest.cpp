@@ -81,7 +81,7 @@ protected:
             {7, "1600"},        {8, "0.2"},         {9, "Y"},
             {10, "182.5"},      {11, "2400"},       {12, "6800"},
             {13, "2.83"},       {14, "21.5"},       {16, "45"},
-            {17, "1013"},       {19, "1.02"},       {20, "ISO1585"},
+            {17, "1013"},       {19, "1.02"},       {20, "ISO 1585"},
             {21, "0.5"},        {22, "gear 3|dry"}, {23, "13/12/2026 11:02:00"},
             {24, "1200"},       {25, "01Jt"},       {26, " 330"},
             {27, " 110"},       {28, " 8"},         {29, " 4.6"},
@@ -469,6 +469,25 @@ TEST_F(TestFileTest, AZeroInertiaIsTheTestsOwnExceptInAnOlderFile)
             app, table, writeBytes("inertia.kv1", QByteArray(c.lines) + "lenght=0\r\n#"), row);
         ASSERT_TRUE(read.ok) << c.lines << read.error.toStdString();
         EXPECT_EQ(row[29].toStdString(), c.inertia) << c.lines;
+    }
+}
+
+// A norm is written one way: a file holding the older "ISO1585" reads as
+// the "ISO 1585" of the lists; other norms stay as written.
+TEST_F(TestFileTest, TheCorrectionNormReadsInOneSpelling)
+{
+    const struct {
+        const char *line, *norm;
+    } cases[] = {{"corr_type=ISO1585", "ISO 1585"},
+                 {"corr_type=ISO 1585", "ISO 1585"},
+                 {"corr_type=SAE J1349", "SAE J1349"}};
+    for (const auto &c : cases) {
+        TestRow row = emptyTestRow();
+        const TestFileRead read = ReadTestFile(
+            app, table,
+            writeBytes("norm.kv1", QByteArray(c.line) + "\r\nversion=3.8\r\nlenght=0\r\n#"), row);
+        ASSERT_TRUE(read.ok) << c.line << read.error.toStdString();
+        EXPECT_EQ(row[20].toStdString(), c.norm) << c.line;
     }
 }
 

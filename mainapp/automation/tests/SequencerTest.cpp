@@ -304,6 +304,54 @@ TEST_F(SequencerTest, WindowSingleStepsAScriptAndShowsItsLine)
     EXPECT_EQ(app.store.read("kv1_38", "sequencer", "seqStart"), "4000");
 }
 
+// A profile field takes only what the parameters it goes to hold as
+// written: anything else is refused with a message naming the field, the
+// field shows the value kept, and the ramps and the run follow that one.
+TEST_F(SequencerTest, TheProfileRefusesWhatItsParametersCannotHold)
+{
+    seq.LoadSequencerSettings();
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(0);
+    const struct {
+        QLineEdit *box;
+        const char *typed, *caption;
+        bool taken;
+    } cases[] = {
+        {w->txtMax, "40000", "Max RPM", false},   {w->txtMax, "16384", "Max RPM", false},
+        {w->txtStart, "-5", "Starting RPM", false}, {w->txtEnd, "20000", "Ending RPM", false},
+        {w->txtThrottle_full, "150", "Throttle", false},
+        {w->txtThrottle_off, "-1", "Throttle", false}, {w->txtMax, "16383", "Max RPM", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.typed);
+        asked.clear();
+        const QString before = c.box->text(), ramp = w->lblRamp[0]->text();
+        c.box->selectAll();
+        QTest::keyClicks(c.box, c.typed);
+        emit c.box->editingFinished(); // the operator leaves the field
+        if (c.taken) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+            EXPECT_EQ(c.box->text(), c.typed);
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("|%1: \"%2\" is not ").arg(c.caption, c.typed)))
+            << asked[0].toStdString();
+        EXPECT_EQ(c.box->text(), before);
+        EXPECT_EQ(w->lblRamp[0]->text(), ramp);
+    }
+    kv::test::SaveShot(*w, "frmSequencer-refused");
+    EXPECT_EQ(w->lblRamp[0]->text(), "1338") << "(16383 - 3000) / 10";
+    // The run sends the speed the profile kept.
+    ASSERT_TRUE(seq.StartSequencer(0));
+    take();
+    for (int i = 0; i < 21; ++i)
+        tick();
+    EXPECT_EQ(take(), (Frames{{200, 16383}, {193, 1338}, {205, 2}}));
+    seq.StopSequencer();
+    w->close();
+}
+
 // Closing the window halts a running sequence where it is, as a pause; the
 // operator's stop (Esc, the status window) still ends it.
 // A script is a few hundred lines: a file past the size or line limit is

@@ -56,6 +56,9 @@ const char *const kDefaultExport[] = {"main|dyno_name|VU325",
                                       "main|ShowInternalChannels|0",
                                       "main|kv4_checksum|0",
                                       "main|DisableFeedback|1",
+                                      "main|EnableInverted|0",
+                                      "cell|zero| 32000",
+                                      "cell|scale| 5000",
                                       "record|interpolation|1",
                                       "record|recalculate_ratio|1",
                                       "record|record_weather|1",
@@ -87,6 +90,8 @@ const char *const kDefaultExport[] = {"main|dyno_name|VU325",
                                       "TCP|socket_type|2",
                                       "TCP|RemoteHost|localhost",
                                       "TCP|TCP_port|31099",
+                                      "TCP|UDP_inPort|1818",
+                                      "TCP|UDP_outPort|1819",
                                       "main|rpm_for_ratio|6000",
                                       "main|option|1",
                                       "scale|autoscale|1",
@@ -121,7 +126,7 @@ const char *const kDefaultExport[] = {"main|dyno_name|VU325",
                                       "menu|average_hp|0",
                                       "menu|weather_correction|1",
                                       "menu|cilindrada|Y",
-                                      "menu|correction|ISO1585",
+                                      "menu|correction|ISO 1585",
                                       "menu|fixed_factor| 1",
                                       "menu|automatic_start|0",
                                       "menu|warmup|1",
@@ -134,6 +139,7 @@ const char *const kDefaultExport[] = {"main|dyno_name|VU325",
                                       "menu|font|",
                                       "menu|addlosses|0",
                                       "menu|hide_negative|0",
+                                      "losses|add_static_losses|0",
                                       "menu|unit_speed|0",
                                       "menu|unit_temp|0",
                                       "menu|unit_pressure|0",
@@ -391,6 +397,43 @@ TEST_F(SettingsLoadSaveTest, ExportThenImportRestoresEveryWrappedSetting)
     EXPECT_EQ(otherControl.RollerFilter(), 5);
     EXPECT_FLOAT_EQ(otherControl.offsetY(), 0.75f);
     EXPECT_EQ(currentParams(otherControl), expectedParams);
+}
+
+// An import takes what its file holds and leaves every other setting as it
+// is in force, whatever the store or the defaults say; a test folder that
+// does not exist here is not taken, and the operator is told.
+TEST_F(SettingsLoadSaveTest, ImportTakesWhatItsFileHoldsAndLeavesTheRest)
+{
+    LoadSettings(app);
+    SettingsState &c = app.cfg;
+    c.max_speed = 123;
+    c.main_comm = 0;
+    c.lcell_scale = 4998;
+    c.add_engine_inertia = 0;
+    c.test_folder = QString::fromStdString(home.root());
+    app.frmMain.fraRelay_visible = true;
+    app.frmMain.optX_selected = 3;
+    control.setConstant(3, 2.5f);
+    control.setRemoteHost("10.0.0.7");
+    control.setSocket(kv::chart::SC_UDP_in_port, 2000);
+    home.writeFile("one.cfg", "kv1_38\t|main\t|max_roller\t| 7000\r\n"
+                              "kv1_38\t|main\t|path\t|/nowhere/here\r\n");
+    ASSERT_TRUE(app.settings.SettingsBeginFile(path("one.cfg"), 0));
+    LoadSettings(app);
+    app.settings.SettingsEndFile();
+    EXPECT_EQ(c.max_roller, 7000);
+    EXPECT_EQ(c.max_speed, 123);
+    EXPECT_EQ(c.main_comm, 0);
+    EXPECT_FLOAT_EQ(c.lcell_scale, 4998);
+    EXPECT_EQ(c.add_engine_inertia, 0);
+    EXPECT_EQ(c.test_folder, QString::fromStdString(home.root()));
+    EXPECT_TRUE(app.frmMain.fraRelay_visible);
+    EXPECT_EQ(app.frmMain.optX_selected, 3);
+    EXPECT_FLOAT_EQ(control.Constant(3), 2.5f);
+    EXPECT_EQ(control.RemoteHost(), "10.0.0.7");
+    EXPECT_EQ(control.Socket(kv::chart::SC_UDP_in_port), 2000);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("/nowhere/here")) << warnings[0].toStdString();
 }
 
 TEST_F(SettingsLoadSaveTest, ImportWithoutParametersLeavesTheControllerCopy)

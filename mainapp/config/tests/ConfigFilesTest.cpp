@@ -4,6 +4,8 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsState.h"
 
+#include "chartcontrol/link/LinkTypes.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <map>
 
 namespace kv::config::test
 {
@@ -78,7 +81,9 @@ TEST_F(FilesTest, CancelledFileDialogsChangeNothing)
     EXPECT_FALSE(app.settings.redirecting());
 }
 
-TEST_F(FilesTest, ImportTakesEverySettingFromTheFileOrItsDefault)
+// What the file holds is taken, in force and into the store; what it lacks
+// keeps its value in force.
+TEST_F(FilesTest, ImportTakesWhatTheFileHoldsAndKeepsTheRest)
 {
     app.cfg.max_engine_rpm = 5;
     app.cfg.max_speed = 100;
@@ -86,7 +91,8 @@ TEST_F(FilesTest, ImportTakesEverySettingFromTheFileOrItsDefault)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(kv::common::toFileBytes(cfgLine("main", "max_speed", " 222") + "\r\n" +
-                                    cfgLine("main", "roller_teeth", " 60") + "\r\n"));
+                                    cfgLine("main", "roller_teeth", " 60") + "\r\n" +
+                                    cfgLine("constants", "3", " 2.5") + "\r\n"));
     f.close();
     auto dlg = open();
     dlg->pestana->setCurrentIndex(2);
@@ -94,10 +100,55 @@ TEST_F(FilesTest, ImportTakesEverySettingFromTheFileOrItsDefault)
     dlg->cmdCargar_Click();
     EXPECT_FALSE(app.settings.redirecting());
     EXPECT_EQ(app.cfg.max_speed, 222);
-    EXPECT_EQ(app.cfg.max_engine_rpm, 14000);
+    EXPECT_EQ(app.cfg.max_engine_rpm, 5);
     EXPECT_EQ(dlg->txtMaxSpeed->text(), "222");
-    EXPECT_EQ(dlg->txtMaxEngine->text(), "14000");
+    EXPECT_EQ(dlg->txtMaxEngine->text(), "5");
     EXPECT_EQ(dlg->pestana->currentIndex(), 2);
+    EXPECT_EQ(stored("main", "max_speed").trimmed(), "222");
+    EXPECT_EQ(stored("main", "max_engine_rpm").trimmed(), "5");
+    EXPECT_FLOAT_EQ(chart.Constant(3), 2.5f);
+    EXPECT_EQ(stored("constants", "3"), " 2.5");
+}
+
+// The controller is sent only what the file carries: a file without the
+// calibration and the teeth sends neither (the program's copy of them stays
+// as it was); one with the calibration sends it.
+TEST_F(FilesTest, ImportSendsTheControllerOnlyWhatTheFileCarries)
+{
+    app.cfg.device_model = 5;
+    app.cfg.lcell_scale = 4998;
+    app.cfg.roller_teeth = 60;
+    using kv::chart::CTRL_LC_SCALE, kv::chart::CTRL_LC_ZERO, kv::chart::CTRL_TEETH;
+    const struct {
+        const char *name;
+        QString lines;
+        std::map<int, float> sent;
+    } cases[] = {
+        {"no calibration", cfgLine("main", "max_speed", " 222"), {}},
+        {"calibration",
+         cfgLine("cell", "scale", " 6423") + "\r\n" + cfgLine("cell", "zero", " 31000"),
+         {{CTRL_LC_SCALE, 6423}, {CTRL_LC_ZERO, 31000}}},
+    };
+    auto dlg = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file("import.cfg");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kv::common::toFileBytes(c.lines + "\r\n"));
+        f.close();
+        std::map<int, float> before, changed;
+        for (const int key : {CTRL_LC_SCALE, CTRL_LC_ZERO, CTRL_TEETH})
+            before[key] = link.ReadParam(std::int16_t(key));
+        this->path(path);
+        dlg->cmdCargar_Click();
+        for (const auto &[key, value] : before)
+            if (link.ReadParam(std::int16_t(key)) != value)
+                changed[key] = link.ReadParam(std::int16_t(key));
+        EXPECT_EQ(changed, c.sent);
+    }
+    EXPECT_FLOAT_EQ(app.cfg.lcell_scale, 6423);
+    EXPECT_EQ(stored("cell", "scale").trimmed(), "6423");
 }
 
 // A value outside what its setting can mean is refused with a message that

@@ -315,6 +315,107 @@ TEST_F(RoadSimulTest, MissingValveFileGivesAnEmptyTableAndANote)
     kv::test::SaveShot(*w, "frmRoadSimul-novalve");
 }
 
+// A valve table not read from its file, or holding no row, makes a brake
+// map of full brake: Send and Verify refuse with a message naming the file,
+// and the controller gets nothing, not even protected mode.
+TEST_F(RoadSimulTest, AnUnreadValveTableIsNeitherSentNorVerified)
+{
+    const struct {
+        const char *name;
+        const char *text; // nullptr: no file
+        const char *why;
+    } cases[] = {
+        {"missing", nullptr, "The valve file %1 was not found"},
+        {"empty", "", "The valve file %1 holds no row"},
+        {"zeros", "0,0,0,0\r\n0,0,0,0\r\n", "The valve file %1 holds no row"},
+        {"words", "abc,def\r\n", "The valve file %1 holds no row"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text == nullptr)
+            QFile::remove(valvePath);
+        else
+            home.writeFile("bench/valve.txt", c.text);
+        open();
+        asked.clear();
+        w->tab1->setCurrentIndex(1);
+        QTest::mouseClick(w->cmdSendBrake, Qt::LeftButton);
+        QTest::mouseClick(w->cmdVerifyBrake, Qt::LeftButton);
+        const QString why = QString::fromLatin1(c.why).arg(valvePath);
+        EXPECT_EQ(asked, QStringList({why + ": the brake map is not sent.",
+                                      why + ": the brake map is not verified."}));
+        EXPECT_FALSE(w->transfer->running());
+        EXPECT_FALSE(w->fraTransmit->isVisible());
+        controller.run(100);
+        EXPECT_TRUE(writes().empty());
+        EXPECT_EQ(letters(), "");
+        if (c.text == nullptr)
+            kv::test::SaveShot(*w, "frmRoadSimul-unread");
+        finish(w);
+        w = nullptr;
+    }
+}
+
+// The table written to its file is the file's: it is sent.
+TEST_F(RoadSimulTest, AValveTableWrittenToItsFileIsSent)
+{
+    QFile::remove(valvePath);
+    open();
+    w->valveTable[1] = {50, 100, 0, 0};
+    answer = QMessageBox::No;
+    dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+        asked << r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = {valvePath};
+        return reply;
+    });
+    w->cmdWrite_Click();
+    w->cmdSendBrake_Click();
+    EXPECT_TRUE(w->transfer->running());
+    pump();
+    EXPECT_EQ(w->transfer->state(), State::OK);
+    EXPECT_EQ(stored(true), expectedMap());
+}
+
+// Text that is not a number reads as 0 and is marked, with a note.
+TEST_F(RoadSimulTest, ValveTextThatIsNotANumberIsMarked)
+{
+    home.writeFile("bench/valve.txt", "0,0,0,0\r\n10,abc,.01,0\r\n");
+    open();
+    EXPECT_EQ(w->grd->item(1, 1)->text(), "0");
+    EXPECT_TRUE(reddish(w->grd->item(1, 1)->foreground().color()));
+    EXPECT_EQ(w->grd->item(1, 2)->foreground().color(), QColor(Qt::black));
+    EXPECT_FALSE(w->lblValveNote->isHidden());
+    EXPECT_EQ(w->lblValveNote->text(), "Values that are not numbers (in red) read as 0");
+    w->tab1->setCurrentIndex(1);
+    kv::test::SaveShot(*w, "frmRoadSimul-notnumber");
+    expectLegible();
+}
+
+// Coefficients whose road load is negative somewhere: the controller holds
+// no negative road torque, so the note names where and nothing is sent.
+TEST_F(RoadSimulTest, ANegativeRoadLoadIsNamedAndNotSent)
+{
+    app.store.write(kv::common::kAppSettings, "roadsimul", "coef_a", "-500");
+    open();
+    EXPECT_EQ(w->lblRoadNote->text(),
+              "These coefficients give a negative torque at 0, 512, 1024, 1536, 2048 rpm; "
+              "the road table holds none below 0 N*m, so it is not sent");
+    EXPECT_FALSE(w->cmdSendRoad->isEnabled());
+    EXPECT_FALSE(w->cmdVerifyRoad->isEnabled());
+    w->cmdSendRoad_Click();
+    w->cmdVerifyRoad_Click();
+    EXPECT_FALSE(w->transfer->running());
+    controller.run(100);
+    EXPECT_TRUE(writes().empty());
+    kv::test::SaveShot(*w, "frmRoadSimul-negative");
+    expectLegible();
+    w->txtCoef[0]->setText("20");
+    EXPECT_TRUE(w->lblRoadNote->text().isEmpty());
+    EXPECT_TRUE(w->cmdSendRoad->isEnabled());
+}
+
 // A file read in marks its own large values; a cell red from an earlier
 // value does not stay red.
 TEST_F(RoadSimulTest, ReadValveFileMarksItsOwnLargeValues)

@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/config/frmConfiguration.h"
+#include "mainapp/common/NumberText.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/SimulatedBench.h"
 
@@ -8,6 +9,7 @@
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,8 +18,27 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using kv::mainwindow::SimulatedBench;
 using kv::mainwindow::test::ProgramTest;
+
+namespace
+{
+
+// Every file chooser answers `path`; the boxes' texts go to `asked`.
+kv::common::Dialogs::Handler answeringFiles(QStringList &asked, const QString &path)
+{
+    return [&asked, path](const kv::common::Dialogs::Request &r) {
+        asked << r.title + "|" + r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = {path};
+        return reply;
+    };
+}
+
+} // namespace
 
 // The menu entry and the toolbar button show the dialog modally; however it
 // closes, the settings are saved and the main window refreshes.
@@ -71,13 +92,7 @@ TEST_F(ProgramTest, TheConfigurationExportReadsBackAndLeavesTheSimulatorOut)
     const int benchPort = w().simulatedBench->port();
     w().Form_Load({});
     const QString path = QString::fromStdString(home.root()) + "/bench.cfg";
-    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
-        asked << r.title + "|" + r.text;
-        kv::common::Dialogs::Reply reply;
-        reply.accepted = true;
-        reply.paths = {path};
-        return reply;
-    });
+    program.dialogs.setHandler(answeringFiles(asked, path));
     kv::common::test::answerNextModal([&](QWidget *modal) {
         auto *dialog = dynamic_cast<kv::config::frmConfiguration *>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -163,4 +178,187 @@ TEST_F(ProgramTest, AProfileDiameterOutsideItsRangeIsRefusedWithAMessage)
         << asked[0].toStdString();
     EXPECT_FLOAT_EQ(app().cfg.roller_diameter, 325);
     EXPECT_FLOAT_EQ(app().cfg.roller_inertia, 7.5f);
+}
+
+namespace
+{
+
+// The configuration dialog as the operator opens it from the Options menu,
+// handed to `act` (which closes it).
+void withConfiguration(kv::mainwindow::frmMain &window,
+                       const std::function<void(kv::config::frmConfiguration &)> &act)
+{
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *dialog = dynamic_cast<kv::config::frmConfiguration *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+        if (modal->isVisible())
+            modal->close();
+    });
+    window.menus.mnConfiguracion->trigger();
+}
+
+// The stored settings, one "section|key=value" a line.
+QStringList storedLines(kv::common::App &app)
+{
+    QFile f(app.store.filePath(kv::common::kAppSettings));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    QString section;
+    for (const QString &line : QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (text.startsWith('['))
+            section = text.mid(1, text.size() - 2).toLower();
+        else
+            lines << section + '|' + line.section('=', 0, 0).toLower() + '|' +
+                         line.section('=', 1).remove('\r');
+    }
+    return lines;
+}
+
+} // namespace
+
+// The dialog's OK with nothing touched writes back what it shows: no
+// stored value changes (the maximum test length, shown rounded to 0.1
+// minutes, stays 5000 samples).
+TEST_F(ProgramTest, ConfigurationOKWithNothingTouchedChangesNoStoredValue)
+{
+    store("main", "max_test", "5000");
+    store("scale", "percent", "0.905");
+    w().Form_Load({});
+    withConfiguration(w(), [](auto &) {}); // closed: every setting is stored
+    const QStringList before = storedLines(app());
+    ASSERT_FALSE(before.isEmpty());
+    withConfiguration(w(), [](kv::config::frmConfiguration &d) {
+        EXPECT_EQ(d.txtMaxEnsayo->text(), "1.7");
+        d.cmdAceptar->click();
+    });
+    EXPECT_EQ(app().cfg.max_test_samples, 5000);
+    // Keys present before keep their values (the dialog may add a key it
+    // had not stored yet, with the value in force).
+    for (const QString &line : storedLines(app())) {
+        const QString key = line.section('|', 0, 1) + '|';
+        const QStringList was = before.filter(QRegularExpression(
+            "^" + QRegularExpression::escape(key)));
+        EXPECT_TRUE(was.isEmpty() || was.contains(line)) << "changed: " << line.toStdString();
+    }
+    // A length the operator types is taken.
+    withConfiguration(w(), [](kv::config::frmConfiguration &d) {
+        d.txtMaxEnsayo->setText("2");
+        d.cmdAceptar->click();
+    });
+    EXPECT_EQ(app().cfg.max_test_samples, 6000);
+}
+
+// Export, change every setting, import: every setting the file holds comes
+// back, the load-cell calibration and the dyno profile included, in force,
+// in the store, after the next OK and after a restart.
+TEST_F(ProgramTest, AConfigurationImportGivesBackEverySettingItsFileHolds)
+{
+    store("dyno1", "name", "Bench A");
+    store("dyno1", "kvx", "5");
+    store("main", "auto_kvx", "0");
+    w().Form_Load({});
+    const QString path = QString::fromStdString(home.root()) + "/bench.cfg";
+    program.dialogs.setHandler(answeringFiles(asked, path));
+    struct Field {
+        QLineEdit *kv::config::frmConfiguration::*box;
+        const char *exported, *changed;
+    };
+    const Field fields[] = {
+        {&kv::config::frmConfiguration::txtLoadCell_scale, "4998", "6423"},
+        {&kv::config::frmConfiguration::txtLoadCell_zero, "31000", "30000"},
+        {&kv::config::frmConfiguration::txtDiametro, "325", "400"},
+        {&kv::config::frmConfiguration::txtInercia, "4.6", "6"},
+        {&kv::config::frmConfiguration::txtMaxSpeed, "222", "150"},
+    };
+    // Every value as the operator enters it; the export saves them.
+    const auto enter = [&](bool exported) {
+        app().chart->setSocket(kv::chart::SC_UDP_in_port, exported ? 2000 : 2100);
+        withConfiguration(w(), [&](kv::config::frmConfiguration &d) {
+            for (const Field &f : fields) {
+                (d.*f.box)->setText(exported ? f.exported : f.changed);
+                emit(d.*f.box)->editingFinished();
+            }
+            d.chkInverted->setChecked(exported);
+            if (exported)
+                d.cmdSave_Click();
+            d.cmdAceptar->click();
+        });
+    };
+    enter(true);
+    enter(false);
+    ASSERT_FLOAT_EQ(app().cfg.roller_diameter, 400);
+
+    withConfiguration(w(), [&](kv::config::frmConfiguration &d) {
+        d.cmdCargar_Click();
+        for (const Field &f : fields)
+            EXPECT_EQ((d.*f.box)->text(), f.exported) << (d.*f.box)->objectName().toStdString();
+    });
+    const auto expectExported = [&](kv::common::App &a, const char *when) {
+        SCOPED_TRACE(when);
+        const kv::common::SettingsState &c = a.cfg;
+        EXPECT_FLOAT_EQ(c.lcell_scale, 4998);
+        EXPECT_FLOAT_EQ(c.lcell_zero, 31000);
+        EXPECT_FLOAT_EQ(c.roller_diameter, 325);
+        EXPECT_FLOAT_EQ(c.roller_inertia, 4.6f);
+        EXPECT_EQ(c.max_speed, 222);
+        EXPECT_EQ(c.enable_inverted, 1);
+        EXPECT_EQ(c.max_test_samples, 5000);
+        EXPECT_EQ(a.chart->Socket(kv::chart::SC_UDP_in_port), 2000);
+        const auto stored = [&](const char *section, const char *key) {
+            return kv::common::readNumber(a.store.read(kv::common::kAppSettings, section, key));
+        };
+        EXPECT_EQ(stored("cell", "scale"), 4998);
+        EXPECT_EQ(stored("dyno1", "load_cell_scale"), 4998);
+        EXPECT_EQ(stored("dyno1", "diameter"), 325);
+        EXPECT_FLOAT_EQ(stored("dyno1", "inertia"), 4.6);
+    };
+    expectExported(app(), "imported");
+    // The next OK with nothing touched keeps them.
+    withConfiguration(w(), [](kv::config::frmConfiguration &d) { d.cmdAceptar->click(); });
+    expectExported(app(), "after OK");
+    QStringList messages;
+    const auto restarted = loadedWith({}, messages);
+    expectExported(restarted->app, "after a restart");
+}
+
+// A file exported on another machine's own simulator holds no port line,
+// and its test folder does not exist here: the link and the folder stay as
+// they were (the operator is told about the folder), in force and stored.
+TEST_F(ProgramTest, AConfigurationImportKeepsThePortAndAFolderItLacks)
+{
+    const QString folder = QString::fromStdString(home.root()) + "/tests";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    store("COMMS", "Main_COMM", "0");
+    store("TCP", "RemoteHost", "127.0.0.1");
+    store("TCP", "TCP_port", "4000");
+    store("main", "path", folder);
+    w().Form_Load({});
+    const QString inForce = app().cfg.test_folder;
+    ASSERT_TRUE(inForce.startsWith(folder));
+    const QString path = QString::fromStdString(home.root()) + "/other.cfg";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kv1_38\t|main\t|max_speed\t| 222\r\n"
+               "kv1_38\t|main\t|path\t|/nowhere/on/this/machine\r\n");
+    file.close();
+    program.dialogs.setHandler(answeringFiles(asked, path));
+    asked.clear();
+    withConfiguration(w(), [&](kv::config::frmConfiguration &d) { d.cmdCargar_Click(); });
+    EXPECT_EQ(app().cfg.max_speed, 222);
+    EXPECT_EQ(app().cfg.main_comm, 0);
+    EXPECT_EQ(app().chart->RemoteHost(), "127.0.0.1");
+    EXPECT_EQ(app().chart->Socket(kv::chart::SC_TCP_port), 4000);
+    EXPECT_EQ(app().cfg.test_folder, inForce);
+    EXPECT_EQ(asked.filter("/nowhere/on/this/machine").size(), 1) << asked.join('\n').toStdString();
+    const auto stored = [&](const char *section, const char *key) {
+        return app().store.read(kv::common::kAppSettings, section, key).trimmed();
+    };
+    EXPECT_EQ(stored("COMMS", "Main_COMM"), "0");
+    EXPECT_EQ(stored("TCP", "RemoteHost"), "127.0.0.1");
+    EXPECT_EQ(stored("TCP", "TCP_port"), "4000");
+    EXPECT_EQ(stored("main", "path"), inForce);
+    EXPECT_EQ(stored("main", "max_speed"), "222");
 }

@@ -16,12 +16,15 @@
 #include "WindowShot.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -40,6 +43,9 @@ protected:
     RunLock()
     {
         store("main", "enable_road_simulation", "1");
+        store("roadsimul", "valve_file",
+              QString::fromStdString(home.writeFile("valve.txt", "0,0,0,0\r\n10,40,.01,0\r\n"
+                                                                 "20,80,.02,0\r\n")));
         store("OBDII", "COM", "1000"); // the OBD-II library's own simulation
         kv::benchsim::Config config;
         config.model = 4;
@@ -115,6 +121,34 @@ protected:
         QMenuBar *bar = w().menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(menu->isVisible());
+    }
+    // The warning box the program closes itself, while it shows.
+    static QMessageBox *shownBox(const QString &text)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && box->text() == text)
+                return box;
+        return nullptr;
+    }
+    // Parameter writes other than the table's and protected mode's while
+    // the table of `key` went to the simulator.
+    std::vector<int> keysWithin(int key) const
+    {
+        const auto &all = sim->sim().commands();
+        std::size_t first = all.size(), last = 0;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].command.kind == Command::Kind::ParamWrite && all[i].command.bytes[0] == key) {
+                first = std::min(first, i);
+                last = i;
+            }
+        std::vector<int> keys;
+        for (std::size_t i = first; i < last; ++i) {
+            const Command &c = all[i].command;
+            if (c.kind == Command::Kind::ParamWrite && c.bytes[0] != key &&
+                c.bytes[0] != kv::chart::CTRL_SECURE_MODE)
+                keys.push_back(c.bytes[0]);
+        }
+        return keys;
     }
     kv::controllerwin::frmRoadSimul *roadWindow()
     {
@@ -364,6 +398,87 @@ TEST_F(RunLock, AnAutomaticStartDuringATransferIsToldOnceAndStartsAfterIt)
     ASSERT_TRUE(run(60000, [&] { return s.run.test_running; })) << "started after the transfer";
     EXPECT_FALSE(road->transfer->running());
     EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    road->close();
+}
+
+// Start pressed while a brake map transfer holds the stream: the arming
+// waits as a start does, so none of the gauges window's set points goes
+// into the table; the box that says so closes once the transfer has ended
+// and the run is armed. Armed, a start held by a road table transfer
+// closes its box as the test starts.
+TEST_F(RunLock, ArmingDuringATransferWaitsAndItsBoxClosesOnceItHasEnded)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+    run(200);
+
+    // The boxes the program closes itself show as they would (they never wait).
+    const kv::common::Dialogs::Handler answered = [this](const kv::common::Dialogs::Request &r) {
+        asked << r.title + "|" + r.text;
+        return kv::common::Dialogs::Reply{};
+    };
+    const QString armLater = "A table transfer is running: the run is armed once it has ended.";
+    program.dialogs.setHandler({});
+    press();
+    program.dialogs.setHandler(answered);
+    EXPECT_FALSE(s.windows.gauges_open) << "the arming waits";
+    QPointer<QMessageBox> box = shownBox(armLater);
+    ASSERT_NE(box, nullptr);
+    kv::test::SaveShot(*box, "arm-held-by-transfer");
+    ASSERT_TRUE(run(60000, [&] { return s.windows.gauges_open; })) << "armed after the transfer";
+    EXPECT_EQ(road->lblstate->text(), "OK!");
+    EXPECT_EQ(paramWrites(kv::chart::CTRL_BRAKE_TABLE).size(), 769u) << "the marker and 768 values";
+    EXPECT_EQ(keysWithin(kv::chart::CTRL_BRAKE_TABLE), std::vector<int>{});
+    EXPECT_TRUE(!box || !box->isVisible()) << "closed once the transfer ended";
+
+    road->transfer->Timer1_Timer();
+    run(1500);
+    QTest::mouseClick(road->cmdSendRoad, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+    program.dialogs.setHandler({});
+    press();
+    program.dialogs.setHandler(answered);
+    box = shownBox("A table transfer is running: the test starts once it has ended.");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(run(20000, [&] { return s.run.test_running; })) << "started after the transfer";
+    EXPECT_TRUE(!box || !box->isVisible()) << "closed as the test started";
+    EXPECT_EQ(keysWithin(kv::chart::CTRL_ROAD_TABLE), std::vector<int>{});
+    road->close();
+}
+
+// With no valve file (the program ships none), the road window's Send and
+// Verify of the brake map refuse with a message that names the file: a
+// brake map made from no table is full brake. Nothing reaches the
+// controller.
+TEST_F(RunLock, WithNoValveFileTheBrakeMapIsNeitherSentNorVerified)
+{
+    const QString valves = app().store.read(kv::common::kAppSettings, "roadsimul", "valve_file");
+    ASSERT_TRUE(QFile::remove(valves));
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    road->tab1->setCurrentIndex(1);
+    run(200);
+    sim->sim().clearReceived();
+    asked.clear();
+    QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
+    QTest::mouseClick(road->cmdVerifyBrake, Qt::LeftButton);
+    const QString why = "The valve file " + valves + " was not found: the brake map is not ";
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], "Road Simulation|" + why + "sent.");
+    EXPECT_EQ(asked[1], "Road Simulation|" + why + "verified.");
+    EXPECT_FALSE(road->transfer->running());
+    run(1000);
+    EXPECT_TRUE(paramWrites(kv::chart::CTRL_BRAKE_TABLE).empty());
+    EXPECT_TRUE(paramWrites(kv::chart::CTRL_SECURE_MODE).empty());
+    for (const auto &c : sim->sim().commands())
+        EXPECT_FALSE(c.command.kind == Command::Kind::Letter && c.command.bytes[0] == 'L');
+    kv::test::SaveShot(*road, "road-no-valve-file");
     road->close();
 }
 
