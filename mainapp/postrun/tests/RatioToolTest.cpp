@@ -5,6 +5,7 @@
 #include "ElmEmulator.h"
 #include "ScopedEnv.h"
 #include "WaitUntil.h"
+#include "WindowShot.h"
 
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
@@ -241,6 +242,8 @@ TEST_F(RatioBench, WithNoRatioShownContinueAndTheStartButtonChangeNothing)
     const float ratio = app().cfg.rpm_ratio;
     const kv::common::i16 clamp = app().cfg.useclamp;
     ASSERT_FLOAT_EQ(ratio, 3) << "arming keeps the ratio in force";
+    program.testDataPanel()->stab->setCurrentIndex(1);
+    kv::test::SaveShot(*program.testDataPanel(), QStringLiteral("setup-panel-clamp-ratio-in-force"));
     // What would take a ratio or start a test: a ratio, a mode, "S".
     const auto starting = [&] {
         int n = 0;
@@ -277,6 +280,9 @@ TEST_F(RatioBench, WithNoRatioShownContinueAndTheStartButtonChangeNothing)
         }
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked[0].contains("No ratio is shown")) << asked[0].toStdString();
+        kv::test::SaveShot(*tool, QStringLiteral("ratio-tool-refuses-") +
+                                      (c.startButton ? "start-button" : "continue") + "-" +
+                                      (c.roller > 100 ? "zero" : "stars"));
         EXPECT_EQ(ratioTool(), tool) << "the tool stays open";
         EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, ratio);
         EXPECT_EQ(app().cfg.useclamp, clamp);
