@@ -1,6 +1,7 @@
 // Static losses table, coast-down losses and the engine-to-roller ratio
 // histogram of a test.
 #include "chartcontrol/model/ChartTest.h"
+#include "chartcontrol/model/RatioFloor.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ float ChartTest::StaticLossAt(float s) const
 
 void ChartTest::AddToHistogram(float x, float e, float weight)
 {
-    if (x == 0.0f)
+    if (!(x > kRatioFloorRpm))
         return;
     const double ratio = e / x * 100 + 0.5;
     if (!(ratio < kHistogramBins))
@@ -51,11 +52,21 @@ float ChartTest::histogramBin(int pos) const
 void ChartTest::fillHistogram(std::int32_t out, float weight)
 {
     const ProcessState &s = state;
-    if (engine_ == nullptr || s.speed == 0.0f || s.torque < 0.0f)
+    if (engine_ == nullptr)
+        return;
+    const bool liveRing = live_ && out < header.precount;
+    // The live ratio is the last second's: a roller at or below the floor
+    // measures none, and an earlier one does not stand in for it.
+    if (liveRing && !(s.speed > kRatioFloorRpm)) {
+        peakCount = 0.0f;
+        Histo = 0.0f;
+        return;
+    }
+    if (s.speed == 0.0f || s.torque < 0.0f)
         return;
     if (!live_ && out <= header.precount)
         return;
-    if (out < header.precount) {
+    if (liveRing) {
         for (float &bin : histogram) {
             if (bin > kBinDecay)
                 bin -= kBinDecay;

@@ -98,14 +98,14 @@ void StepTest::StartStepTest()
     grid_.setTextMatrix(1, 29, QStringLiteral("0"));
     kv::common::runHook(hooks.ShowStatus);
 
-    // The filters and the first step's line start from what the bench
-    // shows now; nothing is judged stable or recorded yet.
+    // The filters start from what the bench shows now; nothing is judged
+    // stable or recorded yet. No step has averages yet: the first step's
+    // line starts at its own.
     const auto &v = link_.state.live.ch_value;
     step_avg_rpm = engineSpeed();
     step_avg_load = step_prev_avg_load = v[kv::chart::CH_LCELL];
     step_load_change = 0;
-    step_last_rpm = link_.state.live.roller_measured;
-    step_last_load = v[kv::chart::CH_LCELL];
+    step_last_rpm = step_last_load = 0;
     // The first step's rows follow the pre-trigger, which stays as measured.
     step_last_pos = link_.state.rows.frame_pos - 1;
     step_stable = step_was_stable = false;
@@ -233,6 +233,10 @@ void StepTest::repeatLastRow(std::int32_t pos)
 // test at `pos`.
 void StepTest::holdLastStep(std::int32_t pos)
 {
+    // Before the first step ends, the live values and the rows keep what
+    // was measured.
+    if (steps_ == 0)
+        return;
     auto &v = link_.state.live.ch_value;
     v[kv::chart::CH_ROLLER] = step_last_rpm;
     v[kv::chart::CH_LCELL] = step_last_load;
@@ -253,6 +257,10 @@ void StepTest::endOfStep(std::int32_t pos)
     step_sum_rpm /= float(recorded_);
     step_sum_load /= float(recorded_);
     recorded_ = 0;
+    if (steps_ == 0) {
+        step_last_rpm = step_sum_rpm;
+        step_last_load = step_sum_load;
+    }
     if (kv::chart::KVView38 *chart = app_.chart) {
         const std::int32_t span = pos - step_last_pos;
         for (std::int32_t i = step_last_pos + 1; i <= pos; ++i) {

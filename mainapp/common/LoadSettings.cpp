@@ -4,6 +4,7 @@
 #include "DeviceParams.h"
 #include "DynoProfiles.h"
 #include "MainHelpers.h"
+#include "RatioRange.h"
 #include "SettingsIo.h"
 #include "platform/Paths.h"
 
@@ -60,7 +61,14 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "model", "1", c.device_model);
     // The prescaler depends on the model, so it follows the model's read.
     c.prescaler = CalcPrescaler(app, c.roller_teeth);
-    io.loadRanged("main", "ratio", 0, kRpmRatioRange, c.rpm_ratio);
+    io.loadRanged("main", "ratio", 0, kTestRatioRange, c.rpm_ratio);
+    // An earlier build kept ratios the controller cannot hold.
+    if (c.rpm_ratio > kMaxRpmRatio) {
+        app.warning(QStringLiteral("The setting main/ratio = %1: the controller holds ratios up "
+                                   "to %2; %2 is used.")
+                        .arg(plainSingle(c.rpm_ratio), plainSingle(kMaxRpmRatio)));
+        c.rpm_ratio = kMaxRpmRatio;
+    }
     io.load("main", "simulateRPM", "0", c.simulate_rpm);
     io.load("main", "autosave", "1", c.autosave);
     io.load("main", "clear_comment", "0", c.clear_comment);

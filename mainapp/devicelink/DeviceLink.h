@@ -138,6 +138,9 @@ private:
     // While a step test runs, a row is kept only when the step test records
     // it; until then the next roller frame writes over it.
     bool stepTestHoldsRows() const;
+    // The engine speed reckoned from the roller (code 53): the live value,
+    // and the roller's row of the test at `pos` (none below 0).
+    void calculatedEngineSpeed(std::int32_t pos);
     // Processes the row at sample_pos and moves on to the next.
     void nextRow();
     void rollerFrameDuties();

@@ -195,11 +195,6 @@ void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)
     KVView38 &chart = *app_.chart;
     RowCounters &rows = state.rows;
     if (row == 0) {
-        if (state.windows.calc_engine_rpm) {
-            const std::int16_t ch = chart.FindCh(kCalcEngine);
-            if (ch >= 0)
-                chart.setDataMatrix(rows.frame_pos, ch, state.live.ch_value[kCalcEngine]);
-        }
         const bool kept = !hooks.ProcessStepTest || hooks.ProcessStepTest(rows.frame_pos);
         if (!stepTestHoldsRows()) {
             ++rows.frame_pos;
@@ -297,10 +292,6 @@ void DeviceLink::rollerFrame(std::int32_t value)
         live.roller_rpm = live.ch_value[kRoller];
         StoreSampleRow();
     }
-    if (state.windows.calc_engine_rpm) {
-        live.ch_value[kCalcEngine] = cfg.rpm_ratio * live.roller_rpm;
-        live.ch_raw[kCalcEngine] = toLong(live.ch_value[kCalcEngine]);
-    }
     DropExtraSample();
     if (state.run.test_running && state.rows.sample_pos >= cfg.max_test_samples)
         kv::common::runHook(hooks.EndOfTest);
@@ -375,15 +366,33 @@ void DeviceLink::StoreSampleRow()
     const std::int16_t rollerRow = app_.channels.ch_idx_roller;
     LiveValues &live = state.live;
     live.roller_measured = live.ch_value[kRoller] = limitToMaxv(rollerRow, live.roller_rpm);
-    if (state.windows.frmRatio_open || state.link.link_state < 4 || !rowsWritable_)
+    const bool writable = !state.windows.frmRatio_open && state.link.link_state >= 4 &&
+                          rowsWritable_ && rows.sample_pos < cfg.max_test_samples;
+    if (!writable) {
+        calculatedEngineSpeed(-1);
         return;
-    if (rows.sample_pos >= cfg.max_test_samples)
-        return;
+    }
     chart.setDataMatrix(rows.sample_pos, 0, live.roller_rpm);
-    if (stepTestHoldsRows())
+    const bool held = stepTestHoldsRows();
+    if (!held)
+        FillMissingSample();
+    calculatedEngineSpeed(rows.sample_pos);
+    if (!held)
+        nextRow();
+}
+
+void DeviceLink::calculatedEngineSpeed(std::int32_t pos)
+{
+    if (!state.windows.calc_engine_rpm)
         return;
-    FillMissingSample();
-    nextRow();
+    LiveValues &live = state.live;
+    live.ch_value[kCalcEngine] = app_.cfg.rpm_ratio * live.roller_rpm;
+    live.ch_raw[kCalcEngine] = toLong(live.ch_value[kCalcEngine]);
+    if (pos < 0)
+        return;
+    KVView38 &chart = *app_.chart;
+    if (const std::int16_t ch = chart.FindCh(kCalcEngine); ch >= 0)
+        chart.setDataMatrix(pos, ch, live.ch_value[kCalcEngine]);
 }
 
 bool DeviceLink::stepTestHoldsRows() const

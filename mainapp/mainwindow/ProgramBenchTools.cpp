@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QTimer>
 
 namespace kv::mainwindow
 {
@@ -48,9 +49,14 @@ void Program::bindBenchTools()
         b.ratio->show();
     };
     link.hooks.ShowRatioTool = showRatio;
+    // The start button arrives with the controller's bytes: Continue, which
+    // may refuse with a message, runs once the decoder has returned.
     link.hooks.RatioContinue = [&b] {
         if (b.ratio)
-            b.ratio->cmdTerminar_Click();
+            QTimer::singleShot(0, b.ratio.data(), [&b] {
+                if (b.ratio)
+                    b.ratio->cmdTerminar_Click();
+            });
     };
     w.menus.mnRatio->setEnabled(true);
     QObject::connect(w.menus.mnRatio, &QAction::triggered, &w, showRatio);

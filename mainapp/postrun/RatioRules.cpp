@@ -2,6 +2,8 @@
 
 #include "mainapp/common/NumberText.h"
 
+#include "chartcontrol/model/RatioFloor.h"
+
 #include <cmath>
 
 namespace kv::postrun
@@ -19,7 +21,7 @@ QString ratioOrStars(double r)
 
 QString RatioText(std::int32_t engineRpm, float rollerRpm)
 {
-    if (!(rollerRpm > 100))
+    if (!(rollerRpm > kv::chart::kRatioFloorRpm))
         return kNoRatio;
     return ratioOrStars(double(engineRpm) / double(rollerRpm));
 }
@@ -33,13 +35,15 @@ QString GearRatioText(float rollerDiameterMm, const QString &turns, const QStrin
                         3.1415926535 / length);
 }
 
-float ContinueRatio(const QString &shown)
+std::optional<float> ContinueRatio(const QString &shown)
 {
     const double r = kv::common::readNumber(shown);
     if (!std::isfinite(r) || r == 0)
-        return 1.0f;
+        return std::nullopt;
     const float single = kv::common::toSingle(r);
-    return std::isfinite(single) && single != 0 ? single : 1.0f;
+    if (!std::isfinite(single) || single == 0)
+        return std::nullopt;
+    return single;
 }
 
 bool ReadEngineRpm(const QString &text, std::int32_t &rpm)

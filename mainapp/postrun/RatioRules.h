@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace kv::postrun
 {
@@ -17,9 +18,9 @@ QString RatioText(std::int32_t engineRpm, float rollerRpm);
 // the result is not a finite number.
 QString GearRatioText(float rollerDiameterMm, const QString &turns, const QString &wheelLength);
 
-// The ratio Continue stores: the leading number of the shown text; 1 when
-// that is 0, not a number or not finite ("***").
-float ContinueRatio(const QString &shown);
+// The ratio Continue stores: the leading number of the shown text; none
+// when that is 0, not a number or not finite ("***").
+std::optional<float> ContinueRatio(const QString &shown);
 
 // The typed engine speed as a whole number; false when the text is not a
 // number (the last value is kept then).

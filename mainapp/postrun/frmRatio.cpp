@@ -224,7 +224,16 @@ void frmRatio::Timer1_Timer()
 void frmRatio::cmdTerminar_Click()
 {
     kv::common::App &app = env_.app;
-    const float ratio = ContinueRatio(lblRatio->text());
+    const std::optional<float> shown = ContinueRatio(lblRatio->text());
+    // Without a ratio shown the one in force stays and nothing starts.
+    if (!shown) {
+        app.warning(QStringLiteral("No ratio is shown (%1): type the engine speed and hold the "
+                                   "roller above 100 rpm, then Continue. The ratio in force "
+                                   "stays.")
+                        .arg(lblRatio->text()));
+        return;
+    }
+    const float ratio = *shown;
     // A ratio the controller cannot hold is neither kept nor sent.
     if (!kv::common::InRange(kv::common::kRpmRatioRange, ratio)) {
         app.warning(kv::common::NotInRange(lblRatio->text(), kv::common::kRpmRatioRange) +

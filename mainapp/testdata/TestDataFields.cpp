@@ -154,7 +154,6 @@ void frmTestData::optPinza_Click(int index)
     switch (index) {
     case 0:
         c.useclamp = -1;
-        txtRatio->setText(QStringLiteral("0"));
         kv::common::LockControl(txtRatio, true);
         break;
     case 1:

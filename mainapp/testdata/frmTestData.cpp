@@ -112,8 +112,7 @@ void frmTestData::load()
     if (match >= 0)
         cmbCC_Click();
 
-    if (c.useclamp != 0)
-        c.rpm_ratio = 0;
+    // The ratio in force stays whichever option measures it next.
     txtRatio->setText(kv::common::plainSingle(c.rpm_ratio));
     txtMax_Tests->setText(kv::common::plainInt(c.max_tests));
     if (c.rpm_ratio == 0)

@@ -5,6 +5,7 @@
 #include "mainapp/analysis/TestName.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/RatioRange.h"
 #include "mainapp/common/Units.h"
 
 namespace kv::testgrid
@@ -14,7 +15,7 @@ namespace
 {
 
 using kv::common::FormatNum;
-using kv::common::kMaxRpmRatio;
+using kv::common::kMaxTestRatio;
 using kv::common::paddedDouble;
 using kv::common::paddedSingle;
 using namespace kv::chart;
@@ -52,8 +53,8 @@ bool ApplyProperty(kv::common::App &app, kv::analysis::TestGrid &grid, int row, 
             histogramRatio();
             ratio = grid.TextMatrix(row, 13);
         }
-        if (kv::common::readNumber(ratio) > kMaxRpmRatio)
-            ratio = kv::common::plainSingle(kMaxRpmRatio);
+        if (kv::common::readNumber(ratio) > kMaxTestRatio)
+            ratio = kv::common::plainSingle(kMaxTestRatio);
         set(13, ratio);
         if (chart.testcount() < 1)
             return false;

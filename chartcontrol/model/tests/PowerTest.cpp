@@ -167,8 +167,9 @@ TEST_F(PowerFixture, HistogramCountsTheEngineToRollerRatio)
     const struct {
         float roller, engine;
         int bin;
-    } cases[] = {{1000, 3000, 300}, {1000, 29995, -1}, {1000, 2, 0},
-                 {1000, -500, 0},   {0, 3000, -1},     {1000, NAN, -1}};
+    } cases[] = {{1000, 3000, 300}, {1000, 29995, -1}, {1000, 2, 0},    {1000, -500, 0},
+                 {0, 3000, -1},     {1000, NAN, -1},   {100, 576, -1},  {101, 303, 300},
+                 {NAN, 3000, -1}};
     for (const auto &c : cases) {
         t.histogram.fill(0.0f);
         t.AddToHistogram(c.roller, c.engine, 1.0f);

@@ -166,4 +166,33 @@ TEST_F(ProcessFixture, RecordingContinuesFromTheLiveState)
     EXPECT_FLOAT_EQ(m.DataMatrix(50, m.FindCh(CH_TORQUE)), 0.0f);
 }
 
+// The live ratio is the last second's: a roller at or below 100 rpm
+// measures none, and the ratio measured before does not stand in for it.
+TEST(LiveRatioTest, ARollerAtOrBelowTheFloorMeasuresNoRatio)
+{
+    ChartModel m;
+    m.setGch(0, chkey, CH_ROLLER);
+    m.setGch(1, chkey, CH_ENGINE);
+    m.setTestsel(TEST_GRD);
+    m.setTest(TD_PreCount, 50);
+    m.Process(-1, 1);
+    int at = 0;
+    const auto feed = [&](float roller, float engine) {
+        for (const int end = at + 100; at < end; ++at) {
+            const int r = at % 50;
+            m.setDataMatrix(r, 0, roller);
+            m.setDataMatrix(r, 1, engine);
+            m.setInfo(0, chpos, r);
+            m.Process(r, 1);
+        }
+    };
+    const struct {
+        float roller, engine, histo;
+    } cases[] = {{1000, 3000, 3}, {100, 576, 0}, {1000, 3000, 3}, {0, 0, 0}, {60, 345, 0}};
+    for (const auto &c : cases) {
+        feed(c.roller, c.engine);
+        EXPECT_FLOAT_EQ(m.Histo(), c.histo) << c.roller << " rpm";
+    }
+}
+
 } // namespace

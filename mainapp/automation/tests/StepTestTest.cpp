@@ -110,12 +110,36 @@ TEST_F(StepTestTest, StartsFromTheLiveValuesNotFromZeros)
     step.StartStepTest();
     EXPECT_FLOAT_EQ(step.step_avg_rpm, 2000);
     EXPECT_FLOAT_EQ(step.step_avg_load, 400);
-    EXPECT_FLOAT_EQ(step.step_last_rpm, 666);
-    EXPECT_FLOAT_EQ(step.step_last_load, 400);
     sample(2000, 666, 400);
     EXPECT_TRUE(step.step_stable) << "a settled bench is stable at once";
     EXPECT_FLOAT_EQ(chart.Test(kv::chart::TD_Inertia).toFloat(), 0);
     EXPECT_EQ(grid.TextMatrix(1, 29), QStringLiteral("0"));
+}
+
+// Started while the roller coasts: the first step's rows hold its own
+// averages, not a line from what the bench showed before it; while it
+// records, the live values are the measured ones.
+TEST_F(StepTestTest, TheFirstStepsRowsHoldItsOwnAverages)
+{
+    settings.step_rec_time = 1;
+    pos = 50;
+    link.state.rows.frame_pos = pos;
+    live(2000, 1400, 100); // coasting
+    step.StartStepTest();
+    const auto &v = link.state.live.ch_value;
+    bool high = false;
+    for (int i = 0; i < 400 && step.step_target == 2000; ++i) {
+        high = !high;
+        if (sample(2000, high ? 610 : 590, high ? 101 : 99)) {
+            EXPECT_FLOAT_EQ(v[kRoller], high ? 610 : 590) << "measured while it records";
+        }
+    }
+    ASSERT_EQ(step.step_target, 2500);
+    const std::int16_t rpmCh = chart.FindCh(kRoller), loadCh = chart.FindCh(kLoad);
+    for (int i = 50; i < pos; ++i) {
+        EXPECT_FLOAT_EQ(chart.DataMatrix(i, rpmCh), 600) << "row " << i;
+        EXPECT_FLOAT_EQ(chart.DataMatrix(i, loadCh), 100) << "row " << i;
+    }
 }
 
 TEST_F(StepTestTest, RecordsTheSetTimeAveragesItAndDrawsTheLineBetweenSteps)

@@ -483,3 +483,32 @@ TEST_F(SettingsLoadSaveTest, ExportCarriesAllConstantsAndChangedOnesReachTheStor
     EXPECT_EQ(app.store.read("kv1_38", "constants", "5"), " 2");
     EXPECT_EQ(app.store.read("kv1_38", "constants", "desc5"), "five");
 }
+
+// A ratio an earlier build stored beyond what the controller holds (up to
+// 250) becomes the most it holds, once said; beyond that it is refused.
+TEST_F(SettingsLoadSaveTest, AStoredRatioTheControllerCannotHoldBecomesItsMost)
+{
+    const struct {
+        const char *stored;
+        float taken;
+        const char *said; // part of the one message, "" for none
+    } cases[] = {{"3.5", 3.5f, ""},
+                 {"127", 127, ""},
+                 {"200", 127, "the controller holds ratios up to 127; 127 is used"},
+                 {"250", 127, "the controller holds ratios up to 127; 127 is used"},
+                 {"251", 0, "is not an engine to roller speed ratio (0 to 250)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        app.store.write("kv1_38", "main", "ratio", c.stored);
+        warnings.clear();
+        LoadSettings(app);
+        EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, c.taken);
+        if (*c.said == 0) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].startsWith("The setting main/ratio = ")) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(c.said)) << warnings[0].toStdString();
+    }
+}

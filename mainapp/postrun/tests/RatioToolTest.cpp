@@ -5,9 +5,11 @@
 #include "ElmEmulator.h"
 #include "ScopedEnv.h"
 #include "WaitUntil.h"
+#include "WindowShot.h"
 
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
+#include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/postrun/ObdRpm.h"
 #include "mainapp/postrun/RatioRules.h"
 #include "mainapp/postrun/frmRatio.h"
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -57,16 +60,20 @@ TEST(RatioRules, GearRatioPanel)
               kv::common::FormatNum(300 / 1000.0 * 3 * 3.1415926535, 3));
 }
 
-TEST(RatioRules, ContinueNeverStoresZeroOrANonFiniteRatio)
+// Continue takes only a ratio shown: no ratio is never 1.
+TEST(RatioRules, ContinueTakesOnlyARatioShown)
 {
     const struct {
         const char *shown;
-        float stored;
-    } cases[] = {{"4.000", 4}, {"***", 1}, {"0.000", 1}, {"", 1}, {"1e999", 1}, {"2.5x", 2.5f}};
+        std::optional<float> stored;
+    } cases[] = {{"4.000", 4.0f},      {"***", std::nullopt},   {"0.000", std::nullopt},
+                 {"", std::nullopt},   {"1e999", std::nullopt}, {"2.5x", 2.5f},
+                 {"abc", std::nullopt}};
     for (const auto &c : cases) {
-        const float r = ContinueRatio(c.shown);
-        EXPECT_TRUE(std::isfinite(r)) << c.shown;
-        EXPECT_FLOAT_EQ(r, c.stored) << c.shown;
+        const std::optional<float> r = ContinueRatio(c.shown);
+        ASSERT_EQ(r.has_value(), c.stored.has_value()) << c.shown;
+        if (r)
+            EXPECT_FLOAT_EQ(*r, *c.stored) << c.shown;
     }
 }
 
@@ -195,7 +202,7 @@ TEST_F(RatioBench, ContinueKeepsAndSendsOnlyARatioTheControllerHolds)
               kv::chart::RawParameterValue(kv::chart::CTRL_RATIO, float(shown)));
 }
 
-TEST_F(RatioBench, F7ThenContinueAtRestStoresOneAndSendsNothingToAnOldModel)
+TEST_F(RatioBench, F7ThenContinueStoresTheRatioAndSendsNothingToAnOldModel)
 {
     connect(3);
     w().show();
@@ -203,14 +210,92 @@ TEST_F(RatioBench, F7ThenContinueAtRestStoresOneAndSendsNothingToAnOldModel)
     QTest::keyClick(&w(), Qt::Key_F7);
     frmRatio *tool = ratioTool();
     ASSERT_NE(tool, nullptr);
-    hold(50, 500);
-    EXPECT_EQ(tool->lblRatio->text(), "***");
+    tool->txtRPM->setText(QStringLiteral("4500"));
+    hold(1500, 500);
+    const float shown = float(kv::common::readNumber(tool->lblRatio->text()));
+    ASSERT_NEAR(shown, 3, 0.05);
     tool->cmdTerminar->click();
     EXPECT_EQ(ratioTool(), nullptr);
-    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 1);
-    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_RATIO), 1);
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, shown);
+    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_RATIO), shown);
     run(200);
     EXPECT_TRUE(paramWrites(kv::benchsim::key::kRatio).empty()) << "model 3 keeps its own";
+}
+
+// Armed with a ratio in force: with no ratio shown ("0.000" for an engine
+// speed of 0, "***" with the roller at rest), neither Continue nor the
+// controller's start button takes one. Each says why, the tool stays open,
+// nothing is sent or started, and the ratio and the clamp choice stay, in
+// the program and in the stored settings.
+TEST_F(RatioBench, WithNoRatioShownContinueAndTheStartButtonChangeNothing)
+{
+    connect(4);
+    app().cfg.rpm_ratio = 3;
+    ASSERT_NO_FATAL_FAILURE(arm());
+    // The set-up panel's clamp measures nothing meanwhile.
+    ASSERT_NE(program.testDataPanel(), nullptr);
+    program.testDataPanel()->tmrWeather->stop();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    w().menus.mnRatio->trigger();
+    frmRatio *tool = ratioTool();
+    ASSERT_NE(tool, nullptr);
+    const float ratio = app().cfg.rpm_ratio;
+    const kv::common::i16 clamp = app().cfg.useclamp;
+    ASSERT_FLOAT_EQ(ratio, 3) << "arming keeps the ratio in force";
+    program.testDataPanel()->stab->setCurrentIndex(1);
+    kv::test::SaveShot(*program.testDataPanel(), QStringLiteral("setup-panel-clamp-ratio-in-force"));
+    // What would take a ratio or start a test: a ratio, a mode, "S".
+    const auto starting = [&] {
+        int n = 0;
+        for (const auto &c : sim->sim().commands()) {
+            const auto first = c.command.bytes[0];
+            n += c.command.kind == kv::benchsim::Command::Kind::ParamWrite
+                     ? (first == kv::benchsim::key::kRatio || first == kv::benchsim::key::kMode)
+                     : (c.command.kind == kv::benchsim::Command::Kind::Letter && first == 'S');
+        }
+        return n;
+    };
+    const int before = starting();
+
+    const struct {
+        const char *engine;
+        double roller;
+        const char *shown;
+        bool startButton;
+    } cases[] = {{"0", 1500, "0.000", false},
+                 {"6000", 50, "***", false},
+                 {"0", 1500, "0.000", true},
+                 {"6000", 50, "***", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.startButton ? " start button" : " Continue"));
+        tool->txtRPM->setText(QString::fromLatin1(c.engine));
+        hold(c.roller, 500);
+        ASSERT_EQ(tool->lblRatio->text(), c.shown);
+        asked.clear();
+        if (c.startButton) {
+            sim->sim().pressStartButton();
+            run(1000, [&] { return !asked.isEmpty(); });
+        } else {
+            tool->cmdTerminar->click();
+        }
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains("No ratio is shown")) << asked[0].toStdString();
+        kv::test::SaveShot(*tool, QStringLiteral("ratio-tool-refuses-") +
+                                      (c.startButton ? "start-button" : "continue") + "-" +
+                                      (c.roller > 100 ? "zero" : "stars"));
+        EXPECT_EQ(ratioTool(), tool) << "the tool stays open";
+        EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, ratio);
+        EXPECT_EQ(app().cfg.useclamp, clamp);
+        EXPECT_FALSE(s.run.test_running);
+    }
+    run(200);
+    EXPECT_EQ(starting(), before) << "no ratio, mode or start sent";
+    QTest::keyClick(tool, Qt::Key_Escape);
+    kv::common::SaveSettings(app());
+    EXPECT_FLOAT_EQ(kv::common::readSingle(app().store.read(kv::common::kAppSettings, "main", "ratio")),
+                    ratio);
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "menu", "useclamp"),
+              QString::number(clamp));
 }
 
 TEST_F(RatioBench, ClosingStopsTheStreamAndTheToolbarOpensIt)

@@ -10,6 +10,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
 #include "mainapp/run/RunControl.h"
+#include "mainapp/testdata/frmTestData.h"
 
 #include "BenchSimHarness.h"
 #include "ConsoleCommands.h"
@@ -33,6 +34,7 @@ namespace key = kv::benchsim::key;
 constexpr int kCom = 23;
 constexpr int kTickMs = 20;
 constexpr int kRunTimerMs = 1100;
+constexpr int kMeasureMs = 500; // the set-up panel's weather tick
 
 // The program with the simulator of `config` on a pty as its stored
 // controller, on whatever settings the test leaves.
@@ -130,6 +132,23 @@ protected:
                 program.linkMachine.tmrRun_Timer();
             }
             processEventsOnTestClock();
+        }
+        return !until || until();
+    }
+    // Controller time with the set-up panel's measurement (its weather
+    // tick) ticking on the clock while the panel shows.
+    bool runMeasuring(int ms, const std::function<bool()> &until = {})
+    {
+        for (int t = 0; t < ms; t += kTickMs) {
+            if (until && until())
+                return true;
+            run(kTickMs);
+            sinceMeasure_ += kTickMs;
+            kv::testdata::frmTestData *panel = program.testDataPanel();
+            if (sinceMeasure_ >= kMeasureMs && panel && panel->isVisible()) {
+                sinceMeasure_ = 0;
+                panel->tmrWeather_Timer();
+            }
         }
         return !until || until();
     }
@@ -235,6 +254,7 @@ private:
     std::uint64_t decoded_ = 0;
     bool decoding_ = false;
     std::int64_t nextRunTick_ = 0;
+    int sinceMeasure_ = 0;
 };
 
 } // namespace kv::run::test

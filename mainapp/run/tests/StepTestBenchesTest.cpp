@@ -35,7 +35,6 @@ namespace
 {
 
 constexpr double kBenchRatio = 3;
-constexpr int kMeasureMs = 500; // the set-up panel's weather tick
 
 struct Bench {
     const char *name;
@@ -91,27 +90,9 @@ protected:
             ASSERT_FLOAT_EQ(app().cfg.rpm_ratio, kBenchRatio);
         }
     }
-    // Controller time with the panel's measurement ticking on the clock.
-    bool runMeasuring(int ms, const std::function<bool()> &until = {})
-    {
-        for (int t = 0; t < ms; t += kTickMs) {
-            if (until && until())
-                return true;
-            run(kTickMs);
-            sinceMeasure_ += kTickMs;
-            if (sinceMeasure_ >= kMeasureMs && panel && panel->isVisible()) {
-                sinceMeasure_ = 0;
-                panel->tmrWeather_Timer();
-            }
-        }
-        return !until || until();
-    }
     double engineRpm() { return sim->sim().model().engineRpm(); }
 
     QPointer<kv::testdata::frmTestData> panel;
-
-private:
-    int sinceMeasure_ = 0;
 };
 
 class EveryBench : public StepTestBench, public ::testing::WithParamInterface<Bench>
@@ -183,6 +164,19 @@ TEST_P(EveryBench, AStepTestArmedWhileTheRollerCoastsCompletesEveryStepWithTheBe
         const double expected = kW * 1000 / engineOmega;
         EXPECT_NEAR(rawTorque * torqueFactor, expected, expected * 0.01)
             << "step " << k << " at " << kW << " kW";
+    }
+
+    // The maximum power and torque lie on rows that hold a recorded step's
+    // speed, not on one drawn from the coasting roller before the first.
+    const std::int16_t roller = chart.FindCh(kv::chart::CH_ROLLER);
+    for (const std::int16_t ch : {power, torque}) {
+        const int at = chart.Info(ch, kv::chart::chmaxAT).toInt();
+        const float speed = chart.DataMatrix(at, roller);
+        bool aStep = false;
+        for (int k = 1; k <= 3; ++k)
+            aStep = aStep || std::fabs(speed - chart.DataMatrix(kPre + k * kStep - 1, roller)) < 0.5f;
+        EXPECT_TRUE(aStep) << "channel " << chart.Info(ch, kv::chart::chkey).toInt()
+                           << ": maximum at row " << at << ", roller " << speed << " rpm";
     }
 }
 

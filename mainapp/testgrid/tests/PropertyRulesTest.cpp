@@ -69,7 +69,8 @@ TEST_F(PropertyRulesTest, EachColumnWritesItsCells)
         {8, "0.3", {{8, " .3"}}, true},
         {9, "y", {{9, "N"}}, true},
         {9, "Y", {{9, "Y"}}, true},
-        {13, "300", {{13, "127"}}, true},
+        {13, "300", {{13, "250"}}, true},
+        {13, "200", {{13, "200"}}, true},
         {13, "1.25", {{13, "1.25"}}, true},
         {14, "21", {{14, "21"}, {19, ""}}, true},
         {16, "40", {{16, "40"}, {19, ""}}, true},
@@ -98,7 +99,7 @@ TEST_F(PropertyRulesTest, EachColumnWritesItsCells)
 TEST_F(PropertyRulesTest, ChartItemsFollowTheirColumns)
 {
     apply(13, "300");
-    EXPECT_FLOAT_EQ(chart.Test(TD_Ratio).toFloat(), 127.0f) << "what the ratio key holds";
+    EXPECT_FLOAT_EQ(chart.Test(TD_Ratio).toFloat(), 250.0f) << "a test's ratio is never sent";
     apply(21, "0.5");
     EXPECT_FLOAT_EQ(chart.Test(TD_TimeOffset).toFloat(), 0.5f);
     apply(29, "4.7");

@@ -1,0 +1,207 @@
+// The ratio in force changes only by a measurement or the operator's
+// number. A run armed while the roller still coasts records the engine
+// speed calculated with it (code 53) in every row, with a typed and with a
+// measured ratio, and an average with that run keeps its engine speeds
+// within the runs'. A stall measures no ratio: none is sent or stored.
+#include "BenchRun.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/Settings.h"
+#include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/devicelink/PidParamTabs.h"
+#include "mainapp/devicelink/frmPIDMonitor.h"
+#include "mainapp/postrun/frmAverage.h"
+#include "mainapp/testdata/frmTestData.h"
+
+#include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTypes.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::run::test
+{
+namespace
+{
+
+constexpr std::int16_t kCalcEngine = 53;
+
+struct RatioSource {
+    const char *name;
+    bool measured; // the clamp's measurement, else 3 typed in
+};
+
+class RatioInForce : public BenchRun
+{
+protected:
+    // Model 4, the automatic stop at 7500 rpm, the driver playing; the ratio
+    // typed (3) or measured (none yet); connected.
+    void connect(bool measured)
+    {
+        ASSERT_NO_FATAL_FAILURE(beginAutoStop());
+        playDriver();
+        if (measured) {
+            app().cfg.useclamp = 1;
+            app().cfg.rpm_ratio = 0;
+        }
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    }
+    // Armed with the set-up panel, whose measurement ticks with runMeasuring.
+    void armMeasuring()
+    {
+        press();
+        ASSERT_TRUE(program.link.state.windows.gauges_open);
+        kv::testdata::frmTestData *panel = program.testDataPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->tmrWeather->stop();
+    }
+    // One run from the start button to its automatic stop.
+    void recordRun()
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        ASSERT_TRUE(run(30000, [&] { return !s.run.test_running; }));
+    }
+    double rollerRpm() { return sim->sim().model().rollerRpm(); }
+
+    // The samples of channel `code` that test `test` keeps.
+    std::vector<float> kept(int test, std::int16_t code)
+    {
+        kv::chart::KVView38 &chart = *app().chart;
+        chart.setTestsel(std::int16_t(test));
+        const std::int16_t ch = chart.FindCh(code);
+        EXPECT_GE(ch, 0) << "channel " << code;
+        std::vector<float> out;
+        if (ch < 0)
+            return out;
+        for (int i = 0; i < chart.count(); ++i)
+            out.push_back(chart.DataMatrix(i, ch));
+        return out;
+    }
+    float peak(int test, std::int16_t code)
+    {
+        const std::vector<float> v = kept(test, code);
+        return v.empty() ? 0.0f : *std::max_element(v.begin(), v.end());
+    }
+
+};
+
+class EveryRatioSource : public RatioInForce, public ::testing::WithParamInterface<RatioSource>
+{
+};
+
+TEST_P(EveryRatioSource, ARunArmedWhileTheRollerCoastsCalculatesItsEngineSpeedInEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(connect(GetParam().measured));
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    // Armed at idle, where the clamp measures the ratio.
+    ASSERT_NO_FATAL_FAILURE(armMeasuring());
+    ASSERT_TRUE(runMeasuring(5000, [&] { return app().cfg.rpm_ratio != 0; }));
+    ASSERT_NO_FATAL_FAILURE(recordRun());
+    const float ratio = app().cfg.rpm_ratio;
+    ASSERT_NEAR(ratio, 3, 0.05) << "the ratio in force after the first run";
+
+    // Ended; while the roller still coasts, Start twice.
+    run(2000);
+    const double coasting = rollerRpm();
+    ASSERT_GT(coasting, 500) << "still coasting";
+    press();
+    ASSERT_TRUE(s.windows.gauges_open);
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, ratio) << "arming keeps the ratio in force";
+    run(400);
+    ASSERT_LT(rollerRpm(), coasting) << "still coasting";
+    ASSERT_NO_FATAL_FAILURE(recordRun());
+
+    // Every row of the new test: roller × the ratio in force.
+    const std::vector<float> roller = kept(0, kv::chart::CH_ROLLER);
+    const std::vector<float> engine = kept(0, kCalcEngine);
+    ASSERT_EQ(roller.size(), engine.size());
+    ASSERT_GT(roller.size(), 200u);
+    int checked = 0;
+    for (std::size_t i = 0; i < roller.size(); ++i) {
+        if (roller[i] <= 0)
+            continue;
+        ++checked;
+        ASSERT_NEAR(engine[i], roller[i] * ratio, roller[i] * ratio * 0.02 + 1)
+            << "row " << i << " of " << roller.size();
+    }
+    EXPECT_GT(checked, 200);
+
+    // Averaged with the first run: its engine speeds stay within theirs.
+    const float peaks[] = {peak(0, kCalcEngine), peak(1, kCalcEngine)};
+    w().menus.mnAverage->trigger();
+    kv::postrun::frmAverage *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
+            window = found;
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < window->lst->topLevelItemCount(); ++i)
+        window->lst->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(app().chart->testcount(), 3);
+    ASSERT_EQ(w().tests.TextMatrix(1, 1), "AVERAGE");
+    const float averaged = peak(0, kCalcEngine);
+    EXPECT_LE(averaged, std::max(peaks[0], peaks[1]) * 1.001f);
+    EXPECT_GE(averaged, std::min(peaks[0], peaks[1]) * 0.98f)
+        << "inputs peak at " << peaks[0] << " and " << peaks[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatioSource,
+                         ::testing::Values(RatioSource{"typed", false},
+                                           RatioSource{"measured", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Armed after a run, the PID monitor's BRAKE at 100 % then Idle stalls the
+// engine: while the roller stands, the clamp measures nothing, so no ratio
+// is sent and the ratio in force is the one kept in the settings.
+TEST_F(RatioInForce, AStallAfterARunSendsAndStoresNoRatio)
+{
+    ASSERT_NO_FATAL_FAILURE(connect(true));
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_NO_FATAL_FAILURE(armMeasuring());
+    ASSERT_TRUE(runMeasuring(5000, [&] { return app().cfg.rpm_ratio != 0; }));
+    ASSERT_NO_FATAL_FAILURE(recordRun());
+    ASSERT_TRUE(run(20000, [&] { return rollerRpm() < 600; })) << "coasted down";
+    ASSERT_NO_FATAL_FAILURE(armMeasuring());
+    runMeasuring(3000);
+    const float ratio = app().cfg.rpm_ratio;
+    ASSERT_NEAR(ratio, 3, 0.05);
+
+    w().menus.mnPIDmonitor->trigger();
+    kv::devicelink::frmPIDMonitor *monitor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top); m && m->isVisible())
+            monitor = m;
+    ASSERT_NE(monitor, nullptr);
+    kv::devicelink::PidParamTabs &tabs = *monitor->stab;
+    tabs.optModo[4]->click();
+    tabs.txtBrake->setText(QStringLiteral("100"));
+    tabs.Validate(tabs.txtBrake);
+    ASSERT_TRUE(runMeasuring(10000, [&] { return rollerRpm() < 1; })) << "stalled";
+    tabs.optModo[0]->click();
+    ASSERT_TRUE(runMeasuring(5000, [&] { return s.live.roller_rpm <= 100; }));
+    runMeasuring(kMeasureMs);
+    const std::size_t sent = paramWrites(kv::chart::CTRL_RATIO).size();
+    runMeasuring(5000);
+    ASSERT_LT(rollerRpm(), 100) << "the roller still below the floor";
+    EXPECT_EQ(paramWrites(kv::chart::CTRL_RATIO).size(), sent) << "no ratio sent";
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, ratio);
+    monitor->close();
+    kv::common::SaveSettings(app());
+    EXPECT_FLOAT_EQ(
+        kv::common::readSingle(app().store.read(kv::common::kAppSettings, "main", "ratio")),
+        ratio);
+}
+
+} // namespace
+} // namespace kv::run::test
