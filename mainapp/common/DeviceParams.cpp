@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "NumberText.h"
+#include "ParamHold.h"
 #include "chartcontrol/KVView38.h"
 
 namespace kv::common
@@ -28,10 +29,12 @@ void LoadDeviceParams(App &app)
     if (!app.chart)
         return;
     forEachNamedKey(*app.chart, [&](std::int16_t key, const QString &name) {
-        const float value = readSingle(
+        const float stored = readSingle(
             app.settings.GetSettingEx(kAppSettings, kSection, name, QStringLiteral("-999999")));
-        if (value > kNoValue)
-            app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key, value);
+        // A copy written by another build is taken as its key holds it.
+        if (stored > kNoValue)
+            app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key,
+                                 HeldParam(key, stored, app.cfg.device_model));
     });
 }
 

@@ -1,11 +1,11 @@
 #include "SetPointRules.h"
 
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 #include "mainapp/common/SettingRangeText.h"
 #include "mainapp/devicelink/DeviceLinkState.h"
 #include "mainapp/devicelink/StepTestSettings.h"
 
-#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <algorithm>
@@ -68,11 +68,10 @@ std::optional<double> TargetSpeed(float speedPerRpm, double engineRpm, float rat
 
 kv::common::SettingRange SetPointRange(int key, double offset)
 {
-    const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);
-    // An engine speed is never below 0, whatever the offset.
-    return {key == kv::chart::CTRL_RAMP_RATE ? "a ramp rate in RPM/s" : "an engine speed in RPM",
-            std::max(std::ceil(span.least - offset), std::min(span.least, 0.0)),
-            std::floor(span.most - offset)};
+    return kv::common::HeldWholeRange(key,
+                                      key == kv::chart::CTRL_RAMP_RATE ? "a ramp rate in RPM/s"
+                                                                       : kv::devicelink::kEngineSpeed,
+                                      offset);
 }
 
 QString SetPointRefusal(int key, const QString &text, double offset)

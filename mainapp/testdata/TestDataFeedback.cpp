@@ -34,6 +34,8 @@ namespace
 
 constexpr std::int16_t kBrakeMode = 4;
 constexpr std::int64_t kModePauseMs = 1000;
+// The throttle and brake sliders move in whole percent.
+constexpr int kSliderDecimals = 0;
 
 QString percent(float value, const char *gap)
 {
@@ -59,7 +61,7 @@ void frmTestData::connectSliders()
 void frmTestData::vThrottle_Change()
 {
     if (!cargando)
-        send(CTRL_THR1, static_cast<float>(vThrottle->value()));
+        send(CTRL_THR1, static_cast<float>(vThrottle->value()), kSliderDecimals);
 }
 
 void frmTestData::vBrake_Change()
@@ -72,7 +74,7 @@ void frmTestData::vBrake_Change()
         if (level >= 2)
             last_mode = kBrakeMode;
     }
-    send(CTRL_BRAKE, static_cast<float>(level));
+    send(CTRL_BRAKE, static_cast<float>(level), kSliderDecimals);
 }
 
 void frmTestData::setSlider(QScrollBar *bar, QLabel *label, float &value, const QString &gap)
@@ -233,9 +235,9 @@ void frmTestData::SendControlValue(QWidget *control)
     else if (control == txtRPMend)
         txtRPMend_Validate();
     else if (control == vThrottle)
-        send(CTRL_THR1, static_cast<float>(vThrottle->value()));
+        send(CTRL_THR1, static_cast<float>(vThrottle->value()), kSliderDecimals);
     else if (control == vBrake)
-        send(CTRL_BRAKE, static_cast<float>(vBrake->value()));
+        send(CTRL_BRAKE, static_cast<float>(vBrake->value()), kSliderDecimals);
 }
 
 } // namespace kv::testdata
