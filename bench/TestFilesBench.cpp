@@ -34,15 +34,16 @@ constexpr int kFiles = 20;
 constexpr int kChannels = 30;
 constexpr int kLongChannels = 20;
 
-// A program's test file side over a chart control, with `files` files of
-// `channels` channels of `samples` samples written into a folder of its own.
+// A program's test file side over a chart control, with `fileCount` files
+// of `channelCount` channels of `samples` samples written into a folder of
+// its own.
 struct Opener {
-    explicit Opener(int samples, int files = kFiles, int channels = kChannels)
+    explicit Opener(int samples, int fileCount = kFiles, int channelCount = kChannels)
     {
         app.chart = &chart;
         app.units.speed_label = QStringLiteral("KMH");
         chart.resize(1920, 1080);
-        for (int c = 0; c < channels; ++c) {
+        for (int c = 0; c < channelCount; ++c) {
             const auto row = static_cast<std::int16_t>(c);
             chart.setGch(row, chkey, 48 + c);
             chart.setGch(row, chvisible, 1);
@@ -53,9 +54,9 @@ struct Opener {
             kv::analysis::ActCoeficientesEnsayo(context);
         };
         files.SetTestFolder(dir.path());
-        for (int t = 0; t < files; ++t) {
+        for (int t = 0; t < fileCount; ++t) {
             chart.AddTest(samples);
-            for (int c = 0; c < channels; ++c) {
+            for (int c = 0; c < channelCount; ++c) {
                 const std::int16_t ch = chart.AddCh(static_cast<std::int16_t>(48 + c), samples);
                 const float step = 5000.0f / static_cast<float>(samples);
                 for (int k = 0; k < samples; ++k)

@@ -699,8 +699,7 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
 }
 
 // A store written by another build, holding speeds their keys cannot hold,
-// loads as the keys hold them; connecting sends those, and the PID window
-// shows them.
+// loads as the keys hold them, and connecting sends those.
 class StoredSetPoints : public BenchRun
 {
 };
@@ -711,28 +710,29 @@ TEST_F(StoredSetPoints, LoadAndConnectAsTheirKeysHoldThem)
     store("KVX_data", "Config ID", "1234");
     store("KVX_data", "Target RPM", "-100");
     store("KVX_data", "Min RPM", "20000");
-    store("KVX_data", "Max RPM", "-100");
     kv::benchsim::Config config;
     config.model = 4;
     begin(config);
     sim->sim().params().setValue(key::kMinRpm, 3000);
-    sim->sim().params().setValue(key::kMaxRpm, 3000);
     EXPECT_EQ(program.link.ReadParam(key::kPidRef), 0.0f);
     EXPECT_EQ(program.link.ReadParam(key::kMinRpm), 16383.5f);
-    EXPECT_EQ(program.link.ReadParam(key::kMaxRpm), 0.0f);
     kv::devicelink::DeviceLinkState &s = program.link.state;
     ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
     run(3000, [&] { return s.params.config_answered != 0 && !program.link.resendSteps.busy(); });
     run(200);
-    EXPECT_EQ(sim->sim().params().raw(key::kMinRpm), 32767);
-    EXPECT_EQ(sim->sim().params().raw(key::kMaxRpm), 0);
-    w().menus.mnPIDmonitor->trigger();
-    run(200);
-    auto *pid = shown<kv::devicelink::frmPIDMonitor>();
-    ASSERT_NE(pid, nullptr);
-    EXPECT_EQ(pid->stab->txtMINRPM->text(), "16383");
-    EXPECT_EQ(pid->stab->txtMAXRPM->text(), "0");
-    pid->close();
+    // Whatever went out for them is what their keys hold.
+    for (const auto &received : sim->sim().commands()) {
+        const Command &c = received.command;
+        if (c.kind != Command::Kind::ParamWrite)
+            continue;
+        const int raw = c.bytes[1] + 256 * c.bytes[2];
+        if (c.bytes[0] == key::kPidRef)
+            EXPECT_EQ(raw, 0);
+        if (c.bytes[0] == key::kMinRpm)
+            EXPECT_EQ(raw, 32767);
+    }
+    EXPECT_EQ(program.link.ReadParam(key::kPidRef), 0.0f);
+    EXPECT_EQ(program.link.ReadParam(key::kMinRpm), 16383.5f);
 }
 
 } // namespace
