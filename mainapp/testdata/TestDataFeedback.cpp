@@ -37,9 +37,10 @@ constexpr std::int64_t kModePauseMs = 1000;
 // The throttle and brake sliders move in whole percent.
 constexpr int kSliderDecimals = 0;
 
+// A held throttle or brake shows as its nearest whole percent.
 QString percent(float value, const char *gap)
 {
-    return kv::common::plainInt(static_cast<std::int64_t>(std::floor(value))) +
+    return kv::common::plainInt(static_cast<std::int64_t>(std::nearbyint(value))) +
            QString::fromLatin1(gap) + QLatin1Char('%');
 }
 
@@ -83,7 +84,7 @@ void frmTestData::setSlider(QScrollBar *bar, QLabel *label, float &value, const 
     value = std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 100.0f);
     const bool was = cargando;
     cargando = true;
-    bar->setValue(static_cast<int>(std::floor(value)));
+    bar->setValue(static_cast<int>(std::nearbyint(value)));
     label->setText(percent(value, gap.toLatin1().constData()));
     cargando = was;
 }
