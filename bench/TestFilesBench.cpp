@@ -1,7 +1,8 @@
 // Opening and drawing test files: 20 files of 30 channels at several test
 // lengths, opened through the program's open command and drawn on a
-// 1920 x 1080 chart; and the opening alone, whose cost should grow
-// linearly with the samples.
+// 1920 x 1080 chart; the opening alone, whose cost should grow linearly
+// with the samples; and one long test of 20 channels closed and opened
+// again and again in the same process, as the operator reopens it.
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestFile.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace kv::chart;
 
@@ -30,16 +32,18 @@ namespace
 
 constexpr int kFiles = 20;
 constexpr int kChannels = 30;
+constexpr int kLongChannels = 20;
 
-// A program's test file side over a chart control, with 20 files of
-// `samples` samples written into a folder of its own.
+// A program's test file side over a chart control, with `fileCount` files
+// of `channelCount` channels of `samples` samples written into a folder of
+// its own.
 struct Opener {
-    explicit Opener(int samples)
+    explicit Opener(int samples, int fileCount = kFiles, int channelCount = kChannels)
     {
         app.chart = &chart;
         app.units.speed_label = QStringLiteral("KMH");
         chart.resize(1920, 1080);
-        for (int c = 0; c < kChannels; ++c) {
+        for (int c = 0; c < channelCount; ++c) {
             const auto row = static_cast<std::int16_t>(c);
             chart.setGch(row, chkey, 48 + c);
             chart.setGch(row, chvisible, 1);
@@ -50,9 +54,9 @@ struct Opener {
             kv::analysis::ActCoeficientesEnsayo(context);
         };
         files.SetTestFolder(dir.path());
-        for (int t = 0; t < kFiles; ++t) {
+        for (int t = 0; t < fileCount; ++t) {
             chart.AddTest(samples);
-            for (int c = 0; c < kChannels; ++c) {
+            for (int c = 0; c < channelCount; ++c) {
                 const std::int16_t ch = chart.AddCh(static_cast<std::int16_t>(48 + c), samples);
                 const float step = 5000.0f / static_cast<float>(samples);
                 for (int k = 0; k < samples; ++k)
@@ -90,12 +94,12 @@ struct Opener {
     QStringList paths;
 };
 
-Opener &opener(int samples)
+Opener &opener(int samples, int files = kFiles, int channels = kChannels)
 {
-    static std::map<int, std::unique_ptr<Opener>> openers;
-    std::unique_ptr<Opener> &o = openers[samples];
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Opener>> openers;
+    std::unique_ptr<Opener> &o = openers[{samples, files, channels}];
     if (!o)
-        o = std::make_unique<Opener>(samples);
+        o = std::make_unique<Opener>(samples, files, channels);
     return *o;
 }
 
@@ -137,5 +141,22 @@ BENCHMARK(BM_Open)
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// One test of 20 channels, closed and opened again in the same process:
+// the second and later openings should cost what the first does, the
+// memory a closed test gives back being taken again without new pages.
+void BM_Reopen(benchmark::State &state)
+{
+    Opener &o = opener(static_cast<int>(state.range(0)), 1, kLongChannels);
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.forget();
+        state.ResumeTiming();
+        o.files.OpenFileList(o.paths);
+    }
+    if (o.chart.testcount() != 1)
+        state.SkipWithError("the test did not open");
+}
+BENCHMARK(BM_Reopen)->Arg(80000)->Arg(320000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "ConfigKeyTable.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace kv::chart
@@ -92,15 +91,6 @@ RawRange rawRange(int key)
     return ConfigKeyTable(key).max > 32767.0f ? RawRange{0.0, 65535.0} : RawRange{0.0, 32767.0};
 }
 
-// A quotient within the float scale's rounding of a whole count is that
-// count (100 % is 255 counts, not 254.99999); a true fraction is truncated.
-double wholeCount(double q)
-{
-    const double nearest = std::nearbyint(q);
-    const double rounding = 4.0 * FLT_EPSILON * std::max(1.0, std::fabs(q));
-    return std::fabs(q - nearest) <= rounding ? nearest : std::trunc(q);
-}
-
 } // namespace
 
 bool IsConfigKey(int key)
@@ -128,7 +118,9 @@ int RawParameterValue(int key, float value)
     const double q = static_cast<double>(value) / static_cast<double>(k.scale);
     if (std::isnan(q))
         return 0;
-    return static_cast<int>(wholeCount(std::clamp(q, r.lo, r.hi)));
+    // Half to even: a whole count the float scale misses by its rounding
+    // (100 / 0.39215687f is 254.99999...) is that count.
+    return static_cast<int>(std::nearbyint(std::clamp(q, r.lo, r.hi)));
 }
 
 bool ParameterHolds(int key, double value)
@@ -151,13 +143,17 @@ ParameterSpan HeldSpan(int key)
 double HeldValue(int key, double value, int decimals)
 {
     ParameterSpan span = HeldSpan(key);
+    double unit = 0;
     if (decimals >= 0) {
-        const double unit = std::pow(10.0, decimals);
+        unit = std::pow(10.0, decimals);
         span = {std::ceil(span.least * unit) / unit, std::floor(span.most * unit) / unit};
-        // Half to even, as the box writes it.
         value = std::nearbyint(value * unit) / unit;
     }
-    return std::clamp(value, span.least, span.most);
+    value = std::clamp(value, span.least, span.most);
+    const double count = RawParameterValue(key, static_cast<float>(value)) *
+                         static_cast<double>(ConfigKeyTable(key).scale);
+    return std::clamp(decimals < 0 ? count : std::nearbyint(count * unit) / unit, span.least,
+                      span.most);
 }
 
 ParameterFrame BuildParameterFrame(int key, float value)

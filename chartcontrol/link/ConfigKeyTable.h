@@ -35,11 +35,11 @@ std::uint8_t XorChecksum(const std::uint8_t *bytes, std::size_t n);
 using ParameterFrame = std::array<std::uint8_t, 4>;
 
 // Raw 16-bit value of `value` for a table key: value / scale in double
-// precision, truncated toward zero (a whole count the float scale misses by
-// its rounding stays that count) and limited to what the controller reads
-// as written: -32767..32767 for the ramp rate (the one key it reads
-// signed), 0..65535 for keys whose maximum exceeds 32767, 0..32767 for the
-// others. No key read unsigned is ever given a negative count.
+// precision, rounded to the nearest whole count (halves to even) and
+// limited to what the controller reads as written: -32767..32767 for the
+// ramp rate (the one key it reads signed), 0..65535 for keys whose maximum
+// exceeds 32767, 0..32767 for the others. No key read unsigned is ever
+// given a negative count.
 int RawParameterValue(int key, float value);
 
 // True when `value` fits a table key as written: value / scale within the
@@ -53,10 +53,11 @@ struct ParameterSpan {
 };
 ParameterSpan HeldSpan(int key);
 
-// The value nearest to `value` that a table key holds and `decimals`
-// decimals write exactly (any number when negative): `value` rounded half to
-// even to those decimals, within HeldSpan with its ends moved inward to such
-// numbers.
+// The value a table key holds for `value`, written at `decimals` decimals
+// (all when negative): `value` rounded half to even to those decimals and
+// kept within HeldSpan (its ends moved inward to such numbers), then the
+// nearest whole count's value at those decimals. Sending the result again
+// gives the same count.
 double HeldValue(int key, double value, int decimals = -1);
 
 // The four-byte frame carrying `value` for a table key.

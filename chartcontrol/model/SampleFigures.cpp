@@ -20,7 +20,14 @@ void takeFinite(SampleFigures::Figures &f, std::int32_t i, float v)
 void SampleFigures::resize(std::int32_t samples)
 {
     samples_ = std::max(samples, 0);
-    blocks_.assign(static_cast<std::size_t>((samples_ + kBlock - 1) / kBlock), Block{});
+    blocks_.clear();
+    measured_ = false;
+}
+
+void SampleFigures::takeRange(Figures &f, const float *raw, std::int32_t from, std::int32_t to)
+{
+    for (std::int32_t i = from; i < to; ++i)
+        takeFinite(f, i, raw[i]);
 }
 
 void SampleFigures::writtenAll()
@@ -34,9 +41,7 @@ const SampleFigures::Figures &SampleFigures::blockFigures(const float *raw, std:
     Block &block = blocks_[static_cast<std::size_t>(b)];
     if (block.stale) {
         block.figures = {};
-        const std::int32_t end = std::min((b + 1) * kBlock, samples_);
-        for (std::int32_t i = b * kBlock; i < end; ++i)
-            takeFinite(block.figures, i, raw[i]);
+        takeRange(block.figures, raw, b * kBlock, std::min((b + 1) * kBlock, samples_));
         block.stale = false;
     }
     return block.figures;
@@ -46,7 +51,19 @@ SampleFigures::Figures SampleFigures::measure(const float *raw, std::int32_t fro
 {
     Figures f;
     to = std::min(to, samples_);
-    for (std::int32_t i = std::max(from, 0); i < to;) {
+    from = std::max(from, 0);
+    if (blocks_.empty()) {
+        // Measured again: from now on by blocks, each measured when read.
+        if (measured_) {
+            blocks_.assign(static_cast<std::size_t>((samples_ + kBlock - 1) / kBlock),
+                           Block{{}, true});
+        } else {
+            measured_ = true;
+            takeRange(f, raw, from, to);
+            return f;
+        }
+    }
+    for (std::int32_t i = from; i < to;) {
         const std::int32_t b = i / kBlock;
         const std::int32_t end = std::min((b + 1) * kBlock, samples_);
         if (i == b * kBlock && end <= to) {
@@ -61,8 +78,9 @@ SampleFigures::Figures SampleFigures::measure(const float *raw, std::int32_t fro
             i = end;
             continue;
         }
-        for (const std::int32_t stop = std::min(end, to); i < stop; ++i)
-            takeFinite(f, i, raw[i]);
+        const std::int32_t stop = std::min(end, to);
+        takeRange(f, raw, i, stop);
+        i = stop;
     }
     return f;
 }

@@ -1,7 +1,10 @@
 // The figures of a channel's samples over a range (the largest above 0 and
 // its first position, the smallest reading but zero), kept by blocks: a
 // rewritten sample only marks its block, and a measure reads each block's
-// figures once, measuring again only the blocks written since.
+// figures once, measuring again only the blocks written since. The first
+// measure reads the samples themselves; the blocks are made when the
+// figures are measured again, so a test that is opened and only read holds
+// nothing beside its samples.
 #pragma once
 
 #include <cmath>
@@ -31,11 +34,11 @@ public:
             f.min = v;
     }
 
-    // Blocks for `samples` samples, all of them 0.
+    // Figures for `samples` samples, all of them 0.
     void resize(std::int32_t samples);
     void written(std::int32_t i)
     {
-        if (i >= 0 && i < samples_)
+        if (i >= 0 && i < samples_ && !blocks_.empty())
             blocks_[static_cast<std::size_t>(i / kBlock)].stale = true;
     }
     void writtenAll();
@@ -50,9 +53,12 @@ private:
         bool stale = false;
     };
     const Figures &blockFigures(const float *raw, std::int32_t b);
+    // Takes samples `from` to `to` (not included) into `f`.
+    static void takeRange(Figures &f, const float *raw, std::int32_t from, std::int32_t to);
 
     std::vector<Block> blocks_;
     std::int32_t samples_ = 0;
+    bool measured_ = false;
 };
 
 } // namespace kv::chart

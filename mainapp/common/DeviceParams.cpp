@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "NumberText.h"
+#include "ParamHold.h"
 #include "chartcontrol/KVView38.h"
 
 namespace kv::common
@@ -31,10 +32,12 @@ void LoadDeviceParams(App &app)
         // A configuration file without the parameter leaves the program's copy.
         if (app.settings.importing() && !app.settings.fileHolds(kSection, name))
             return;
-        const float value = readSingle(
+        const float stored = readSingle(
             app.settings.GetSettingEx(kAppSettings, kSection, name, QStringLiteral("-999999")));
-        if (value > kNoValue)
-            app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key, value);
+        // A copy written by another build is taken as its key holds it.
+        if (stored > kNoValue)
+            app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key,
+                                 HeldParam(key, stored, app.cfg.device_model));
     });
 }
 

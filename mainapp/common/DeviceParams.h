@@ -7,6 +7,7 @@ namespace kv::common
 
 class App;
 
+// Each stored value is taken as its key holds it on the model in force.
 void LoadDeviceParams(App &app);
 void SaveDeviceParams(App &app);
 

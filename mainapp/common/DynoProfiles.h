@@ -21,6 +21,8 @@ struct DynoList {
 
 // The roller's diameter in mm, in the general settings and in each profile.
 constexpr SettingRange kRollerDiameter{"a roller diameter in mm", 1, 10000};
+// The teeth of the roller's wheel, as the configuration dialog takes them.
+constexpr SettingRange kRollerTeeth{"a number of teeth", 1, 255, true};
 
 DynoList LoadDynoList(App &app);
 // Applies a profile (<= 0 becomes 1); `comboText` is the profile list's text.

@@ -12,6 +12,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -55,7 +56,12 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "cc3", "-1", c.engine_cc);
     io.load("main", "ieq", "0", c.engine_inertia);
     io.load("main", "inertia", "4.6", c.roller_inertia);
-    io.load("main", "teeth", "110", c.roller_teeth);
+    // Teeth beyond what the dialog and the controller take are capped, and
+    // the operator is told before anything reckons with them.
+    io.loadRanged("main", "teeth",
+                  std::clamp(readNumber(io.get("main", "teeth", "110")), kRollerTeeth.least,
+                             kRollerTeeth.most),
+                  kRollerTeeth, c.roller_teeth);
     io.loadRanged("main", "diameter", 325, kRollerDiameter, c.roller_diameter);
     io.load("main", "auto_kvx", "1", c.auto_model);
     io.load("main", "model", "1", c.device_model);

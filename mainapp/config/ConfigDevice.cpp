@@ -182,7 +182,7 @@ void frmConfiguration::sendParamField(const ParamField &f)
         kv::common::toSingle(kv::chart::HeldValue(f.key, readNumber(field->text()), f.decimals));
     // The field shows the value sent, whether or not the link is open.
     field->setText(kv::common::FormatNum(value, f.decimals));
-    link_.SendParamValue(f.key, value);
+    link_.SendParamValue(f.key, value, f.decimals);
 }
 
 void frmConfiguration::connectDeviceHandlers()

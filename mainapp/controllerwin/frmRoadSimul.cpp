@@ -13,6 +13,7 @@
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/Paths.h"
 
@@ -46,6 +47,7 @@ const QString kSection = QStringLiteral("roadsimul");
 const QString kTitle = QStringLiteral("Hydraulic Linearization Table");
 const QString kFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files|*.*");
 constexpr int kRoadOption = 16;
+constexpr int kConstantDecimals = 2;
 const QSize kChart(620, 250);
 const QColor kGreen(0, 192, 0);
 // Red that reads on the grid's white.
@@ -120,14 +122,18 @@ frmRoadSimul::frmRoadSimul(ControllerWinEnv env, QWidget *parent) : QDialog(pare
                                 defaultValveFile()));
     cargando_ = false;
     PlotRoadLoad();
-    UpdateInertiaConstant();
+    ShowInertiaConstant();
+    // The stored mass goes out as the window opens.
+    txtSimulMass->setModified(true);
+    SendInertiaConstant(false);
     LoadValveFile();
     PlotPreview();
 
     connect(chkEnableRoadSimul, &QCheckBox::clicked, this, &frmRoadSimul::chkEnableRoadSimul_Click);
     for (QLineEdit *box : txtCoef)
         connect(box, &QLineEdit::textChanged, this, &frmRoadSimul::PlotRoadLoad);
-    connect(txtSimulMass, &QLineEdit::textChanged, this, &frmRoadSimul::UpdateInertiaConstant);
+    connect(txtSimulMass, &QLineEdit::textChanged, this, &frmRoadSimul::ShowInertiaConstant);
+    connect(txtSimulMass, &QLineEdit::editingFinished, this, [this] { SendInertiaConstant(); });
     connect(tab1, &QTabWidget::currentChanged, this, &frmRoadSimul::tabChanged);
     connect(cmdRead, &QPushButton::clicked, this, &frmRoadSimul::cmdRead_Click);
     connect(cmdWrite, &QPushButton::clicked, this, &frmRoadSimul::cmdWrite_Click);
@@ -289,19 +295,44 @@ RoadModel frmRoadSimul::model() const
     return m;
 }
 
-void frmRoadSimul::UpdateInertiaConstant()
+InertiaConstant frmRoadSimul::inertiaConstant() const
 {
-    const InertiaConstant k = ComputeInertiaConstant(readNumber(txtSimulMass->text()),
-                                                     env_.app.cfg.roller_diameter,
-                                                     env_.app.cfg.roller_inertia);
+    return ComputeInertiaConstant(readNumber(txtSimulMass->text()), env_.app.cfg.roller_diameter,
+                                  env_.app.cfg.roller_inertia);
+}
+
+void frmRoadSimul::ShowInertiaConstant()
+{
+    const InertiaConstant k = inertiaConstant();
     lblcte->setText(k.shown);
     setTextColour(lblcte, k.send ? QColor(Qt::black) : QColor(Qt::red));
-    // A constant its key does not hold as shown (negative, or above 127.99)
-    // leaves the controller's value as it is.
-    if (k.send)
-        env_.link.SendParamValue(kv::chart::CTRL_INERTIA_MUL,
-                                 static_cast<float>(readNumber(k.shown)));
     lblmin->setText(k.minimum);
+}
+
+void frmRoadSimul::SendInertiaConstant(bool tell)
+{
+    if (!txtSimulMass->isModified())
+        return;
+    txtSimulMass->setModified(false);
+    const InertiaConstant k = inertiaConstant();
+    if (k.send) {
+        sentMass_ = txtSimulMass->text();
+        env_.link.SendParamValue(kv::chart::CTRL_INERTIA_MUL,
+                                 static_cast<float>(readNumber(k.shown)), kConstantDecimals);
+        return;
+    }
+    // Quietly at opening: the controller keeps its constant.
+    if (!tell)
+        return;
+    txtSimulMass->setText(sentMass_);
+    env_.dialogs.warning(
+        QStringLiteral("Simulated Mass: the constant %1 is not one the controller holds "
+                       "(%2 to %3); nothing was sent.")
+            .arg(k.shown, kv::common::FormatNum(0, kConstantDecimals),
+                 kv::common::FormatNum(kv::chart::HeldValue(kv::chart::CTRL_INERTIA_MUL, 1e9,
+                                                            kConstantDecimals),
+                                       kConstantDecimals)),
+        QStringLiteral("Road Simulation"), this);
 }
 
 void frmRoadSimul::chkEnableRoadSimul_Click()
@@ -597,6 +628,7 @@ void frmRoadSimul::keyPressEvent(QKeyEvent *event)
 void frmRoadSimul::closeEvent(QCloseEvent *event)
 {
     grid_.OcultarCajas();
+    SendInertiaConstant();
     if (valve_changed &&
         env_.dialogs.question(QStringLiteral("Valve Data has changed, do you want to save changes?"),
                               QStringLiteral("Valve Data"), this))

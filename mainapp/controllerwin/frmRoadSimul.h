@@ -1,5 +1,5 @@
 // The road simulation: the road-load coefficients and their chart, the
-// inertia constant sent at once, the valve table (file, grid and curves),
+// inertia constant sent as the mass is entered, the valve table (file, grid and curves),
 // the brake map preview, and the transfers of the road table and the brake
 // map with their progress overlay. Not translated.
 #pragma once
@@ -36,7 +36,12 @@ public:
     ~frmRoadSimul() override;
 
     RoadModel model() const;
-    void UpdateInertiaConstant();
+    // The constant of the mass typed, red while its key does not hold it.
+    void ShowInertiaConstant();
+    // Sends that constant when the mass was changed; a constant its key
+    // does not hold is refused with a message, nothing goes out and the
+    // mass last sent comes back.
+    void SendInertiaConstant(bool tell = true);
     void chkEnableRoadSimul_Click();
     void LoadValveFile();
     void SaveValveFile();
@@ -100,6 +105,7 @@ private:
     void showValveNote();
     void showTransfer();
     void tabChanged(int index);
+    InertiaConstant inertiaConstant() const;
 
     ControllerWinEnv env_;
     kv::grid::GRID grid_;
@@ -108,6 +114,7 @@ private:
     ValveRead valveRead_ = ValveRead::Missing;
     ValveCells notNumbers_;
     float maxRoadTorque_ = 1;
+    QString sentMass_;
 };
 
 } // namespace kv::controllerwin

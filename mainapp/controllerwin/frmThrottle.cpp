@@ -41,6 +41,7 @@ using kv::common::readNumber;
 
 constexpr int kTickMs = 50;
 constexpr double kArrowStep = 0.4;
+constexpr int kBoxDecimals = 1;
 constexpr double kTuneStep = 0.2;
 constexpr double kChange = 0.02; // V
 constexpr std::int16_t kSteadyTicks = 10;
@@ -200,7 +201,8 @@ QWidget *frmThrottle::buildTune()
 
 void frmThrottle::send(std::int16_t key, float value)
 {
-    env_.link.SendParam(key, value);
+    // The slider moves in whole percent; the boxes write one decimal.
+    env_.link.SendParam(key, value, key == CTRL_THR1 ? 0 : kBoxDecimals);
 }
 
 void frmThrottle::Update(std::int16_t &key, float &value)
@@ -209,7 +211,7 @@ void frmThrottle::Update(std::int16_t &key, float &value)
     updating_ = true;
     // An absent value shows empty.
     const bool absent = value <= kv::devicelink::kNoValue;
-    const QString text = absent ? QString() : FormatNum(value, 1);
+    const QString text = absent ? QString() : FormatNum(value, kBoxDecimals);
     switch (key) {
     case CTRL_THR1:
         if (!absent) {
@@ -245,7 +247,7 @@ void frmThrottle::Update(std::int16_t &key, float &value)
 void frmThrottle::showLimit(QLineEdit *box, std::int16_t key, double value)
 {
     // The box shows, and the controller receives, what the key holds.
-    box->setText(FormatNum(kv::chart::HeldValue(key, value, 1), 1));
+    box->setText(FormatNum(kv::chart::HeldValue(key, value, kBoxDecimals), kBoxDecimals));
     send(key, kv::common::readSingle(box->text()));
 }
 
@@ -294,7 +296,8 @@ void frmThrottle::SetTuneState(int state)
         steady_ = 0;
         showVolt_ = true;
         select(1);
-        showLimit(txtTHR1min, CTRL_THR1_MIN, 30.0);
+        tuneLimit_ = 30.0;
+        showLimit(txtTHR1min, CTRL_THR1_MIN, tuneLimit_);
         detectFrom_ = 25.0;
         tmrTune->setInterval(kTickMs);
         break;
@@ -302,7 +305,8 @@ void frmThrottle::SetTuneState(int state)
         filtered_ = reference_ = present;
         steady_ = 0;
         select(2);
-        showLimit(txtTHR1max, CTRL_THR1_MAX, 50.0);
+        tuneLimit_ = 50.0;
+        showLimit(txtTHR1max, CTRL_THR1_MAX, tuneLimit_);
         detectFrom_ = 55.0;
         break;
     default:
@@ -331,15 +335,15 @@ void frmThrottle::CmdSelfTune_Click()
 
 void frmThrottle::tmrTune_Timer()
 {
-    double m = 0;
-    if (tuneState_ == 1) {
-        m = readNumber(txtTHR1min->text());
-        if (m > 0)
-            showLimit(txtTHR1min, CTRL_THR1_MIN, m - kTuneStep);
-    } else if (tuneState_ == 2) {
-        m = readNumber(txtTHR1max->text());
-        if (m < 100)
-            showLimit(txtTHR1max, CTRL_THR1_MAX, m + kTuneStep);
+    // The tune moves its own limit 0.2 % a tick; the box shows, and the
+    // controller gets, the whole count nearest to it.
+    const double m = tuneLimit_;
+    if (tuneState_ == 1 && m > 0) {
+        tuneLimit_ = std::max(m - kTuneStep, 0.0);
+        showLimit(txtTHR1min, CTRL_THR1_MIN, tuneLimit_);
+    } else if (tuneState_ == 2 && m < 100) {
+        tuneLimit_ = std::min(m + kTuneStep, 100.0);
+        showLimit(txtTHR1max, CTRL_THR1_MAX, tuneLimit_);
     }
     const double x =
         env_.link.state.live.ch_value[kFirstInput + std::max(0, cmbInputChannel->currentIndex())];

@@ -67,6 +67,8 @@ private:
     ControllerWinEnv env_;
     bool updating_ = false;
     int tuneState_ = 0;
+    // The limit under tune, before it is brought to a whole count.
+    double tuneLimit_ = 0;
     double filtered_ = 0;
     // Cleared when a tune stops: the label keeps "-" until the next tune.
     bool showVolt_ = true;

@@ -27,11 +27,6 @@ class App;
 namespace kv::devicelink
 {
 
-// `value` brought to what the parameter `key` holds: the table's span for
-// keys 192..253; an absent value, the load-cell scale (sent as its
-// magnitude) and other keys as given.
-float HeldParam(std::int16_t key, float value);
-
 class DeviceLink final : public RxSink
 {
 public:
@@ -75,9 +70,14 @@ public:
     void SetChannelFreqVolt(const QString &line);
 
     // Parameter changes.
-    void SendParam(std::int16_t &key, float &value);
+    // `value` goes out, is shown and kept as its key holds it, at the
+    // `decimals` the sender's box writes (all when negative).
+    void SendParam(std::int16_t &key, float &value, int decimals = -1);
     // The same for a constant key and value.
-    void SendParamValue(std::int16_t key, float value) { SendParam(key, value); }
+    void SendParamValue(std::int16_t key, float value, int decimals = -1)
+    {
+        SendParam(key, value, decimals);
+    }
     void BroadcastParam(std::int16_t &key, float &value);
     void BroadcastAllParams();
     // True while the parameter windows see the program's own values (a

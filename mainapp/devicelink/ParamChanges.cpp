@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/ConfigKeyTable.h"
@@ -48,14 +49,7 @@ private:
 
 } // namespace
 
-float HeldParam(std::int16_t key, float value)
-{
-    if (value <= kNoValue || !IsConfigKey(key) || key == CTRL_LC_SCALE)
-        return value;
-    return kv::common::toSingle(HeldValue(key, value));
-}
-
-void DeviceLink::SendParam(std::int16_t &key, float &value)
+void DeviceLink::SendParam(std::int16_t &key, float &value, int decimals)
 {
     if (app_.frmMain.cargando)
         return;
@@ -65,7 +59,7 @@ void DeviceLink::SendParam(std::int16_t &key, float &value)
             return;
         value = 0.0f;
     }
-    value = HeldParam(key, value);
+    value = kv::common::HeldParam(key, value, app_.cfg.device_model, decimals);
     {
         const OwnBroadcast own(ownBroadcast_);
         BroadcastParam(key, value);
@@ -82,7 +76,7 @@ void DeviceLink::BroadcastParam(std::int16_t &key, float &value)
     if (value <= kNoValue)
         return;
     if (key == CTRL_TEETH && app_.cfg.device_model >= 4) {
-        value = HeldParam(key, value);
+        value = kv::common::HeldParam(key, value, app_.cfg.device_model);
         app_.cfg.roller_teeth = kv::common::toInteger(value);
     }
     if (key == CTRL_RATIO)

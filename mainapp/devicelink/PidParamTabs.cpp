@@ -6,6 +6,7 @@
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 #include "mainapp/common/Translate.h"
 
 #include "chartcontrol/KVView38.h"
@@ -442,11 +443,15 @@ void PidParamTabs::send(std::int16_t key, float value)
 
 float PidParamTabs::sendHeld(QLineEdit *edit, const Field &f, double typed)
 {
-    const float v = kv::common::toSingle(HeldValue(f.key, typed, shownDecimals(f.show)));
+    const int decimals = shownDecimals(f.show);
+    const float v = kv::common::HeldParam(f.key, kv::common::toSingle(typed), app_.cfg.device_model,
+                                          decimals);
     if (edit == txtRatio)
         app_.cfg.rpm_ratio = v;
     edit->setText(shownText(f.show, v));
-    send(f.key, v);
+    std::int16_t key = f.key;
+    float sent = v;
+    link_.SendParam(key, sent, decimals);
     return v;
 }
 
@@ -455,7 +460,9 @@ void PidParamTabs::Validate(QLineEdit *edit)
     kv::common::SettingsState &cfg = app_.cfg;
     const double n = readNumber(edit->text());
     if (edit == txtRPMStep) {
+        // The box shows the step kept, a whole number within 16 bits.
         cfg.pid_rpm_step = kv::common::toInteger(n);
+        edit->setText(kv::common::plainInt(cfg.pid_rpm_step));
         return;
     }
     if (edit == txtStepTestRecTime || edit == txtStepTestCellThreshold ||

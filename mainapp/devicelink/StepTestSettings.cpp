@@ -1,20 +1,20 @@
 #include "StepTestSettings.h"
 
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 #include "mainapp/common/SettingRangeText.h"
 
-#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
-#include <cmath>
 
 namespace kv::devicelink
 {
 
 kv::common::SettingRange StepSpeedRange()
 {
-    return {"an engine speed in RPM", 1,
-            std::floor(kv::chart::HeldSpan(kv::chart::CTRL_PID_REF).most)};
+    kv::common::SettingRange range = kv::common::HeldWholeRange(kv::chart::CTRL_PID_REF, kEngineSpeed);
+    range.least = 1;
+    return range;
 }
 
 QString StepSpeedsOrder(double lowest, double highest)

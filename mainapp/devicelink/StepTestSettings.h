@@ -18,6 +18,9 @@ constexpr int kStepRpmLeast = 50, kStepRpmMost = 2000;
 constexpr kv::common::SettingRange kStepRpmRange{"a step of engine speed in RPM", kStepRpmLeast,
                                                  kStepRpmMost};
 
+// What an engine speed set point means, in messages.
+inline constexpr const char *kEngineSpeed = "an engine speed in RPM";
+
 // The lowest and the highest speed: engine speeds from 1 RPM up to the
 // largest whole speed the controller's speed target holds.
 kv::common::SettingRange StepSpeedRange();

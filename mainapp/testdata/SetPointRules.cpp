@@ -1,9 +1,14 @@
 #include "SetPointRules.h"
 
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
+#include "mainapp/common/SettingRangeText.h"
 #include "mainapp/devicelink/DeviceLinkState.h"
 #include "mainapp/devicelink/StepTestSettings.h"
 
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace kv::testdata

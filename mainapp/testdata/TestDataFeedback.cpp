@@ -34,10 +34,13 @@ namespace
 
 constexpr std::int16_t kBrakeMode = 4;
 constexpr std::int64_t kModePauseMs = 1000;
+// The throttle and brake sliders move in whole percent.
+constexpr int kSliderDecimals = 0;
 
+// A held throttle or brake shows as its nearest whole percent.
 QString percent(float value, const char *gap)
 {
-    return kv::common::plainInt(static_cast<std::int64_t>(std::floor(value))) +
+    return kv::common::plainInt(static_cast<std::int64_t>(std::nearbyint(value))) +
            QString::fromLatin1(gap) + QLatin1Char('%');
 }
 
@@ -59,7 +62,7 @@ void frmTestData::connectSliders()
 void frmTestData::vThrottle_Change()
 {
     if (!cargando)
-        send(CTRL_THR1, static_cast<float>(vThrottle->value()));
+        send(CTRL_THR1, static_cast<float>(vThrottle->value()), kSliderDecimals);
 }
 
 void frmTestData::vBrake_Change()
@@ -72,7 +75,7 @@ void frmTestData::vBrake_Change()
         if (level >= 2)
             last_mode = kBrakeMode;
     }
-    send(CTRL_BRAKE, static_cast<float>(level));
+    send(CTRL_BRAKE, static_cast<float>(level), kSliderDecimals);
 }
 
 void frmTestData::setSlider(QScrollBar *bar, QLabel *label, float &value, const QString &gap)
@@ -81,7 +84,7 @@ void frmTestData::setSlider(QScrollBar *bar, QLabel *label, float &value, const 
     value = std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 100.0f);
     const bool was = cargando;
     cargando = true;
-    bar->setValue(static_cast<int>(std::floor(value)));
+    bar->setValue(static_cast<int>(std::nearbyint(value)));
     label->setText(percent(value, gap.toLatin1().constData()));
     cargando = was;
 }
@@ -235,9 +238,9 @@ void frmTestData::SendControlValue(QWidget *control)
     else if (control == txtRPMend)
         txtRPMend_Validate();
     else if (control == vThrottle)
-        send(CTRL_THR1, static_cast<float>(vThrottle->value()));
+        send(CTRL_THR1, static_cast<float>(vThrottle->value()), kSliderDecimals);
     else if (control == vBrake)
-        send(CTRL_BRAKE, static_cast<float>(vBrake->value()));
+        send(CTRL_BRAKE, static_cast<float>(vBrake->value()), kSliderDecimals);
 }
 
 } // namespace kv::testdata

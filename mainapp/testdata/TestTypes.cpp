@@ -308,14 +308,22 @@ bool frmTestData::TakeSetPoint(QLineEdit *box, std::int16_t key, const QString &
 {
     if (!BoxNumber(box->text()))
         return true;
-    if (const QString why = SetPointRefusal(key, box->text(), offset); !why.isEmpty()) {
-        const float kept = env_.link.ReadParam(key);
-        box->setText(kept > kNoValue ? ParamText(float(kept - offset)) : QString());
-        env_.app.warning(name + QStringLiteral(": ") + why + QLatin1Char('.'));
+    const float kept = env_.link.ReadParam(key);
+    if (!taken(box, SetPointRefusal(key, box->text(), offset),
+               kept > kNoValue ? ParamText(float(kept - offset)) : QString(), name))
         return false;
-    }
     box->setText(numberText(std::nearbyint(readNumber(box->text()))));
     return true;
+}
+
+bool frmTestData::taken(QLineEdit *box, const QString &why, const QString &kept,
+                        const QString &name)
+{
+    if (why.isEmpty())
+        return true;
+    box->setText(kept);
+    env_.app.warning(name + QStringLiteral(": ") + why + QLatin1Char('.'));
+    return false;
 }
 
 void frmTestData::txtSteady_Validate()
@@ -443,12 +451,9 @@ bool frmTestData::TakeStepSpeed(QLineEdit *box, bool lowest, const QString &name
 {
     kv::devicelink::StepTestSettings &s = env_.state.step;
     std::int16_t &kept = lowest ? s.step_min_rpm : s.step_max_rpm;
-    if (const QString why = kv::devicelink::StepSpeedRefusal(s, lowest, box->text());
-        !why.isEmpty()) {
-        box->setText(kv::common::FormatNum(kept, 1));
-        env_.app.warning(name + QStringLiteral(": ") + why + QLatin1Char('.'));
+    if (!taken(box, kv::devicelink::StepSpeedRefusal(s, lowest, box->text()),
+               kv::common::FormatNum(kept, 1), name))
         return false;
-    }
     kept = kv::common::toInteger(readNumber(box->text()));
     return true;
 }

@@ -342,9 +342,9 @@ bool frmTestData::linkUp() const
     return env_.link.state.link.link_state > 1;
 }
 
-void frmTestData::send(std::int16_t key, float value)
+void frmTestData::send(std::int16_t key, float value, int decimals)
 {
-    env_.link.SendParam(key, value);
+    env_.link.SendParam(key, value, decimals);
 }
 
 void frmTestData::sendBox(std::int16_t key, const QLineEdit *box)

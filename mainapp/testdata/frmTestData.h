@@ -111,6 +111,9 @@ public:
     // otherwise the box shows the kept speed again, the operator is told
     // why, and false.
     bool TakeStepSpeed(QLineEdit *box, bool lowest, const QString &name);
+    // The refusal of both: with `why` (not empty) the box shows `kept`, the
+    // operator is told why under `name`, and false; true without a why.
+    bool taken(QLineEdit *box, const QString &why, const QString &kept, const QString &name);
     void ResetStepTarget();
     void chkInicioAuto_Click();
     void chkParadaAuto_Click();
@@ -219,8 +222,9 @@ private:
     void onValidate(QLineEdit *box, std::function<void()> handler);
     void load();
     void Unload();
-    // Sends a set point through the parameter broadcast.
-    void send(std::int16_t key, float value);
+    // Sends a set point through the parameter broadcast, kept at the
+    // `decimals` its control shows (all when negative).
+    void send(std::int16_t key, float value, int decimals = -1);
     // Sends the number in a box; an empty box (a value the controller does
     // not hold) sends nothing.
     void sendBox(std::int16_t key, const QLineEdit *box);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kv::chart;
 using kv::chart::test::Bytes;
 
@@ -38,8 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{210, 3000, {0xD2, 0x70, 0x17, 0xB5}},
         FrameCase{193, -10, {0xC1, 0xEC, 0xFF, 0xD2}},   // negative: two's complement
         FrameCase{196, 1.5f, {0xC4, 0x80, 0x01, 0x45}},  // scale 1/256
-        FrameCase{212, 50, {0xD4, 0x7F, 0x00, 0xAB}},    // 127.5 counts: truncated
-        FrameCase{212, 99.9f, {0xD4, 0xFE, 0x00, 0x2A}}, // 254.7 counts
+        // A value between two counts goes out as the nearer one.
+        FrameCase{212, 50, {0xD4, 0x7F, 0x00, 0xAB}},    // 127.49999 counts
+        FrameCase{212, 99.9f, {0xD4, 0xFF, 0x00, 0x2B}}, // 254.74 counts
+        FrameCase{212, 33.3f, {0xD4, 0x55, 0x00, 0x81}}, // 84.91 counts
+        FrameCase{212, 7, {0xD4, 0x12, 0x00, 0xC6}},     // 17.85 counts
+        FrameCase{194, 33.3f, {0xC2, 0x55, 0x01, 0x96}}, // 340.66 counts
+        FrameCase{210, 2500.3f, {0xD2, 0x89, 0x13, 0x48}}, // 5000.6 counts
         // A whole count the float scale misses by its rounding is that
         // count: 100 / 0.39215687f is 254.99999..., yet 100 % is 255.
         FrameCase{212, 100, {0xD4, 0xFF, 0x00, 0x2B}},
@@ -121,10 +128,47 @@ TEST(ConfigKeyTable, HeldValueIsTheNearestTheKeyHolds)
           Case{210, 2500.5, -1, 2500.5}, Case{210, 2500.5, 0, 2500}, Case{210, 2501.5, 0, 2502},
           Case{194, 33.36, 1, 33.4}, Case{193, -20000, -1, -16383.5}, Case{193, -20000, 0, -16383},
           Case{194, 150, 1, 100}, Case{228, 200, 2, 127.99}, Case{198, 300, 3, 127},
-          Case{206, 400, 0, 255}}) {
+          Case{206, 400, 0, 255},
+          // Between two counts: the nearer count, at the decimals given.
+          Case{213, 33.3, 1, 33.3}, Case{213, 33.5, 1, 33.3}, Case{213, 50, 1, 49.8},
+          Case{212, 7, -1, 18 * double(100 / 255.0f)}, Case{212, 50, -1, 127 * double(100 / 255.0f)},
+          Case{194, 33.3, 1, 33.3}, Case{210, 2500.3, 0, 2500}, Case{210, 2500.3, -1, 2500.5},
+          Case{222, 19.17, 2, 19.17}}) {
         SCOPED_TRACE(c.key);
-        EXPECT_DOUBLE_EQ(HeldValue(c.key, c.value, c.decimals), c.held) << c.value;
+        EXPECT_NEAR(HeldValue(c.key, c.value, c.decimals), c.held, 1e-12) << c.value;
         EXPECT_TRUE(ParameterHolds(c.key, HeldValue(c.key, c.value, c.decimals)));
+    }
+}
+
+// A held value goes out as a count that, read back and held again at the
+// same decimals, gives the same value and the same count: a box that is
+// left again and again never moves the value.
+TEST(ConfigKeyTable, AHeldValueReadBackStaysWhereItIs)
+{
+    struct Case {
+        int key;
+        int decimals;
+        double from, to, step;
+    };
+    for (const Case c : {Case{213, 1, 0, 100, 0.1}, Case{212, 0, 0, 100, 1},
+                         Case{194, 1, 0, 100, 0.1}, Case{207, 1, 0, 100, 0.1},
+                         Case{210, 0, 0, 16383, 0.5}, Case{193, 0, -16383, 16383, 0.5},
+                         Case{208, 2, 0, 127, 0.01}, Case{198, 3, 0, 127, 0.001},
+                         Case{222, 2, 0, 127.99, 0.01}}) {
+        SCOPED_TRACE(c.key);
+        int moved = 0;
+        for (double typed = c.from; typed <= c.to + 1e-9; typed += c.step) {
+            const float held = float(HeldValue(c.key, typed, c.decimals));
+            const int count = RawParameterValue(c.key, held);
+            const float readBack = ConvertedCommand(c.key, count);
+            const float again = float(HeldValue(c.key, readBack, c.decimals));
+            if (again != held || RawParameterValue(c.key, again) != count)
+                ++moved;
+            EXPECT_LE(std::fabs(readBack - held),
+                      0.5 * ConfigKeyTable(c.key).scale + 0.5 * std::pow(10.0, -c.decimals))
+                << typed;
+        }
+        EXPECT_EQ(moved, 0);
     }
 }
 

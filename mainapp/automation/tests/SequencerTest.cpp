@@ -40,6 +40,13 @@ namespace
 
 using Frames = std::vector<std::pair<int, float>>;
 
+// The throttle's value of `n` whole counts (255 are 100 %): a set point
+// goes out, and is kept, as its nearest count.
+float thrCounts(int n)
+{
+    return float(n * double(100 / 255.0f));
+}
+
 // Every parameter change the program makes, in order.
 class Recorder final : public kv::devicelink::ParamWindow
 {
@@ -109,7 +116,7 @@ TEST_F(SequencerTest, ProfilePhasesWithTheDefaultSettings)
     ASSERT_TRUE(seq.StartSequencer(0));
     EXPECT_TRUE(seq.seq_running());
     Frames f = take();
-    EXPECT_EQ(f, (Frames{{212, 100}, {210, 3000}, {199, 2000}, {205, 1}, {195, 2.55f}})) << show(f);
+    EXPECT_EQ(f, (Frames{{212, 100}, {210, 3000}, {199, 2000}, {205, 1}, {195, 3}})) << show(f);
     // Phase 0 (2 s) ends on its 21st tick.
     for (int i = 0; i < 20; ++i)
         tick();
@@ -120,7 +127,7 @@ TEST_F(SequencerTest, ProfilePhasesWithTheDefaultSettings)
     for (int i = 0; i < 101; ++i)
         tick();
     f = take();
-    EXPECT_EQ(f, (Frames{{210, 12000}, {205, 1}, {202, 2.55f}, {212, 0}})) << show(f);
+    EXPECT_EQ(f, (Frames{{210, 12000}, {205, 1}, {202, 3}, {212, 0}})) << show(f);
     tick(); // phase 2 lasts 0 s: one tick
     f = take();
     EXPECT_EQ(f, (Frames{{199, 2000}, {193, -5000}, {205, 2}, {212, 0}})) << show(f);
@@ -210,19 +217,19 @@ TEST_F(SequencerTest, EveryLineYieldsAndAnInvalidWaitChRefusesWithAMessage)
     link.state.live.ch_value[0x10] = 5;
     seq.SeqOpenFile(writeScript("THR=1\nTHR=2\nTHR=3\n"));
     ASSERT_TRUE(seq.StartSequencer(1));
-    EXPECT_EQ(take(), (Frames{{212, 1}})) << "one line, then back to the event loop";
+    EXPECT_EQ(take(), (Frames{{212, thrCounts(3)}})) << "one line, then back to the event loop";
     EXPECT_TRUE(seq.timerEnabled());
     tick(0);
-    EXPECT_EQ(take(), (Frames{{212, 2}}));
+    EXPECT_EQ(take(), (Frames{{212, thrCounts(5)}}));
     tick(0);
     tick(0);
     EXPECT_FALSE(seq.seq_running());
-    EXPECT_EQ(take(), (Frames{{212, 3}})) << "the end of a script sends nothing";
+    EXPECT_EQ(take(), (Frames{{212, thrCounts(8)}})) << "the end of a script sends nothing";
     // A second run of the same script behaves as the first.
     ASSERT_TRUE(seq.StartSequencer(1));
     for (int i = 0; i < 4; ++i)
         tick(0);
-    EXPECT_EQ(take(), (Frames{{212, 1}, {212, 2}, {212, 3}}));
+    EXPECT_EQ(take(), (Frames{{212, thrCounts(3)}, {212, thrCounts(5)}, {212, thrCounts(8)}}));
 
     // An invalid WAIT_CH: no start, a message naming its line.
     take();
@@ -525,7 +532,7 @@ TEST_F(SequencerTest, AReopenedWindowResumesTheSequenceItsClosingHalted)
     EXPECT_TRUE(w->tbPause->isEnabled());
     for (int i = 0; i < 15 && seq.seq_running(); ++i)
         tick();
-    EXPECT_EQ(take(), (Frames{{212, 70}})) << "the script went on after its wait";
+    EXPECT_EQ(take(), (Frames{{212, thrCounts(178)}})) << "the script went on after its wait";
     EXPECT_FALSE(seq.seq_running());
 
     // The playback: its clock stands while the window is closed.

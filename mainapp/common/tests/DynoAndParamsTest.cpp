@@ -97,7 +97,39 @@ TEST_F(AppTest, DeviceParamsMirrorNamedKeys)
     setCurrentParams(control, {});
     std::map<int, float> expected = currentParams(control);
     expected[193] = 12.5f;
-    expected[224] = -999998.0f;
+    expected[224] = 0; // a present value, taken as its key holds it
     LoadDeviceParams(app);
     EXPECT_EQ(currentParams(control), expected);
+}
+
+// A store written by another build loads as each key holds it: speeds from
+// 0 to 16383.5 RPM, the nearest whole count, relays outside 0..255 all
+// off, teeth capped at 255 only from model 4; the load-cell scale keeps
+// its sign.
+TEST_F(AppTest, StoredParamsLoadAsTheirKeysHoldThem)
+{
+    const struct {
+        int model;
+        const char *name, *stored;
+        int key;
+        float loaded;
+    } cases[] = {
+        {4, "Target RPM", "-100", 210, 0},
+        {4, "Target RPM", "20000", 210, 16383.5f},
+        {4, "Target RPM", "2500.3", 210, 2500.5f},
+        {4, "THR1 Min", "33.3", 213, float(85 * double(100 / 255.0f))},
+        {4, "Fixed Brake", "150", 194, 100},
+        {4, "Relays", "300", 211, 0},
+        {4, "Teeth", "400", 206, 255},
+        {1, "Teeth", "400", 206, 400},
+        {4, "LoadCell Scale", "-3", 219, -3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.stored);
+        app.cfg.device_model = std::int16_t(c.model);
+        setCurrentParams(control, {});
+        app.store.write("kv1_38", "KVX_data", c.name, c.stored);
+        LoadDeviceParams(app);
+        EXPECT_EQ(control.ReadConfig(kv::chart::CFG_CURR_VALUE, std::int16_t(c.key)), c.loaded);
+    }
 }

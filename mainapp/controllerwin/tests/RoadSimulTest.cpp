@@ -16,6 +16,7 @@
 #include "Legibility.h"
 #include "WindowShot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <limits>
 
 namespace kv::controllerwin::test
@@ -131,6 +133,16 @@ protected:
 
     static int key(const auto &c) { return c.brake ? CTRL_BRAKE_TABLE : CTRL_ROAD_TABLE; }
 
+    // The operator types a mass over the shown one and presses Enter.
+    void typeMass(const char *mass)
+    {
+        QApplication::setActiveWindow(w);
+        w->txtSimulMass->setFocus();
+        w->txtSimulMass->selectAll();
+        QTest::keyClicks(w->txtSimulMass, mass);
+        QTest::keyClick(w->txtSimulMass, Qt::Key_Return);
+    }
+
     QString valvePath;
     frmRoadSimul *w = nullptr;
 };
@@ -159,7 +171,7 @@ TEST_F(RoadSimulTest, NegativeInertiaConstantIsRedAndNotSent)
     EXPECT_EQ(w->lblcte->text(), "-0.11");
     EXPECT_TRUE(reddish(textColour(w->lblcte)));
     EXPECT_TRUE(wire(CTRL_INERTIA_MUL).empty());
-    w->txtSimulMass->setText("300");
+    typeMass("300");
     EXPECT_EQ(textColour(w->lblcte), QColor(Qt::black));
     EXPECT_EQ(wire(CTRL_INERTIA_MUL).size(), 1u);
     // Enter in the box starts no transfer.
@@ -182,10 +194,56 @@ TEST_F(RoadSimulTest, InertiaConstantBeyondItsKeyIsRedAndNotSent)
         w->txtSimulMass->setText(c.mass);
         EXPECT_EQ(w->lblcte->text(), c.shown);
         EXPECT_EQ(reddish(textColour(w->lblcte)), !c.sent) << c.mass;
-        EXPECT_EQ(wire(CTRL_INERTIA_MUL), c.sent ? std::vector<int>{32765} : std::vector<int>{})
-            << c.mass << ": 127.99 * 256, truncated";
         kv::test::SaveShot(*w, QStringLiteral("frmRoadSimul-mass-") + c.mass);
+        typeMass(c.mass);
+        EXPECT_EQ(wire(CTRL_INERTIA_MUL), c.sent ? std::vector<int>{32765} : std::vector<int>{})
+            << c.mass << ": 127.99 * 256, the nearest count";
     }
+}
+
+// The constant goes out when the mass is entered, not at each keystroke:
+// typing "9000" sends nothing on the way (at "900" the constant is one the
+// key holds), and Enter refuses 233.06 with a message; the mass and the
+// constant in force come back. A mass the key holds goes out on Enter, or
+// on leaving the field, once.
+TEST_F(RoadSimulTest, TheMassGoesOutWhenEnteredOnly)
+{
+    open();
+    asked.clear();
+    QApplication::setActiveWindow(w);
+    w->txtSimulMass->setFocus();
+    w->txtSimulMass->selectAll();
+    for (const char *typed : {"9", "90", "900", "9000"}) {
+        QTest::keyClick(w->txtSimulMass, typed[std::strlen(typed) - 1]);
+        EXPECT_EQ(w->txtSimulMass->text(), typed);
+        EXPECT_TRUE(wire(CTRL_INERTIA_MUL).empty()) << "nothing sent at " << typed;
+    }
+    EXPECT_EQ(w->lblcte->text(), "233.06");
+    EXPECT_TRUE(reddish(textColour(w->lblcte)));
+    kv::test::SaveShot(*w, QStringLiteral("frmRoadSimul-mass-typed"));
+    QTest::keyClick(w->txtSimulMass, Qt::Key_Return);
+    EXPECT_TRUE(wire(CTRL_INERTIA_MUL).empty()) << "a refused constant sends nothing";
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("233.06") && asked[0].contains("0.00 to 127.99"))
+        << asked[0].toStdString();
+    EXPECT_EQ(w->txtSimulMass->text(), "250");
+    EXPECT_EQ(w->lblcte->text(), "2.00");
+    EXPECT_EQ(link.ReadParam(CTRL_INERTIA_MUL), 2.0f);
+
+    asked.clear();
+    typeMass("900");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(wire(CTRL_INERTIA_MUL), std::vector<int>{4908}) << "19.17 * 256, the nearest count";
+    EXPECT_EQ(link.ReadParam(CTRL_INERTIA_MUL), 19.17f);
+    forget();
+    w->txtSimulMass->selectAll();
+    QTest::keyClicks(w->txtSimulMass, "300");
+    w->cmdSendRoad->setFocus(); // leaving the field
+    EXPECT_EQ(wire(CTRL_INERTIA_MUL).size(), 1u);
+    forget();
+    w->txtSimulMass->setFocus();
+    w->cmdSendRoad->setFocus(); // left unchanged: nothing more
+    EXPECT_TRUE(wire(CTRL_INERTIA_MUL).empty());
 }
 
 TEST_F(RoadSimulTest, RoadOptionBitIsSentInProtectedMode)

@@ -31,9 +31,8 @@ constexpr int kSensor = 79; // "O-Analog  6"
 // The controller's raw value of a throttle percentage (100 / 255 a count).
 int thr(float percent)
 {
-    // 255 counts are 100 %: a fraction of a count is dropped, a whole
-    // count never.
-    return static_cast<int>(std::floor(double(percent) * 255.0 / 100.0 + 1e-9));
+    // 255 counts are 100 %: the nearest whole count.
+    return static_cast<int>(std::nearbyint(double(percent) * 255.0 / 100.0));
 }
 
 class ThrottleTest : public ControllerWinTest
@@ -121,9 +120,10 @@ TEST_F(ThrottleTest, ArrowsStepTheLimitsAndTheOptionsMoveTheThrottle)
     EXPECT_EQ(w->txtTHR1min->text(), "0.0");
     QTest::keyClick(w->txtTHR1min, Qt::Key_Down);
     EXPECT_EQ(w->txtTHR1min->text(), "0.0");
+    // 90.4 % lies between two counts: the nearer one, 231, is 90.6 %.
     w->txtTHR1max->setText("90.0");
     QTest::keyClick(w->txtTHR1max, Qt::Key_Up);
-    EXPECT_EQ(w->txtTHR1max->text(), "90.4");
+    EXPECT_EQ(w->txtTHR1max->text(), "90.6");
     w->optThrottle[2]->click();
     EXPECT_FALSE(w->vThrottle->isEnabled());
     w->optThrottle[0]->click();
@@ -132,7 +132,7 @@ TEST_F(ThrottleTest, ArrowsStepTheLimitsAndTheOptionsMoveTheThrottle)
     controller.run(40);
     EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_THR1_MIN, 0},
                                             {CTRL_THR1_MIN, 0},
-                                            {CTRL_THR1_MAX, thr(90.4f)},
+                                            {CTRL_THR1_MAX, thr(90.6f)},
                                             {CTRL_THR1, 0},
                                             {CTRL_THR1, thr(100)},
                                             {CTRL_THR1, thr(30)}}));
@@ -189,11 +189,13 @@ TEST_F(ThrottleTest, SteadySensorStillEndsTheTuneAndTheThrottleIsShut)
     w->CmdSelfTune->click();
     EXPECT_EQ(w->CmdSelfTune->text(), "Stop");
     EXPECT_EQ(link.state.link.link_state, 4);
-    EXPECT_EQ(w->txtTHR1min->text(), "30.0");
+    // The tune starts at 30 %, between two counts: 76 counts show as 29.8.
+    EXPECT_EQ(w->txtTHR1min->text(), "29.8");
     tuneToEnd(*w, false);
     EXPECT_EQ(w->tuneState(), 0);
-    EXPECT_EQ(w->txtTHR1min->text(), "22.8");
-    EXPECT_EQ(w->txtTHR1max->text(), "57.2");
+    // 22.8 % and 57.2 %, as the nearest counts: 58 and 146.
+    EXPECT_EQ(w->txtTHR1min->text(), "22.7");
+    EXPECT_EQ(w->txtTHR1max->text(), "57.3");
     EXPECT_EQ(w->lblVolt->text(), "-");
     for (int i = 0; i < 5; ++i)
         w->tmrTune_Timer();
@@ -242,7 +244,7 @@ TEST_F(ThrottleTest, ClosingOrStoppingMidTuneShutsTheThrottleAndKeepsTheLimits)
     w->CmdSelfTune->click();
     w->CmdSelfTune->click(); // "Stop" at once
     EXPECT_EQ(w->tuneState(), 0);
-    EXPECT_EQ(w->txtTHR1min->text(), "30.0") << "the limit reached stays";
+    EXPECT_EQ(w->txtTHR1min->text(), "29.8") << "the limit reached stays";
     controller.run(40);
     EXPECT_EQ(writes().back(), (Write{CTRL_THR1, 0}));
 

@@ -68,17 +68,29 @@ TEST_F(ParamChanges, AWindowCorrectsTheValueForEveryoneAfterIt)
     EXPECT_EQ(shown, (std::vector<std::string>{"main 211=3", "throttle 211=3"}));
 }
 
-// The teeth key holds 255 on every model; models 4 and 5 take it as the
-// roller's teeth.
-TEST_F(ParamChanges, TeethAreLimitedToWhatTheirKeyHolds)
+// The teeth are capped at 255 from model 4 on, which takes them as the
+// roller's teeth; below it 400 passes. Relays outside 0..255 are all off.
+TEST_F(ParamChanges, TeethAndRelaysFollowTheirOwnRules)
 {
-    for (const int model : {4, 5, 3, 1}) {
-        app.cfg.device_model = static_cast<std::int16_t>(model);
+    mainWindow.correctRelays = false;
+    const struct {
+        int model, key;
+        float asked, held;
+    } cases[] = {
+        {4, CTRL_TEETH, 400, 255}, {5, CTRL_TEETH, 400, 255}, {3, CTRL_TEETH, 400, 400},
+        {1, CTRL_TEETH, 400, 400}, {1, CTRL_TEETH, 100, 100}, {4, CTRL_RELAYS, 300, 0},
+        {1, CTRL_RELAYS, 300, 0},  {4, CTRL_RELAYS, -1, 0},    {4, CTRL_RELAYS, 255, 255},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + ": " + std::to_string(c.key) + "=" +
+                     std::to_string(c.asked));
+        app.cfg.device_model = static_cast<std::int16_t>(c.model);
         app.cfg.roller_teeth = 10;
-        link.SendParamValue(CTRL_TEETH, 400);
-        EXPECT_EQ(stored(CTRL_TEETH), 255) << model;
-        EXPECT_EQ(sent(), std::vector<std::string>{"206=255"});
-        EXPECT_EQ(app.cfg.roller_teeth, model >= 4 ? 255 : 10) << model;
+        link.SendParamValue(std::int16_t(c.key), c.asked);
+        EXPECT_EQ(stored(c.key), c.held);
+        EXPECT_EQ(sent(), std::vector<std::string>{std::to_string(c.key) + "=" +
+                                                   QString::number(c.held).toStdString()});
+        EXPECT_EQ(app.cfg.roller_teeth, c.key == CTRL_TEETH && c.model >= 4 ? 255 : 10);
     }
 }
 
@@ -163,6 +175,11 @@ TEST_F(ParamChanges, EveryValueIsBroughtToWhatItsKeyHolds)
         {CTRL_THR1, -3, 0, "0"},
         {CTRL_THR1, 100, 100, "100"},
         {CTRL_THR1, 40, 40, "40"},
+        // Between two counts: the nearer one's value is kept and sent.
+        {CTRL_THR1, 50, float(127 * double(100 / 255.0f)), "49.8039"},
+        {CTRL_THR1, 7, float(18 * double(100 / 255.0f)), "7.05882"},
+        {CTRL_BRAKE, 33.3f, float(341 * double(100 / 1023.0f)), "33.3333"},
+        {CTRL_PID_REF, 2500.3f, 2500.5f, "2500.5"},
         {CTRL_PID_REF, -100, 0, "0"},
         {CTRL_PID_REF, 20000, 16383.5f, "16383.5"},
         {CTRL_PID_REF, 16383.5f, 16383.5f, "16383.5"},

@@ -108,8 +108,9 @@ TEST_F(ParamFrames, ADifferingFrameIsAnsweredAndAskedAgain)
     EXPECT_TRUE(lines.contains("PC sends config"));
     EXPECT_EQ(lines.filter(">Resend: ").size(), 2);
     finishResend();
-    // Resent: every compared key off by more than its accuracy.
-    EXPECT_EQ(sent(), (std::vector<std::string>{"206=120", "218=40001", "&"}));
+    // Resent: every compared key off by more than its accuracy, as its
+    // nearest whole count (40001.5 goes out as 40002, halves to even).
+    EXPECT_EQ(sent(), (std::vector<std::string>{"206=120", "218=40002", "&"}));
     EXPECT_EQ(link.state.params.config_tries, 1);
     EXPECT_EQ(stored(206), 120) << "the program's copy stays";
     EXPECT_EQ(link.state.params.config_answered, 0);

@@ -39,6 +39,15 @@ namespace kv::run::test
 namespace
 {
 
+// The shown top-level window of type W, if any.
+template <typename W> W *shown()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = dynamic_cast<W *>(top); w && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 class SetPointLimits : public BenchRun
 {
 protected:
@@ -114,13 +123,6 @@ protected:
             }
         }
         return out;
-    }
-    template <typename W> static W *shown()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *w = dynamic_cast<W *>(top); w && w->isVisible())
-                return w;
-        return nullptr;
     }
     static void leave(QWidget *field)
     {
@@ -232,9 +234,8 @@ TEST_F(SetPointLimits, ScriptsSendOnlyWhatTheControllerReadsAsWritten)
         }
         EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
         ASSERT_EQ(got.size(), 1u);
-        // Truncated to a whole count: at most one count below.
-        EXPECT_NEAR(got[0], c.sent, scaleOf(c.key) * 1.001) << "reaches the bench as written";
-        EXPECT_LE(std::fabs(got[0]), std::fabs(c.sent) + 1e-9) << "never beyond what was written";
+        // The nearest whole count: at most half a count away.
+        EXPECT_NEAR(got[0], c.sent, scaleOf(c.key) * 0.5 + 1e-6) << "reaches the bench as written";
         if (c.key == 198) {
             EXPECT_EQ(cfg.rpm_ratio, float(c.sent));
         } else if (c.key == 199) {
@@ -381,9 +382,13 @@ TEST_F(SetPointLimits, StepSpeedFieldsTakeOnlyWhatTheStepTestTakes)
     EXPECT_EQ(app().store.read("kv1_38", "step_test", "max_rpm"), "3000");
 }
 
-// Every sender at each end of its key, just inside and just beyond: the
-// simulator receives the count of what the window shows and the program
-// keeps, or the value is refused with a message and nothing is sent.
+// Every sender at each end of its key, just inside and just beyond, and
+// between two counts: the simulator receives the nearest count of what the
+// window shows and the program keeps, or the value is refused with a
+// message and nothing is sent. Read back from the controller through the
+// PID configuration window and entered again as the box then shows it,
+// twice, the value moves neither in the simulator, nor in the box, nor in
+// the program's copy.
 TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
 {
     app().cfg.pid_rpm_step = 500;
@@ -434,6 +439,33 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
             return number(box);
         };
     };
+    // The configuration dialog opened from its menu: `edit` works its Brake
+    // Offset field, which is then left; what it shows is read.
+    const auto brakeOffset = [&](const std::function<void(QLineEdit *)> &edit) -> Shown {
+        double shownValue = NAN;
+        kv::common::test::answerNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<kv::config::frmConfiguration *>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "no configuration dialog";
+                modal->close();
+                return;
+            }
+            edit(dialog->txtBrakeOffset);
+            emit dialog->txtBrakeOffset->editingFinished();
+            shownValue = kv::common::readNumber(dialog->txtBrakeOffset->text());
+            dialog->reject();
+        });
+        w().menus.mnConfiguracion->trigger();
+        return [shownValue] { return shownValue; };
+    };
+    // The row of the key a grid case names first ("D4 100"), -1 for none.
+    const auto gridRow = [&](const char *text) {
+        const QString row = QString::fromLatin1(text).section(' ', 0, 0);
+        for (int r = 0; r < grid->grd->rowCount(); ++r)
+            if (grid->grd->item(r, 0)->text() == row)
+                return r;
+        return -1;
+    };
     const std::map<std::string, Send> senders = {
         {"panel steady", panelBox(panel->txtSteady)},
         {"panel target speed",
@@ -463,35 +495,19 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
          }},
         {"PID configuration grid",
          [&](const char *text) -> Shown {
-             // The row of the key the case names first: "D4 100".
-             const QString row = QString::fromLatin1(text).section(' ', 0, 0);
-             for (int r = 0; r < grid->grd->rowCount(); ++r)
-                 if (grid->grd->item(r, 0)->text() == row) {
-                     grid->grd->setCurrentCell(r, 2);
-                     QTest::keyClicks(grid->txtGrd, QString::fromLatin1(text).section(' ', 1));
-                     QTest::keyClick(grid->txtGrd, Qt::Key_Tab);
-                     return [&, r] { return kv::common::readNumber(grid->grd->item(r, 2)->text()); };
-                 }
-             ADD_FAILURE() << "no row " << row.toStdString();
-             return [] { return 0.0; };
+             const int r = gridRow(text);
+             if (r < 0) {
+                 ADD_FAILURE() << "no row for " << text;
+                 return [] { return 0.0; };
+             }
+             grid->grd->setCurrentCell(r, 2);
+             QTest::keyClicks(grid->txtGrd, QString::fromLatin1(text).section(' ', 1));
+             QTest::keyClick(grid->txtGrd, Qt::Key_Tab);
+             return [&, r] { return kv::common::readNumber(grid->grd->item(r, 2)->text()); };
          }},
         {"configuration dialog",
-         [&](const char *text) -> Shown {
-             double shownValue = NAN;
-             kv::common::test::answerNextModal([&](QWidget *modal) {
-                 auto *dialog = qobject_cast<kv::config::frmConfiguration *>(modal);
-                 if (!dialog) {
-                     ADD_FAILURE() << "no configuration dialog";
-                     modal->close();
-                     return;
-                 }
-                 dialog->txtBrakeOffset->setText(QString::fromLatin1(text));
-                 emit dialog->txtBrakeOffset->editingFinished();
-                 shownValue = kv::common::readNumber(dialog->txtBrakeOffset->text());
-                 dialog->reject();
-             });
-             w().menus.mnConfiguracion->trigger();
-             return [shownValue] { return shownValue; };
+         [&](const char *text) {
+             return brakeOffset([&](QLineEdit *field) { field->setText(QString::fromLatin1(text)); });
          }},
         {"throttle set-up",
          [&](const char *text) {
@@ -503,10 +519,48 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
              chosen = script(QByteArray("; set point\n") + text + "\n");
              QTest::mouseClick(seq->cmdOpen, Qt::LeftButton);
              runToEnd(*seq);
-             const double written = kv::common::readNumber(QString::fromLatin1(text).section('=', 1));
-             return [written] { return written; };
+             return [] { return NAN; }; // no box
          }},
     };
+    // The same senders entering again what their boxes show (a script runs
+    // again as written).
+    const auto retyped = [&](QLineEdit *box, const std::string &sender) {
+        return [&, box, sender](const char *) {
+            const QByteArray shownText = box->text().toLatin1();
+            return senders.at(sender)(shownText.constData());
+        };
+    };
+    const std::map<std::string, Send> again = {
+        {"panel steady", retyped(panel->txtSteady, "panel steady")},
+        {"panel target speed", retyped(panel->txtSteady, "panel steady")},
+        {"panel ramp start", retyped(panel->txtRAMP_RPM_ini, "panel ramp start")},
+        {"panel ramp end", retyped(panel->txtRAMP_RPM_end, "panel ramp end")},
+        {"panel ramp rate", retyped(panel->txtRAMP, "panel ramp rate")},
+        {"PID typed RPM", retyped(tabs.txtRPM, "PID typed RPM")},
+        {"PID typed brake", retyped(tabs.txtBrake, "PID typed brake")},
+        {"PID stepped brake", retyped(tabs.txtBrake, "PID typed brake")},
+        {"brake keys", retyped(tabs.txtRPM, "PID typed RPM")},
+        {"PID configuration grid",
+         [&](const char *text) {
+             const int r = gridRow(text);
+             const QByteArray shownText =
+                 QString::fromLatin1(text).section(' ', 0, 0).toLatin1() + ' ' +
+                 (r < 0 ? QByteArray() : grid->grd->item(r, 2)->text().toLatin1());
+             return senders.at("PID configuration grid")(shownText.constData());
+         }},
+        // The dialog opens on the program's copy; its field is left as it shows it.
+        {"configuration dialog", [&](const char *) { return brakeOffset([](QLineEdit *) {}); }},
+        {"throttle set-up", retyped(throttle->txtTHR1max, "throttle set-up")},
+        {"script", senders.at("script")},
+    };
+    // The controller's values read back, as the PID configuration window's
+    // Recall asks for them.
+    const auto readBack = [&] {
+        QTest::mouseClick(grid->cmdRecall, Qt::LeftButton);
+        run(3000, [&] { return program.link.state.params.config_answered != 0; });
+        run(200);
+    };
+    constexpr double kThr = double(100 / 255.0f), kBrk = double(100 / 1023.0f);
     const struct {
         const char *sender;
         int key;
@@ -520,6 +574,7 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
         {"panel steady", 210, "0", 0, 0},
         {"panel steady", 210, "1", 1, 2},
         {"panel steady", 210, "2500.5", 2500, 5000},
+        {"panel steady", 210, "2500.3", 2500, 5000},
         {"panel steady", 210, "16382", 16382, 32764},
         {"panel steady", 210, "16383", 16383, 32766},
         {"panel steady", 210, "16384", NAN, 0},
@@ -541,14 +596,16 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
         {"PID typed RPM", 210, "-1", 0, 0},
         {"PID typed RPM", 210, "0", 0, 0},
         {"PID typed RPM", 210, "2500.5", 2500, 5000},
+        {"PID typed RPM", 210, "2500.3", 2500, 5000},
         {"PID typed RPM", 210, "16383", 16383, 32766},
         {"PID typed RPM", 210, "16384", 16383, 32766},
         {"PID typed brake", 194, "-0.1", 0, 0},
         {"PID typed brake", 194, "0.1", 0.1, 1},
-        {"PID typed brake", 194, "99.9", 99.9, 1021},
+        {"PID typed brake", 194, "99.9", 99.9, 1022},
+        {"PID typed brake", 194, "33.3", 33.3, 341},
         {"PID typed brake", 194, "100", 100, 1023},
         {"PID typed brake", 194, "100.1", 100, 1023},
-        {"PID stepped brake", 194, "94", 99, 1012},
+        {"PID stepped brake", 194, "94", 99, 1013},
         {"PID stepped brake", 194, "96", 100, 1023},
         {"brake keys", 210, "15800", 16000, 32000},
         {"brake keys", 210, "16000", 16383, 32766},
@@ -559,13 +616,19 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
         {"PID configuration grid", 210, "D2 16383.5", 16383.5, 32767},
         {"PID configuration grid", 210, "D2 20000", 16383.5, 32767},
         {"PID configuration grid", 212, "D4 0", 0, 0},
+        {"PID configuration grid", 213, "D5 33.3", 85 * kThr, 85},
+        {"PID configuration grid", 194, "C2 33.3", 341 * kBrk, 341},
+        {"PID configuration grid", 210, "D2 2500.3", 2500.5, 5001},
         {"configuration dialog", 207, "-0.1", 0, 0},
-        {"configuration dialog", 207, "33.36", 33.4, 341},
+        {"configuration dialog", 207, "33.36", 33.4, 342},
+        {"configuration dialog", 207, "33.3", 33.3, 341},
         {"configuration dialog", 207, "100", 100, 1023},
         {"configuration dialog", 207, "100.1", 100, 1023},
         {"throttle set-up", 214, "-1", 0, 0},
-        {"throttle set-up", 214, "0.5", 0.5, 1},
-        {"throttle set-up", 214, "99.5", 99.5, 253},
+        {"throttle set-up", 214, "0.5", 0.4, 1},
+        {"throttle set-up", 214, "99.5", 99.6, 254},
+        {"throttle set-up", 214, "33.3", 33.3, 85},
+        {"throttle set-up", 214, "50", 49.8, 127},
         {"throttle set-up", 214, "100", 100, 255},
         {"throttle set-up", 214, "120", 100, 255},
         // A script refuses what its key cannot hold when it is read.
@@ -575,6 +638,12 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
         {"script", 210, "REF=16383.5", 16383.5, 32767},
         {"script", 210, "REF=16384", NAN, 0},
         {"script", 212, "THR=0", 0, 0},
+        // A script keeps the nearest count's value.
+        {"script", 212, "THR=50", 127 * kThr, 127},
+        {"script", 212, "THR=7", 18 * kThr, 18},
+        {"script", 212, "THR=33.3", 85 * kThr, 85},
+        {"script", 194, "BRAKE=33.3", 341 * kBrk, 341},
+        {"script", 210, "REF=2500.3", 2500.5, 5001},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.sender) + ": " + c.text);
@@ -600,16 +669,70 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
             continue;
         }
         EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
-        EXPECT_NEAR(shownValue, c.held, 1e-9) << "what the window shows";
+        if (!std::isnan(shownValue))
+            EXPECT_FLOAT_EQ(float(shownValue), float(c.held)) << "what the window shows";
         EXPECT_FLOAT_EQ(kept, float(c.held)) << "what the program keeps";
         ASSERT_FALSE(got.empty()) << "nothing sent";
         EXPECT_EQ(got.back(), c.count) << "what the simulator receives";
         EXPECT_EQ(got.back(), kv::chart::RawParameterValue(c.key, kept));
+        // The Recall shuts the throttle itself (the set-up panel's throttle
+        // bar goes to 0), so only the other keys are read back.
+        for (int pass = 1; pass <= 2 && c.key != 212; ++pass) {
+            SCOPED_TRACE(pass);
+            readBack();
+            const Shown readingAgain = again.at(c.sender)(c.text);
+            run(200);
+            const double shownAgain = readingAgain();
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+            if (!std::isnan(shownAgain))
+                EXPECT_FLOAT_EQ(float(shownAgain), float(c.held)) << "the box, left again";
+            EXPECT_FLOAT_EQ(program.link.ReadParam(std::int16_t(c.key)), float(c.held))
+                << "the program's copy";
+            EXPECT_EQ(sim->sim().params().raw(c.key), std::uint16_t(c.count))
+                << "the controller's count";
+        }
     }
     seq->close();
     grid->close();
     throttle->close();
     pid->close();
+}
+
+// A store written by another build, holding speeds their keys cannot hold,
+// loads as the keys hold them, and connecting sends those.
+class StoredSetPoints : public BenchRun
+{
+};
+
+TEST_F(StoredSetPoints, LoadAndConnectAsTheirKeysHoldThem)
+{
+    store("main", "model", "4");
+    store("KVX_data", "Config ID", "1234");
+    store("KVX_data", "Target RPM", "-100");
+    store("KVX_data", "Min RPM", "20000");
+    kv::benchsim::Config config;
+    config.model = 4;
+    begin(config);
+    sim->sim().params().setValue(key::kMinRpm, 3000);
+    EXPECT_EQ(program.link.ReadParam(key::kPidRef), 0.0f);
+    EXPECT_EQ(program.link.ReadParam(key::kMinRpm), 16383.5f);
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    run(3000, [&] { return s.params.config_answered != 0 && !program.link.resendSteps.busy(); });
+    run(200);
+    // Whatever went out for them is what their keys hold.
+    for (const auto &received : sim->sim().commands()) {
+        const Command &c = received.command;
+        if (c.kind != Command::Kind::ParamWrite)
+            continue;
+        const int raw = c.bytes[1] + 256 * c.bytes[2];
+        if (c.bytes[0] == key::kPidRef)
+            EXPECT_EQ(raw, 0);
+        if (c.bytes[0] == key::kMinRpm)
+            EXPECT_EQ(raw, 32767);
+    }
+    EXPECT_EQ(program.link.ReadParam(key::kPidRef), 0.0f);
+    EXPECT_EQ(program.link.ReadParam(key::kMinRpm), 16383.5f);
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "ParamHold.h"
+
+#include "NumberText.h"
+
+#include "chartcontrol/link/ConfigKeyTable.h"
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::common
+{
+namespace
+{
+
+constexpr float kNoValue = -999999.0f;
+constexpr float kRelaysMost = 255;
+constexpr double kCountMost = 32767;
+constexpr std::int16_t kTeethCapModel = 4;
+
+} // namespace
+
+float HeldParam(std::int16_t key, float value, std::int16_t model, int decimals)
+{
+    using namespace kv::chart;
+    if (value <= kNoValue || !IsConfigKey(key) || key == CTRL_LC_SCALE)
+        return value;
+    if (key == CTRL_RELAYS && !(value >= 0 && value <= kRelaysMost))
+        return 0;
+    if (key == CTRL_TEETH && model < kTeethCapModel)
+        return toSingle(std::clamp(std::nearbyint(double(value)), 0.0, kCountMost));
+    return toSingle(HeldValue(key, value, decimals));
+}
+
+SettingRange HeldWholeRange(int key, const char *meaning, double offset)
+{
+    const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);
+    return {meaning, std::max(std::ceil(span.least - offset), std::min(span.least, 0.0)),
+            std::floor(span.most - offset)};
+}
+
+} // namespace kv::common

@@ -1,0 +1,25 @@
+// What a controller parameter holds: every sender, the stored copy and the
+// link bring a value through here before it is shown, kept or sent.
+#pragma once
+
+#include "SettingRange.h"
+
+#include <cstdint>
+
+namespace kv::common
+{
+
+// `value` as the parameter `key` holds it on a controller of `model`,
+// written at `decimals` decimals (all when negative): the nearest whole
+// count of a table key, within what the key holds. The relays take a value
+// outside 0..255 as 0 (every relay off); the teeth are capped at 255 only
+// from model 4. An absent value, the load-cell scale (sent as its
+// magnitude) and keys outside the table stay as given.
+float HeldParam(std::int16_t key, float value, std::int16_t model, int decimals = -1);
+
+// What a field sending parameter `key` takes in whole numbers (`meaning`
+// names them in messages): what the key holds, less `offset`, which the
+// field adds before sending; never below 0 for a key that starts at 0.
+SettingRange HeldWholeRange(int key, const char *meaning, double offset = 0);
+
+} // namespace kv::common
