@@ -8,6 +8,7 @@
 #include "gaugecontrols/gauge.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 #include "mainapp/common/SettingRangeText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/ToolWindowFocus.h"
@@ -233,13 +234,15 @@ void frmRatio::cmdTerminar_Click()
                         .arg(lblRatio->text()));
         return;
     }
-    const float ratio = *shown;
     // A ratio the controller cannot hold is neither kept nor sent.
-    if (!kv::common::InRange(kv::common::kRpmRatioRange, ratio)) {
+    if (!kv::common::InRange(kv::common::kRpmRatioRange, *shown)) {
         app.warning(kv::common::NotInRange(lblRatio->text(), kv::common::kRpmRatioRange) +
                     QLatin1Char('.'));
         return;
     }
+    // Kept and sent as the ratio key holds it, at the window's decimals.
+    const float ratio =
+        kv::common::HeldParam(kv::chart::CTRL_RATIO, *shown, app.cfg.device_model, 3);
     env_.link.state.windows.tool_window_open = false;
     app.cfg.useclamp = 0;
     app.cfg.rpm_ratio = ratio;

@@ -8,6 +8,7 @@
 #include "WindowShot.h"
 
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/postrun/ObdRpm.h"
@@ -194,12 +195,17 @@ TEST_F(RatioBench, ContinueKeepsAndSendsOnlyARatioTheControllerHolds)
     ASSERT_LT(shown, 127);
     tool->cmdTerminar->click();
     EXPECT_EQ(ratioTool(), nullptr);
-    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, float(shown));
-    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_RATIO), float(shown));
+    // The nearest whole count of the ratio key to the ratio shown, kept,
+    // in the copy and in the controller alike.
+    const auto count = [](float ratio) {
+        return kv::chart::RawParameterValue(kv::chart::CTRL_RATIO, ratio);
+    };
+    EXPECT_NEAR(app().cfg.rpm_ratio, shown, 1.0 / 512 + 0.0005);
+    EXPECT_EQ(count(app().cfg.rpm_ratio), count(float(shown)));
+    EXPECT_EQ(count(program.link.ReadParam(kv::chart::CTRL_RATIO)), count(float(shown)));
     run(200);
     ASSERT_EQ(paramWrites(kv::benchsim::key::kRatio).size(), 1u);
-    EXPECT_EQ(sim->sim().params().raw(kv::benchsim::key::kRatio),
-              kv::chart::RawParameterValue(kv::chart::CTRL_RATIO, float(shown)));
+    EXPECT_EQ(sim->sim().params().raw(kv::benchsim::key::kRatio), count(float(shown)));
 }
 
 TEST_F(RatioBench, F7ThenContinueStoresTheRatioAndSendsNothingToAnOldModel)
@@ -216,8 +222,10 @@ TEST_F(RatioBench, F7ThenContinueStoresTheRatioAndSendsNothingToAnOldModel)
     ASSERT_NEAR(shown, 3, 0.05);
     tool->cmdTerminar->click();
     EXPECT_EQ(ratioTool(), nullptr);
-    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, shown);
-    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_RATIO), shown);
+    const float kept = kv::common::HeldParam(kv::chart::CTRL_RATIO, shown, 3, 3);
+    EXPECT_NEAR(kept, shown, 1.0 / 512 + 0.0005);
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, kept);
+    EXPECT_FLOAT_EQ(program.link.ReadParam(kv::chart::CTRL_RATIO), kept);
     run(200);
     EXPECT_TRUE(paramWrites(kv::benchsim::key::kRatio).empty()) << "model 3 keeps its own";
 }
