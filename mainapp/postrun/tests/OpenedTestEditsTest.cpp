@@ -276,10 +276,7 @@ TEST_F(OpenedTestsTest, PowerRangesAverageTheTestsOwnSamples)
 {
     openRuns({"A", "B"});
     w().menus.mnAverage->trigger();
-    kv::postrun::frmAverage *average = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
-            average = found;
+    kv::postrun::frmAverage *average = kv::test::ShownWindow<kv::postrun::frmAverage>();
     ASSERT_NE(average, nullptr);
     average->cmdAceptar->click();
     ASSERT_EQ(chart().testcount(), 3);
@@ -587,10 +584,7 @@ TEST_F(OpenedTestsTest, SamplesThatAreNotNumbersSpreadNowhere)
     kv::analysis::MakeCurrentTest(chart(), 0);
     const float roller = largest(channelOf(CH_ROLLER));
     w().menus.mnAverage->trigger();
-    kv::postrun::frmAverage *average = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
-            average = found;
+    kv::postrun::frmAverage *average = kv::test::ShownWindow<kv::postrun::frmAverage>();
     ASSERT_NE(average, nullptr);
     average->cmdAceptar->click();
     ASSERT_EQ(chart().testcount(), 3);

@@ -4,6 +4,7 @@
 // measured ratio, and an average with that run keeps its engine speeds
 // within the runs'. A stall measures no ratio: none is sent or stored.
 #include "BenchRun.h"
+#include "ShownWindow.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
@@ -140,10 +141,7 @@ TEST_P(EveryRatioSource, ARunArmedWhileTheRollerCoastsCalculatesItsEngineSpeedIn
     // Averaged with the first run: its engine speeds stay within theirs.
     const float peaks[] = {peak(0, kCalcEngine), peak(1, kCalcEngine)};
     w().menus.mnAverage->trigger();
-    kv::postrun::frmAverage *window = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *found = top->findChild<kv::postrun::frmAverage *>(); found && found->isVisible())
-            window = found;
+    kv::postrun::frmAverage *window = kv::test::ShownWindow<kv::postrun::frmAverage>();
     ASSERT_NE(window, nullptr);
     for (int i = 0; i < window->lst->topLevelItemCount(); ++i)
         window->lst->topLevelItem(i)->setCheckState(0, Qt::Checked);
