@@ -7,7 +7,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/SettingsIo.h"
 #include "mainapp/devicelink/DeviceLinkState.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 
 #include "chartcontrol/KVView38.h"
 
@@ -30,7 +30,7 @@ QString irKey(int i)
 } // namespace
 
 AuxLink::AuxLink(kv::common::App &app, AuxLinkLibrary &lib, Weather &w,
-                 kv::testdata::TestDataState &panel)
+                 kv::setup::TestDataState &panel)
     : library(lib), weather(w), ega_com(panel.ega_com), app_(app)
 {
 }

@@ -22,7 +22,7 @@ namespace kv::devicelink
 {
 struct LiveValues;
 }
-namespace kv::testdata
+namespace kv::setup
 {
 struct TestDataState;
 }
@@ -62,7 +62,7 @@ class AuxLink
 public:
     // The gas analyser's port is the set-up panel's value too.
     AuxLink(kv::common::App &app, AuxLinkLibrary &library, Weather &weather,
-            kv::testdata::TestDataState &panel);
+            kv::setup::TestDataState &panel);
 
     void AbrirAuxiliares();
     void AbrirEGA();

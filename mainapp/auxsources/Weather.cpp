@@ -25,7 +25,7 @@ const char *const kSimulatedLines[] = {"#22.12,082.28,025.4,078.60,083476,000001
 
 } // namespace
 
-Weather::Weather(kv::common::App &app, kv::testdata::TestDataState &panel)
+Weather::Weather(kv::common::App &app, kv::setup::TestDataState &panel)
     : weathermode(panel.weathermode), ws_retry(panel.ws_retry), app_(app)
 {
 }
@@ -200,9 +200,9 @@ QString Weather::WeatherMenuCaption() const
            (weather_com != 0 ? WeatherPortCaption() : QStringLiteral("OFF"));
 }
 
-kv::testdata::WeatherReading Weather::reading() const
+kv::setup::WeatherReading Weather::reading() const
 {
-    kv::testdata::WeatherReading r;
+    kv::setup::WeatherReading r;
     r.ws_temp = ws_temp;
     r.ws_humidity = ws_humidity;
     r.ws_pressure = ws_pressure;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "mainapp/devicelink/SerialHelpers.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 #include "platform/PortNames.h"
 
 #include <QString>
@@ -39,7 +39,7 @@ class Weather
 public:
     // The weather source and the re-connection switch are the set-up
     // panel's values.
-    Weather(kv::common::App &app, kv::testdata::TestDataState &panel);
+    Weather(kv::common::App &app, kv::setup::TestDataState &panel);
 
     void LoadWeatherSettings();
     void SaveWeatherSettings();
@@ -57,7 +57,7 @@ public:
     QString WeatherPortCaption() const;
     // "Weather Station: COM 4", "Weather Station: OFF".
     QString WeatherMenuCaption() const;
-    kv::testdata::WeatherReading reading() const;
+    kv::setup::WeatherReading reading() const;
 
     // The main window's weather entry and status picture.
     std::function<void(bool connected)> ActualizaEstadoWeather;

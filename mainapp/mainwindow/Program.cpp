@@ -10,7 +10,7 @@
 #include "mainapp/postrun/Exports.h"
 #include "mainapp/postrun/TestEdits.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 #include "mainapp/testfiles/TestFiles.h"
 
 #include "platform/Paths.h"

@@ -21,11 +21,11 @@ namespace kv::gaugewin
 {
 class GaugesWindows;
 }
-namespace kv::testdata
+namespace kv::setup
 {
 struct TestDataEnv;
 class frmTestData;
-} // namespace kv::testdata
+} // namespace kv::setup
 
 namespace kv::testfiles
 {
@@ -74,9 +74,9 @@ public:
     std::unique_ptr<kv::gaugewin::GaugesWindows> gauges;
     kv::devicelink::LinkMachine linkMachine{app, link};
     kv::devicelink::Relays relays{app, link};
-    std::unique_ptr<kv::testdata::TestDataEnv> testData;
+    std::unique_ptr<kv::setup::TestDataEnv> testData;
     // The test set-up panel while the gauges window shows it.
-    kv::testdata::frmTestData *testDataPanel() const;
+    kv::setup::frmTestData *testDataPanel() const;
     // What the configuration dialog reaches beyond its own folder.
     kv::config::ConfigHooks configurationHooks();
     std::unique_ptr<kv::testfiles::TestFiles> testFiles;

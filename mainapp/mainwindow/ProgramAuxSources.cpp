@@ -14,7 +14,7 @@
 #include "mainapp/common/Twips.h"
 #include "mainapp/common/UsageLog.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 
 #include <QAction>
 #include <QLabel>
@@ -26,7 +26,7 @@ namespace kv::mainwindow
 {
 
 struct AuxSources {
-    AuxSources(kv::common::App &app, kv::testdata::TestDataState &panel)
+    AuxSources(kv::common::App &app, kv::setup::TestDataState &panel)
         : library(kv::common::LibraryFolders()), weather(app, panel),
           aux(app, library, weather, panel)
     {
@@ -130,7 +130,7 @@ void Program::bindAuxSources()
 
     const auto showStation = singleWindow<kv::auxsources::frmWeatherStation>(
         [this, &w, &s] { return new kv::auxsources::frmWeatherStation(app, s.weather, &w); });
-    kv::testdata::TestDataHooks &t = testData->hooks;
+    kv::setup::TestDataHooks &t = testData->hooks;
     t.ShowWeatherStation = showStation;
     t.WeatherRead = w.hooks.WeatherRead;
     t.WeatherValues = [&weather] { return weather.reading(); };

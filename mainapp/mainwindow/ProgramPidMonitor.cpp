@@ -7,8 +7,8 @@
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/gauges/GaugesWindows.h"
-#include "mainapp/testdata/TestDataEnv.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/TestDataEnv.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include <QAction>
 #include <QPointer>
@@ -39,7 +39,7 @@ void Program::bindPidMonitor()
         // The set-up panel offers the step test once it has a recording time.
         QObject::connect(m->stab, &kv::devicelink::PidParamTabs::recTimeChanged, window.get(),
                          [this] {
-                             if (kv::testdata::frmTestData *panel = testDataPanel())
+                             if (kv::setup::frmTestData *panel = testDataPanel())
                                  panel->OfferStepTest();
                          });
         *monitor = m;

@@ -6,7 +6,7 @@
 #include "SingleWindow.h"
 
 #include "mainapp/controllerwin/frmRoadSimul.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 
 #include <QAction>
 #include <QMenu>

@@ -11,7 +11,7 @@
 #include "mainapp/automation/Automation.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 #include "mainapp/testfiles/TestFiles.h"
 
 #include <QAction>
@@ -177,15 +177,15 @@ void Program::bindRun()
             w.hooks.SelectTest(test);
     };
     h.TestDataEnable = [this](bool enabled) {
-        if (kv::testdata::frmTestData *panel = testDataPanel())
+        if (kv::setup::frmTestData *panel = testDataPanel())
             panel->SetEnable(enabled);
     };
     h.TestDataInertial = [this] {
-        if (kv::testdata::frmTestData *panel = testDataPanel())
+        if (kv::setup::frmTestData *panel = testDataPanel())
             panel->SelectInertialAfterTest();
     };
     h.TestDataName = [this](const QString &name) {
-        if (kv::testdata::frmTestData *panel = testDataPanel())
+        if (kv::setup::frmTestData *panel = testDataPanel())
             panel->ShowNextTestName(name);
     };
     h.ReportLater = [this](const QString &text) { warnLater(text); };

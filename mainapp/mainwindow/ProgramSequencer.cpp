@@ -10,8 +10,8 @@
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/TestDataEnv.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/TestDataEnv.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include <QAction>
 #include <QLabel>
@@ -31,7 +31,7 @@ void Program::bindSequencer()
         w.estado->setPanelVisible(QStringLiteral("sequencer"), visible);
     };
     h.TestDataStatus = [this](const QString &text, bool running) {
-        kv::testdata::frmTestData *panel = testDataPanel();
+        kv::setup::frmTestData *panel = testDataPanel();
         if (!panel)
             return;
         if (!text.isEmpty())
@@ -42,7 +42,7 @@ void Program::bindSequencer()
     };
     h.ScriptFileChanged = [this](const QString &file) {
         testData->state.seq_file_name = file;
-        if (kv::testdata::frmTestData *panel = testDataPanel())
+        if (kv::setup::frmTestData *panel = testDataPanel())
             panel->lblSequencerFile->setText(file);
     };
     h.ShowPopup = [&w](const QString &text) { w.ShowPopup(text); };

@@ -10,7 +10,7 @@
 #include "mainapp/automation/StepTestStatusWindow.h"
 #include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/common/NumberText.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 
 #include <QTimer>
 

@@ -7,25 +7,25 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmGauge.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include <QScrollBar>
 
 namespace kv::mainwindow
 {
 
-kv::testdata::frmTestData *Program::testDataPanel() const
+kv::setup::frmTestData *Program::testDataPanel() const
 {
     if (!gauges || !gauges->frame())
         return nullptr;
-    return qobject_cast<kv::testdata::frmTestData *>(gauges->frame()->frmTestData.data());
+    return qobject_cast<kv::setup::frmTestData *>(gauges->frame()->frmTestData.data());
 }
 
 void Program::bindTestData()
 {
-    using kv::testdata::frmTestData;
-    testData = std::make_unique<kv::testdata::TestDataEnv>(app, link, gauges->env.shared);
-    kv::testdata::TestDataHooks &h = testData->hooks;
+    using kv::setup::frmTestData;
+    testData = std::make_unique<kv::setup::TestDataEnv>(app, link, gauges->env.shared);
+    kv::setup::TestDataHooks &h = testData->hooks;
     h.VirtualKeyCode = [](const QKeyEvent &event) { return VirtualKeyCode(event); };
     h.ButtonPressed = [this](int source) { gauges->env.hooks.ButtonPressed(source); };
     h.CloseGaugesWindow = [this] { gauges->CloseGaugesWindow(); };
@@ -42,7 +42,7 @@ void Program::bindTestData()
         return new frmTestData(*testData, parent);
     };
     app.hooks.LoadWeatherSettings = [this] {
-        kv::testdata::LoadTestDataSettings(app, testData->state);
+        kv::setup::LoadTestDataSettings(app, testData->state);
     };
     link.hooks.ResetThrottleBar = [this] {
         if (frmTestData *panel = testDataPanel())

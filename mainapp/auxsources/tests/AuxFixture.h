@@ -8,7 +8,7 @@
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/devicelink/DeviceLinkState.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 
 #include "chartcontrol/KVView38.h"
 #include "platform/Paths.h"
@@ -79,7 +79,7 @@ protected:
     kv::common::App app{QString::fromStdString(home.configDir())};
     kv::chart::KVView38 chart;
     kv::channels::ChannelTable channels{app};
-    kv::testdata::TestDataState panel;
+    kv::setup::TestDataState panel;
     kv::devicelink::LiveValues live;
     Weather weather{app, panel};
     AuxLinkLibrary library{{QString::fromStdString(kv::platform::executableDir())}};

@@ -17,7 +17,7 @@
 #include "mainapp/gauges/frmBoxProperties.h"
 #include "mainapp/gauges/frmGauge.h"
 #include "mainapp/mainwindow/StatusPanels.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "ScopedEnv.h"
 #include "WindowShot.h"
@@ -65,7 +65,7 @@ protected:
         store("weather", "weather_com", QString::number(kStationPort));
         store("weather", "com_filter", "");
     }
-    kv::testdata::frmTestData *panel() { return program.testDataPanel(); }
+    kv::setup::frmTestData *panel() { return program.testDataPanel(); }
     // Model 4, armed with the gauges window streaming, the station talking
     // on its own and the set-up panel polling it.
     void armWithTheStation(double celsius, double humidity, double hPa)
@@ -336,7 +336,7 @@ TEST_F(AuxProgramTest, TheSetUpPanelsConfigButtonOpensTheStationWindow)
 {
     begin({});
     w().hooks.ShowGaugesWindow();
-    kv::testdata::frmTestData *p = panel();
+    kv::setup::frmTestData *p = panel();
     ASSERT_NE(p, nullptr);
     QTabBar *tabs = p->stab->tabBar();
     for (int i = 0; i < p->stab->count(); ++i)
@@ -352,7 +352,7 @@ TEST_F(AuxProgramTest, TheSetUpPanelsCorrectionFollowsTheStation)
 {
     begin({});
     w().hooks.ShowGaugesWindow();
-    kv::testdata::frmTestData *p = panel();
+    kv::setup::frmTestData *p = panel();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->optWeather[2]->isChecked());
     kv::common::SettingsState &c = app().cfg;
@@ -389,7 +389,7 @@ TEST_F(AuxProgramTest, TheGasAnalyserButtonsDriveTheSimulatedAnalyser)
     begin({});
     ASSERT_TRUE(run(8000, [this] { return program.link.state.link.link_state == 3; }));
     w().hooks.ShowGaugesWindow();
-    kv::testdata::frmTestData *p = panel();
+    kv::setup::frmTestData *p = panel();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->cmdStartStopEGA->isVisible());
     p->tmrWeather_Timer();

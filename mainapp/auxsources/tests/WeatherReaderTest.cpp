@@ -222,7 +222,7 @@ TEST_F(WeatherReaderTest, SettingsKeepTheirDefaultsAndComeBack)
     weather.ws_corr_temp = -1.5f;
     weather.ws_retry = false;
     weather.SaveWeatherSettings();
-    kv::testdata::TestDataState other;
+    kv::setup::TestDataState other;
     Weather again(app, other);
     again.LoadWeatherSettings();
     EXPECT_EQ(again.weather_com, 1000);

@@ -2,7 +2,7 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/TestDataEnv.h"
+#include "mainapp/setup/TestDataEnv.h"
 #include "mainapp/testgrid/MainTestGrid.h"
 
 #include <functional>

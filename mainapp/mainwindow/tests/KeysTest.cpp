@@ -5,7 +5,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmGauge.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 #include "platform/MonoClock.h"
 
 #include <QAction>
@@ -139,7 +139,7 @@ TEST_F(ProgramTest, PauseAndScrollLockSwitchTheBrakeModeInEveryWindow)
         if (dynamic_cast<kv::controllerwin::frmThrottle *>(top))
             throttle = top;
     ASSERT_NE(throttle, nullptr);
-    kv::testdata::frmTestData *setup = program.testDataPanel();
+    kv::setup::frmTestData *setup = program.testDataPanel();
     ASSERT_NE(setup, nullptr);
     ASSERT_NE(program.gauges->panel(), nullptr);
 

@@ -24,7 +24,7 @@
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmExport.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "PlacedCursor.h"
 #include "ShownWindow.h"
@@ -369,16 +369,16 @@ protected:
     void stepTestSetUp()
     {
         ASSERT_NO_FATAL_FAILURE(arm());
-        kv::testdata::frmTestData *panel = program.testDataPanel();
+        kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->optTestType[6]->isEnabled());
         panel->optTestType[6]->click();
-        using Check = void (kv::testdata::frmTestData::*)();
+        using Check = void (kv::setup::frmTestData::*)();
         for (const auto &[edit, value, check] :
              {std::tuple{panel->txtStepMinRPM, "2000",
-                         Check(&kv::testdata::frmTestData::txtStepMinRPM_Validate)},
-              {panel->txtStepMaxRPM, "3000", &kv::testdata::frmTestData::txtStepMaxRPM_Validate},
-              {panel->txtStepRPM, "500", &kv::testdata::frmTestData::txtStepRPM_Validate}}) {
+                         Check(&kv::setup::frmTestData::txtStepMinRPM_Validate)},
+              {panel->txtStepMaxRPM, "3000", &kv::setup::frmTestData::txtStepMaxRPM_Validate},
+              {panel->txtStepRPM, "500", &kv::setup::frmTestData::txtStepRPM_Validate}}) {
             edit->selectAll();
             QTest::keyClicks(edit, value);
             (panel->*check)(); // as the field loses the focus

@@ -4,7 +4,7 @@
 #include "ProgramFixture.h"
 
 #include "mainapp/controllerwin/frmRoadSimul.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,7 +57,7 @@ TEST_F(ProgramTest, SetUpPanelRoadButtonOpensTheRoadWindowOnce)
     store("main", "keep_gauges_window", "1");
     store("main", "enable_road_simulation", "1");
     w().Form_Load({});
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     program.app.cfg.device_model = 5;
     panel->UpdateKVxEnables(); // as when the controller names its model

@@ -8,8 +8,8 @@
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
-#include "mainapp/testdata/TestDataEnv.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/TestDataEnv.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
@@ -36,7 +36,7 @@ TEST_F(ProgramTest, TestDataPanelDocksInTheGaugesFrame)
     w().Form_Load({});
     kv::gaugewin::MDIgauge *frame = program.gauges->frame();
     ASSERT_NE(frame, nullptr);
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->parentWidget(), frame);
     EXPECT_TRUE(program.gauges->env.shared.frmTestData_in_gauges);
@@ -105,7 +105,7 @@ TEST_F(ProgramTest, ThePanelsCommentsButtonOpensTheCommentsEditor)
 {
     store("main", "keep_gauges_window", "1");
     w().Form_Load({});
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     panel->txtComments->setPlainText(QStringLiteral("dry"));
     kv::common::test::answerNextModal([](QWidget *modal) {
@@ -123,7 +123,7 @@ TEST_F(ProgramTest, AControllerPressWhileThePanelsCommentsAreEditedStartsNothing
 {
     store("main", "keep_gauges_window", "1");
     w().Form_Load({});
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     app().cfg.device_model = 3; // every press byte is a press
     int presses = 0;
@@ -147,7 +147,7 @@ TEST_F(ProgramTest, ThePanelsSequencerFrameShowsItsFileCaptionWithoutTheAmpersan
 {
     store("main", "keep_gauges_window", "1");
     w().Form_Load({});
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(app().lang_text(22), QStringLiteral("&File"));
     QStringList captions;
@@ -166,7 +166,7 @@ TEST_F(ProgramTest, ThePanelsCaptionsShowWholeForEveryTestType)
 {
     store("main", "keep_gauges_window", "1");
     w().Form_Load({});
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     app().cfg.device_model = 5; // a controller that runs every test type
     panel->LoadTestTypeFields();

@@ -8,7 +8,7 @@
 #include "mainapp/devicelink/DeviceLinkState.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "WaitUntil.h"
 
@@ -117,7 +117,7 @@ protected:
         store("step_test", "rec_time", "1");
         ASSERT_NO_FATAL_FAILURE(startConnected());
         ASSERT_NO_FATAL_FAILURE(arm());
-        kv::testdata::frmTestData *panel = program.testDataPanel();
+        kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->optTestType[6]->isEnabled());
         panel->optTestType[6]->click();

@@ -10,7 +10,7 @@
 #include "mainapp/automation/Automation.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/StepTest.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "WindowShot.h"
 
@@ -117,7 +117,7 @@ TEST_F(SequencedRecording, StartsNoDriverRun)
     ASSERT_NO_FATAL_FAILURE(startConnected());
     ASSERT_NO_FATAL_FAILURE(arm());
     ASSERT_TRUE(program.sequencer->SeqOpenFile(script));
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->optTestType[5]->isEnabled());
     panel->optTestType[5]->click(); // "Sequencer"

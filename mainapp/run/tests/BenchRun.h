@@ -10,7 +10,7 @@
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "BenchSimHarness.h"
 #include "ConsoleCommands.h"
@@ -144,7 +144,7 @@ protected:
                 return true;
             run(kTickMs);
             sinceMeasure_ += kTickMs;
-            kv::testdata::frmTestData *panel = program.testDataPanel();
+            kv::setup::frmTestData *panel = program.testDataPanel();
             if (sinceMeasure_ >= kMeasureMs && panel && panel->isVisible()) {
                 sinceMeasure_ = 0;
                 panel->tmrWeather_Timer();

@@ -11,7 +11,7 @@
 #include "mainapp/automation/StepTest.h"
 #include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/mainwindow/StatusPanels.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "WindowShot.h"
 
@@ -92,7 +92,7 @@ protected:
         ASSERT_TRUE(s.windows.gauges_open);
         if (stage == Stage::Armed)
             return;
-        kv::testdata::frmTestData *panel = program.testDataPanel();
+        kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
         if (stage == Stage::StepTest || stage == Stage::Ramp || stage == Stage::Sequencer) {
             const int type = stage == Stage::StepTest ? 6 : stage == Stage::Ramp ? 2 : 5;

@@ -13,7 +13,7 @@
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/postrun/frmAverage.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTypes.h"
@@ -61,7 +61,7 @@ protected:
     {
         press();
         ASSERT_TRUE(program.link.state.windows.gauges_open);
-        kv::testdata::frmTestData *panel = program.testDataPanel();
+        kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
         panel->tmrWeather->stop();
     }

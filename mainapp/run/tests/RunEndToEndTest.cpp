@@ -12,7 +12,7 @@
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmGauge.h"
 #include "mainapp/run/RunControl.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "BenchSimHarness.h"
 #include "Legibility.h"
@@ -190,7 +190,7 @@ TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
     kv::devicelink::DeviceLinkState &s = program.link.state;
     // The set-up panel has measured nothing yet: the clamp's ratio is 0
     // when the run starts and is measured during it.
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     panel->tmrWeather->stop();
     panel->txtRatio->setText(QStringLiteral("0"));
@@ -215,7 +215,7 @@ TEST_F(RunEndToEnd, TheSetUpPanelOfAnArmedBenchIsLegibleOnEveryTab)
 {
     arm();
     kv::gaugewin::MDIgauge *frame = program.gauges->frame();
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(panel, nullptr);
     panel->optWeather[2]->click(); // no station: it says so

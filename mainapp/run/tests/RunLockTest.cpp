@@ -10,7 +10,7 @@
 #include "mainapp/controllerwin/frmRoadSimul.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/run/frmMessage.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "WaitUntil.h"
 #include "WindowShot.h"
@@ -384,7 +384,7 @@ TEST_F(RunLock, AnAutomaticStartDuringATransferIsToldOnceAndStartsAfterIt)
     QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
     ASSERT_TRUE(road->transfer->running());
 
-    kv::testdata::frmTestData *setUp = program.testDataPanel();
+    kv::setup::frmTestData *setUp = program.testDataPanel();
     ASSERT_NE(setUp, nullptr);
     setUp->txtRPMini->setText(QString::number(s.live.auto_value - 200));
     setUp->txtRPMini_Validate();

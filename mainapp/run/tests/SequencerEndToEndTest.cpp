@@ -11,7 +11,7 @@
 #include "mainapp/automation/PlaybackPicture.h"
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/common/NumberText.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "ParamTable.h"
 #include "WindowShot.h"
@@ -76,10 +76,10 @@ protected:
     }
     std::size_t mark() const { return sim->sim().commands().size(); }
     // `text` opened as the script, "Sequencer" chosen in the set-up panel.
-    kv::testdata::frmTestData *scriptChosen(const QByteArray &text)
+    kv::setup::frmTestData *scriptChosen(const QByteArray &text)
     {
         seq().SeqOpenFile(script(text));
-        kv::testdata::frmTestData *panel = program.testDataPanel();
+        kv::setup::frmTestData *panel = program.testDataPanel();
         if (panel)
             panel->optTestType[5]->click(); // "Sequencer"
         return panel;
@@ -108,7 +108,7 @@ TEST_F(SequencerEndToEnd, StartButtonRunsAScriptThroughARecordedTest)
 {
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    kv::testdata::frmTestData *panel = scriptChosen("MODE=I\n"
+    kv::setup::frmTestData *panel = scriptChosen("MODE=I\n"
                                                     "REL7=ON\n"
                                                     "AUTO_STOP=ON\n"
                                                     "STOP_MODE=H\n"

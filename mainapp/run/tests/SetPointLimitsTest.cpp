@@ -13,7 +13,7 @@
 #include "mainapp/controllerwin/frmThrottle.h"
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "chartcontrol/link/ConfigKeyTable.h"
 
@@ -312,7 +312,7 @@ TEST_F(SetPointLimits, StepSpeedFieldsTakeOnlyWhatTheStepTestTakes)
     kv::devicelink::StepTestSettings &step = program.testData->state.step;
     step.step_rec_time = 1; // the step test is offered
     arm();
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->optTestType[6]->isEnabled());
     panel->optTestType[6]->click(); // "Step Test"
@@ -393,7 +393,7 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
 {
     app().cfg.pid_rpm_step = 500;
     arm(); // the set-up panel open
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     panel->stab->setCurrentIndex(panel->stab->count() - 1); // the test types
     w().menus.mnPIDmonitor->trigger();

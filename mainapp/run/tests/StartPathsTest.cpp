@@ -12,7 +12,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/run/frmMessage.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -115,7 +115,7 @@ protected:
         if (!s.windows.gauges_open)
             press();
         ASSERT_TRUE(run(2000, [&] { return s.windows.gauges_open && sim->sim().streaming(); }));
-        kv::testdata::frmTestData *panel = program.testDataPanel();
+        kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->optTestType[type]->isEnabled()) << type;
         panel->optTestType[type]->click();
@@ -173,7 +173,7 @@ TEST_F(StartPaths, EveryStartGivesTheTestTheSameSetUpAndChannelFactors)
     // The automatic start: the engine accelerates through the start value.
     run(5000);
     ASSERT_NO_FATAL_FAILURE(armWithType(0));
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     if (!panel->chkInicioAuto->isChecked())
         panel->chkInicioAuto->click();

@@ -13,7 +13,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/gauges/MDIgauge.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "WindowShot.h"
 
@@ -92,7 +92,7 @@ protected:
     }
     double engineRpm() { return sim->sim().model().engineRpm(); }
 
-    QPointer<kv::testdata::frmTestData> panel;
+    QPointer<kv::setup::frmTestData> panel;
 };
 
 class EveryBench : public StepTestBench, public ::testing::WithParamInterface<Bench>

@@ -13,8 +13,8 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
-#include "mainapp/testdata/TestDataEnv.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/TestDataEnv.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "WindowShot.h"
 
@@ -69,9 +69,9 @@ protected:
     }
     std::size_t writeCount() const { return sim->sim().commands().size(); }
     // The set-up panel with "Step Test" chosen, when the panel offers it.
-    kv::testdata::frmTestData *chooseStepTest()
+    kv::setup::frmTestData *chooseStepTest()
     {
-        kv::testdata::frmTestData *panel = program.testDataPanel();
+        kv::setup::frmTestData *panel = program.testDataPanel();
         if (panel && panel->optTestType[6]->isEnabled())
             panel->optTestType[6]->click();
         return panel;
@@ -92,7 +92,7 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
     begin();
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    kv::testdata::frmTestData *panel = chooseStepTest();
+    kv::setup::frmTestData *panel = chooseStepTest();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(app().cfg.test_type_mode, 6);
     if (auto *tabs = panel->findChild<QTabWidget *>())
@@ -227,7 +227,7 @@ TEST_F(StepTestRun, TheSavedFileHoldsOneStretchPerStepAtItsTarget)
     begin(false);
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    kv::testdata::frmTestData *panel = chooseStepTest();
+    kv::setup::frmTestData *panel = chooseStepTest();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(app().cfg.test_type_mode, 6);
     program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
@@ -320,7 +320,7 @@ TEST_F(StepTestRun, AGreyedStepTestSaysWhereItsRecordingTimeIsSet)
 {
     begin(false);
     arm();
-    kv::testdata::frmTestData *panel = program.testDataPanel();
+    kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     QRadioButton *stepTest = panel->optTestType[6];
     ASSERT_TRUE(panel->optTestType[5]->isEnabled()) << "a model 4 controller";

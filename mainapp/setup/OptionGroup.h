@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 // Checks option `index` and clears the others.
@@ -16,4 +16,4 @@ template <std::size_t N> void checkOnly(std::array<QRadioButton *, N> &options, 
         options[i]->setChecked(i == index);
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

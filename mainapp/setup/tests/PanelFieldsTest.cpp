@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-namespace kv::testdata::test
+namespace kv::setup::test
 {
 namespace
 {
@@ -194,4 +194,4 @@ TEST_F(TestDataTest, RendersOffscreen)
 }
 
 } // namespace
-} // namespace kv::testdata::test
+} // namespace kv::setup::test

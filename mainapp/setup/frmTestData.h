@@ -31,7 +31,7 @@ class QScrollBar;
 class QTabWidget;
 class QTimer;
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 class frmTestData : public QWidget,
@@ -243,4 +243,4 @@ private:
     bool linkWasUp_ = false;
 };
 
-} // namespace kv::testdata
+} // namespace kv::setup

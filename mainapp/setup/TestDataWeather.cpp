@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 using kv::common::FormatNum;
@@ -190,4 +190,4 @@ void frmTestData::cmdZeroEGA_Click()
         env_.hooks.EgaCommand(2);
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace kv::testdata::test
+namespace kv::setup::test
 {
 namespace
 {
@@ -360,4 +360,4 @@ TEST_F(TypesTest, WheelStepsTheSetPointsAndSliders)
 }
 
 } // namespace
-} // namespace kv::testdata::test
+} // namespace kv::setup::test

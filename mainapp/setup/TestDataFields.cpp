@@ -26,7 +26,7 @@
 
 #include <algorithm>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 using namespace kv::chart;
@@ -204,4 +204,4 @@ void frmTestData::RatioMeasurement()
         send(CTRL_RATIO, measured);
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

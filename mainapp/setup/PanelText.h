@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 // A language text, or the design caption while the table has none.
@@ -15,4 +15,4 @@ inline QString textOr(const kv::common::App &app, int n, const char *design)
     return text.isEmpty() ? QString::fromUtf8(design) : text;
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QWidget>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 inline const QColor kLightYellow(0xFF, 0xFF, 0xD0); // typed weather values
@@ -22,4 +22,4 @@ inline void setBoxColour(QWidget *w, const QColor &colour)
     w->setPalette(p);
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

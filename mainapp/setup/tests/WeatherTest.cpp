@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace kv::testdata::test
+namespace kv::setup::test
 {
 namespace
 {
@@ -206,4 +206,4 @@ TEST_F(WeatherTest, GasAnalyserButtons)
 }
 
 } // namespace
-} // namespace kv::testdata::test
+} // namespace kv::setup::test

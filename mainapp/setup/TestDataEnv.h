@@ -29,7 +29,7 @@ namespace kv::gaugewin
 struct GaugesShared;
 }
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 // The serial weather station as the panel sees it. The readings hold
@@ -113,4 +113,4 @@ struct TestDataEnv {
 // them), and the read-only ones of the other sources.
 void LoadTestDataSettings(kv::common::App &app, TestDataState &state);
 
-} // namespace kv::testdata
+} // namespace kv::setup

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 // Stop mode 2 is the reversed test, whose ramp falls.
@@ -49,4 +49,4 @@ QString ParamText(float value);
 // The number in a box, or nothing when the box is empty.
 std::optional<double> BoxNumber(const QString &text);
 
-} // namespace kv::testdata
+} // namespace kv::setup

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 double RampRate(double start, double end, double seconds, int stopmode)
@@ -80,4 +80,4 @@ std::optional<double> BoxNumber(const QString &text)
     return kv::common::readNumber(text);
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

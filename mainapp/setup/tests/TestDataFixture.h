@@ -7,8 +7,8 @@
 #include "mainapp/devicelink/tests/SimulatedController.h"
 
 #include "mainapp/gauges/GaugesEnv.h"
-#include "mainapp/testdata/TestDataEnv.h"
-#include "mainapp/testdata/frmTestData.h"
+#include "mainapp/setup/TestDataEnv.h"
+#include "mainapp/setup/frmTestData.h"
 
 #include "ParamTable.h"
 
@@ -30,7 +30,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 QT_END_NAMESPACE
 
-namespace kv::testdata::test
+namespace kv::setup::test
 {
 
 using Frame = std::pair<int, double>; // key, value
@@ -116,4 +116,4 @@ protected:
     kv::devicelink::test::SimulatedController controller{app, chart, link, clock};
 };
 
-} // namespace kv::testdata::test
+} // namespace kv::setup::test

@@ -31,7 +31,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 using namespace kv::chart;
@@ -353,4 +353,4 @@ void frmTestData::sendBox(std::int16_t key, const QLineEdit *box)
         send(key, static_cast<float>(*v));
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace kv::testdata
+namespace kv::setup
 {
 namespace
 {
@@ -425,4 +425,4 @@ QWidget *frmTestData::buildSideColumn()
     return side;
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

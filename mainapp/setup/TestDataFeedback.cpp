@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 using namespace kv::chart;
@@ -243,4 +243,4 @@ void frmTestData::SendControlValue(QWidget *control)
         send(CTRL_BRAKE, static_cast<float>(vBrake->value()), kSliderDecimals);
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

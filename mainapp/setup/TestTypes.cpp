@@ -25,7 +25,7 @@
 
 #include <cmath>
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 using namespace kv::chart;
@@ -520,4 +520,4 @@ void frmTestData::optStopMode_Click(int index)
     ApplyRampSettings();
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup

@@ -1,9 +1,9 @@
 // The panel's arithmetic without its window.
-#include "mainapp/testdata/SetPointRules.h"
+#include "mainapp/setup/SetPointRules.h"
 
 #include <gtest/gtest.h>
 
-namespace kv::testdata::test
+namespace kv::setup::test
 {
 namespace
 {
@@ -71,4 +71,4 @@ TEST(SetPointRules, AbsentParametersHaveNoText)
 }
 
 } // namespace
-} // namespace kv::testdata::test
+} // namespace kv::setup::test

@@ -3,7 +3,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/SettingsIo.h"
 
-namespace kv::testdata
+namespace kv::setup
 {
 
 void LoadTestDataSettings(kv::common::App &app, TestDataState &state)
@@ -18,4 +18,4 @@ void LoadTestDataSettings(kv::common::App &app, TestDataState &state)
     state.seq_file_name = io.direct("sequencer", "FileName", "");
 }
 
-} // namespace kv::testdata
+} // namespace kv::setup
