@@ -51,8 +51,8 @@ namespace kv::run
 class frmMessage;
 
 // Why a test ends: the operator's stop (Esc, the start button, the
-// automatic stop), a link lost while it runs, or the program closing.
-enum class EndCause { Stop, LinkLost, Closing };
+// automatic stop, the program closing), or a link lost while it runs.
+enum class EndCause { Stop, LinkLost };
 
 struct RunHooks {
     // Tests: recalculation, colours, grid cells, saving.

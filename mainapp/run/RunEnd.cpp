@@ -170,7 +170,7 @@ void RunControl::EndForClose()
 {
     kv::devicelink::DeviceLinkState &s = link_.state;
     if (s.run.test_running)
-        EndOfTest(EndCause::Closing);
+        EndOfTest();
     if (s.windows.seq_running)
         runHook(hooks.StopSequencer);
     tmrEndOfTest->stop();

@@ -215,7 +215,7 @@ void Interruption::loseTheLink()
     EXPECT_EQ(app().cfg.firmware_ver, firmware);
     EXPECT_EQ(w().estado->text("connect").contains(QStringLiteral("KV?")), false)
         << w().estado->text("connect").toStdString();
-    const std::vector<Command> after = since(c.fault == Fault::Restart ? 0 : back);
+    const std::vector<Command> after = since(back); // a restarted one heard none before
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Command &x) {
         return isLetter(x, 'V');
     })) << "the version asked again";
