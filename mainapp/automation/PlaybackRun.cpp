@@ -19,6 +19,7 @@ using kv::chart::CTRL_THR1;
 
 void SendPlaybackTarget(kv::devicelink::DeviceLink &link, const PlaybackTarget &target)
 {
+    const auto by = link.sentBy(kv::devicelink::Sender::Sequence);
     link.SendParamValue(CTRL_PID_REF, target.rpm);
     link.SendParamValue(CTRL_THR1, target.throttle);
 }
@@ -80,6 +81,7 @@ bool PlaybackRun::Start(std::int64_t nowMs)
     playing_ = false;
     if (playback_.seq_csv_rows() == 0)
         return false;
+    const auto by = link_.sentBy(kv::devicelink::Sender::Sequence);
     link_.SendParamValue(CTRL_MODE, 1);
     playback_.Rewind();
     startMs_ = nowMs;
@@ -104,6 +106,7 @@ bool PlaybackRun::Tick(std::int64_t nowMs)
 void PlaybackRun::Stop()
 {
     playing_ = false;
+    const auto by = link_.sentBy(kv::devicelink::Sender::Sequence);
     link_.SendParamValue(CTRL_MODE, 0);
     link_.SendParamValue(CTRL_THR1, 0);
 }

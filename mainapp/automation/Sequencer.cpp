@@ -197,6 +197,7 @@ bool Sequencer::StartSequencer(int mode)
     // A stopped profile keeps its timer until its last phase.
     if (seq_running() || timerOn_)
         return false;
+    link.OperatorActs();
     switch (mode) {
     case 0:
         SeqStartProfile();
@@ -326,6 +327,7 @@ void Sequencer::SeqStatus(const QString &text)
 
 void Sequencer::sendParam(int key, float value)
 {
+    const auto by = link.sentBy(kv::devicelink::Sender::Sequence);
     link.SendParamValue(std::int16_t(key), value);
 }
 
@@ -450,8 +452,8 @@ void Sequencer::bindScriptEnv()
     e.ChannelValue = [this](int code) { return link.state.live.ch_value[std::size_t(code & 0xFF)]; };
     e.LinkStreaming = [this] { return link.state.link.link_state == 4; };
     e.RequestRecord = [this] {
-        if (app.chart)
-            app.chart->PortOutput(QStringLiteral("D"), 1);
+        const auto by = link.sentBy(kv::devicelink::Sender::Sequence);
+        link.SendLetters(QStringLiteral("D"));
     };
     e.TestRunning = [this] { return link.state.run.test_running; };
     e.PostCountRunning = [this] { return link.state.run.post_count_left != 0; };

@@ -85,6 +85,7 @@ StepTest::StepTest(kv::common::App &app, kv::devicelink::DeviceLink &link,
 void StepTest::ResetStepTarget()
 {
     step_target = settings_.step_min_rpm;
+    const auto by = link_.sentBy(kv::devicelink::Sender::Sequence);
     link_.SendParamValue(kv::chart::CTRL_PID_REF, settings_.step_min_rpm);
     link_.SendParamValue(kv::chart::CTRL_MODE, 1);
 }
@@ -281,6 +282,7 @@ void StepTest::endOfStep(std::int32_t pos)
     step_target = kv::common::toInteger(double(step_target) + settings_.step_rpm_step);
     // A target past Max is never sent: the test ends there.
     if (step_target <= settings_.step_max_rpm) {
+        const auto by = link_.sentBy(kv::devicelink::Sender::Sequence);
         link_.SendParamValue(kv::chart::CTRL_PID_REF, step_target);
         return;
     }

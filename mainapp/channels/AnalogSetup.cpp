@@ -37,7 +37,8 @@ int frequencyByte(double chfreq)
 void ChannelTable::SendCommandF(int a, int b, int c)
 {
     // Each character carries one byte of the file codec.
-    app.chart->PortOutput(kv::common::fromFileBytes(commandF(a, b, c)), 5);
+    if (app.hooks.SendLetters)
+        app.hooks.SendLetters(kv::common::fromFileBytes(commandF(a, b, c)), 5);
 }
 
 void ChannelTable::SendAnalogSetup(int row)
@@ -55,7 +56,8 @@ void ChannelTable::RequestChannelConfig()
     if (!portOpen())
         return;
     chlist_request = -1;
-    app.chart->PortOutput(QStringLiteral("C"), 1);
+    if (app.hooks.SendLetters)
+        app.hooks.SendLetters(QStringLiteral("C"), 1);
 }
 
 int ChannelTable::LimitFrequencies()

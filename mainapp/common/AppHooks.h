@@ -30,6 +30,9 @@ struct SettingsHooks {
     std::function<void()> UpdateCOM0caption;
     // The program's stored value of a controller parameter (-999999: none).
     std::function<float(int key)> ReadParam;
+    // Letter commands to the controller (the first `len` bytes), through
+    // the device link's gate.
+    std::function<void(const QString &letters, short len)> SendLetters;
     // Main window.
     std::function<void()> UpdatePanels;
     std::function<void()> UpdateLossesSetting;
@@ -53,6 +56,7 @@ struct SettingsHooks {
                 KV_HOOK(MainEnumComs),
                 KV_HOOK(UpdateCOM0caption),
                 KV_HOOK(ReadParam),
+                KV_HOOK(SendLetters),
                 KV_HOOK(UpdatePanels),
                 KV_HOOK(UpdateLossesSetting),
                 KV_HOOK(UpdateManualButton),

@@ -43,9 +43,8 @@ frmConfiguration::frmConfiguration(kv::common::App &app, kv::common::Dialogs &di
     sender = owner->findChild<TeethFrameSender *>(QString(), Qt::FindDirectChildrenOnly);
     if (!sender)
         sender = new TeethFrameSender(
-            [&app](char byte) {
-                if (app.chart)
-                    app.chart->PortOutput(kv::common::fromFileBytes(QByteArray(1, byte)), 1);
+            [&link](char byte) {
+                link.SendLetters(kv::common::fromFileBytes(QByteArray(1, byte)), 1);
             },
             owner);
     buildLayout();

@@ -80,7 +80,8 @@ void TableTransfer::begin(Table table, std::vector<int> values)
 
 bool TableTransfer::refused() const
 {
-    return link_.state.run.test_running;
+    const kv::devicelink::DeviceLinkState &s = link_.state;
+    return s.run.test_running || s.windows.seq_running;
 }
 
 void TableTransfer::send(Table table, std::vector<int> values)
@@ -124,11 +125,13 @@ void TableTransfer::flush()
 
 void TableTransfer::secureMode(int on)
 {
+    const auto by = link_.sentBy(kv::devicelink::Sender::Transfer);
     link_.SetSecureMode(static_cast<std::int16_t>(on));
 }
 
 void TableTransfer::sendParam(int value)
 {
+    const auto by = link_.sentBy(kv::devicelink::Sender::Transfer);
     link_.SendParamValue(static_cast<std::int16_t>(key()), static_cast<float>(value));
 }
 
@@ -162,7 +165,8 @@ void TableTransfer::startVerify()
         setState(State::Verifying);
         flush();
     }
-    chart_.PortOutput(brake ? QStringLiteral("L") : QStringLiteral("K"), 1);
+    const auto by = link_.sentBy(kv::devicelink::Sender::Transfer);
+    link_.SendLetters(brake ? QStringLiteral("L") : QStringLiteral("K"));
     index_ = 0;
     expectRecord();
 }

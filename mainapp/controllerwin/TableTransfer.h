@@ -52,8 +52,8 @@ public:
     // The overlay was closed: a running transfer ends at once.
     void stop();
     bool running() const { return wait_ != Wait::None; }
-    // While a test records, the controller's bytes belong to the recording:
-    // no transfer starts.
+    // While a test records or a sequence runs, the controller's stream is
+    // theirs: no transfer starts.
     bool refused() const;
 
     State state() const { return state_; }

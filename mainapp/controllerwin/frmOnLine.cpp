@@ -199,8 +199,7 @@ void frmOnLine::cmdChannels_Click()
 {
     grd->setRowCount(0);
     env_.link.state.link.chlist_lock = 0;
-    if (env_.app.chart)
-        env_.app.chart->PortOutput(QStringLiteral("C"), 1);
+    env_.link.SendLetters(QStringLiteral("C"));
 }
 
 void frmOnLine::resizeEvent(QResizeEvent *event)

@@ -227,10 +227,8 @@ void frmPIDConfiguration::cmdRecall_Click()
 void frmPIDConfiguration::cmdVersion_Click()
 {
     env_.link.state.identity.fw_version_text.clear();
-    if (KVView38 *chart = env_.app.chart) {
-        chart->PortOutput(QStringLiteral("S"), 1);
-        chart->PortOutput(QStringLiteral("V"), 1);
-    }
+    env_.link.SendLetters(QStringLiteral("S"));
+    env_.link.SendLetters(QStringLiteral("V"));
     tmr_FWversion->setInterval(1000);
     tmr_FWversion->start();
 }

@@ -533,7 +533,8 @@ bool frmRoadSimul::refusedWhileRecording()
     if (!transfer->refused())
         return false;
     env_.dialogs.warning(
-        QStringLiteral("A test is running: the tables cannot be sent or verified now."),
+        QStringLiteral("A test or a sequence is running: the tables cannot be sent or "
+                       "verified now."),
         windowTitle(), this);
     return true;
 }

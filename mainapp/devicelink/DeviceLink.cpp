@@ -11,11 +11,15 @@ namespace kv::devicelink
 DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
 {
     app_.hooks.ReadParam = [this](int key) { return ReadParam(static_cast<std::int16_t>(key)); };
+    app_.hooks.SendLetters = [this](const QString &letters, short len) {
+        SendLetters(letters, len);
+    };
 }
 
 DeviceLink::~DeviceLink()
 {
     app_.hooks.ReadParam = nullptr;
+    app_.hooks.SendLetters = nullptr;
 }
 
 void DeviceLink::Oncom()
@@ -40,14 +44,6 @@ void DeviceLink::deliver(std::uint8_t byte, std::int64_t ms)
     // The owner may let go of the stream from inside its own call.
     const auto owner = streamOwner;
     owner(byte);
-}
-
-void DeviceLink::ReleaseStream()
-{
-    if (!streamOwner)
-        return;
-    streamOwner = nullptr;
-    kv::common::runHook(hooks.StreamReleased);
 }
 
 RxContext DeviceLink::rxContext() const

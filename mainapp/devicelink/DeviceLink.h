@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ByteDecoder.h"
+#include "CommandGate.h"
 #include "DeviceLinkHooks.h"
 #include "DeviceLinkState.h"
 #include "ParamWindow.h"
@@ -16,8 +17,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace kv::common
 {
@@ -37,6 +40,10 @@ public:
 
     DeviceLinkState state;
     DeviceLinkHooks hooks;
+    // Every command to the controller passes it.
+    CommandGate gate{state};
+    // The commands sent while the result lives are `sender`'s.
+    CommandGate::SentBy sentBy(Sender sender) { return {gate, sender}; }
     ParamWindows windows;
     ByteDecoder decoder{*this};
     // The resent parameters and the request after them, spaced in time.
@@ -51,8 +58,16 @@ public:
     // A table transfer owns the byte stream while it runs; cleared when it
     // ends, however it ends.
     std::function<void(std::uint8_t byte)> streamOwner;
-    // The owner lets go: the decoder has the stream again (StreamReleased).
+    // The owner lets go: the decoder has the stream again (StreamReleased),
+    // and what waited for the transfer goes out.
     void ReleaseStream();
+
+    // Letter commands (the first `len` bytes of `letters`), through the gate.
+    void SendLetters(const QString &letters, short len = 1);
+    // The operator arms, starts or sets a value: a hold after a loss ends,
+    // and the parameters it kept from the controller are brought in step
+    // (never a set point or a mode).
+    void OperatorActs();
 
     // Live values and sample rows.
     void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override;
@@ -157,9 +172,23 @@ private:
     void askAgainAfterResend();
     // The program's value of a key as the controller is given it.
     float controllerValue(std::int16_t key) const;
-    void resendParam(std::int16_t key);
+    void resendParam(std::int16_t key, Sender sender);
     void adoptControllerValues(bool all);
     bool freshParamCopy() const;
+    // True when the gate lets the command out now.
+    bool admit(std::optional<std::int16_t> key, float value, const QString &letters = {},
+               short len = 0);
+    void withholdResend();
+
+    // Commands kept until a table transfer ends.
+    struct Waiting {
+        Sender sender;
+        std::optional<std::int16_t> key;
+        float value;
+        QString letters;
+        short len;
+    };
+    std::vector<Waiting> waiting_;
 
     kv::common::App &app_;
     std::minstd_rand configIds_;

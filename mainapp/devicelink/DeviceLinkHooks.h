@@ -64,6 +64,8 @@ struct DeviceLinkHooks {
     std::function<void(std::uint8_t id)> NetworkAck;
     // A table transfer let go of the byte stream, however it ended.
     std::function<void()> StreamReleased;
+    // A command was refused: the status bar says why.
+    std::function<void(const QString &text)> CommandRefused;
 
     kv::common::HookList hookList() const
     {
@@ -97,7 +99,8 @@ struct DeviceLinkHooks {
                 KV_HOOK(ConfigDialogModel),
                 KV_HOOK(NetworkAnswer),
                 KV_HOOK(NetworkAck),
-                KV_HOOK(StreamReleased)};
+                KV_HOOK(StreamReleased),
+                KV_HOOK(CommandRefused)};
     }
 };
 

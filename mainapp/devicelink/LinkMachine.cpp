@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
 namespace kv::devicelink
@@ -34,10 +35,10 @@ bool LinkMachine::liveConsumer() const
            w.gauges_open || w.frmThrottle_open;
 }
 
-void LinkMachine::send(const char *letter)
+void LinkMachine::send(const char *letter, Sender sender)
 {
-    if (app_.chart != nullptr)
-        app_.chart->PortOutput(QString::fromLatin1(letter), 1);
+    const auto by = link_.sentBy(sender);
+    link_.SendLetters(QString::fromLatin1(letter));
 }
 
 void LinkMachine::progress(int item, const QString &text)
@@ -62,7 +63,7 @@ void LinkMachine::SetLinkState(int request)
         probe_tries = 3;
     } else if (request == 1) {
         if (l.link_state < 3 && probe_tries > 0) {
-            send("S");
+            send("S", Sender::Handshake);
             probe_deadline = nowMs() + kProbeSpacingMs;
             --probe_tries;
         }
@@ -71,14 +72,14 @@ void LinkMachine::SetLinkState(int request)
         if (liveConsumer()) {
             request = 4;
             if (l.link_state != 4) {
-                send("R");
+                send("R", Sender::Stream);
                 link_.state.live.auto_value = 0;
                 link_.state.live.roller_rpm = 0;
             }
         } else {
             request = 3;
             if (l.link_state != 3)
-                send("S");
+                send("S", Sender::Stream);
         }
     }
     const int old = l.link_state;
@@ -128,6 +129,10 @@ void LinkMachine::LinkTimeout()
     if (now <= link_.state.link.link_deadline || (l.link_state == 1 && !probesSpent))
         return;
     closeProgress();
+    // From here on nothing but the handshake goes out: what the run's end
+    // would send is owed until the controller is back.
+    if (l.connected != 0)
+        link_.gate.LinkLost();
     if (link_.hooks.LinkLost)
         link_.hooks.LinkLost(link_.decoder.arrivalMs());
     SetLinkState(0);
@@ -221,7 +226,7 @@ void LinkMachine::poll()
     case Phase::AfterChannels:
         if (app_.cfg.device_model >= 4) {
             progress(10, QStringLiteral("FW VERSION?"));
-            send("V");
+            send("V", Sender::Handshake);
             waitFor(Phase::AfterVersion, kAfterCommandMs);
         } else {
             finishHandshake();
@@ -259,7 +264,7 @@ void LinkMachine::askChannels()
 {
     progress(10, QStringLiteral("Channels?"));
     link_.state.link.chlist_lock = 0;
-    send("C");
+    send("C", Sender::Handshake);
     waitFor(Phase::AfterChannels, kAfterChannelsMs);
 }
 
@@ -275,6 +280,12 @@ void LinkMachine::finishHandshake()
 {
     phase_ = Phase::Idle;
     link_.state.link.link_deadline = nowMs() + kLinkDeadlineMs;
+    // A loss ended what the program drove: the first command is the
+    // stop's closed throttle.
+    if (link_.gate.LinkBack()) {
+        const auto by = link_.sentBy(Sender::Stop);
+        link_.SendParamValue(kv::chart::CTRL_THR1, 0);
+    }
     SetLinkState(2);
     if (connect_details)
         progress(10, QStringLiteral("(End)"));
@@ -282,8 +293,11 @@ void LinkMachine::finishHandshake()
         closeProgress();
     link_.decoder.shared.bytes_arrived = -1;
     const WindowFlags &w = link_.state.windows;
-    if (w.gauges_open)
+    if (w.gauges_open) {
+        // The panel shows the controller again; it drives nothing by it.
+        const auto by = link_.sentBy(Sender::Panel);
         runHook(hooks.UpdateKVxEnables);
+    }
     if (w.frmPIDMonitor_open) {
         runHook(hooks.PIDMonitorChannels);
         link_.BroadcastAllParams();
@@ -319,7 +333,7 @@ void LinkMachine::tmrRun_Timer()
     const bool tool = link_.state.windows.tool_window_open;
     if (link_.state.run.test_running || l.link_state == 4) {
         if (!tool)
-            send("R");
+            send("R", Sender::Stream);
     } else if (!tool) {
         if (arrived != 0) {
             if (!link_.state.windows.frmAutoComms_open)

@@ -6,6 +6,7 @@
 // to call it again.
 #pragma once
 
+#include "CommandGate.h"
 #include "DeviceLinkState.h"
 
 #include <QString>
@@ -87,7 +88,7 @@ public:
 private:
     enum class Phase { Idle, Identity, TimeoutPause, AfterChannels, AfterVersion, Inquiry };
 
-    void send(const char *letter);
+    void send(const char *letter, Sender sender);
     void progress(int item, const QString &text);
     void closeProgress();
     void identityWaited(bool timedOut);

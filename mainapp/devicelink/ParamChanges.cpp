@@ -60,6 +60,9 @@ void DeviceLink::SendParam(std::int16_t &key, float &value, int decimals)
         value = 0.0f;
     }
     value = kv::common::HeldParam(key, value, app_.cfg.device_model, decimals);
+    // Refused or kept for later: nothing shown, kept or sent now.
+    if (!admit(key, value))
+        return;
     {
         const OwnBroadcast own(ownBroadcast_);
         BroadcastParam(key, value);
@@ -135,8 +138,10 @@ void DeviceLink::SendDeviceOptions()
 void DeviceLink::InquiryConfig()
 {
     state.params.config_answered = 0;
-    if (state.link.port_open && app_.chart != nullptr)
-        app_.chart->PortOutput(QStringLiteral("&"), 1);
+    if (state.link.port_open) {
+        const auto by = sentBy(Sender::Handshake);
+        SendLetters(QStringLiteral("&"));
+    }
 }
 
 void DeviceLink::SetDeviceModel(std::int16_t model)

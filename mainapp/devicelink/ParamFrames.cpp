@@ -161,14 +161,21 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
         logLine(QStringLiteral("KVx: BAD CONTENTS!"));
         NewConfigId();
         connecting(7, QStringLiteral("Bad KV5 contents"));
-        answerBySending();
+        if (gate.held())
+            withholdResend();
+        else
+            answerBySending();
     } else {
         logLine({});
         logLine(QStringLiteral("KVx: its config is OK"));
         connecting(7, QStringLiteral("Frame OK"));
         SaveConfigHistory();
         CheckParamDefaults();
-        if (CompareDeviceConfig() != 0) {
+        const bool differs = CompareDeviceConfig() != 0;
+        if (differs && gate.held()) {
+            // Back after a loss: nothing is resumed until the operator acts.
+            withholdResend();
+        } else if (differs) {
             connecting(7, QStringLiteral("Send Newer Data"));
             answerBySending();
         } else {
@@ -194,6 +201,7 @@ void DeviceLink::answerBySending()
 {
     logLine({});
     logLine(QStringLiteral("PC sends config"));
+    const auto by = sentBy(Sender::Handshake);
     connecting(7, QStringLiteral("Resend Frame. New ID=") + plainSingle(ReadParam(CTRL_CONFIG_ID)));
     std::int16_t onlyDiffs = -1;
     ResendConfig(onlyDiffs);
@@ -344,7 +352,7 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
             continue;
         // Sent in its turn, as the program's copy then holds it; the log
         // line is written now.
-        resendSteps.then([this, key] { resendParam(key); });
+        resendSteps.then([this, key, sender = gate.sender()] { resendParam(key, sender); });
         if (onlyDiffs != 0)
             logLine(toNextZone(QStringLiteral(">Resend: ") + hex(key) + QLatin1Char('\t') +
                                fitted(chart.GetConfigName(key), 25) + QLatin1Char('\t') +
@@ -364,10 +372,11 @@ float DeviceLink::controllerValue(std::int16_t key) const
     return key == CTRL_LC_SCALE && program > kNoValue ? std::fabs(program) : program;
 }
 
-void DeviceLink::resendParam(std::int16_t key)
+void DeviceLink::resendParam(std::int16_t key, Sender sender)
 {
     const float program = controllerValue(key);
-    if (app_.chart != nullptr && program > kNoValue)
+    const auto by = sentBy(sender);
+    if (app_.chart != nullptr && program > kNoValue && admit(key, program))
         app_.chart->SendCommand(key, program);
 }
 

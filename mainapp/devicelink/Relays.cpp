@@ -75,6 +75,7 @@ void Relays::MostrarRelays(std::int16_t mask)
 void Relays::RelayTimers()
 {
     const std::int64_t now = kv::platform::nowMs();
+    const auto by = link_.sentBy(Sender::Automatic);
     for (int n = 0; n < 8; ++n)
         if (relay_off_at[n] > 0 && now >= relay_off_at[n]) {
             relay_off_at[n] = 0;

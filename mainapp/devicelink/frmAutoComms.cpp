@@ -200,7 +200,8 @@ void frmAutoComms::probe()
     app_.cfg.firmware_ver = -1;
     if (opened) {
         showCandidate(app_.lang_text(376), kGrey);
-        chart.PortOutput(QStringLiteral("S"), 1);
+        const auto by = link_.sentBy(Sender::Handshake);
+        link_.SendLetters(QStringLiteral("S"));
     } else {
         showCandidate(app_.lang_text(377), kRed);
         current_ = nullptr;

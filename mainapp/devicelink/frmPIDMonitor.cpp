@@ -377,10 +377,8 @@ void frmPIDMonitor::lblFW_ver_Click()
 {
     lblFW_ver->clear();
     link_.state.identity.fw_version_text.clear();
-    if (app_.chart != nullptr) {
-        app_.chart->PortOutput(QStringLiteral("S"), 1);
-        app_.chart->PortOutput(QStringLiteral("V"), 1);
-    }
+    link_.SendLetters(QStringLiteral("S"));
+    link_.SendLetters(QStringLiteral("V"));
 }
 
 void frmPIDMonitor::mouseWheelChanged(bool on)

@@ -19,8 +19,15 @@ GaugesWindows::GaugesWindows(kv::common::App &app, kv::common::Dialogs &dialogs,
     : env(app, dialogs, link)
 {
     AlarmHooks &a = env.alarms.hooks;
-    a.SendParam = [this](std::int16_t key, float value) { env.link.SendParamValue(key, value); };
-    a.SetRelay = [&relays](int bit, bool on) { relays.SetRelay(bit, on); };
+    using kv::devicelink::Sender;
+    a.SendParam = [this](std::int16_t key, float value) {
+        const auto by = env.link.sentBy(Sender::Automatic);
+        env.link.SendParamValue(key, value);
+    };
+    a.SetRelay = [this, &relays](int bit, bool on) {
+        const auto by = env.link.sentBy(Sender::Automatic);
+        relays.SetRelay(bit, on);
+    };
     a.BroadcastRelays = [this, &relays] {
         if (!env.link.state.windows.frmPIDConfiguration_open)
             return;
@@ -29,8 +36,10 @@ GaugesWindows::GaugesWindows(kv::common::App &app, kv::common::Dialogs &dialogs,
         env.link.BroadcastParam(key, word);
     };
     a.RequestRecord = [this] {
-        if (env.app.chart)
-            env.app.chart->PortOutput(QStringLiteral("D"), 1);
+        {
+            const auto by = env.link.sentBy(Sender::Automatic);
+            env.link.SendLetters(QStringLiteral("D"));
+        }
         if (env.link.hooks.LeerValoresAux)
             env.link.hooks.LeerValoresAux(-1);
     };

@@ -449,7 +449,10 @@ bool frmMain::AbrirPuerto(int port, bool /*noMessage*/)
     comEntries.uncheckAll();
     app.frmMain.cargando = loading;
     l.port_open = oGraphs->PortOpen(std::int16_t(port)) != 0;
-    oGraphs->PortOutput(QStringLiteral("S"), 1);
+    {
+        const auto by = link.sentBy(kv::devicelink::Sender::Handshake);
+        link.SendLetters(QStringLiteral("S"));
+    }
     if (l.port_open)
         app.cfg.main_comm = std::int16_t(port);
     comEntries.mark(port, l.port_open);

@@ -196,8 +196,10 @@ void frmMain::UpdateLossesSetting()
 void frmMain::QueryUnload()
 {
     // The controller stops streaming before the link closes.
-    if (link.state.link.port_open && link.state.link.link_state == 4)
-        oGraphs->PortOutput(QStringLiteral("S"), 1);
+    if (link.state.link.port_open && link.state.link.link_state == 4) {
+        const auto by = link.sentBy(kv::devicelink::Sender::Stream);
+        link.SendLetters(QStringLiteral("S"));
+    }
     oGraphs->PortClose();
     link.state.link.port_open = false;
     runHook(hooks.CerrarOBD);

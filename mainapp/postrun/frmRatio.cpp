@@ -305,8 +305,10 @@ void frmRatio::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    if (env_.app.chart)
-        env_.app.chart->PortOutput(QStringLiteral("S"), 1);
+    {
+        const auto by = env_.link.sentBy(kv::devicelink::Sender::Stream);
+        env_.link.SendLetters(QStringLiteral("S"));
+    }
     env_.link.state.windows.frmRatio_open = false;
     if (env_.SetLinkState)
         env_.SetLinkState();

@@ -125,9 +125,11 @@ void RunControl::arm()
         return;
     if (hooks.StatusComment)
         hooks.StatusComment(app_.lang_text(154));
+    link_.OperatorActs();
     gauges_.env.shared.gauges_only = false;
     link_.state.rows.sample_pos = -1;
     link_.state.rows.frame_pos = 0;
+    const auto by = link_.sentBy(kv::devicelink::Sender::Arming);
     gauges_.ShowGaugesWindow();
 }
 
@@ -177,6 +179,8 @@ void RunControl::startRequest()
     const kv::common::SettingsState &cfg = app_.cfg;
     if (cfg.automatic_start != 0)
         CloseMessage();
+    link_.OperatorActs();
+    const auto by = link_.sentBy(kv::devicelink::Sender::Arming);
     gauges_.env.shared.gauges_only = false;
     if (cfg.test_type_mode == 1 && cfg.steady_inertia_on != 0) {
         link_.SendParamValue(kv::chart::CTRL_MODE, 0);
@@ -268,9 +272,11 @@ void RunControl::StartOfTest()
     if (hooks.StatusComment)
         hooks.StatusComment(app_.lang_text(176));
     if (s.link.port_open) {
-        chart.PortOutput(QStringLiteral("R"), 1);
+        const auto by = link_.sentBy(kv::devicelink::Sender::Stream);
+        link_.SendLetters(QStringLiteral("R"));
         runHook(hooks.EnableRunTimer);
     }
+    const auto by = link_.sentBy(kv::devicelink::Sender::Arming);
     if (kv::gaugewin::MDIgauge *frame = gauges_.ShowGaugesWindow(QStringLiteral("running")))
         frame->mode = QStringLiteral("running");
     if (hooks.ReportLater)

@@ -50,6 +50,8 @@ void RunControl::tmrEndOfTest_Timer()
     tmrEndOfTest->stop();
     if (app_.cfg.keep_gauges <= 0)
         return;
+    // The kept panel goes back to its inertial run by itself.
+    const auto by = link_.sentBy(kv::devicelink::Sender::Panel);
     if (hooks.TestDataEnable)
         hooks.TestDataEnable(true);
     runHook(hooks.TestDataInertial);
@@ -90,6 +92,7 @@ void RunControl::EndOfTest(EndCause cause)
     if (!s.run.test_running || ending_)
         return;
     ending_ = true;
+    const auto by = link_.sentBy(kv::devicelink::Sender::Stop);
     kv::chart::KVView38 &chart = *app_.chart;
     const kv::common::SettingsState &cfg = app_.cfg;
     stopTheStopTimer();

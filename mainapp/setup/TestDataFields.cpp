@@ -200,8 +200,10 @@ void frmTestData::RatioMeasurement()
     lblCalcRatio->setText(kv::common::FormatNum(measured, 3));
     // No measurement yet: the ratio in force stays, in the program and in
     // the controller.
-    if (optPinza[0]->isChecked() && measured != 0)
+    if (optPinza[0]->isChecked() && measured != 0) {
+        const auto by = env_.link.sentBy(kv::devicelink::Sender::Ratio);
         send(CTRL_RATIO, measured);
+    }
 }
 
 } // namespace kv::setup

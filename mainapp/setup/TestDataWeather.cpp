@@ -93,8 +93,10 @@ void frmTestData::tmrWeather_Timer()
 
     const bool up = linkUp();
     // The link went down under a throttle opened by hand: it closes.
-    if (linkWasUp_ && !up && env_.link.ReadParam(kv::chart::CTRL_THR1) > 0)
+    if (linkWasUp_ && !up && env_.link.ReadParam(kv::chart::CTRL_THR1) > 0) {
+        const auto by = env_.link.sentBy(kv::devicelink::Sender::Stop);
         send(kv::chart::CTRL_THR1, 0);
+    }
     linkWasUp_ = up;
     if (env_.link.state.link.link_state >= 1) {
         RatioMeasurement();

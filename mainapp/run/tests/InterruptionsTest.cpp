@@ -9,6 +9,7 @@
 #include "mainapp/automation/Automation.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/StepTest.h"
+#include "mainapp/automation/frmSequencer.h"
 #include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/setup/frmTestData.h"
@@ -31,24 +32,34 @@ namespace
 {
 
 enum class Fault { Cut, Restart, Noise, Close };
-enum class Stage { Idle, Armed, Inertial, StepTest, Ramp, Sequencer };
+enum class Stage { Idle, Armed, Inertial, StepTest, Ramp, Sequencer, Profile };
 
 struct Case {
     Fault fault;
     Stage stage;
+    // Options, "Keep Gauges visible": the set-up panel stays open throughout.
+    bool gaugesKept = false;
 };
 
 std::string caseName(const Case &c)
 {
     static const char *const faults[] = {"Cut", "Restart", "Noise", "Close"};
-    static const char *const stages[] = {"Idle", "Armed", "Inertial", "StepTest", "Ramp",
-                                         "Sequencer"};
-    return std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)];
+    static const char *const stages[] = {"Idle", "Armed",     "Inertial", "StepTest",
+                                         "Ramp", "Sequencer", "Profile"};
+    return std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)] +
+           (c.gaugesKept ? "_GaugesKept" : "");
 }
 
+// A test records at the stage.
 bool recording(Stage stage)
 {
-    return stage != Stage::Idle && stage != Stage::Armed;
+    return stage != Stage::Idle && stage != Stage::Armed && stage != Stage::Profile;
+}
+
+// The program drives the bench at the stage: a loss owes it a closed throttle.
+bool driven(Stage stage)
+{
+    return recording(stage) || stage == Stage::Profile;
 }
 
 class Interruption : public BenchRun, public ::testing::WithParamInterface<Case>
@@ -75,6 +86,7 @@ protected:
         QDir().mkpath(folder);
         app().cfg.test_folder = folder;
         app().cfg.popup_message = 0;
+        app().cfg.keep_gauges = GetParam().gaugesKept ? 1 : 0;
     }
 
     // Brings the bench to `stage` through the start button and the set-up
@@ -88,6 +100,20 @@ protected:
         ASSERT_GE(model, 4);
         if (stage == Stage::Idle)
             return;
+        if (stage == Stage::Profile) {
+            // From the sequencer window, the bench idle: into its braked
+            // phase at full throttle.
+            w().menus.mnSequencer->trigger();
+            kv::automation::frmSequencer *win = program.sequencer->window();
+            ASSERT_NE(win, nullptr);
+            win->tabs->setCurrentIndex(0);
+            win->tbRun->trigger();
+            ASSERT_TRUE(program.sequencer->seq_running());
+            ASSERT_TRUE(step(5000, [this] {
+                return sim->sim().params().value(key::kMode) == 2;
+            })) << "the profile brakes";
+            return;
+        }
         arm();
         ASSERT_TRUE(s.windows.gauges_open);
         if (stage == Stage::Armed)
@@ -128,7 +154,9 @@ protected:
     // Controller time; the sequencer's timer ticks in a sequencer stage.
     bool step(int ms, const std::function<bool()> &until)
     {
-        return GetParam().stage == Stage::Sequencer ? runSeq(ms, until) : run(ms, until);
+        const Stage stage = GetParam().stage;
+        return stage == Stage::Sequencer || stage == Stage::Profile ? runSeq(ms, until)
+                                                                    : run(ms, until);
     }
     void pass(int ms)
     {
@@ -222,19 +250,42 @@ void Interruption::loseTheLink()
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Command &x) {
         return isLetter(x, '&');
     })) << "the parameters asked again";
-    // Nothing the run drove is resumed.
+    // After the handshake, the stop's closed throttle comes first where the
+    // program drove the bench, and nothing else: no set point, mode, ratio
+    // or resend until the operator acts.
+    const auto firstWrite = std::find_if(after.begin(), after.end(), [](const Command &x) {
+        return x.kind == Command::Kind::ParamWrite;
+    });
+    if (driven(c.stage)) {
+        ASSERT_NE(firstWrite, after.end()) << "the throttle closed";
+        EXPECT_TRUE(isWrite(*firstWrite, kv::chart::CTRL_THR1) && raw(*firstWrite) == 0)
+            << "first write: key " << int(firstWrite->bytes[0]) << " = " << raw(*firstWrite);
+        EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0) << "no throttle left open";
+    }
     for (const Command &x : after) {
-        EXPECT_FALSE(isWrite(x, kv::chart::CTRL_MODE) && raw(x) != 0) << "a brake mode resent";
-        EXPECT_FALSE(isWrite(x, kv::chart::CTRL_THR1) && raw(x) != 0) << "a throttle resent";
+        if (x.kind == Command::Kind::ParamWrite) {
+            EXPECT_TRUE(isWrite(x, kv::chart::CTRL_THR1) && raw(x) == 0)
+                << "sent without the operator: key " << int(x.bytes[0]) << " = " << raw(x);
+        }
     }
     if (c.fault == Fault::Restart) {
         EXPECT_EQ(sim->sim().params().value(key::kMode), 0) << "the new controller brakes nothing";
+    }
+    // The operator arms: the set-up panel's set points go out again.
+    if (!s.windows.gauges_open && c.stage != Stage::Sequencer) {
+        const std::size_t armed = sim->sim().commands().size();
+        press();
+        pass(500);
+        const std::vector<Command> set = since(armed);
+        EXPECT_TRUE(std::any_of(set.begin(), set.end(), [](const Command &x) {
+            return isWrite(x, kv::chart::CTRL_MODE);
+        })) << "the type's mode sent as the operator arms";
     }
     EXPECT_EQ(app().cfg.test_type_mode, typeChosen) << "the type chosen stays";
     EXPECT_TRUE(benchRatioOrNone(app().cfg.rpm_ratio)) << app().cfg.rpm_ratio;
 
     if (!recording(c.stage)) {
-        EXPECT_EQ(linkLostMessages(), 0) << told.join('\n').toStdString();
+        EXPECT_EQ(linkLostMessages(), driven(c.stage) ? 1 : 0) << told.join('\n').toStdString();
         return;
     }
     // The test keeps the rows received before the loss, saved as any test
@@ -351,6 +402,13 @@ INSTANTIATE_TEST_SUITE_P(
             for (const Stage st : {Stage::Idle, Stage::Armed, Stage::Inertial, Stage::StepTest,
                                    Stage::Ramp, Stage::Sequencer})
                 cases.push_back({f, st});
+        // A profile from the sequencer window, and the set-up panel kept
+        // open through a loss.
+        for (const Fault f : {Fault::Cut, Fault::Restart})
+            for (const Stage st : {Stage::Armed, Stage::Inertial, Stage::StepTest, Stage::Ramp,
+                                   Stage::Profile})
+                cases.push_back({f, st, true});
+        cases.push_back({Fault::Cut, Stage::Profile});
         return cases;
     }()),
     [](const auto &info) { return caseName(info.param); });

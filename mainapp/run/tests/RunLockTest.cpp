@@ -130,8 +130,9 @@ protected:
                 return box;
         return nullptr;
     }
-    // Parameter writes other than the table's and protected mode's while
-    // the table of `key` went to the simulator.
+    // Parameter writes (their keys) other than the table's and protected
+    // mode's, and letters (their bytes), while the table of `key` went to
+    // the simulator.
     std::vector<int> keysWithin(int key) const
     {
         const auto &all = sim->sim().commands();
@@ -144,8 +145,9 @@ protected:
         std::vector<int> keys;
         for (std::size_t i = first; i < last; ++i) {
             const Command &c = all[i].command;
-            if (c.kind == Command::Kind::ParamWrite && c.bytes[0] != key &&
-                c.bytes[0] != kv::chart::CTRL_SECURE_MODE)
+            if ((c.kind == Command::Kind::ParamWrite && c.bytes[0] != key &&
+                 c.bytes[0] != kv::chart::CTRL_SECURE_MODE) ||
+                c.kind == Command::Kind::Letter)
                 keys.push_back(c.bytes[0]);
         }
         return keys;
@@ -227,7 +229,7 @@ TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
     EXPECT_FALSE(road->transfer->running());
     EXPECT_FALSE(bool(program.link.streamOwner));
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].endsWith("A test is running: the tables cannot be sent or verified now."))
+    EXPECT_TRUE(asked[0].endsWith("the tables cannot be sent or verified now."))
         << asked[0].toStdString();
     run(500);
     EXPECT_TRUE(paramWrites(kv::chart::CTRL_SECURE_MODE).empty());
@@ -343,6 +345,33 @@ TEST_F(RunLock, StartHeldByATableTransferRecordsOnceItHasEnded)
     EXPECT_EQ(road->lblstate->text(), "OK!");
     EXPECT_EQ(paramWrites(kv::chart::CTRL_ROAD_TABLE).size(), 16u) << "the marker and 15 values";
     EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    road->close();
+}
+
+// Armed, the brake map goes out alone: the keep-alive stays out of it, the
+// operator's throttle key is refused in the status bar, and an alarm's
+// closed throttle waits for its end.
+TEST_F(RunLock, ABrakeMapSentWhileArmedCarriesNothingElse)
+{
+    arm();
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+    run(2500); // two keep-alive ticks
+    QTest::keyClick(&w(), Qt::Key_F9);
+    EXPECT_TRUE(w().estado->text(QStringLiteral("comment"))
+                    .startsWith("A table transfer is running: nothing else is sent"))
+        << w().estado->text(QStringLiteral("comment")).toStdString();
+    program.gauges->env.alarms.AlarmAction(2, 1); // an alarm closes the throttle
+    ASSERT_TRUE(run(60000, [&] { return !road->transfer->running(); }));
+    run(1500);
+    EXPECT_EQ(road->lblstate->text(), "OK!");
+    EXPECT_EQ(paramWrites(kv::chart::CTRL_BRAKE_TABLE).size(), 769u) << "the marker and 768 values";
+    EXPECT_EQ(keysWithin(kv::chart::CTRL_BRAKE_TABLE), std::vector<int>{});
+    const std::vector<Command> throttle = paramWrites(kv::chart::CTRL_THR1);
+    ASSERT_EQ(throttle.size(), 1u) << "the alarm's, not the refused key's";
+    EXPECT_EQ(throttle[0].bytes[1] + 256 * throttle[0].bytes[2], 0);
     road->close();
 }
 

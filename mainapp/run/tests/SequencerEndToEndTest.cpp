@@ -10,6 +10,7 @@
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/PlaybackPicture.h"
 #include "mainapp/automation/frmSequencer.h"
+#include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/setup/frmTestData.h"
 
@@ -213,6 +214,37 @@ TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)
             relays.push_back(c.bytes[1]);
     }
     EXPECT_EQ(relays, std::vector<int>{0}) << "every relay off at the end";
+    win->close();
+}
+
+// The start button while a profile runs: arming and starting send it no
+// brake mode or set point (its phase keeps the brake at full throttle), and
+// the status bar says why.
+TEST_F(SequencerEndToEnd, ArmingAndStartingUnderARunningProfileSendItNothing)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    w().menus.mnSequencer->trigger();
+    kv::automation::frmSequencer *win = seq().window();
+    ASSERT_NE(win, nullptr);
+    win->tabs->setCurrentIndex(0);
+    win->tbRun->trigger();
+    runSeq(500);
+    ASSERT_EQ(sim->sim().params().value(key::kMode), 1) << "phase 0 holds the speed";
+    const std::size_t from = mark();
+    press();
+    ASSERT_TRUE(s.windows.gauges_open) << "armed";
+    EXPECT_TRUE(w().estado->text(QStringLiteral("comment")).startsWith("A sequence is running"))
+        << w().estado->text(QStringLiteral("comment")).toStdString();
+    run(300); // the profile's clock stands: what goes out is the start button's
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(300);
+    EXPECT_TRUE(writes(from).empty()) << show(writes(from));
+    EXPECT_EQ(sim->sim().params().value(key::kMode), 1);
+    EXPECT_TRUE(seq().seq_running()) << "the profile goes on";
+    runSeq(2000);
+    expectFrames(writes(from), {{200, 12000}, {193, 900}, {205, 2}}); // its next phase
     win->close();
 }
 

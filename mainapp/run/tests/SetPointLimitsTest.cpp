@@ -669,8 +669,9 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
             continue;
         }
         EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
-        if (!std::isnan(shownValue))
+        if (!std::isnan(shownValue)) {
             EXPECT_FLOAT_EQ(float(shownValue), float(c.held)) << "what the window shows";
+        }
         EXPECT_FLOAT_EQ(kept, float(c.held)) << "what the program keeps";
         ASSERT_FALSE(got.empty()) << "nothing sent";
         EXPECT_EQ(got.back(), c.count) << "what the simulator receives";
@@ -684,8 +685,9 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
             run(200);
             const double shownAgain = readingAgain();
             EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
-            if (!std::isnan(shownAgain))
+            if (!std::isnan(shownAgain)) {
                 EXPECT_FLOAT_EQ(float(shownAgain), float(c.held)) << "the box, left again";
+            }
             EXPECT_FLOAT_EQ(program.link.ReadParam(std::int16_t(c.key)), float(c.held))
                 << "the program's copy";
             EXPECT_EQ(sim->sim().params().raw(c.key), std::uint16_t(c.count))
@@ -726,10 +728,12 @@ TEST_F(StoredSetPoints, LoadAndConnectAsTheirKeysHoldThem)
         if (c.kind != Command::Kind::ParamWrite)
             continue;
         const int raw = c.bytes[1] + 256 * c.bytes[2];
-        if (c.bytes[0] == key::kPidRef)
+        if (c.bytes[0] == key::kPidRef) {
             EXPECT_EQ(raw, 0);
-        if (c.bytes[0] == key::kMinRpm)
+        }
+        if (c.bytes[0] == key::kMinRpm) {
             EXPECT_EQ(raw, 32767);
+        }
     }
     EXPECT_EQ(program.link.ReadParam(key::kPidRef), 0.0f);
     EXPECT_EQ(program.link.ReadParam(key::kMinRpm), 16383.5f);

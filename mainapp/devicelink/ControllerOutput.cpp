@@ -1,0 +1,79 @@
+// What goes out to the controller: every command passes the gate, which
+// sends it, keeps it until a table transfer ends, or drops it.
+#include "DeviceLink.h"
+
+#include "mainapp/common/App.h"
+
+#include "chartcontrol/KVView38.h"
+
+#include <cmath>
+
+namespace kv::devicelink
+{
+
+bool DeviceLink::admit(std::optional<std::int16_t> key, float value, const QString &letters,
+                       short len)
+{
+    switch (gate.judge(key, value, bool(streamOwner))) {
+    case CommandGate::Verdict::Send:
+        if (gate.sender() == Sender::Operator)
+            OperatorActs();
+        return true;
+    case CommandGate::Verdict::Wait:
+        // The latest of a key or a letter stands for all before it.
+        std::erase_if(waiting_, [&](const Waiting &w) {
+            return w.key == key && (key || w.letters == letters);
+        });
+        waiting_.push_back({gate.sender(), key, value, letters, len});
+        return false;
+    case CommandGate::Verdict::Refuse:
+        if (hooks.CommandRefused)
+            hooks.CommandRefused(gate.refusal());
+        return false;
+    case CommandGate::Verdict::Drop:
+        return false;
+    }
+    return false;
+}
+
+void DeviceLink::SendLetters(const QString &letters, short len)
+{
+    if (app_.chart != nullptr && admit(std::nullopt, 0, letters, len))
+        app_.chart->PortOutput(letters, len);
+}
+
+void DeviceLink::ReleaseStream()
+{
+    if (!streamOwner)
+        return;
+    streamOwner = nullptr;
+    for (const Waiting &w : std::exchange(waiting_, {})) {
+        const auto by = sentBy(w.sender);
+        if (w.key)
+            SendParamValue(*w.key, w.value);
+        else
+            SendLetters(w.letters, w.len);
+    }
+    kv::common::runHook(hooks.StreamReleased);
+}
+
+void DeviceLink::OperatorActs()
+{
+    if (!gate.OperatorActs() || !gate.TakeWithheldResend() || app_.chart == nullptr)
+        return;
+    std::int16_t onlyDiffs = -1;
+    const auto by = sentBy(Sender::Handshake);
+    ResendConfig(onlyDiffs, [](std::int16_t key) { return !CommandGate::DrivesTheBench(key); });
+}
+
+void DeviceLink::withholdResend()
+{
+    logLine({});
+    logLine(QStringLiteral("Resend withheld: the link is back after a loss"));
+    connecting(7, QStringLiteral("OK"));
+    gate.ResendWithheld();
+    app_.chart->SetConfig(kv::chart::CFG_END_OF_FRAME_OK, 0, 0);
+    state.params.config_answered = -1;
+}
+
+} // namespace kv::devicelink
