@@ -73,8 +73,9 @@ TEST(RatioRules, ContinueTakesOnlyARatioShown)
     for (const auto &c : cases) {
         const std::optional<float> r = ContinueRatio(c.shown);
         ASSERT_EQ(r.has_value(), c.stored.has_value()) << c.shown;
-        if (r)
+        if (r) {
             EXPECT_FLOAT_EQ(*r, *c.stored) << c.shown;
+        }
     }
 }
 

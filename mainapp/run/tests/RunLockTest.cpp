@@ -363,6 +363,7 @@ TEST_F(RunLock, ABrakeMapSentWhileArmedCarriesNothingElse)
     EXPECT_TRUE(w().estado->text(QStringLiteral("comment"))
                     .startsWith("A table transfer is running: nothing else is sent"))
         << w().estado->text(QStringLiteral("comment")).toStdString();
+    kv::test::SaveShot(w(), "key-refused-during-a-transfer");
     program.gauges->env.alarms.AlarmAction(2, 1); // an alarm closes the throttle
     ASSERT_TRUE(run(60000, [&] { return !road->transfer->running(); }));
     run(1500);

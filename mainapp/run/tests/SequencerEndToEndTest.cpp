@@ -236,6 +236,7 @@ TEST_F(SequencerEndToEnd, ArmingAndStartingUnderARunningProfileSendItNothing)
     ASSERT_TRUE(s.windows.gauges_open) << "armed";
     EXPECT_TRUE(w().estado->text(QStringLiteral("comment")).startsWith("A sequence is running"))
         << w().estado->text(QStringLiteral("comment")).toStdString();
+    kv::test::SaveShot(w(), "armed-under-a-profile");
     run(300); // the profile's clock stands: what goes out is the start button's
     press();
     ASSERT_TRUE(s.run.test_running);
