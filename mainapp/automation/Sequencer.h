@@ -49,6 +49,8 @@ struct SequencerHooks {
     // The script file chosen (the set-up panel shows it).
     std::function<void(const QString &file)> ScriptFileChanged;
     std::function<void(const QString &text)> ShowPopup;
+    // The main window's status-bar panel "comment".
+    std::function<void(const QString &text)> StatusComment;
     // A message box, shown once the current event is over.
     std::function<void(const QString &text, const QString &title)> ReportLater;
     std::function<void()> StartOfTest;

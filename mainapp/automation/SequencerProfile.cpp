@@ -1,5 +1,6 @@
 #include "SequencerProfile.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <cmath>
@@ -26,6 +27,14 @@ void SeqCalcRamps(SeqProfile &p)
 {
     p.seq_rate[0] = rampRate(p.seqStart, p.seqMax, p.seqTime[1]);
     p.seq_rate[1] = rampRate(p.seqMax, p.seqEnd, p.seqTime[3]);
+}
+
+int SeqRampBeyondItsKey(const SeqProfile &p)
+{
+    for (int i = 0; i < 2; ++i)
+        if (!ParameterHolds(CTRL_RAMP_RATE, p.seq_rate[std::size_t(i)]))
+            return i;
+    return -1;
 }
 
 float SeqThrottleRate(const SeqProfile &p, float time)

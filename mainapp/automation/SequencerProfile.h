@@ -22,6 +22,9 @@ struct SeqProfile {
 
 // seq_rate from the speeds and times.
 void SeqCalcRamps(SeqProfile &p);
+// The first of seq_rate that the ramp rate's key does not hold as it is
+// (0 or 1); -1 when it holds both.
+int SeqRampBeyondItsKey(const SeqProfile &p);
 // The throttle's opening or closing rate for a travel time.
 float SeqThrottleRate(const SeqProfile &p, float time);
 

@@ -19,6 +19,7 @@
 #include "mainapp/devicelink/SetPointRange.h"
 #include "platform/fonts/BundledFonts.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
@@ -282,6 +283,8 @@ QWidget *frmSequencer::profileTab()
         row->addWidget(w);
         return row;
     };
+    txtTime[1]->setProperty("caption", QStringLiteral("Acceleration Time"));
+    txtTime[3]->setProperty("caption", QStringLiteral("Braking Time"));
     g->addLayout(pair(QStringLiteral("Starting RPM"), txtStart), 4, 0);
     g->addLayout(pair(QStringLiteral("Max RPM"), txtMax), 4, 2);
     g->addLayout(pair(QStringLiteral("Ending RPM"), txtEnd), 4, 4);
@@ -303,7 +306,7 @@ QWidget *frmSequencer::profileTab()
             engine_.SeqCalcRamps();
             pic->update();
         });
-    for (QLineEdit *e : {txtStart, txtMax, txtEnd, txtThrottle_full, txtThrottle_off})
+    for (QLineEdit *e : checkedFields())
         connect(e, &QLineEdit::editingFinished, this, [this, e] { ProfileField_Validate(e); });
     return tab;
 }
@@ -424,7 +427,7 @@ void frmSequencer::fill()
     txtOPR_time->setText(plainSingle(p.seqOPR_time));
     txtCLR_time->setText(plainSingle(p.seqCLR_time));
     chkStop->setChecked(p.optStop != 0);
-    for (QLineEdit *box : {txtStart, txtMax, txtEnd, txtThrottle_full, txtThrottle_off})
+    for (QLineEdit *box : checkedFields())
         box->setProperty("kept", ProfileValue(box));
     cargando = false;
 }
@@ -436,10 +439,10 @@ void frmSequencer::StoreProfileFields()
     using kv::common::readSingle;
     SeqProfile &p = engine_.profile;
     // A value its parameters cannot hold is not taken: the profile keeps its own.
-    for (const QLineEdit *box : {txtStart, txtMax, txtEnd, txtThrottle_full, txtThrottle_off})
+    for (const QLineEdit *box : checkedFields())
         if (ProfileRefusal(box).isEmpty())
             ProfileValue(box) = readSingle(box->text());
-    for (int i = 0; i < 5; ++i)
+    for (const int i : {0, 2, 4})
         p.seqTime[std::size_t(i)] = readSingle(txtTime[std::size_t(i)]->text());
     p.seqOPR_time = readSingle(txtOPR_time->text());
     p.seqCLR_time = readSingle(txtCLR_time->text());
@@ -447,10 +450,17 @@ void frmSequencer::StoreProfileFields()
     engine_.playback.OriginalFreq = readSingle(txtOriginalFreq->text());
 }
 
+std::array<QLineEdit *, 7> frmSequencer::checkedFields() const
+{
+    return {txtStart, txtMax, txtEnd, txtThrottle_full, txtThrottle_off, txtTime[1], txtTime[3]};
+}
+
 QString frmSequencer::ProfileRefusal(const QLineEdit *box) const
 {
     using namespace kv::chart;
     const QString text = box->text();
+    if (box == txtTime[1] || box == txtTime[3])
+        return RampRefusal(box);
     if (box == txtThrottle_full || box == txtThrottle_off) {
         if (kv::common::beginsWithNumber(text) &&
             kv::common::InRange(kThrottleRange, kv::common::readNumber(text)))
@@ -463,17 +473,39 @@ QString frmSequencer::ProfileRefusal(const QLineEdit *box) const
     for (const int key : {int(CTRL_PID_REF), limit})
         if (const QString why = kv::devicelink::SetPointRefusal(key, text); !why.isEmpty())
             return why;
-    return {};
+    return RampRefusal(box);
+}
+
+QString frmSequencer::RampRefusal(const QLineEdit *box) const
+{
+    // The ramps the profile runs with this entry and its other values kept.
+    SeqProfile p = engine_.profile;
+    ProfileValue(box, p) = kv::common::readSingle(box->text());
+    SeqCalcRamps(p);
+    const int ramp = SeqRampBeyondItsKey(p);
+    if (ramp < 0)
+        return {};
+    const kv::chart::ParameterSpan span = kv::chart::HeldSpan(kv::chart::CTRL_RAMP_RATE);
+    return QStringLiteral("it gives a ramp of %1 RPM/s, beyond the %2 to %3 RPM/s the "
+                          "controller's ramp rate holds")
+        .arg(kv::common::plainSingle(p.seq_rate[std::size_t(ramp)]),
+             kv::common::plainDouble(span.least), kv::common::plainDouble(span.most));
 }
 
 float &frmSequencer::ProfileValue(const QLineEdit *box)
 {
-    SeqProfile &p = engine_.profile;
+    return ProfileValue(box, engine_.profile);
+}
+
+float &frmSequencer::ProfileValue(const QLineEdit *box, SeqProfile &p) const
+{
     return box == txtStart           ? p.seqStart
            : box == txtMax           ? p.seqMax
            : box == txtEnd           ? p.seqEnd
            : box == txtThrottle_full ? p.seqThrottle_full
-                                     : p.seqThrottle_off;
+           : box == txtThrottle_off  ? p.seqThrottle_off
+           : box == txtTime[1]       ? p.seqTime[1]
+                                     : p.seqTime[3];
 }
 
 void frmSequencer::ProfileField_Validate(QLineEdit *box)
@@ -607,8 +639,22 @@ void frmSequencer::ShowScript()
 
 // Commands -------------------------------------------------------------------
 
+bool frmSequencer::ProfileRefused()
+{
+    for (QLineEdit *box : checkedFields())
+        if (!ProfileRefusal(box).isEmpty()) {
+            ProfileField_Validate(box);
+            return true;
+        }
+    return false;
+}
+
 void frmSequencer::Run()
 {
+    const int mode = tabs->currentIndex();
+    // A profile value refused as it is entered cancels the start.
+    if (!tbStop->isEnabled() && mode == 0 && ProfileRefused())
+        return;
     StoreProfileFields();
     if (tbStop->isEnabled()) {
         tbRun->setEnabled(false);
@@ -619,7 +665,6 @@ void frmSequencer::Run()
         return;
     }
     ActualizaBotones(true);
-    const int mode = tabs->currentIndex();
     if (mode == 1) {
         ClearHighlight();
         grd->setCurrentCell(1, 1);

@@ -25,6 +25,7 @@ namespace kv::automation
 
 class PlaybackPicture;
 class Sequencer;
+struct SeqProfile;
 
 class frmSequencer : public QWidget
 {
@@ -59,12 +60,16 @@ public:
     void Stop();
     void StoreProfileFields();
     // Why the profile cannot take `box`'s text where it sends it (empty
-    // when it can): a value its parameters do not hold as written.
+    // when it can): a value its parameters do not hold as written, or a
+    // speed or ramp time that gives a ramp rate its key does not hold.
     QString ProfileRefusal(const QLineEdit *box) const;
     // A refused text is told, and the value the field held before the
     // entry comes back.
     void ProfileField_Validate(QLineEdit *box);
-    // The profile's value of a speed or throttle field.
+    // The first field holding a refused text is told as on leaving it:
+    // true when there was one.
+    bool ProfileRefused();
+    // The profile's value of a speed, throttle or ramp time field.
     float &ProfileValue(const QLineEdit *box);
     void EditScript();
     void AskEditor();
@@ -115,6 +120,11 @@ private:
     QWidget *playbackTab();
     void buildToolbar();
     void fill();
+    // The profile fields whose entries are checked: speeds, throttles and
+    // the two ramp times.
+    std::array<QLineEdit *, 7> checkedFields() const;
+    QString RampRefusal(const QLineEdit *box) const;
+    float &ProfileValue(const QLineEdit *box, SeqProfile &p) const;
     // The open dialog for a file of `kind`, in the folder of `current` or
     // the operator's folder for that kind.
     QString openDialog(const QString &kind, const QString &current, const QString &filter);

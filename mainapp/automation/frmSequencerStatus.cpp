@@ -7,6 +7,7 @@
 #include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPos.h"
+#include "mainapp/devicelink/DeviceLink.h"
 #include "platform/fonts/BundledFonts.h"
 
 #include <QApplication>
@@ -217,15 +218,23 @@ void frmSequencerStatus::closeEvent(QCloseEvent *event)
     closing_ = true;
     kv::common::SaveWindowPos(engine_.app, this);
     qApp->removeEventFilter(this);
-    if (engine_.seq_running())
-        engine_.StopSequencer();
+    if (!engine_.seq_running())
+        return;
+    engine_.StopSequencer();
+    // The sequence's stop is not the recording's.
+    if (engine_.link.state.run.test_running && engine_.hooks.StatusComment)
+        engine_.hooks.StatusComment(
+            QStringLiteral("Sequencer stopped; the test is still recording until it is stopped"));
 }
 
 bool frmSequencerStatus::eventFilter(QObject *, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !keysClose_ || closing_ || !isVisible())
         return false;
-    if (static_cast<QKeyEvent *>(event)->key() == 0)
+    // F5 is the program's start key, whoever has the focus: it stops no
+    // sequence.
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == 0 || key == Qt::Key_F5)
         return false;
     close();
     return true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kv::controllerwin
 {
@@ -53,11 +54,27 @@ float ValveTorque(const ValveTable &table, int row, float rpm)
     return static_cast<float>(r.a + r.b * x + r.c * x * x);
 }
 
-bool ValveTableHoldsRows(const ValveTable &table)
+ValveShape ValveTableShape(const ValveTable &table)
 {
-    return std::any_of(table.begin(), table.end(), [](const ValveRow &r) {
+    const bool anyValue = std::any_of(table.begin(), table.end(), [](const ValveRow &r) {
         return r.pct != 0 || r.a != 0 || r.b != 0 || r.c != 0;
     });
+    if (!anyValue)
+        return ValveShape::NoRows;
+    bool torque = false;
+    for (int rpm = 0; rpm < kMapRows * kMapRowRpm; rpm += kMapRowRpm) {
+        // The lowest torque of the rows before.
+        float lowest = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < kValveRows; ++i) {
+            const float tq = ValveTorque(table, i, static_cast<float>(rpm));
+            torque = torque || tq > 0;
+            if (tq > 0 && tq > lowest)
+                return ValveShape::Valves;
+            if (tq < lowest)
+                lowest = tq;
+        }
+    }
+    return torque ? ValveShape::NeverRises : ValveShape::NoTorque;
 }
 
 bool ValveRowInRange(const ValveRow &row)
@@ -88,8 +105,8 @@ float ValvePercent(const ValveTable &table, float rpm, float torque)
 void BuildBrakeMap(const ValveTable &table, BrakeMap &map)
 {
     std::size_t index = 0;
-    for (int rpm = 0; rpm <= 6000; rpm += 256)
-        for (int torque = 0; torque <= 1023; torque += 32)
+    for (int rpm = 0; rpm < kMapRows * kMapRowRpm; rpm += kMapRowRpm)
+        for (int torque = 0; torque < kMapCols * kMapColTorque; torque += kMapColTorque)
             map[index++] = kv::common::toInteger(
                 static_cast<double>(ValvePercent(table, static_cast<float>(rpm),
                                                  static_cast<float>(torque))) *

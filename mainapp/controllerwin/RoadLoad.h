@@ -28,6 +28,9 @@ using RoadTableT = std::array<float, kRoadEntries>;
 constexpr int kMapRows = 24;
 constexpr int kMapCols = 32;
 constexpr int kMapSize = kMapRows * kMapCols;
+// A map row's roller speed (rpm) and a column's wanted torque (N*m).
+constexpr int kMapRowRpm = 256;
+constexpr int kMapColTorque = 32;
 using BrakeMap = std::array<std::int16_t, kMapSize>;
 
 // F (N) = a + b*v + c*v^2 on a roller of `diameter` mm.
@@ -52,8 +55,17 @@ bool RoadModelFits(const RoadModel &model);
 std::vector<int> NegativeRoadRpms(const RoadModel &model);
 // a + b*rpm + c*rpm^2 of a valve table row.
 float ValveTorque(const ValveTable &table, int row, float rpm);
-// True when some value of the table is not 0: a table of zeros holds no row.
-bool ValveTableHoldsRows(const ValveTable &table);
+// What a valve table gives a brake map. A map needs, at some roller speed
+// it covers, a row whose torque rises above 0 N*m and above an earlier
+// row's: without one every wanted torque is out of reach, and the map is
+// full brake.
+enum class ValveShape {
+    NoRows,     // every value is 0
+    NoTorque,   // no row holds torque above 0 N*m
+    NeverRises, // no row's torque rises above an earlier row's
+    Valves,
+};
+ValveShape ValveTableShape(const ValveTable &table);
 // A row's valve opening is a percent from 0 to 100.
 bool ValveRowInRange(const ValveRow &row);
 // Valve opening in percent (0 to 100, one decimal) for `torque` at `rpm`;

@@ -547,10 +547,24 @@ bool frmRoadSimul::refusedUnreadValves(const QString &action)
         why = QStringLiteral("The valve file %1 was not found").arg(path);
     else if (valveRead_ == ValveRead::Unreadable)
         why = QStringLiteral("The valve file %1 could not be read").arg(path);
-    else if (valveRead_ == ValveRead::Empty || !ValveTableHoldsRows(valveTable))
+    else if (valveRead_ == ValveRead::Empty)
         why = QStringLiteral("The valve file %1 holds no row").arg(path);
     else
-        return false;
+        switch (ValveTableShape(valveTable)) {
+        case ValveShape::NoRows:
+            why = QStringLiteral("The valve file %1 holds no row").arg(path);
+            break;
+        case ValveShape::NoTorque:
+            why = QStringLiteral("The valve file %1 holds no torque above 0 N*m").arg(path);
+            break;
+        case ValveShape::NeverRises:
+            why = QStringLiteral("The valve file %1 holds no torque that rises from one row to a "
+                                 "later one")
+                      .arg(path);
+            break;
+        case ValveShape::Valves:
+            return false;
+        }
     env_.dialogs.warning(why + QStringLiteral(": the brake map is not %1.").arg(action),
                          windowTitle(), this);
     return true;

@@ -97,7 +97,8 @@ private:
     // True, with a message, while a test records.
     bool refusedWhileRecording();
     // True, with a message naming the file, when the valve table was not
-    // read from its file or holds no row: no brake map is made from it.
+    // read from its file, holds no row, or no torque that rises above 0
+    // N*m from one row to a later one: no brake map is made from it.
     bool refusedUnreadValves(const QString &action);
     // The road table holds no negative torque: the entries that would be
     // are named in the note, and the table is not sent.

@@ -46,6 +46,9 @@ void Program::bindSequencer()
             panel->lblSequencerFile->setText(file);
     };
     h.ShowPopup = [&w](const QString &text) { w.ShowPopup(text); };
+    h.StatusComment = [&w](const QString &text) {
+        w.estado->setText(QStringLiteral("comment"), text);
+    };
     h.ReportLater = [this](const QString &text, const QString &title) { warnLater(text, title); };
     h.StartOfTest = [this] { run->StartOfTest(); };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };

@@ -187,7 +187,9 @@ void frmTestData::cmdComments_Click()
 
 void frmTestData::cmdEmpezar_Click()
 {
-    ValidateFocused();
+    // A value refused as it is entered cancels the start.
+    if (!ValidateFocused())
+        return;
     if (env_.hooks.ButtonPressed)
         env_.hooks.ButtonPressed(0);
 }

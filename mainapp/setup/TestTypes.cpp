@@ -322,7 +322,7 @@ bool frmTestData::taken(QLineEdit *box, const QString &why, const QString &kept,
     if (why.isEmpty())
         return true;
     box->setText(kept);
-    env_.app.warning(name + QStringLiteral(": ") + why + QLatin1Char('.'));
+    refuse(name + QStringLiteral(": ") + why + QLatin1Char('.'));
     return false;
 }
 
@@ -361,8 +361,8 @@ void frmTestData::txtTargetSpeed_Validate()
         if (txtTargetSpeed->text().trimmed().isEmpty())
             return;
         txtTargetSpeed->clear();
-        env_.app.warning(QStringLiteral("Target Speed: the ratio is not known yet; type the "
-                                        "target in RPM."));
+        refuse(QStringLiteral("Target Speed: the ratio is not known yet; type the target in "
+                              "RPM."));
         return;
     }
     const float k = kv::common::SpeedPerRpm(env_.app, c.roller_diameter);

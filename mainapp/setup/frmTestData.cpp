@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -60,22 +61,41 @@ frmTestData::frmTestData(TestDataEnv &env, QWidget *parent) : QWidget(parent), e
 frmTestData::~frmTestData()
 {
     Unload();
+    // The fields leave their focus as the window goes: nothing is entered.
+    for (QWidget *box : validators_.keys())
+        disconnect(box, nullptr, this, nullptr);
 }
 
 void frmTestData::onValidate(QLineEdit *box, std::function<void()> handler)
 {
     validators_.insert(box, handler);
-    connect(box, &QLineEdit::editingFinished, this, [this, box] {
-        if (auto it = validators_.constFind(box); it != validators_.constEnd())
-            (*it)();
-    });
+    connect(box, &QLineEdit::editingFinished, this, [this, box] { validate(box); });
 }
 
-void frmTestData::ValidateFocused()
+bool frmTestData::validate(QWidget *box)
 {
-    QWidget *focus = focusWidget();
-    if (auto it = validators_.constFind(focus); it != validators_.constEnd())
-        (*it)();
+    // The refusal's message box takes the focus from the next field and the
+    // window: what it leaves is not entered.
+    if (refusing_)
+        return false;
+    const auto it = validators_.constFind(box);
+    if (it == validators_.constEnd())
+        return true;
+    const int before = refusals_;
+    (*it)();
+    return refusals_ == before;
+}
+
+bool frmTestData::ValidateFocused()
+{
+    return validate(focusWidget());
+}
+
+void frmTestData::refuse(const QString &text)
+{
+    ++refusals_;
+    const QScopedValueRollback<bool> hold(refusing_, true);
+    env_.app.warning(text);
 }
 
 void frmTestData::load()

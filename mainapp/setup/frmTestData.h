@@ -52,8 +52,9 @@ public:
     void mousewheel(int &mouse_keys, int &rotation, int &xpos, int &ypos) override;
     void Form_Activate();
     void Form_Deactivate();
-    // Runs the validation of the control that has the focus.
-    void ValidateFocused();
+    // Runs the validation of the control that has the focus; false when it
+    // refused the value.
+    bool ValidateFocused();
     // What the run writes into the panel, with its handlers quiet: the next
     // test's name at the start of a test; after a test, the Inertial type
     // and a refresh.
@@ -220,6 +221,12 @@ private:
     void connectWeatherTab();
     void connectSliders();
     void onValidate(QLineEdit *box, std::function<void()> handler);
+    // Runs the validation of `box`, if it has one; false when it refused
+    // the value, or while a refusal is shown.
+    bool validate(QWidget *box);
+    // Tells the operator why a value was refused; while the message shows,
+    // no field is validated.
+    void refuse(const QString &text);
     void load();
     void Unload();
     // Sends a set point through the parameter broadcast, kept at the
@@ -238,6 +245,8 @@ private:
 
     TestDataEnv &env_;
     QHash<QWidget *, std::function<void()>> validators_;
+    int refusals_ = 0;
+    bool refusing_ = false;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool linkWasUp_ = false;

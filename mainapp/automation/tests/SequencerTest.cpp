@@ -17,11 +17,13 @@
 #include "platform/MonoClock.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -32,6 +34,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace kv::automation::test
 {
@@ -276,6 +279,43 @@ TEST_F(SequencerTest, StatusWindowClosesOnAnyKeyAndStopsTheSequence)
     EXPECT_EQ(seq.statusWindow(), nullptr);
 }
 
+// F5 is the program's start key: the status window lets it pass and the
+// sequence runs on. Another key stops it; while a test records under it,
+// the status bar says the recording goes on.
+TEST_F(SequencerTest, TheStatusWindowKeepsTheStartKeyAndTellsOfARecordingLeftRunning)
+{
+    app.cfg.show_seq_status = 1;
+    QStringList comments;
+    seq.hooks.StatusComment = [&comments](const QString &text) { comments << text; };
+    QWidget main;
+    main.show();
+    seq.hooks.MainWindow = [&main] { return &main; };
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        link.state.run.test_running = recording;
+        comments.clear();
+        ASSERT_TRUE(seq.StartSequencer(0));
+        QPointer<frmSequencerStatus> status = seq.statusWindow();
+        ASSERT_TRUE(status);
+        tick(0);
+        take();
+        QTest::keyClick(&main, Qt::Key_F5);
+        QTest::keyClick(status, Qt::Key_F5);
+        EXPECT_TRUE(seq.seq_running());
+        EXPECT_TRUE(status && status->isVisible());
+        EXPECT_TRUE(take().empty());
+        QTest::keyClick(status, Qt::Key_Escape);
+        EXPECT_FALSE(seq.seq_running());
+        EXPECT_EQ(comments, recording ? QStringList{"Sequencer stopped; the test is still "
+                                                    "recording until it is stopped"}
+                                      : QStringList{});
+        for (int i = 0; i < 100 && seq.timerEnabled(); ++i)
+            tick(); // the idle phase runs out
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    link.state.run.test_running = false;
+}
+
 TEST_F(SequencerTest, WindowSingleStepsAScriptAndShowsItsLine)
 {
     seq.SeqOpenFile(writeScript("MODE=S\nREF=3000 ; target\nTHR=40\n"));
@@ -356,6 +396,93 @@ TEST_F(SequencerTest, TheProfileRefusesWhatItsParametersCannotHold)
         tick();
     EXPECT_EQ(take(), (Frames{{200, 16383}, {193, 1338}, {205, 2}}));
     seq.StopSequencer();
+    w->close();
+}
+
+// A profile started (toolbar, F5) while a field still holds a value it
+// refuses is not started: the refusal shows, the field shows what is kept,
+// nothing is sent; the next start runs what is kept.
+TEST_F(SequencerTest, ARefusedProfileValueCancelsTheRun)
+{
+    seq.LoadSequencerSettings();
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(0);
+    QApplication::setActiveWindow(w);
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "F5" : "the tool bar");
+        asked.clear();
+        w->txtMax->setFocus();
+        w->txtMax->selectAll();
+        QTest::keyClicks(w->txtMax, "40000");
+        take();
+        if (byKey)
+            QTest::keyClick(w->txtMax, Qt::Key_F5);
+        else
+            w->tbRun->trigger();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains("|Max RPM: \"40000\" is not ")) << asked[0].toStdString();
+        EXPECT_EQ(w->txtMax->text(), "12000");
+        EXPECT_FALSE(seq.seq_running());
+        EXPECT_TRUE(w->tbRun->isEnabled());
+        tick();
+        EXPECT_TRUE(take().empty());
+    }
+    w->tbRun->trigger();
+    EXPECT_TRUE(seq.seq_running());
+    seq.StopSequencer();
+    w->close();
+}
+
+// A ramp's rate comes from its speeds and time: an entry giving a rate the
+// ramp rate's key does not hold is refused naming its field (the rate is
+// never shown beyond what goes out), on leaving it and at the start.
+TEST_F(SequencerTest, ARampTimeOrSpeedGivingARateBeyondItsKeyIsRefused)
+{
+    seq.LoadSequencerSettings(); // 3000 to 12000 in 10 s, down to 2000 in 2 s
+    frmSequencer *w = seq.showWindow();
+    w->tabs->setCurrentIndex(0);
+    const struct {
+        QLineEdit *box;
+        const char *typed, *named; // named: "" when taken
+        int ramp;
+        const char *shown; // once left
+    } cases[] = {
+        {w->txtTime[1], "0.5", "Acceleration Time: it gives a ramp of 18000 RPM/s", 0, "900"},
+        {w->txtTime[3], "0.5", "Braking Time: it gives a ramp of -20000 RPM/s", 1, "-5000"},
+        {w->txtTime[1], "0.75", "", 0, "12000"},
+        {w->txtMax, "16383", "Max RPM: it gives a ramp of 17844 RPM/s", 0, "12000"},
+        {w->txtEnd, "0", "", 1, "-6000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.named);
+        asked.clear();
+        const QString before = c.box->text();
+        c.box->selectAll();
+        QTest::keyClicks(c.box, c.typed);
+        for (QLabel *rate : w->lblRamp)
+            EXPECT_LE(std::fabs(rate->text().toDouble()), 16383.5) << "what is shown goes out";
+        emit c.box->editingFinished();
+        if (!*c.named) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("|") + c.named)) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains("-16383.5 to 16383.5 RPM/s")) << asked[0].toStdString();
+        EXPECT_EQ(c.box->text(), before);
+        EXPECT_EQ(w->lblRamp[c.ramp]->text(), c.shown);
+    }
+    kv::test::SaveShot(*w, "frmSequencer-ramp-refused");
+    // Typed and not left: the start is refused too.
+    asked.clear();
+    w->txtTime[1]->selectAll();
+    QTest::keyClicks(w->txtTime[1], "0.1");
+    take();
+    w->tbRun->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("|Acceleration Time: ")) << asked[0].toStdString();
+    EXPECT_FALSE(seq.seq_running());
+    EXPECT_TRUE(take().empty());
     w->close();
 }
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kv::controllerwin::test
 {
@@ -57,6 +59,12 @@ ValveTable rising()
     return t;
 }
 
+std::vector<ValveRow> risingRows()
+{
+    const ValveTable t = rising();
+    return {t.begin(), t.end()};
+}
+
 TEST(RoadLoadTest, ValvePercentInterpolatesBetweenRows)
 {
     const ValveTable t = rising();
@@ -78,6 +86,33 @@ TEST(RoadLoadTest, BrakeMapRowsAreRpmAndColumnsTorque)
                       roundEven(ValvePercent(t, row * 256.0f, col * 32.0f) * 10.23))
                 << row << "," << col;
     EXPECT_EQ(map[31], 1023); // 992 N*m is above every row at 0 rpm
+}
+
+// A table is one whose torque rises above 0 N*m from a row to a later one
+// at some speed of the map, however little and wherever.
+TEST(RoadLoadTest, ValveTableShapeNeedsTorqueRisingAboveZero)
+{
+    const struct {
+        const char *name;
+        std::vector<ValveRow> rows;
+        ValveShape shape;
+    } cases[] = {
+        {"zeros", {}, ValveShape::NoRows},
+        {"percentages", {{0, 0, 0, 0}, {100, 0, 0, 0}}, ValveShape::NoTorque},
+        {"below zero", {{0, -50, 0, 0}, {100, -10, 0.001f, 0}}, ValveShape::NoTorque},
+        {"one row", {{100, 500, 0, 0}}, ValveShape::NeverRises},
+        {"level", {{0, 50, 0, 0}, {100, 50, 0, 0}}, ValveShape::NeverRises},
+        {"falling", {{0, 300, 0.01f, 0}, {100, 100, 0, 0}}, ValveShape::NeverRises},
+        {"rising", risingRows(), ValveShape::Valves},
+        {"from below zero", {{0, -50, 0, 0}, {100, 1, 0, 0}}, ValveShape::Valves},
+        {"only at the top speed", {{0, 0, 0, 0}, {100, -5000, 0, 0.0002f}}, ValveShape::Valves},
+        {"past a falling row", {{0, 100, 0, 0}, {50, 0, 0, 0}, {100, 50, 0, 0}}, ValveShape::Valves},
+    };
+    for (const auto &c : cases) {
+        ValveTable t{};
+        std::copy(c.rows.begin(), c.rows.end(), t.begin());
+        EXPECT_EQ(ValveTableShape(t), c.shape) << c.name;
+    }
 }
 
 TEST(RoadLoadTest, InertiaConstantOfTheUsualRoller)

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <string>
 #include <limits>
 
 namespace kv::controllerwin::test
@@ -373,11 +374,14 @@ TEST_F(RoadSimulTest, MissingValveFileGivesAnEmptyTableAndANote)
     kv::test::SaveShot(*w, "frmRoadSimul-novalve");
 }
 
-// A valve table not read from its file, or holding no row, makes a brake
-// map of full brake: Send and Verify refuse with a message naming the file,
-// and the controller gets nothing, not even protected mode.
+// A valve table not read from its file, holding no row, or no torque that
+// rises above 0 N*m from a row to a later one, makes a brake map of full
+// brake: Send and Verify refuse with a message naming the file, and the
+// controller gets nothing, not even protected mode.
 TEST_F(RoadSimulTest, AnUnreadValveTableIsNeitherSentNorVerified)
 {
+    const char *noTorque = "The valve file %1 holds no torque above 0 N*m";
+    const char *neverRises = "The valve file %1 holds no torque that rises from one row to a later one";
     const struct {
         const char *name;
         const char *text; // nullptr: no file
@@ -387,6 +391,11 @@ TEST_F(RoadSimulTest, AnUnreadValveTableIsNeitherSentNorVerified)
         {"empty", "", "The valve file %1 holds no row"},
         {"zeros", "0,0,0,0\r\n0,0,0,0\r\n", "The valve file %1 holds no row"},
         {"words", "abc,def\r\n", "The valve file %1 holds no row"},
+        {"percentages", "0,0,0,0\r\n100,0,0,0\r\n", noTorque},
+        {"negative torque", "0,-50,0,0\r\n100,-10,.001,0\r\n", noTorque},
+        {"one row", "100,500,0,0\r\n", neverRises},
+        {"level torque", "0,50,0,0\r\n50,50,0,0\r\n100,50,0,0\r\n", neverRises},
+        {"falling torque", "0,300,.01,0\r\n100,100,0,0\r\n", neverRises},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,6 +418,8 @@ TEST_F(RoadSimulTest, AnUnreadValveTableIsNeitherSentNorVerified)
         EXPECT_EQ(letters(), "");
         if (c.text == nullptr)
             kv::test::SaveShot(*w, "frmRoadSimul-unread");
+        if (std::string(c.name) == "percentages")
+            kv::test::SaveShot(*w, "frmRoadSimul-percentages");
         finish(w);
         w = nullptr;
     }

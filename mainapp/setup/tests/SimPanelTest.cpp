@@ -1,9 +1,11 @@
 // The panel against the bench simulator: what each test type sends, the
-// ramp and its limits, absent parameters, the controller's reports shown,
-// its mode reports, and the wheel.
+// ramp and its limits, refused entries, absent parameters, the
+// controller's reports shown, its mode reports, and the wheel.
 #include "TestDataFixture.h"
 
+#include "mainapp/common/Dialogs.h"
 #include "mainapp/common/Units.h"
+#include "mainapp/common/tests/ModalAnswer.h"
 
 #include "chartcontrol/link/LinkTypes.h"
 
@@ -11,10 +13,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
+#include <string>
 
 namespace kv::setup::test
 {
@@ -244,6 +249,89 @@ TEST_F(TypesTest, AnUnknownRatioIsSentNowhereAndGivesNoSpeed)
     EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 3);
     EXPECT_EQ(p.txtTargetSpeed->text(), QStringLiteral("123"));
     snapshot(&p, QStringLiteral("ratio-arrived"));
+}
+
+// A field refused with a message sends nothing at all. The refusal's
+// message box (a real one, answered once it shows) takes the focus from
+// the field Enter moved to and from the panel's window; neither enters
+// anything. Every field that refuses, each on its own test type.
+TEST_F(TypesTest, ARefusedFieldSendsNothing)
+{
+    app.cfg.rpm_ratio = 0; // the Target Speed refuses any speed
+    kv::common::Dialogs dialogs;
+    kv::common::bindMessages(app, dialogs);
+    link.state.windows.gauges_open = true;
+    frmTestData &p = openOnTypes();
+    const struct {
+        int type;
+        QLineEdit *box;
+        const char *typed, *named;
+    } cases[] = {
+        {2, p.txtRAMP_RPM_ini, "20000", "Min RPM: "},
+        {2, p.txtRAMP_RPM_end, "20000", "Max RPM: "},
+        {2, p.txtRAMP, "20000", "Acceleration: "},
+        {1, p.txtSteady, "20000", "Target RPM: "},
+        {1, p.txtTargetSpeed, "100", "Target Speed: "},
+        {6, p.txtStepMinRPM, "40000", "Min RPM: "},
+        {6, p.txtStepMaxRPM, "40000", "Max RPM: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named + std::string(c.typed));
+        p.optTestType[c.type]->click();
+        QStringList shown;
+        kv::common::test::answerNextModal([&shown](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                shown << box->text();
+            modal->close();
+        });
+        QApplication::setActiveWindow(&p);
+        c.box->setFocus();
+        frames();
+        c.box->selectAll();
+        QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+        QTest::keyClick(c.box, Qt::Key_Return);
+        QCoreApplication::processEvents(); // Enter moves on: the field is left
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(QString::fromLatin1(c.named))) << shown[0].toStdString();
+        QApplication::setActiveWindow(&p);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frames(), std::vector<Frame>{}) << "a refusal sends nothing";
+    }
+}
+
+// The start from the panel (its button or F5) with a refused value still
+// typed shows the refusal and starts nothing.
+TEST_F(TypesTest, ARefusalCancelsThePanelsStart)
+{
+    int starts = 0;
+    env.hooks.ButtonPressed = [&starts](int) { ++starts; };
+    QStringList warned;
+    app.messages.warning = [&warned](const QString &, const QString &text) { warned << text; };
+    frmTestData &p = openOnTypes();
+    p.optTestType[2]->click();
+    frames();
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "F5" : "the button");
+        warned.clear();
+        QApplication::setActiveWindow(&p);
+        p.txtRAMP_RPM_ini->setFocus();
+        p.txtRAMP_RPM_ini->selectAll();
+        QTest::keyClicks(p.txtRAMP_RPM_ini, QStringLiteral("20000"));
+        if (byKey)
+            p.keyDown(116, Qt::NoModifier);
+        else
+            p.cmdEmpezar_Click();
+        ASSERT_EQ(warned.size(), 1);
+        EXPECT_TRUE(warned[0].startsWith(QStringLiteral("Min RPM: "))) << warned[0].toStdString();
+        EXPECT_EQ(p.txtRAMP_RPM_ini->text(), QStringLiteral("3000"));
+        EXPECT_EQ(starts, 0);
+        EXPECT_EQ(frames(), std::vector<Frame>{});
+    }
+    // A value taken starts.
+    p.txtRAMP_RPM_ini->selectAll();
+    QTest::keyClicks(p.txtRAMP_RPM_ini, QStringLiteral("2500"));
+    p.cmdEmpezar_Click();
+    EXPECT_EQ(starts, 1);
 }
 
 TEST_F(TypesTest, TheBrakeSliderSwitchesToTheBrakeModeFirst)
