@@ -40,11 +40,6 @@ protected:
         sim = kv::test::BenchSimHarness::onPty(7, config);
         ASSERT_EQ(chart.PortOpen(7), 1);
         table.hooks.port_open = [this] { return open; };
-        // Straight to the port: the program passes its letters through the
-        // device link's gate here.
-        app.hooks.SendLetters = [this](const QString &letters, short len) {
-            chart.PortOutput(letters, len);
-        };
         load(kSmallTable);
         app.cfg.firmware_ver = 5;
     }

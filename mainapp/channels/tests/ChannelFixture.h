@@ -31,6 +31,11 @@ protected:
         table.dataFolder = QString::fromStdString(home.root()) + "/tables";
         QDir().mkpath(table.dataFolder);
         table.hooks.EndProgram = [this] { ++programEnds; };
+        // Straight to the port: the program passes its letters through the
+        // device link's gate here.
+        app.hooks.SendLetters = [this](const QString &letters, short len) {
+            chart.PortOutput(letters, len);
+        };
     }
 
     // Writes a data file in the file codec, lines ended by CR LF.
