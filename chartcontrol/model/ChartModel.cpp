@@ -129,7 +129,11 @@ std::int16_t ChartModel::AddCh(std::int16_t Key, std::int32_t count)
         return -1;
     if (current_ != live_.get()) {
         CopyChannelSettings(Key);
-        current_->channelAt(index)->MeasureKept(current_->header.precount);
+        // A new channel holds zeros, and has their figures: nothing to measure.
+        ChannelRecord &ch = *current_->channelAt(index);
+        ch.setMax(0.0f);
+        ch.setMaxAT(0);
+        ch.setMin(0.0f);
     }
     RefreshAvailability();
     reportAllocation(current_->channelAt(index));

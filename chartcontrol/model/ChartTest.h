@@ -95,6 +95,12 @@ private:
     // Every calculated channel evaluated over the test's samples.
     void calculateFormulas();
     void processPower(std::int32_t pos, const ProcessSettings &settings);
+    void advanceStages(int hf);
+    // Power and torque of the row `pos` delays to, from the stages as they stand.
+    void emitPower(std::int32_t pos, const ProcessSettings &settings);
+    void holdOutput(std::int32_t out);
+    // Gives the rows after `present` - delay their power once every sample is in.
+    void flushStages(std::int32_t present, const ProcessSettings &settings);
     void trackExtremes(std::int32_t out, float &weight);
     void fillHistogram(std::int32_t out, float weight);
     float loadCellAt(std::int32_t pos, const ProcessSettings &settings) const;

@@ -66,7 +66,7 @@ void ChartTest::restartProcessing(const ProcessSettings &settings)
     state.delay = live_ ? 0 : std::max((header.lowPass2 + 1) * header.HFfilter, 0);
     state.A.fill(0.0);
     state.B.fill(0.0);
-    state.w = state.wPrev = state.alpha = 0.0;
+    state.w = state.wPrev = state.alpha = state.speedStep = 0.0;
     state.speedAtPowerMax = state.speedAtTorqueMax = 0.0;
     state.power = state.torque = state.lcell = 0.0f;
     state.coastStart = 0;
@@ -98,7 +98,6 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
 {
     const int hf = std::clamp<int>(header.HFfilter, 0, kMaxHFfilter);
     const double dt = 1.0 / header.freq0;
-    const bool older = olderAlgorithm(settings, header);
     ProcessState &s = state;
     if (power_ != nullptr)
         power_->setPos(pos - s.delay);
@@ -106,10 +105,6 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         torque_->setPos(pos - s.delay);
 
     const std::int32_t out = pos - s.delay;
-    const auto holdOutput = [&] {
-        repeatPrevious(power_, out);
-        repeatPrevious(torque_, out);
-    };
     float speed = roller_->RawAt(pos);
     const float lcell = loadCellAt(pos, settings);
     // A sample that is not a number never enters the stages; its time
@@ -117,7 +112,7 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
     if (!std::isfinite(speed) || !std::isfinite(lcell)) {
         if (!s.primeSpeed)
             s.accTime += dt;
-        holdOutput();
+        holdOutput(out);
         return;
     }
     s.speed = speed;
@@ -176,16 +171,36 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         }
         if (s.highest > 2) {
             s.A[0] = s.alpha;
+            s.speedStep = forced ? 0.0 : speed - s.B[0];
             s.B[0] = speed;
-            for (int k = 1; k <= hf; ++k) {
-                s.A[k] = (s.A[k - 1] + s.A[k]) * 0.5;
-                s.B[k] = (s.B[k - 1] + s.B[k]) * 0.5;
-            }
+            advanceStages(hf);
         }
         s.wPrev = s.w;
         s.accTime = 0.0;
     }
+    emitPower(pos, settings);
+}
 
+void ChartTest::advanceStages(int hf)
+{
+    for (int k = 1; k <= hf; ++k) {
+        state.A[k] = (state.A[k - 1] + state.A[k]) * 0.5;
+        state.B[k] = (state.B[k - 1] + state.B[k]) * 0.5;
+    }
+}
+
+void ChartTest::holdOutput(std::int32_t out)
+{
+    repeatPrevious(power_, out);
+    repeatPrevious(torque_, out);
+}
+
+void ChartTest::emitPower(std::int32_t pos, const ProcessSettings &settings)
+{
+    const int hf = std::clamp<int>(header.HFfilter, 0, kMaxHFfilter);
+    const bool older = olderAlgorithm(settings, header);
+    ProcessState &s = state;
+    const std::int32_t out = pos - s.delay;
     double torque = s.A[hf] * header.inertia;
     if (!older)
         torque *= kNewTorqueFactor;
@@ -193,10 +208,11 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         torque = s.A[hf];
     s.torque = static_cast<float>(torque);
 
+    float speed = s.speed;
     if (out >= 0 && out < roller_->count()) {
         speed = settings.filterSpeed != 0 ? static_cast<float>(s.B[hf]) : roller_->RawAt(out);
         if (!std::isfinite(speed)) {
-            holdOutput();
+            holdOutput(out);
             return;
         }
         if (!older)
@@ -208,6 +224,7 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         torque_->SetSample(out, s.torque);
     if (power_ != nullptr)
         power_->SetSample(out, s.power);
+    const bool odd = (pos & 1) != 0;
     if (header.lowPass2 != 0 && odd && out > 2) {
         for (ChannelRecord *ch : {power_, torque_}) {
             if (ch != nullptr)
@@ -219,6 +236,24 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
     if (out > header.precount)
         trackExtremes(out, weight);
     fillHistogram(out, weight);
+}
+
+void ChartTest::flushStages(std::int32_t present, const ProcessSettings &settings)
+{
+    // The stages run on as if the last acceleration held (the speed going
+    // on by its last step), so the rows they still hold back get their
+    // power and torque too.
+    const int hf = std::clamp<int>(header.HFfilter, 0, kMaxHFfilter);
+    if (state.highest < 1)
+        return;
+    for (std::int32_t pos = present; pos < present + state.delay; ++pos) {
+        const bool odd = (pos & 1) != 0;
+        if (state.highest > 2 && (header.lowPass2 == 0 || odd)) {
+            state.B[0] += state.speedStep;
+            advanceStages(hf);
+        }
+        emitPower(pos, settings);
+    }
 }
 
 void ChartTest::trackExtremes(std::int32_t out, float &weight)
@@ -285,8 +320,10 @@ void ChartTest::CalculatePower(const ProcessSettings &settings)
         present = std::min(present, roller_->held());
     for (std::int32_t pos = 0; pos < present; ++pos)
         CalcTestSample(pos, settings);
-    power_->setPos(header.count0 - state.delay);
-    torque_->setPos(header.count0 - state.delay);
+    if (roller_ != nullptr)
+        flushStages(present, settings);
+    power_->setPos(header.count0);
+    torque_->setPos(header.count0);
     if (settings.AddLosses > 0) {
         ApplyCoastDownLosses(*power_, settings.AddLosses);
         ApplyCoastDownLosses(*torque_, settings.AddLosses);

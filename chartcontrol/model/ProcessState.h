@@ -34,6 +34,9 @@ struct ProcessState {
     double w = 0.0;
     double wPrev = 0.0;
     double alpha = 0.0;
+    // The speed stages' last input step, which they run on with past the
+    // last sample.
+    double speedStep = 0.0;
     std::int32_t delay = 0;
     std::int32_t coastStart = 0;
     // Running values of the processing since the last restart.

@@ -37,6 +37,15 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
         cursorPlacedOn_ = placed->serial;
     if (c_.tests->Rows() > 1)
         setStatus(QStringLiteral("name"), kv::analysis::CurrentTestName(chart_, *c_.tests));
+    showCursorReadout();
+    if (Button == kLeft) {
+        c_.window->setCursor(Qt::ClosedHandCursor);
+        chart_.Refresh();
+    }
+}
+
+void ChartUi::showCursorReadout()
+{
     const std::int16_t sel = chart_.SelCh();
     // Without the channel the chart's read-out holds another channel's value.
     const QString value =
@@ -48,10 +57,6 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
               shownItem(sel, chname).toString() + QStringLiteral("= ") + value);
     setStatus(QStringLiteral("x_val"),
               chart_.Xname() + QStringLiteral("= ") + kv::common::FormatNum(chart_.curValueX(), 1));
-    if (Button == kLeft) {
-        c_.window->setCursor(Qt::ClosedHandCursor);
-        chart_.Refresh();
-    }
 }
 
 bool ChartUi::cursorTestHas(int code)
@@ -79,8 +84,11 @@ void ChartUi::oGraphs_MouseDown(short Button, short /*Shift*/, int x, int /*y*/)
         return;
     if (Button == kLeft) {
         // A cut while a run records would shorten the test being written.
-        if (cut_mode_ && !running())
+        if (cut_mode_ && !running()) {
             runHook(hooks.CortarTest);
+            // The cut test's values under the cursor.
+            showCursorReadout();
+        }
         endCutMode();
         followCurrentTest();
     } else if (Button == kRight) {

@@ -128,6 +128,8 @@ private:
     int tableRows() const;
     // The cursor's test holds a channel of `code` and a sample at the cursor.
     bool cursorTestHas(int code);
+    // The status bar's read-out of the channel and the x value under the cursor.
+    void showCursorReadout();
     // What table row `row` shows: a recorded channel's own name or unit (its
     // file's, the cursor test's first), else the row's.
     QVariant shownItem(std::int16_t row, std::int32_t item);

@@ -68,7 +68,26 @@ void saveMain(App &app, SettingsIo &io)
     io.padded("cell", "scale", c.lcell_scale);
 }
 
-void saveRecordToLinks(App &app, SettingsIo &io, PortChoice port)
+// The network side of the controller link: its type, address and ports.
+void saveNetworkLink(App &app, SettingsIo &io)
+{
+    io.chart("TCP", "socket_type", Form::Plain,
+             indexed(&KVView38::Socket, &KVView38::setSocket, 0));
+    if (!app.chart)
+        return;
+    io.put("TCP", "RemoteHost", app.chart->RemoteHost());
+    // A port above 32767 reads back negative from the control.
+    const struct {
+        const char *key;
+        std::int16_t socket;
+    } ports[] = {{"TCP_port", kv::chart::SC_TCP_port},
+                 {"UDP_inPort", kv::chart::SC_UDP_in_port},
+                 {"UDP_outPort", kv::chart::SC_UDP_out_port}};
+    for (const auto &[key, socket] : ports)
+        io.plain("TCP", key, int(std::uint16_t(app.chart->Socket(socket))));
+}
+
+void saveRecordToLinks(App &app, SettingsIo &io, LinkChoice link)
 {
     const SettingsState &c = app.cfg;
     const MainWindowState &w = app.frmMain;
@@ -102,24 +121,12 @@ void saveRecordToLinks(App &app, SettingsIo &io, PortChoice port)
     io.put("print", "column5", c.print_col_key[5]);
     io.plain("print", "rpm_step", c.print_rpm_step);
 
-    if (port == PortChoice::Written)
+    if (link == LinkChoice::Written)
         io.plain("COMMS", "Main_COMM", c.main_comm);
     io.put("COMMS", "reconnect", oneZero(w.mnReconnect_checked));
     io.padded("COMMS", "disable_connection_window", c.disable_connection_window);
-    io.chart("TCP", "socket_type", Form::Plain,
-             indexed(&KVView38::Socket, &KVView38::setSocket, 0));
-    if (app.chart)
-        io.put("TCP", "RemoteHost", app.chart->RemoteHost());
-    // A port above 32767 reads back negative from the control.
-    const struct {
-        const char *key;
-        std::int16_t socket;
-    } ports[] = {{"TCP_port", kv::chart::SC_TCP_port},
-                 {"UDP_inPort", kv::chart::SC_UDP_in_port},
-                 {"UDP_outPort", kv::chart::SC_UDP_out_port}};
-    for (const auto &[key, socket] : ports)
-        if (app.chart)
-            io.plain("TCP", key, int(std::uint16_t(app.chart->Socket(socket))));
+    if (link == LinkChoice::Written)
+        saveNetworkLink(app, io);
     io.plain("main", "rpm_for_ratio", c.rpm_for_ratio);
     if (w.optX_selected >= 1 && w.optX_selected <= 3)
         io.plain("main", "option", w.optX_selected);
@@ -227,14 +234,14 @@ void saveViewsAndWidths(App &app, SettingsIo &io)
 
 } // namespace
 
-void SaveSettings(App &app, PortChoice port)
+void SaveSettings(App &app, LinkChoice link)
 {
     if (app.frmMain.cargando)
         return;
     SettingsStore::Batch batch(app.store);
     SettingsIo io(app);
     saveMain(app, io);
-    saveRecordToLinks(app, io, port);
+    saveRecordToLinks(app, io, link);
     saveScale(app, io);
     saveModesAndMenu(app, io);
     saveViewsAndWidths(app, io);

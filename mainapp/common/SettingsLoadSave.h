@@ -12,11 +12,12 @@ class App;
 void StartConfig(App &app);
 // Runs with frmMain.cargando set.
 void LoadSettings(App &app);
-// Whether the controller port choice is written; a stand-in link the
-// operator did not choose leaves it out.
-enum class PortChoice { Written, LeftOut };
+// Whether the controller link (its port, the network type, address and
+// ports) is written; a stand-in link the operator did not choose leaves it
+// out.
+enum class LinkChoice { Written, LeftOut };
 // Does nothing while frmMain.cargando is set.
-void SaveSettings(App &app, PortChoice port = PortChoice::Written);
+void SaveSettings(App &app, LinkChoice link = LinkChoice::Written);
 // Default test-grid column widths when none are stored.
 void LoadColWidths(App &app);
 

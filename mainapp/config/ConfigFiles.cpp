@@ -17,6 +17,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace kv::config
 {
 
@@ -109,7 +113,9 @@ void frmConfiguration::cmdCargar_Click()
     kv::common::Settings &s = app_.settings;
     if (!s.SettingsBeginFile(path, 0))
         return;
+    kv::common::runHook(hooks_.ChosenLinkInForce);
     kv::common::LoadSettings(app_);
+    const bool linkInFile = holdsLink(s);
     storeImportedConstants();
     const kv::common::SettingsState &c = app_.cfg;
     txtDientes->setText(QString::number(c.roller_teeth));
@@ -132,12 +138,30 @@ void frmConfiguration::cmdCargar_Click()
     }
     Form_Load();
     s.SettingsEndFile();
+    const QString linkNote = hooks_.LinkRead ? hooks_.LinkRead(linkInFile) : QString();
     // What it took is in the store too, the selected profile included: the
     // next OK and the next start read them there.
     SaveDynoData(0);
     kv::common::runHook(hooks_.SaveSettings);
     if (hooks_.ReloadPIDConfiguration)
         hooks_.ReloadPIDConfiguration();
+    QString told = linkInFile ? QStringLiteral("The file holds a controller link: it is now the "
+                                               "link to the controller.")
+                              : QStringLiteral("The file holds no controller link: the link to "
+                                               "the controller stays as it was.");
+    if (!linkNote.isEmpty())
+        told += u' ' + linkNote;
+    dialogs_.information(told, QStringLiteral("Configuration"), this);
+}
+
+bool frmConfiguration::holdsLink(const kv::common::Settings &s)
+{
+    const std::pair<const char *, const char *> keys[] = {
+        {"COMMS", "Main_COMM"},  {"TCP", "socket_type"}, {"TCP", "RemoteHost"},
+        {"TCP", "TCP_port"},     {"TCP", "UDP_inPort"},  {"TCP", "UDP_outPort"}};
+    return std::any_of(std::begin(keys), std::end(keys), [&s](const auto &key) {
+        return s.fileHolds(QLatin1String(key.first), QLatin1String(key.second));
+    });
 }
 
 void frmConfiguration::storeImportedConstants()

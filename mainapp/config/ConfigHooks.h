@@ -7,6 +7,8 @@
 
 #include "mainapp/common/HookList.h"
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -25,11 +27,18 @@ struct ConfigHooks {
     // Every setting as the operator chose it, into the store or the file
     // being exported.
     std::function<void()> SaveSettings;
+    // Before a configuration file is read: the controller link the operator
+    // chose is in force (a stand-in link gives way to it).
+    std::function<void()> ChosenLinkInForce;
+    // After it was read: the link in force is the operator's choice, the
+    // file's when `fromFile`; a stand-in link takes over again. Returns what
+    // the operator is to know beside it (empty when nothing).
+    std::function<QString(bool fromFile)> LinkRead;
 
     kv::common::HookList hookList() const
     {
-        return {KV_HOOK(SetLinkState0), KV_HOOK(ShowPrintColumns), KV_HOOK(ReloadPIDConfiguration),
-                KV_HOOK(SaveSettings)};
+        return {KV_HOOK(SetLinkState0),    KV_HOOK(ShowPrintColumns), KV_HOOK(ReloadPIDConfiguration),
+                KV_HOOK(SaveSettings),     KV_HOOK(ChosenLinkInForce), KV_HOOK(LinkRead)};
     }
 };
 

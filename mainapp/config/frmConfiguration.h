@@ -30,6 +30,7 @@ namespace kv::common
 {
 class App;
 class Dialogs;
+class Settings;
 } // namespace kv::common
 
 namespace kv::channels
@@ -185,6 +186,8 @@ private:
     // The store takes what the import being read took: the file's formula
     // constants and their descriptions.
     void storeImportedConstants();
+    // Whether the configuration file being read holds a controller link.
+    static bool holdsLink(const kv::common::Settings &s);
     // A controller parameter field: its key and the decimals it shows.
     struct ParamField {
         QLineEdit *frmConfiguration::*field;

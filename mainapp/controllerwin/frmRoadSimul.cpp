@@ -45,7 +45,7 @@ using kv::common::readNumber;
 
 const QString kSection = QStringLiteral("roadsimul");
 const QString kTitle = QStringLiteral("Hydraulic Linearization Table");
-const QString kFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files|*.*");
+const QString kFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
 constexpr int kRoadOption = 16;
 constexpr int kConstantDecimals = 2;
 const QSize kChart(620, 250);

@@ -22,6 +22,14 @@ kv::config::ConfigHooks Program::configurationHooks()
     hooks.SaveSettings = [this] {
         SimulatedBench::SaveChosenSettings(app, window->simulatedBench.get());
     };
+    hooks.ChosenLinkInForce = [this] {
+        if (window->simulatedBench)
+            window->simulatedBench->restoreLink(app);
+    };
+    hooks.LinkRead = [this](bool fromFile) {
+        return window->simulatedBench ? window->simulatedBench->linkRead(app, fromFile)
+                                      : QString();
+    };
     return hooks;
 }
 

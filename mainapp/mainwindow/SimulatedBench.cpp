@@ -139,6 +139,17 @@ void SimulatedBench::restoreLink(kv::common::App &app)
         app.cfg.main_comm = mainComm_;
 }
 
+QString SimulatedBench::linkRead(kv::common::App &app, bool fromFile)
+{
+    if (!pointed_ || !app.chart)
+        return {};
+    chosen_ = chosen_ || fromFile;
+    pointLinkAt(app);
+    return fromFile ? QStringLiteral("The program connects through it from its next start; "
+                                     "until then the simulated bench answers.")
+                    : QString();
+}
+
 void SimulatedBench::SaveChosenSettings(kv::common::App &app, SimulatedBench *bench)
 {
     if (!bench || !bench->pointed_ || !app.chart) {
@@ -146,7 +157,8 @@ void SimulatedBench::SaveChosenSettings(kv::common::App &app, SimulatedBench *be
         return;
     }
     bench->restoreLink(app);
-    kv::common::SaveSettings(app, kv::common::PortChoice::LeftOut);
+    kv::common::SaveSettings(app, bench->chosen_ ? kv::common::LinkChoice::Written
+                                                 : kv::common::LinkChoice::LeftOut);
     bench->pointLinkAt(app);
 }
 

@@ -44,9 +44,14 @@ public:
     void pointLinkAt(kv::common::App &app);
     // Before the settings are saved: the link settings it replaced come back.
     void restoreLink(kv::common::App &app);
+    // A configuration file was read over the link it replaced: the link in
+    // force becomes the operator's choice when `fromFile` (it is saved from
+    // now on), and the link points at the simulator again. Returns what the
+    // operator is to know of it.
+    QString linkRead(kv::common::App &app, bool fromFile);
     // Saves every setting as the operator chose it: while `bench` stands in
-    // for the controller, the link it replaced is saved, the port choice is
-    // left out, and the link stays on the simulator.
+    // for the controller, the link it replaced is saved when the operator
+    // chose it, else left out, and the link stays on the simulator.
     static void SaveChosenSettings(kv::common::App &app, SimulatedBench *bench);
 
 private:
@@ -57,6 +62,8 @@ private:
     int port_ = 0;
     QString discoveryAddress_;
     bool pointed_ = false;
+    // The link it replaced was chosen by the operator (an imported one).
+    bool chosen_ = false;
     std::int16_t socketType_ = 0, tcpPort_ = 0, mainComm_ = 0;
     QString remoteHost_;
 };

@@ -91,9 +91,16 @@ void lambdaCurve(const std::vector<float> &input, std::vector<float> &lambda, fl
         return;
     const auto in = [&input](size_t i) { return i < input.size() ? input[i] : 0.0f; };
     const float weight = float(f), divisor = float(f + 1);
+    // A sample that is not a number stays where it is, out of the average;
+    // the next number starts it again when none came before.
     float avg = in(first);
     for (size_t i = first; i < lambda.size(); ++i) {
-        avg = (in(i) + weight * avg) / divisor;
+        const float x = in(i);
+        if (!std::isfinite(x)) {
+            lambda[i] = x;
+            continue;
+        }
+        avg = std::isfinite(avg) ? (x + weight * avg) / divisor : x;
         if (avg > 0)
             lambda[i] = (avg / target - 1) * 100;
         else

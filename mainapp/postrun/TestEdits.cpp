@@ -185,7 +185,12 @@ void CortarTest(EditEnv &env)
     // The sample under the cursor the operator placed on this test.
     const std::int32_t pos = chart.curPos();
     const std::uint64_t placedOn = env.cursorPlacedOn ? env.cursorPlacedOn() : 0;
-    if (placedOn != test.serial() || pos <= kRunStart || pos >= chart.count()) {
+    if (placedOn != 0 && placedOn != test.serial()) {
+        refuse(QStringLiteral("The cursor was placed on another test: place it inside the run "
+                              "of the test to cut, then cut."));
+        return;
+    }
+    if (placedOn == 0 || pos <= kRunStart || pos >= chart.count()) {
         refuse(QStringLiteral("Place the cursor inside the run of the test to cut, then cut."));
         return;
     }

@@ -21,7 +21,6 @@ namespace kv::grid
 namespace
 {
 
-using kv::common::kTwipsPerPixel;
 using kv::widgets::LimitListRows;
 
 // Entries a list placed over a cell shows before it scrolls.
@@ -329,16 +328,23 @@ void GRID::CargarColWidths()
         const auto stored =
             store_->find(kv::common::kAppSettings, host_->objectName(), widthKey(c));
         if (stored)
-            grd_->setColumnWidth(c, stored->trimmed().toInt() / kTwipsPerPixel);
+            grd_->setColumnWidth(c, kv::common::toPixels(stored->trimmed().toInt()));
     }
 }
 
 void GRID::SaveColWidths()
 {
     kv::common::SettingsStore::Batch batch(*store_);
-    for (int c = 0; c < grd_->columnCount(); ++c)
+    for (int c = 0; c < grd_->columnCount(); ++c) {
+        const int pixels = grd_->columnWidth(c);
+        const auto stored =
+            store_->find(kv::common::kAppSettings, host_->objectName(), widthKey(c));
+        // A width that shows as stored keeps its stored twips.
+        if (stored && kv::common::toPixels(stored->trimmed().toInt()) == pixels)
+            continue;
         store_->write(kv::common::kAppSettings, host_->objectName(), widthKey(c),
-                      QString::number(grd_->columnWidth(c) * kTwipsPerPixel));
+                      QString::number(kv::common::toTwips(pixels)));
+    }
 }
 
 } // namespace kv::grid

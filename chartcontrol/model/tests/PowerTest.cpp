@@ -123,7 +123,9 @@ TEST_F(PowerFixture, SecondLowPassUpdatesOnOddSamplesAndAveragesEvenOnes)
         EXPECT_FLOAT_EQ(power(i), (power(i - 1) + power(i + 1)) * 0.5f) << i;
 }
 
-TEST_F(PowerFixture, DelayedOutputLeavesTheTailAlone)
+// The rows the smoothing delays get their power once every sample is in:
+// a steady acceleration keeps its power to the last row.
+TEST_F(PowerFixture, DelayedOutputReachesEveryRow)
 {
     makeTest(200, [](int i) { return 10.0f * static_cast<float>(i); });
     for (int i = 0; i < 200; ++i)
@@ -132,10 +134,58 @@ TEST_F(PowerFixture, DelayedOutputLeavesTheTailAlone)
     m.setTest(TD_LowPass2, 1);
     m.HPcalculate();
     EXPECT_EQ(test().state.delay, 20);
-    EXPECT_EQ(m.Info(1, chpos).toInt(), 180);
-    EXPECT_NE(power(170), 123.0f);
-    for (int i = 180; i < 200; ++i)
-        EXPECT_EQ(power(i), 123.0f) << i;
+    EXPECT_EQ(m.Info(1, chpos).toInt(), 200);
+    const float steadyTorque = torque(150);
+    for (int i = 150; i < 200; ++i) {
+        EXPECT_NEAR(torque(i), steadyTorque, std::fabs(steadyTorque) * 1e-4) << i;
+        EXPECT_NEAR(power(i), 10.0f * float(i) * 0.10471976f * steadyTorque,
+                    std::fabs(power(i)) * 1e-3)
+            << i;
+    }
+}
+
+// A test cut short and calculated again holds, in every row, the power and
+// torque of a test that only ever held the kept samples, and its maxima are
+// those of its rows.
+TEST_F(PowerFixture, CutTestHoldsTheKeptSamplesPowerInEveryRow)
+{
+    constexpr int kLong = 300, kCut = 249;
+    // Speed up to row 240, then down again.
+    const auto speed = [](int i) {
+        return 300.0f + 20.0f * float(i) - 0.045f * float(i) * float(i);
+    };
+    const struct {
+        std::int16_t stages, lowPass2, filterSpeed;
+    } cases[] = {{7, 0, 1}, {7, 0, 0}, {4, 1, 1}, {0, 0, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "stages " << c.stages << " low pass " << c.lowPass2
+                                        << " filterSpeed " << c.filterSpeed);
+        m.setFilterSpeed(c.filterSpeed);
+        const auto calculated = [&](int samples) {
+            makeTest(samples, speed);
+            m.setTest(TD_Inertia, 2.0f);
+            m.setTest(TD_HFfilter, c.stages);
+            m.setTest(TD_LowPass2, c.lowPass2);
+            m.HPcalculate();
+        };
+        calculated(kLong);
+        m.setCount(kCut);
+        m.HPcalculate();
+        ChartTest &cut = test();
+        calculated(kCut);
+        ChartTest &kept = test();
+        float largest = 0.0f;
+        for (int i = 0; i < kCut; ++i) {
+            EXPECT_FLOAT_EQ(cut.power()->RawAt(i), kept.power()->RawAt(i)) << i;
+            EXPECT_FLOAT_EQ(cut.torque()->RawAt(i), kept.torque()->RawAt(i)) << i;
+            if (i > cut.header.precount)
+                largest = std::max(largest, cut.power()->RawAt(i));
+        }
+        EXPECT_EQ(cut.power()->pos(), kCut);
+        EXPECT_FLOAT_EQ(cut.power()->max(), largest);
+        EXPECT_FLOAT_EQ(cut.power()->max(), kept.power()->max());
+        EXPECT_EQ(cut.power()->maxAT(), kept.power()->maxAT());
+    }
 }
 
 TEST_F(PowerFixture, NegativeSecondLowPassGivesNoNegativeDelay)
@@ -339,8 +389,8 @@ TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
 
 // A sample that is not a number is skipped and keeps its time: power and
 // torque before it are those of the same test with the sample interpolated,
-// after it within 1 % of them (2 % while the smoothing still holds it), and
-// so are the maxima; none is not a number.
+// after it within 1 % of them to the last row (the row right after it
+// within 2 %), and so are the maxima; none is not a number.
 // A load-cell sample the calculation does not use skips nothing.
 TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
 {
@@ -387,9 +437,9 @@ TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
             };
             const auto interpolated = calculated(false);
             const auto with = calculated(true);
-            // The last samples wait for the smoothing's delay.
-            const int delay = c.stages * (c.lowPass2 + 1), written = kSamples - delay;
-            for (int i = 1; i < written; ++i) {
+            // Every row holds its power, those the smoothing delays included.
+            const int delay = c.stages * (c.lowPass2 + 1);
+            for (int i = 1; i < kSamples; ++i) {
                 const auto [hp, tq] = with[size_t(i)];
                 const auto [hpi, tqi] = interpolated[size_t(i)];
                 ASSERT_TRUE(std::isfinite(hp)) << i;
@@ -398,8 +448,8 @@ TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
                     EXPECT_FLOAT_EQ(hp, hpi) << i;
                     EXPECT_FLOAT_EQ(tq, tqi) << i;
                 } else if (i > kBad) {
-                    // The rows whose smoothing still holds the skipped one.
-                    const double within = i <= kBad + 1 + delay ? 0.02 : 0.01;
+                    // The row after it takes one speed change over both rows' time.
+                    const double within = i == kBad + 1 ? 0.02 : 0.01;
                     EXPECT_NEAR(hp, hpi, std::fabs(hpi) * within) << i;
                     EXPECT_NEAR(tq, tqi, std::fabs(tqi) * within) << i;
                 }

@@ -151,6 +151,58 @@ TEST_F(FilesTest, ImportSendsTheControllerOnlyWhatTheFileCarries)
     EXPECT_EQ(stored("cell", "scale").trimmed(), "6423");
 }
 
+// A file's controller link is the operator's choice: an import takes it, in
+// force and into the store, and says so; a file without one leaves the link
+// in force and in the store as it was, and says that too.
+TEST_F(FilesTest, ImportTakesTheFilesControllerLinkAndSaysSo)
+{
+    const struct {
+        const char *name;
+        QString lines;
+        QString host;
+        int port, comm;
+        QString told;
+    } cases[] = {
+        {"no link", cfgLine("main", "max_speed", " 222"), "10.1.2.3", 4000, 0,
+         "The file holds no controller link: the link to the controller stays as it was."},
+        {"a network link",
+         cfgLine("COMMS", "Main_COMM", "0") + "\r\n" + cfgLine("TCP", "RemoteHost", "192.168.7.9") +
+             "\r\n" + cfgLine("TCP", "TCP_port", "5001"),
+         "192.168.7.9", 5001, 0,
+         "The file holds a controller link: it is now the link to the controller."},
+        {"a port", cfgLine("COMMS", "Main_COMM", "7"), "10.1.2.3", 4000, 7,
+         "The file holds a controller link: it is now the link to the controller."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bench's own network link, in force and stored.
+        app.cfg.main_comm = 0;
+        chart.setSocket(0, 2);
+        chart.setSocket(1, 4000);
+        chart.setRemoteHost("10.1.2.3");
+        kv::common::SaveSettings(app);
+        const QString path = file("import.cfg");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kv::common::toFileBytes(c.lines + "\r\n"));
+        f.close();
+        auto dlg = open();
+        asked.clear();
+        this->path(path);
+        dlg->cmdCargar_Click();
+        EXPECT_EQ(chart.RemoteHost(), c.host);
+        EXPECT_EQ(chart.Socket(1), c.port);
+        EXPECT_EQ(app.cfg.main_comm, c.comm);
+        EXPECT_EQ(stored("TCP", "RemoteHost"), c.host);
+        EXPECT_EQ(stored("TCP", "TCP_port").trimmed(), QString::number(c.port));
+        EXPECT_EQ(stored("TCP", "socket_type").trimmed(), "2");
+        EXPECT_EQ(stored("COMMS", "Main_COMM").trimmed(), QString::number(c.comm));
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().kind, Dialogs::Kind::Information);
+        EXPECT_EQ(asked.back().text, c.told);
+    }
+}
+
 // A value outside what its setting can mean is refused with a message that
 // names it; the setting keeps its default and the rest of the file is read.
 TEST_F(FilesTest, ImportRefusesAValueOutsideItsSettingWithAMessage)

@@ -510,6 +510,27 @@ TEST_F(RoadSimulTest, ReadValveFileMarksItsOwnLargeValues)
     EXPECT_EQ(w->grd->item(1, 1)->foreground().color(), QColor(Qt::black));
 }
 
+// Reading and writing the valve file offer text files and all files as two
+// filters, each shown by its name.
+TEST_F(RoadSimulTest, ValveFileDialogsOfferTwoFilters)
+{
+    QStringList filters;
+    dialogs.setHandler([&filters](const kv::common::Dialogs::Request &r) {
+        if (!r.filter.isEmpty())
+            filters << r.filter;
+        return kv::common::Dialogs::Reply{}; // cancelled
+    });
+    w = new frmRoadSimul(env());
+    w->show();
+    w->tab1->setCurrentIndex(1);
+    QTest::mouseClick(w->cmdRead, Qt::LeftButton);
+    QTest::mouseClick(w->cmdWrite, Qt::LeftButton);
+    ASSERT_EQ(filters.size(), 2);
+    for (const QString &filter : filters)
+        EXPECT_EQ(filter.split(";;"), QStringList({"Text Files (*.txt)", "All Files (*)"}))
+            << filter.toStdString();
+}
+
 TEST_F(RoadSimulTest, EditedValveIsAskedForAndWrittenOnClose)
 {
     open();

@@ -106,7 +106,10 @@ TEST_F(ProgramTest, TheConfigurationExportReadsBackAndLeavesTheSimulatorOut)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_EQ(text.count("|weathermode\t|"), 1);
-    EXPECT_FALSE(text.contains("|Main_COMM\t|"));
+    // No link at all: the operator chose none.
+    for (const char *key : {"Main_COMM", "socket_type", "RemoteHost", "TCP_port", "UDP_inPort",
+                            "UDP_outPort"})
+        EXPECT_FALSE(text.contains(QStringLiteral("|%1\t|").arg(key))) << key;
     EXPECT_FALSE(text.contains("127.0.0.1"));
     EXPECT_FALSE(text.contains(
         QRegularExpression("\\|TCP_port\t\\| *" + QString::number(benchPort) + "\r\n")));
@@ -117,6 +120,45 @@ TEST_F(ProgramTest, TheConfigurationExportReadsBackAndLeavesTheSimulatorOut)
     EXPECT_EQ(std::uint16_t(app().chart->Socket(1)), benchPort);
     EXPECT_EQ(app().chart->RemoteHost(), "127.0.0.1");
     EXPECT_TRUE(SimulatedBench::NoControllerConfigured(app()));
+}
+
+// A configuration imported while the bundled simulator stands in: the
+// file's link is the operator's choice, stored for the next start and told
+// so; the simulator answers until then.
+TEST_F(ProgramTest, ALinkImportedBesideTheSimulatorIsKeptForTheNextStart)
+{
+    w().simulatedBench = SimulatedBench::start(
+        QString::fromStdString(kv::platform::executableDir()) + "/benchsim");
+    ASSERT_NE(w().simulatedBench, nullptr);
+    const int benchPort = w().simulatedBench->port();
+    w().Form_Load({});
+    const QString path = QString::fromStdString(home.writeFile(
+        "network.cfg", "kv1_38\t|COMMS\t|Main_COMM\t|0\r\n"
+                       "kv1_38\t|TCP\t|RemoteHost\t|192.168.7.9\r\n"
+                       "kv1_38\t|TCP\t|TCP_port\t|5001\r\n"));
+    program.dialogs.setHandler(answeringFiles(asked, path));
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *dialog = dynamic_cast<kv::config::frmConfiguration *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdCargar_Click();
+        modal->close();
+    });
+    w().menus.mnConfiguracion->trigger();
+
+    EXPECT_TRUE(asked.contains("Configuration|The file holds a controller link: it is now the "
+                               "link to the controller. The program connects through it from its "
+                               "next start; until then the simulated bench answers."))
+        << asked.join('\n').toStdString();
+    const auto stored = [this](const char *section, const char *key) {
+        return app().store.read(kv::common::kAppSettings, section, key).trimmed();
+    };
+    EXPECT_EQ(stored("COMMS", "Main_COMM"), "0");
+    EXPECT_EQ(stored("TCP", "RemoteHost"), "192.168.7.9");
+    EXPECT_EQ(stored("TCP", "TCP_port"), "5001");
+    EXPECT_FALSE(SimulatedBench::NoControllerConfigured(app()));
+    // The simulator still answers.
+    EXPECT_EQ(std::uint16_t(app().chart->Socket(1)), benchPort);
+    EXPECT_EQ(app().chart->RemoteHost(), "127.0.0.1");
 }
 
 // Options › Configuration: Save offers its file in the operator's test

@@ -118,5 +118,42 @@ TEST_F(ExitTest, ADeclinedOverwriteSaysTheTestIsNotSaved)
     EXPECT_EQ(w().tests.TextMatrix(1, 43), "n") << "still to be saved";
 }
 
+// A start and an exit with nothing touched leave the store byte for byte,
+// the test grid's column widths that are no whole number of pixels
+// included.
+TEST_F(ExitTest, StartingAndExitingWithNothingTouchedLeavesTheStoreAsItWas)
+{
+    const auto storeBytes = [this] {
+        QFile f(app().store.filePath(kv::common::kAppSettings));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    program.start({}, false);
+    ASSERT_TRUE(w().close());
+    // The operator's widths, in twips.
+    store("frmMain", "grd_colwidth1", "2500");
+    store("frmMain", "grd_colwidth3", "1700");
+    const QByteArray before = storeBytes();
+    ASSERT_FALSE(before.isEmpty());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Program again(QString::fromStdString(home.configDir()));
+        again.dialogs.setHandler([](const kv::common::Dialogs::Request &) {
+            return kv::common::Dialogs::Reply{};
+        });
+        again.start({}, false);
+        ASSERT_TRUE(again.window->close());
+        const QByteArray after = storeBytes();
+        EXPECT_EQ(after, before);
+        if (after != before) {
+            const QList<QByteArray> was = before.split('\n'), is = after.split('\n');
+            for (int i = 0; i < std::min(was.size(), is.size()); ++i)
+                if (was[i] != is[i]) {
+                    ADD_FAILURE() << was[i].toStdString() << " -> " << is[i].toStdString();
+                    break;
+                }
+        }
+    }
+}
+
 } // namespace
 } // namespace kv::mainwindow::test

@@ -8,6 +8,7 @@
 
 #include "PlacedCursor.h"
 #include "RecordedTest.h"
+#include "TestFileHeader.h"
 #include "WindowShot.h"
 
 #include "chartcontrol/KVView38.h"
@@ -122,18 +123,6 @@ protected:
         chart().setTestsel(remembered);
         return max;
     }
-    // A line "key=value" of the header of a written test file.
-    QString headerValue(const QString &path, const QString &key)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return QStringLiteral("(no file)");
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith((key + '=').toLatin1()))
-                return QString::fromLatin1(line.mid(key.size() + 1)).trimmed();
-        return QStringLiteral("(no line)");
-    }
-
     // Test 0's figures in the grid: power and torque maxima (and where),
     // their averages, the roller and engine maxima.
     QStringList figures()
@@ -154,9 +143,9 @@ protected:
     {
         const QString saved = tests().TextMatrix(1, 34);
         chart().setTestsel(0);
-        EXPECT_EQ(headerValue(saved, "lenght"), QString::number(chart().count()));
-        EXPECT_EQ(headerValue(saved, "max_rpm_engine"), tests().TextMatrix(1, 12));
-        EXPECT_EQ(headerValue(saved, "max_rpm"), tests().TextMatrix(1, 11));
+        EXPECT_EQ(kv::test::TestFileHeaderValue(saved, "lenght"), QString::number(chart().count()));
+        EXPECT_EQ(kv::test::TestFileHeaderValue(saved, "max_rpm_engine"), tests().TextMatrix(1, 12));
+        EXPECT_EQ(kv::test::TestFileHeaderValue(saved, "max_rpm"), tests().TextMatrix(1, 11));
         const QStringList shown = figures();
         const std::vector<float> kept = samplesOf(0);
         openPath = saved;

@@ -100,6 +100,17 @@ protected:
         chart().setTestsel(remembered);
         return out;
     }
+    // Test 0's (grid row 1's) samples of the channel of `code`; the test
+    // becomes the selected one.
+    std::vector<float> channelOf(int code)
+    {
+        chart().setTestsel(0);
+        const std::int16_t ch = chart().FindCh(std::int16_t(code));
+        std::vector<float> out;
+        for (int i = 0; ch >= 0 && i < chart().count(); ++i)
+            out.push_back(chart().DataMatrix(i, ch));
+        return out;
+    }
     bool drawn(int test)
     {
         chart().setTestsel(std::int16_t(test));
@@ -364,15 +375,6 @@ TEST_F(OpenedTestsTest, AFilterIsDoneOnlyWhereItLastsThroughSaveAndOpen)
         {"T", CH_TORQUE, false},
         {"C", 0x74, false},
     };
-    // One channel's samples of the test of grid row 1.
-    const auto channelOf = [this](int code) {
-        chart().setTestsel(0);
-        const std::int16_t ch = chart().FindCh(std::int16_t(code));
-        std::vector<float> out;
-        for (int i = 0; ch >= 0 && i < chart().count(); ++i)
-            out.push_back(chart().DataMatrix(i, ch));
-        return out;
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.run);
         const QString run = QString::fromLatin1(c.run);
@@ -534,15 +536,7 @@ TEST_F(OpenedTestsTest, SamplesThatAreNotNumbersSpreadNowhere)
             for (size_t k = 0; k < std::size(damaged); ++k)
                 chart().setDataMatrix(damaged[k], c, bad[k]);
     });
-    // Test 0's samples of `code`; the largest finite one.
-    const auto channelOf = [this](int code) {
-        chart().setTestsel(0);
-        const std::int16_t ch = chart().FindCh(std::int16_t(code));
-        std::vector<float> out;
-        for (int i = 0; ch >= 0 && i < chart().count(); ++i)
-            out.push_back(chart().DataMatrix(i, ch));
-        return out;
-    };
+    // The largest finite sample.
     const auto largest = [](const std::vector<float> &v) {
         float max = 0;
         for (const float x : v)

@@ -61,8 +61,8 @@ TEST(SampleEdits, LowPassKeepsTheFirstThreeSamples)
     EXPECT_EQ(x, (std::vector<float>{8, 4, 2, 6, 3}));
 }
 
-// A sample that is not a finite number, anywhere the filters reach: each
-// filter leaves it in its place and gives every other sample what it gives
+// A sample that is not a finite number, anywhere the filters and the lambda
+// curve reach: each leaves it in its place and gives every other sample what it gives
 // them without it.
 TEST(SampleEdits, FiltersLeaveASampleThatIsNotANumberOutOfTheirRecurrences)
 {
@@ -77,6 +77,13 @@ TEST(SampleEdits, FiltersLeaveASampleThatIsNotANumberOutOfTheirRecurrences)
         {"spike filter",
          [](std::vector<float> &x) { filterGlitches(x, int(x.size())); },
          {50, 51, 150, 297, 298}},
+        {"lambda curve",
+         [](std::vector<float> &x) {
+             std::vector<float> lambda(x.size(), 0.0f);
+             lambdaCurve(x, lambda, 1500.0f, 3);
+             x = lambda;
+         },
+         {49, 50, 150, 299}},
     };
     std::vector<float> run;
     for (int i = 0; i < 300; ++i)

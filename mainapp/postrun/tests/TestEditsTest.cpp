@@ -3,6 +3,7 @@
 #include "mainapp/mainwindow/tests/ProgramFixture.h"
 
 #include "mainapp/channels/frmAddChannel.h"
+#include "mainapp/mainwindow/StatusPanels.h"
 
 #include "PlacedCursor.h"
 #include "RecordedTest.h"
@@ -78,22 +79,25 @@ TEST_F(EditTest, TheCutNeedsTheCursorPlacedInsideTheRunOfItsTest)
     addTest("RUN2");
     answer = QMessageBox::Yes;
     w().tests.setRow(1); // the current row is another test's
+    const QString inside = "Place the cursor inside the run of the test to cut";
+    const QString another = "The cursor was placed on another test";
     const struct {
         const char *where;
         std::function<void()> place;
-        int count; // of test 1 afterwards
+        int count;    // of test 1 afterwards
+        QString told; // why nothing was cut
     } cases[] = {
-        {"never placed", [this] { chart().setTestSelCUR(1); }, 300},
-        {"before the run", [this] { pointAt(1, 49); }, 300},
-        {"at the run's start", [this] { pointAt(1, 50); }, 300},
+        {"never placed", [this] { chart().setTestSelCUR(1); }, 300, inside},
+        {"before the run", [this] { pointAt(1, 49); }, 300, inside},
+        {"at the run's start", [this] { pointAt(1, 50); }, 300, inside},
         {"on another test",
          [this] {
              pointAt(0, 120);
              chart().setTestSelCUR(1);
          },
-         300},
-        {"inside the run", [this] { pointAt(1, 120); }, 120},
-        {"past the test's end", [this] { pointAt(1, 130); }, 120},
+         300, another},
+        {"inside the run", [this] { pointAt(1, 120); }, 120, {}},
+        {"past the test's end", [this] { pointAt(1, 130); }, 120, inside},
     };
     int cuts = 0;
     for (const auto &c : cases) {
@@ -107,6 +111,13 @@ TEST_F(EditTest, TheCutNeedsTheCursorPlacedInsideTheRunOfItsTest)
         ASSERT_EQ(asked.size(), 1);
         // Asked before a cut; told why otherwise.
         EXPECT_EQ(asked.front().contains("Nothing was cut"), c.count == before);
+        if (c.count == before) {
+            EXPECT_TRUE(asked.front().contains(c.told)) << asked.front().toStdString();
+        } else {
+            // The status bar reads the cut test under the cursor: past its end.
+            EXPECT_TRUE(w().estado->text("channel").endsWith("N/A"))
+                << w().estado->text("channel").toStdString();
+        }
         cuts += c.count != before;
     }
     EXPECT_EQ(cuts, 1);

@@ -14,6 +14,7 @@
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/setup/frmTestData.h"
 
+#include "TestFileHeader.h"
 #include "WindowShot.h"
 
 #include "chartcontrol/link/LinkTypes.h"
@@ -190,16 +191,10 @@ protected:
             n += t.startsWith(QStringLiteral("Link lost at")) ? 1 : 0;
         return n;
     }
-    // The `lenght` line of a saved test file.
+    // The `lenght` line of a saved test file; -1 without one.
     static int savedLength(const QString &path)
     {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("lenght="))
-                return line.mid(7).trimmed().toInt();
-        return -1;
+        return kv::test::TestFileHeaderValue(path, "lenght").value_or("-1").toInt();
     }
 
     void loseTheLink();

@@ -11,9 +11,9 @@
 #include "mainapp/setup/frmTestData.h"
 
 #include "ParamTable.h"
+#include "WindowShot.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -68,7 +68,7 @@ protected:
     void showTab(int tab) { panel->stab->setCurrentIndex(tab); }
     static void snapshot(QWidget *w, const QString &name)
     {
-        w->grab().save(QStringLiteral("testdata_%1.png").arg(name));
+        kv::test::SaveShot(*w, QStringLiteral("testdata_%1").arg(name));
     }
 
     kv::gaugewin::GaugesShared shared;

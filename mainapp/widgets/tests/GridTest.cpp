@@ -227,5 +227,24 @@ TEST_F(GridTest, ColumnWidthsAreStoredOnHideAndLoadedOnRequest)
     EXPECT_EQ(host.grd->columnWidth(3), 80);
 }
 
+// A stored width that is no whole number of pixels shows at the nearest
+// pixel and, left as it shows, is stored again as it was read.
+TEST_F(GridTest, AWidthLeftAsItShowsIsStoredAsItWasRead)
+{
+    const struct {
+        const char *stored;
+        int pixels;
+    } cases[] = {{"2500", 167}, {"1700", 113}, {" 1000", 67}, {"0", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        store.write(kv::common::kAppSettings, "frmHost", "grd_colwidth2", c.stored);
+        host.grid.CargarColWidths();
+        EXPECT_EQ(host.grd->columnWidth(2), c.pixels);
+        host.show();
+        host.hide();
+        EXPECT_EQ(store.read(kv::common::kAppSettings, "frmHost", "grd_colwidth2"), c.stored);
+    }
+}
+
 } // namespace
 } // namespace kv::grid::test
