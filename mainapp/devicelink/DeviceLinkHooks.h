@@ -64,6 +64,8 @@ struct DeviceLinkHooks {
     std::function<void(std::uint8_t id)> NetworkAck;
     // A table transfer let go of the byte stream, however it ended.
     std::function<void()> StreamReleased;
+    // Something the operator is to be told once the current event is over.
+    std::function<void(const QString &text)> ReportLater;
 
     kv::common::HookList hookList() const
     {
@@ -97,7 +99,8 @@ struct DeviceLinkHooks {
                 KV_HOOK(ConfigDialogModel),
                 KV_HOOK(NetworkAnswer),
                 KV_HOOK(NetworkAck),
-                KV_HOOK(StreamReleased)};
+                KV_HOOK(StreamReleased),
+                KV_HOOK(ReportLater)};
     }
 };
 

@@ -197,6 +197,7 @@ void Program::bindRun()
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     link.hooks.LinkLost = [&r](std::int64_t lastDataMs) { r.LinkLost(lastDataMs); };
     link.hooks.StreamReleased = [&r] { r.TransferEnded(); };
+    link.hooks.ReportLater = [this](const QString &text) { warnLater(text); };
     link.hooks.SeqRequestStop = [this] { automation->SeqRequestStop(); };
     link.hooks.RecordingStatus = [&w](const QString &comment, bool recVisible) {
         w.estado->setText(QStringLiteral("comment"), comment);
