@@ -137,8 +137,8 @@ private:
     // A row of the running test that would cover more time than passed
     // since its start (beyond the tolerance): refused and counted.
     bool rowAheadOfTime();
-    // A row error of the running test (D+, D-) joins the span of its errors.
-    void noteRowError();
+    // A refused row of the running test joins the span of its errors.
+    void noteRefusedRow();
     void writeFrameValue(std::int16_t key, std::int16_t row);
     // While a step test runs, a row is kept only when the step test records
     // it; until then the next roller frame writes over it.

@@ -408,7 +408,7 @@ bool DeviceLink::rowAheadOfTime()
     if (rowMs <= double(decoder.arrivalMs() - run.started_ms) + kRowTimeToleranceMs)
         return false;
     countUp(state.rows.count_dminus);
-    noteRowError();
+    noteRefusedRow();
     return true;
 }
 
@@ -485,7 +485,6 @@ void DeviceLink::FillMissingSample()
         chart.setDataMatrix(rows.frame_pos + 1, ch, chart.DataMatrix(rows.frame_pos, ch));
     ++rows.frame_pos;
     countUp(rows.count_dplus);
-    noteRowError();
 }
 
 void DeviceLink::DropExtraSample()
@@ -499,11 +498,10 @@ void DeviceLink::DropExtraSample()
     if (d < -2) {
         --rows.frame_pos;
         countUp(rows.count_dminus);
-        noteRowError();
     }
 }
 
-void DeviceLink::noteRowError()
+void DeviceLink::noteRefusedRow()
 {
     if (!state.run.test_running)
         return;

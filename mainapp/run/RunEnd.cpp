@@ -208,10 +208,13 @@ void RunControl::fillResults(int test)
                                .arg(rx.count_k)
                                .arg(s.rows.count_dplus)
                                .arg(s.rows.count_dminus);
-    const bool counted = rx.count_k + s.rows.count_dplus + s.rows.count_dminus > 0;
-    if (cfg.firmware_ver > 3 || counted)
+    // Noise, a failed check or a row refused for running ahead of the time:
+    // the operator is told. Rows filled or dropped to keep the channels in
+    // step are counted only.
+    const bool noisy = rx.count_k > 0 || rx.noise_first_ms >= 0;
+    if (cfg.firmware_ver > 3 || noisy)
         tests_.setTextMatrix(row, 38, errors);
-    if (counted)
+    if (noisy)
         tellLineErrors(tests_.TextMatrix(row, 1), errors);
     runHook(hooks.ActualizaColoresEnsayos);
     chart.HPcalculate();
