@@ -77,6 +77,7 @@ protected:
         for (int t = 0; t < ms; t += kTickMs) {
             clock.advance(kTickMs);
             sim->step(kTickMs);
+            benchTop = std::max(benchTop, sim->sim().model().rollerRpm());
         }
     }
     bool toldAbout(const QString &start) const
@@ -87,6 +88,7 @@ protected:
 
     QStringList told;
     std::int64_t maxAhead = 0;
+    double benchTop = 0; // the bench's fastest roller seen
 };
 
 TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
@@ -98,7 +100,6 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
     press();
     ASSERT_TRUE(s.run.test_running);
     ASSERT_TRUE(runChecked(3000, [&] { return sim->sim().inertialRunActive(); }));
-    double benchTop = 0;
     const auto top = [&] {
         benchTop = std::max(benchTop, bench.rollerRpm());
         return !sim->sim().inertialRunActive();
@@ -107,10 +108,8 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
     ASSERT_TRUE(sim->sim().inertialRunActive()) << "disturbed well inside the run";
     if (d.noiseMs > 0)
         noise(d.noiseMs);
-    if (d.pauseMs > 0) {
+    if (d.pauseMs > 0)
         pauseProgram(d.pauseMs);
-        benchTop = std::max(benchTop, bench.rollerRpm());
-    }
     ASSERT_TRUE(runChecked(20000, top)) << "the run reaches the limiter";
     ASSERT_TRUE(s.run.test_running) << "the recording goes on";
     runChecked(500);
