@@ -103,6 +103,9 @@ private:
     void flushStages(std::int32_t present, const ProcessSettings &settings);
     void trackExtremes(std::int32_t out, float &weight);
     void fillHistogram(std::int32_t out, float weight);
+    // Rows `first` to `last` hold engine and roller samples at a steady
+    // speed, the roller above the ratio's floor.
+    bool steadyPairs(std::int32_t first, std::int32_t last) const;
     float loadCellAt(std::int32_t pos, const ProcessSettings &settings) const;
 
     const std::array<float, kConstantCount> *constants_;

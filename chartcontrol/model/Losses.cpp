@@ -10,7 +10,30 @@ namespace kv::chart
 namespace
 {
 constexpr float kBinDecay = 0.1f;
+// A speed steady enough to measure the ratio: over the rows looked at,
+// neither the roller nor the engine moves by more than this part of it.
+constexpr float kSteadySpread = 0.01f;
+// The rows a recorded sample must be steady over: the engine's measurement
+// trails the roller's by a few rows.
+constexpr std::int32_t kSteadyRows = 10;
+
+bool steady(const ChannelRecord &ch, std::int32_t first, std::int32_t last, float floor)
+{
+    float lo = ch.RawAt(first);
+    float hi = lo;
+    for (std::int32_t i = first + 1; i <= last; ++i) {
+        lo = std::min(lo, ch.RawAt(i));
+        hi = std::max(hi, ch.RawAt(i));
+    }
+    return lo > floor && hi - lo <= hi * kSteadySpread;
+}
 } // namespace
+
+bool ChartTest::steadyPairs(std::int32_t first, std::int32_t last) const
+{
+    return first >= 0 && steady(*roller_, first, last, kRatioFloorRpm) &&
+           steady(*engine_, first, last, 0.0f);
+}
 
 float ChartTest::StaticLossAt(float s) const
 {
@@ -55,9 +78,10 @@ void ChartTest::fillHistogram(std::int32_t out, float weight)
     if (engine_ == nullptr)
         return;
     const bool liveRing = live_ && out < header.precount;
-    // The live ratio is the last second's: a roller at or below the floor
-    // measures none, and an earlier one does not stand in for it.
-    if (liveRing && !(s.speed > kRatioFloorRpm)) {
+    // The live ratio is the last second's, from engine and roller samples
+    // of the same rows at a steady speed: otherwise it measures none, and
+    // an earlier one does not stand in for it.
+    if (liveRing && !steadyPairs(0, header.precount - 1)) {
         peakCount = 0.0f;
         Histo = 0.0f;
         return;
@@ -74,13 +98,11 @@ void ChartTest::fillHistogram(std::int32_t out, float weight)
         peakCount = 0.0f;
         Histo = 0.0f;
         for (std::int32_t i = 0; i < header.precount; ++i)
-            AddToHistogram(roller_->RawAt(out), engine_->RawAt(i), weight);
+            AddToHistogram(roller_->RawAt(i), engine_->RawAt(i), weight);
         return;
     }
-    float e = engine_->RawAt(out);
-    if (e == 0.0f && out > 1)
-        e = engine_->RawAt(out - 1);
-    AddToHistogram(s.speed, e, weight);
+    if (steadyPairs(out - kSteadyRows, out))
+        AddToHistogram(roller_->RawAt(out), engine_->RawAt(out), weight);
 }
 
 void ChartTest::ApplyCoastDownLosses(ChannelRecord &ch, std::int16_t addLosses)

@@ -73,11 +73,16 @@ void ByteDecoder::step(std::uint8_t b, std::int64_t ms)
         sink_.LinkByte(b, ms);
     }
     if (!started_ || ms > rx_resync_ms) {
+        // A pause ends whatever was open, a parameter frame included.
         pos_ = Pos::First;
+        shared.config_frame_state = 0;
         started_ = true;
     }
+    if (shared.config_frame_state != 0 && ms - frameOpenedMs_ > kFrameOpenMs)
+        shared.config_frame_state = 0;
     rx_resync_ms = ms + kResyncMs;
     arrivalMs_ = ms;
+    judgeItemFailure(ms);
     rx_xor ^= b;
     if (pos_ == Pos::Low) {
         // The one position that needs nothing of the program's state.
@@ -132,12 +137,13 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     if (b < 32) {
         // No frame starts with such a byte: the line is noisy.
         if (b != 0 && b != kCR && b != kLF)
-            noisyUntil_ = ms + kNoiseHoldMs;
+            noise();
         return;
     }
     if (b == kFrameStart) {
         rx_xor = kFrameStart;
         shared.config_frame_state = 1;
+        frameOpenedMs_ = ms;
         return;
     }
     if (b == kFrameEnd) {
@@ -186,8 +192,9 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
         return;
     }
     if (b < 128) {
+        // A frame start no item followed was no frame.
         if (shared.config_frame_state == 1)
-            shared.config_frame_state = 2;
+            shared.config_frame_state = 0;
         std::int16_t key = b;
         if (ctx.firmware_ver <= 3 && b == 'G')
             key = -2;
@@ -228,18 +235,53 @@ void ByteDecoder::checkedItemEnd(std::uint8_t check)
     // that looks like an item is dropped and counted as a link error.
     const auto x = std::uint8_t(rx_key ^ rx_item_value ^ (rx_item_value >> 8) ^ check);
     if (x == 0) {
+        quietFailures_ = 0;
         itemComplete();
         return;
     }
+    const bool quiet = !noisy();
+    noise();
+    countCheckFailure();
+    if (quiet)
+        quietFailureMs_ = arrivalMs_;
+}
+
+void ByteDecoder::noise()
+{
+    // Noise right after a failed item makes that item noise too.
+    if (quietFailureMs_ >= 0) {
+        quietFailureMs_ = -1;
+        quietFailures_ = 0;
+    }
     noisyUntil_ = arrivalMs_ + kNoiseHoldMs;
+    // A frame that noise broke into is no frame.
+    shared.config_frame_state = 0;
+    if (shared.noise_first_ms < 0)
+        shared.noise_first_ms = arrivalMs_;
+    shared.noise_last_ms = arrivalMs_;
+}
+
+void ByteDecoder::countCheckFailure()
+{
     if (shared.count_k < kMaxCountK)
         ++shared.count_k;
+}
+
+void ByteDecoder::judgeItemFailure(std::int64_t ms)
+{
+    if (quietFailureMs_ < 0 || ms < quietFailureMs_ + kNoiseHoldMs)
+        return;
+    quietFailureMs_ = -1;
+    if (++quietFailures_ >= kQuietItemFailures && framePassed_ && !otherRuleTold_) {
+        otherRuleTold_ = true;
+        sink_.ItemCheckRuleDiffers();
+    }
 }
 
 void ByteDecoder::itemComplete()
 {
     // A report on its own amid noise may be noise itself: not taken.
-    if (shared.config_frame_state == 0 && arrivalMs_ < noisyUntil_)
+    if (shared.config_frame_state == 0 && noisy())
         return;
     sink_.ConfigFrameItem(rx_key, rx_item_value);
 }
@@ -249,12 +291,12 @@ void ByteDecoder::frameEnd(std::uint8_t check)
     const int state = shared.config_frame_state;
     shared.config_frame_state = 0;
     if (rx_xor != 0) {
-        noisyUntil_ = arrivalMs_ + kNoiseHoldMs;
-        if (shared.count_k < kMaxCountK)
-            ++shared.count_k;
+        noise();
+        countCheckFailure();
         if (state == 3)
             sink_.ConfigFrameBad(check, rx_xor ^ check);
     } else if (state == 3) {
+        framePassed_ = true;
         sink_.ConfigFrameOK(check);
     }
 }
@@ -268,6 +310,12 @@ void ByteDecoder::lineByte(std::uint8_t b)
     }
     if (b == kLF)
         return;
+    // The controller's messages are plain text: any other byte is noise.
+    if (b < 32 || b > 126) {
+        pos_ = Pos::First;
+        noise();
+        return;
+    }
     if (lineLen_ == line_.size()) {
         // Far longer than any message: garbage, dropped.
         pos_ = Pos::First;

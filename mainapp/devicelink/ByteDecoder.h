@@ -20,13 +20,18 @@ namespace kv::devicelink
 
 // Shared values the receiver writes.
 struct RxShared {
-    // 0 no parameter frame; 1 opened by 254; 2 spoiled by a data key;
-    // 3 items running (the frame start has been reported).
+    // 0 no parameter frame; 1 opened by 254; 3 items running (the frame
+    // start has been reported). A data key closes a frame no item opened;
+    // a pause and a sign of noise close any.
     std::int32_t config_frame_state = 0;
     // -1 when a byte other than 0 and 255 arrived since the run timer looked.
     std::int16_t bytes_arrived = 0;
     // Parameter frames and items whose check failed, up to 1000 ("K").
     std::int32_t count_k = 0;
+    // Arrival of the first and the last sign of noise since the run control
+    // cleared them (-1: none).
+    std::int64_t noise_first_ms = -1;
+    std::int64_t noise_last_ms = -1;
 };
 
 class ByteDecoder
@@ -38,6 +43,9 @@ public:
     // are not taken for this long.
     static constexpr std::int64_t kNoiseHoldMs = 1000;
     static constexpr std::int64_t kPressWindowMs = 100;
+    // A parameter frame takes far less than this from its start to its
+    // end; one open longer was opened by noise and is closed.
+    static constexpr std::int64_t kFrameOpenMs = 1000;
     static constexpr std::size_t kMaxLine = 512;
     static constexpr std::int32_t kMaxCountK = 1000;
 
@@ -47,6 +55,11 @@ public:
     void feed(const std::uint8_t *bytes, std::size_t n, std::int64_t arrivalMs);
     // Arrival time of the byte being decoded (or of the last one).
     std::int64_t arrivalMs() const { return arrivalMs_; }
+    // Within the hold after a sign of noise: what arrives may be noise.
+    bool noisy() const { return arrivalMs_ < noisyUntil_; }
+    // Checked items that failed on a quiet line, one after another, before
+    // the controller's items are taken to follow another check rule.
+    static constexpr int kQuietItemFailures = 3;
 
     RxShared shared;
 
@@ -75,6 +88,12 @@ private:
     void checkedItemEnd(std::uint8_t check);
     void itemComplete();
     void pressLogic(std::int64_t ms, const RxContext &ctx);
+    // A sign of noise at the byte being decoded: the hold starts again.
+    void noise();
+    void countCheckFailure();
+    // A failed item on a quiet line counts towards another check rule once
+    // the line stayed quiet for the hold after it.
+    void judgeItemFailure(std::int64_t ms);
     void startKey(std::int16_t key);
 
     RxSink &sink_;
@@ -83,12 +102,18 @@ private:
     std::uint8_t rx_low = 0;
     std::int32_t rx_item_value = 0;
     std::int64_t noisyUntil_ = -1;
+    std::int64_t frameOpenedMs_ = 0;
     std::int64_t rx_resync_ms = 0;
     std::uint8_t rx_xor = 0;
     std::int16_t rx_press_count = 0;
     std::int64_t rx_press_window_end = 0;
     bool started_ = false;
     std::int64_t arrivalMs_ = 0;
+    // A parameter frame passed its check since the decoder started.
+    bool framePassed_ = false;
+    std::int64_t quietFailureMs_ = -1;
+    int quietFailures_ = 0;
+    bool otherRuleTold_ = false;
 
     std::array<char, kMaxLine> line_{};
     std::size_t lineLen_ = 0;

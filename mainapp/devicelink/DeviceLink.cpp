@@ -89,6 +89,20 @@ void DeviceLink::NetworkAnswer(std::uint8_t id, std::string_view value)
         hooks.NetworkAnswer(id, value);
 }
 
+void DeviceLink::ItemCheckRuleDiffers()
+{
+    const int port = app_.cfg.main_comm;
+    const QString link = port == 0 ? QStringLiteral("the network link (") +
+                                         app_.chart->RemoteHost() + QLatin1Char(')')
+                                   : QStringLiteral("COM") + QString::number(port);
+    if (hooks.ReportLater)
+        hooks.ReportLater(QStringLiteral("The controller on ") + link +
+                          QStringLiteral(" sends parameter reports whose check byte is not the "
+                                         "XOR of their three bytes: those reports are not "
+                                         "taken, and its own values may differ from those "
+                                         "shown."));
+}
+
 void DeviceLink::NetworkAck(std::uint8_t id)
 {
     if (hooks.NetworkAck)

@@ -134,6 +134,7 @@ public:
     void UpdatePIDMonitor() override;
     void NetworkAnswer(std::uint8_t id, std::string_view value) override;
     void NetworkAck(std::uint8_t id) override;
+    void ItemCheckRuleDiffers() override;
 
     // The guard code in the low byte of the secure-mode word.
     static constexpr int kSecureGuard = 0x5A;
@@ -148,7 +149,11 @@ private:
     void rollerFrame(std::int32_t value);
     void engineFrame(std::int32_t value, std::int16_t row);
     void otherChannel(std::int16_t key, std::int32_t value, std::int16_t row);
-    void watchRowGap();
+    // A row of the running test that would cover more time than passed
+    // since its start (beyond the tolerance): refused and counted.
+    bool rowAheadOfTime();
+    // A refused row of the running test joins the span of its errors.
+    void noteRefusedRow();
     void writeFrameValue(std::int16_t key, std::int16_t row);
     // While a step test runs, a row is kept only when the step test records
     // it; until then the next roller frame writes over it.
@@ -194,8 +199,6 @@ private:
     std::minstd_rand configIds_;
     // False while the running test cannot be found: no row is written.
     bool rowsWritable_ = true;
-    // When the running test's last data arrived; -1 while none runs.
-    std::int64_t lastRunDataMs_ = -1;
     int ownBroadcast_ = 0;
 };
 

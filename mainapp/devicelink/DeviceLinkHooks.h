@@ -66,6 +66,8 @@ struct DeviceLinkHooks {
     std::function<void()> StreamReleased;
     // A command was refused: the status bar says why.
     std::function<void(const QString &text)> CommandRefused;
+    // Something the operator is to be told once the current event is over.
+    std::function<void(const QString &text)> ReportLater;
 
     kv::common::HookList hookList() const
     {
@@ -100,7 +102,8 @@ struct DeviceLinkHooks {
                 KV_HOOK(NetworkAnswer),
                 KV_HOOK(NetworkAck),
                 KV_HOOK(StreamReleased),
-                KV_HOOK(CommandRefused)};
+                KV_HOOK(CommandRefused),
+                KV_HOOK(ReportLater)};
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kv::devicelink
 {
@@ -18,6 +19,9 @@ constexpr float kNoValue = -999999.0f;
 constexpr std::int64_t kChannelListLockMs = 60000;
 // The controller silent this long: the link is lost.
 constexpr std::int64_t kLinkSilenceMs = 1200;
+// How far a test's rows may run ahead of the time since its start (ms):
+// the controller's periods end a little before they are read.
+constexpr std::int64_t kRowTimeToleranceMs = 200;
 
 struct LiveValues {
     std::array<float, 256> ch_value{};
@@ -50,6 +54,10 @@ struct RollerPeriod {
     double last_period_rpm = 0;
     double row_phase = 0; // s, -0.02 .. 0
     bool skip_period_rows = false;
+    // When the last period pair was taken (-1: none yet), and whether pairs
+    // were dropped as noise since.
+    std::int64_t last_period_ms = -1;
+    bool periods_dropped = false;
 };
 
 // Shared with the run control.
@@ -62,6 +70,9 @@ struct RunFlags {
     // The test being recorded, by identity: the chart's test created at the
     // start of the run (null while idle).
     const void *running_test = nullptr;
+    // The start of the recording on the monotonic clock, and its first row.
+    std::int64_t started_ms = -1;
+    std::int32_t start_row = 0;
 };
 
 // Shared with the link state machine.
@@ -112,6 +123,9 @@ struct ParamFrameState {
     std::int16_t config_tries = 0;
     std::int32_t termo_offset1 = 0;
     std::int32_t termo_offset2 = 0;
+    // The offsets of the frame being received, taken when its check passes.
+    std::optional<std::int32_t> frame_offset1;
+    std::optional<std::int32_t> frame_offset2;
     // Bad frames asked again in a row; the connect sequence clears it.
     std::int16_t bad_frame_tries = 0;
     std::int32_t device_options = 0;

@@ -325,10 +325,16 @@ void LinkMachine::tmrRun_Timer()
         return;
     }
     // On a busy machine this tick can come before the port's poll: bytes
-    // already waiting in the port are no silence.
+    // already waiting in the port are no silence. A tick far behind its
+    // time (the program was busy or paused) watched no silence at all: the
+    // port may not yet have handed over what waited, and the next tick
+    // judges.
+    const bool late = lastTickMs_ > 0 && now - lastTickMs_ > kLateTickMs;
+    lastTickMs_ = now;
     if (arrived == 0 && !link_.state.windows.frmAutoComms_open)
         link_.Oncom();
-    if (arrived == 0 && l.link_state == 4 && l.connected != 0)
+    const bool silent = arrived == 0 && !late;
+    if (silent && l.link_state == 4 && l.connected != 0)
         LinkTimeout();
     const bool tool = link_.state.windows.tool_window_open;
     if (link_.state.run.test_running || l.link_state == 4) {
@@ -338,7 +344,7 @@ void LinkMachine::tmrRun_Timer()
         if (arrived != 0) {
             if (!link_.state.windows.frmAutoComms_open)
                 ActualizaImgConexion(true);
-        } else if (l.connected != 0) {
+        } else if (silent && l.connected != 0) {
             LinkTimeout();
         }
     }

@@ -13,6 +13,7 @@
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kv::devicelink
 {
@@ -80,6 +81,8 @@ void DeviceLink::connecting(int item, const QString &text)
 
 void DeviceLink::ConfigFrameStart()
 {
+    state.params.frame_offset1.reset();
+    state.params.frame_offset2.reset();
     if (app_.chart != nullptr)
         app_.chart->SetConfig(CFG_START_OF_FRAME, 0, 0);
     logDateTime();
@@ -88,7 +91,7 @@ void DeviceLink::ConfigFrameStart()
 
 void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
 {
-    if (key < 128 || key > 255 || decoder.shared.config_frame_state == 2 || app_.chart == nullptr)
+    if (key < 128 || key > 255 || app_.chart == nullptr)
         return;
     float value = app_.chart->GetConvertedCommand(key, raw);
     if (key == CTRL_TC1 || key == CTRL_TC2) {
@@ -105,9 +108,12 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
     } else {
         // A report of a value its key cannot hold is noise, never the
         // controller's: it reaches neither the windows nor the copy.
+        // Brake Offset keeps its own rule: above 160 it reads as 0.
         const float reported = key == CTRL_RAMP_RATE && value > 32767 ? value - 65536 : value;
-        if (IsConfigKey(key) && !ParameterHolds(key, reported))
+        if (key != CTRL_BRAKE_OFFSET && IsConfigKey(key) && !ParameterHolds(key, reported))
             return;
+        if (key == CTRL_BRAKE_OFFSET && value > 160)
+            value = 0;
         BroadcastParam(key, value);
     }
     StoreReceivedParam(key, value, inFrame);
@@ -115,10 +121,17 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
 
 void DeviceLink::StoreReceivedParam(std::int16_t key, float &value, bool inFrame)
 {
-    if (key == CTRL_TC1)
-        state.params.termo_offset1 = static_cast<std::int32_t>(value);
+    // Offsets inside a frame count only once the frame's check passed.
+    ParamFrameState &p = state.params;
+    const auto offset = static_cast<std::int32_t>(value);
+    if (key == CTRL_TC1 && inFrame)
+        p.frame_offset1 = offset;
+    else if (key == CTRL_TC1)
+        p.termo_offset1 = offset;
+    else if (key == CTRL_TC2 && inFrame)
+        p.frame_offset2 = offset;
     else if (key == CTRL_TC2)
-        state.params.termo_offset2 = static_cast<std::int32_t>(value);
+        p.termo_offset2 = offset;
     if (key == CTRL_BRAKE_OFFSET && value > 160)
         value = 0;
     if (key < CTRL_MIN_KEY || key > CTRL_MAX_KEY)
@@ -150,7 +163,10 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
     if (app_.chart == nullptr)
         return;
     KVView38 &chart = *app_.chart;
-    state.params.bad_frame_tries = 0;
+    ParamFrameState &p = state.params;
+    p.bad_frame_tries = 0;
+    p.termo_offset1 = std::exchange(p.frame_offset1, std::nullopt).value_or(p.termo_offset1);
+    p.termo_offset2 = std::exchange(p.frame_offset2, std::nullopt).value_or(p.termo_offset2);
     logLine({});
     logLine(QStringLiteral("Frame OK ") + hex(check));
     // A program that never held the controller's configuration takes it

@@ -45,6 +45,10 @@ public:
     virtual void ConfigFrameOK(std::int16_t check) = 0;
     virtual void ConfigFrameBad(std::int16_t received, std::int16_t computed) = 0;
 
+    // The controller's checked items keep failing their check on a quiet
+    // line while its parameter frames pass: told once.
+    virtual void ItemCheckRuleDiffers() {}
+
     // A start-button press with no tool window open.
     virtual void ButtonPressed(std::int16_t) = 0;
     // A start-button press while the ratio tool is open: its "Continue".

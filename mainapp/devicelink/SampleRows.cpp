@@ -81,8 +81,13 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
 {
     if (app_.chart == nullptr || key > 128)
         return;
-    if (key >= 0)
-        watchRowGap();
+    // Amid noise a frame may be noise itself: the rows keep the last values
+    // taken, and the roller's periods are bridged once the line is quiet.
+    if (decoder.noisy()) {
+        if (key == -2 || key == -3)
+            state.period.periods_dropped = true;
+        return;
+    }
     KVView38 &chart = *app_.chart;
     const kv::common::SettingsState &cfg = app_.cfg;
     RowCounters &rows = state.rows;
@@ -175,19 +180,6 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     if (state.windows.gauges_open)
         kv::common::runHook(hooks.UpdateGauges);
     rollerFrameDuties();
-}
-
-void DeviceLink::watchRowGap()
-{
-    const std::int64_t at = decoder.arrivalMs();
-    const bool running = state.run.test_running;
-    const std::int64_t last = std::exchange(lastRunDataMs_, running ? at : -1);
-    // No row bridges a silence that loses the link: the test ends with the
-    // row before it.
-    if (running && last >= 0 && at - last > kLinkSilenceMs && hooks.LinkLost) {
-        lastRunDataMs_ = -1;
-        hooks.LinkLost(last);
-    }
 }
 
 void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)
@@ -341,20 +333,26 @@ void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
         kv::common::UpdateRpmConstant(app_);
     const double period = double(low) * 65536 + p.period_low_word;
     const double dt = period / cfg.device_clock;
+    const std::int64_t at = decoder.arrivalMs();
+    const std::int64_t lastAt = std::exchange(p.last_period_ms, at);
+    const bool bridge = std::exchange(p.periods_dropped, false) && lastAt >= 0;
     if (!(dt > 0 && dt < 2 && p.period_pulses > 0))
         return;
     const double teeth = cfg.roller_teeth == 0 ? 1 : cfg.roller_teeth;
     const double prescaler = cfg.prescaler == 0 ? 1 : cfg.prescaler;
     const double rpm = p.period_pulses / dt / (teeth / prescaler) * 60;
-    const double slope = (rpm - p.last_period_rpm) / dt;
+    // Periods lost to noise: the rows run straight from the last speed
+    // taken to this one over the time that passed.
+    const double span = bridge ? std::max(dt, (at - lastAt) / 1000.0) : dt;
+    const double slope = (rpm - p.last_period_rpm) / span;
     double t = 0;
-    for (int i = 0; (t = i * kRowStep) < dt + p.row_phase; ++i) {
+    for (int i = 0; (t = i * kRowStep) < span + p.row_phase; ++i) {
         state.live.roller_rpm = static_cast<float>((t - p.row_phase) * slope + p.last_period_rpm);
         if (!p.skip_period_rows)
             StoreSampleRow();
     }
     p.last_period_rpm = rpm;
-    p.row_phase = p.row_phase + dt - t;
+    p.row_phase = p.row_phase + span - t;
     p.skip_period_rows = false;
 }
 
@@ -367,7 +365,8 @@ void DeviceLink::StoreSampleRow()
     LiveValues &live = state.live;
     live.roller_measured = live.ch_value[kRoller] = limitToMaxv(rollerRow, live.roller_rpm);
     const bool writable = !state.windows.frmRatio_open && state.link.link_state >= 4 &&
-                          rowsWritable_ && rows.sample_pos < cfg.max_test_samples;
+                          rowsWritable_ && rows.sample_pos < cfg.max_test_samples &&
+                          !rowAheadOfTime();
     if (!writable) {
         calculatedEngineSpeed(-1);
         return;
@@ -393,6 +392,24 @@ void DeviceLink::calculatedEngineSpeed(std::int32_t pos)
     KVView38 &chart = *app_.chart;
     if (const std::int16_t ch = chart.FindCh(kCalcEngine); ch >= 0)
         chart.setDataMatrix(pos, ch, live.ch_value[kCalcEngine]);
+}
+
+bool DeviceLink::rowAheadOfTime()
+{
+    const RunFlags &run = state.run;
+    if (!run.test_running || run.started_ms < 0 || stepTestHoldsRows())
+        return false;
+    // Period rows are 0.02 s apart; a row per roller frame comes at the
+    // controller's sample rate.
+    const kv::common::SettingsState &cfg = app_.cfg;
+    const bool periodRows = cfg.rec_interpolation != 0 && cfg.firmware_ver >= 3;
+    const double rowStep = periodRows || cfg.sample_rate <= 0 ? kRowStep : 1 / cfg.sample_rate;
+    const double rowMs = (state.rows.sample_pos + 1 - run.start_row) * rowStep * 1000;
+    if (rowMs <= double(decoder.arrivalMs() - run.started_ms) + kRowTimeToleranceMs)
+        return false;
+    countUp(state.rows.count_dminus);
+    noteRefusedRow();
+    return true;
 }
 
 bool DeviceLink::stepTestHoldsRows() const
@@ -482,6 +499,17 @@ void DeviceLink::DropExtraSample()
         --rows.frame_pos;
         countUp(rows.count_dminus);
     }
+}
+
+void DeviceLink::noteRefusedRow()
+{
+    if (!state.run.test_running)
+        return;
+    RxShared &errors = decoder.shared;
+    const std::int64_t at = decoder.arrivalMs();
+    if (errors.noise_first_ms < 0)
+        errors.noise_first_ms = at;
+    errors.noise_last_ms = at;
 }
 
 } // namespace kv::devicelink

@@ -200,6 +200,7 @@ void Program::bindRun()
     link.hooks.CommandRefused = [&w](const QString &text) {
         w.estado->setText(QStringLiteral("comment"), text);
     };
+    link.hooks.ReportLater = [this](const QString &text) { warnLater(text); };
     link.hooks.SeqRequestStop = [this] { automation->SeqRequestStop(); };
     link.hooks.RecordingStatus = [&w](const QString &comment, bool recVisible) {
         w.estado->setText(QStringLiteral("comment"), comment);

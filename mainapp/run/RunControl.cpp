@@ -221,6 +221,7 @@ void RunControl::StartOfTest()
     s.rows.count_dplus = 0;
     s.rows.count_dminus = 0;
     link_.decoder.shared.count_k = 0;
+    link_.decoder.shared.noise_first_ms = link_.decoder.shared.noise_last_ms = -1;
     if (s.windows.gauges_open) {
         if (cfg.keep_gauges > 0) {
             if (hooks.TestDataEnable)
@@ -260,6 +261,8 @@ void RunControl::StartOfTest()
     chart.Process(-1, 0);
     s.rows.sample_pos = kPreTrigger;
     s.rows.frame_pos = kPreTrigger;
+    s.run.start_row = kPreTrigger;
+    s.run.started_ms = kv::platform::nowMs();
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.
     if (cfg.test_type_mode == kv::common::kStepTestMode)

@@ -176,6 +176,9 @@ private:
     bool dropOldestTest();
     void brakeTakeover();
     void tellLinkLost(std::int64_t lastDataMs, bool testEnded);
+    // The link counted errors while test `name` ran: the operator is told
+    // their counts and when they came.
+    void tellLineErrors(const QString &name, const QString &errors);
     void fillResults(int test);
     void resultPopup(int test);
 

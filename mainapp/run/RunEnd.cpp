@@ -206,12 +206,19 @@ void RunControl::fillResults(int test)
     }
     tests_.setTextMatrix(row, 32,
                          kv::common::FormatNum((length - kPreTrigger) / cfg.sample_rate, 1));
-    if (cfg.firmware_ver > 3)
-        tests_.setTextMatrix(row, 38,
-                             QStringLiteral("K:%1 D+:%2 D-:%3")
-                                 .arg(link_.decoder.shared.count_k)
-                                 .arg(s.rows.count_dplus)
-                                 .arg(s.rows.count_dminus));
+    const kv::devicelink::RxShared &rx = link_.decoder.shared;
+    const QString errors = QStringLiteral("K:%1 D+:%2 D-:%3")
+                               .arg(rx.count_k)
+                               .arg(s.rows.count_dplus)
+                               .arg(s.rows.count_dminus);
+    // Noise, a failed check or a row refused for running ahead of the time:
+    // the operator is told. Rows filled or dropped to keep the channels in
+    // step are counted only.
+    const bool noisy = rx.count_k > 0 || rx.noise_first_ms >= 0;
+    if (cfg.firmware_ver > 3 || noisy)
+        tests_.setTextMatrix(row, 38, errors);
+    if (noisy)
+        tellLineErrors(tests_.TextMatrix(row, 1), errors);
     runHook(hooks.ActualizaColoresEnsayos);
     chart.HPcalculate();
     kv::analysis::ActCoeficientesEnsayo(context_);
@@ -225,6 +232,23 @@ void RunControl::fillResults(int test)
     }
     chart.Refresh();
     runHook(hooks.ActualizaColoresEnsayos);
+}
+
+void RunControl::tellLineErrors(const QString &name, const QString &errors)
+{
+    const kv::devicelink::DeviceLinkState &s = link_.state;
+    const kv::devicelink::RxShared &rx = link_.decoder.shared;
+    const auto second = [&s](std::int64_t ms) {
+        return kv::common::FormatNum(std::max<std::int64_t>(0, ms - s.run.started_ms) / 1000.0, 2);
+    };
+    QString text = QStringLiteral("The link counted errors during test ") + name;
+    if (rx.noise_first_ms >= 0)
+        text += QStringLiteral(", from ") + second(rx.noise_first_ms) + QStringLiteral(" s to ") +
+                second(rx.noise_last_ms) + QStringLiteral(" s of it");
+    text += QStringLiteral(" (") + errors +
+            QStringLiteral("): its rows in that span are filled from the values taken around it.");
+    if (hooks.ReportLater)
+        hooks.ReportLater(text);
 }
 
 void RunControl::resultPopup(int test)

@@ -199,13 +199,14 @@ void frmTestData::RatioMeasurement()
     if (!env_.app.chart)
         return;
     const float measured = env_.link.MeasuredRatio();
-    lblCalcRatio->setText(kv::common::FormatNum(measured, 3));
     // No measurement yet: the ratio in force stays, in the program and in
-    // the controller.
+    // the controller, and shows.
     if (optPinza[0]->isChecked() && measured != 0) {
         const auto by = env_.link.sentBy(kv::devicelink::Sender::Ratio);
         send(CTRL_RATIO, measured);
     }
+    const float shown = measured != 0 ? measured : env_.app.cfg.rpm_ratio;
+    lblCalcRatio->setText(kv::common::FormatNum(shown, 3));
 }
 
 } // namespace kv::setup

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,37 @@ const std::vector<Case> kCases = {
     {"items in a frame take three bytes", model(5, 5, 1),
      {{0, {254, 200, 1, 0, 201, 2, 0, 255, xorOf({254, 200, 1, 0, 201, 2, 0, 255})}}},
      {"FS", "I 200 1", "I 201 2", "OK " + std::to_string(xorOf({254, 200, 1, 0, 201, 2, 0, 255}))}},
+    // Items that keep failing their check on a quiet line, from a
+    // controller whose frames pass: told once. Noise right after a failed
+    // item makes it noise.
+    {"items of another check rule are told once", model(5, 5, 1),
+     {{0, {254, 200, 1, 0, 255, kGood}},
+      {2000, {200, 1, 0, 202}},
+      {4000, {200, 1, 0, 202}},
+      {6000, {200, 1, 0, 202}},
+      {8000, {'0', 1, 2}},
+      {10000, {200, 1, 0, 202}},
+      {12000, {'0', 1, 2}}},
+     {"FS", "I 200 1", "OK " + std::to_string(kGood), "RULE", "S 48 1 2", "S 48 1 2"},
+     4},
+    {"failed items amid noise are no other rule", model(5, 5, 1),
+     {{0, {254, 200, 1, 0, 255, kGood}},
+      {2000, {200, 1, 0, 202}},
+      {2010, {7}},
+      {4000, {200, 1, 0, 202}},
+      {4010, {7}},
+      {6000, {200, 1, 0, 202}},
+      {6010, {7}},
+      {8000, {'0', 1, 2}}},
+     {"FS", "I 200 1", "OK " + std::to_string(kGood), "S 48 1 2"},
+     3},
+    {"failed items without a passing frame are no other rule", model(5, 5, 1),
+     {{2000, {200, 1, 0, 202}},
+      {4000, {200, 1, 0, 202}},
+      {6000, {200, 1, 0, 202}},
+      {8000, {'0', 1, 2}}},
+     {"S 48 1 2"},
+     3},
     {"old firmware period keys", model(3, 3), {{0, {'G', 1, 2, 'H', 3, 4}}},
      {"S -2 1 2", "S -3 3 4"}},
     {"new firmware G is a data key", model(4, 4), {{0, {'G', 1, 2}}}, {"S 71 1 2"}},
@@ -225,6 +257,49 @@ INSTANTIATE_TEST_SUITE_P(Decoder, ByteDecoderTable, ::testing::ValuesIn(kCases),
                                      ch = '_';
                              return name;
                          });
+
+// A model-5 controller streams a record every 20 ms; a second of random
+// bytes is spliced into its stream. Once the line has been quiet for the
+// noise hold, its next report and start-button press are taken, whatever
+// the noise left open.
+TEST(ByteDecoder, AfterAnyBurstOfNoiseTheNextReportAndPressAreTaken)
+{
+    const std::vector<int> record = {'0', 40, 1, '1', 20, 9, 'A', 3, 0};
+    const std::vector<std::string> recordEvents = {"S 48 40 1", "S 49 20 9", "S 65 3 0"};
+    int failed = 0;
+    for (unsigned seed = 0; seed < 200; ++seed) {
+        RecordingSink sink;
+        sink.ctx = model(5, 5, 1);
+        ByteDecoder decoder(sink);
+        const auto send = [&](const std::vector<int> &bytes, std::int64_t ms) {
+            for (int b : bytes)
+                decoder.feed(static_cast<std::uint8_t>(b), ms);
+        };
+        std::mt19937 random(seed);
+        for (std::int64_t ms = 0; ms < 1000; ms += 20) {
+            send(record, ms);
+            for (int i = 0; i < 23; ++i)
+                decoder.feed(static_cast<std::uint8_t>(random()), ms + 10);
+        }
+        for (std::int64_t ms = 1000; ms < 2200; ms += 20)
+            send(record, ms);
+        sink.events.clear();
+        send(record, 2200);
+        send({200, 1, 0, xorOf({200, 1, 0})}, 2205);
+        send({'#', '#', '#'}, 2210);
+        send(record, 2220);
+        std::vector<std::string> expected = recordEvents;
+        expected.push_back("I 200 1");
+        expected.push_back("P");
+        expected.insert(expected.end(), recordEvents.begin(), recordEvents.end());
+        if (sink.events != expected)
+            ++failed;
+        EXPECT_EQ(sink.events, expected) << "seed " << seed;
+        EXPECT_EQ(decoder.shared.config_frame_state, 0) << "seed " << seed;
+        if (failed > 3)
+            break;
+    }
+}
 
 TEST(ByteDecoder, FrameStateFollowsTheFrame)
 {

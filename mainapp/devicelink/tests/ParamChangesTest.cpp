@@ -118,6 +118,24 @@ TEST_F(ParamChanges, AReportItsKeyCannotHoldChangesNothing)
     EXPECT_EQ(app.cfg.roller_teeth, 60);
 }
 
+// Brake Offset keeps its own rule outside a frame as inside one: up to 160
+// the value stands, above it the offset is 0.
+TEST_F(ParamChanges, BrakeOffsetReportsFollowTheKeysOwnRule)
+{
+    app.cfg.device_model = 5;
+    // Raw counts of 100/1023 % each: 39 %, 100 %, 127 %, 159.9 %, 166 %, 293 %.
+    for (const int raw : {400, 1023, 1300, 1636, 1700, 3000}) {
+        const float value = chart.GetConvertedCommand(CTRL_BRAKE_OFFSET, raw);
+        const float kept = value > 160 ? 0 : value;
+        link.SetParamLocal(CTRL_BRAKE_OFFSET, 7);
+        shown.clear();
+        link.ConfigFrameItem(CTRL_BRAKE_OFFSET, raw);
+        EXPECT_FLOAT_EQ(stored(CTRL_BRAKE_OFFSET), kept) << raw;
+        ASSERT_EQ(shown.size(), 1u) << raw;
+        EXPECT_EQ(shown[0], "main 207=" + QString::number(kept).toStdString()) << raw;
+    }
+}
+
 TEST_F(ParamChanges, LoadCellScaleIsSentWithoutItsSign)
 {
     link.SendParamValue(CTRL_LC_SCALE, -3);

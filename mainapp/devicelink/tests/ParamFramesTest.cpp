@@ -289,12 +289,30 @@ TEST_F(ParamFrames, SingleReportsReplaceTheCopy)
     EXPECT_TRUE(sent().empty());
 }
 
-TEST_F(ParamFrames, ASpoiledFrameIsIgnored)
+// A frame start that a data key follows was no frame: the item after it is
+// a report of its own, and the frame's end ends nothing.
+TEST_F(ParamFrames, AFrameNoItemOpenedEndsAtTheFirstDataKey)
 {
     setCopy(copy);
     feed({254, 'A', 1, 2, 206, 5, 0, 255, 0});
-    EXPECT_EQ(stored(206), 110);
+    EXPECT_EQ(link.decoder.shared.config_frame_state, 0);
+    EXPECT_FLOAT_EQ(stored(206), chart.GetConvertedCommand(206, 5));
     EXPECT_TRUE(log().filter("START FRAME").isEmpty());
+}
+
+// Thermocouple offsets inside a frame count only with the frame: a frame
+// whose check fails, or that noise broke into, leaves them as they were.
+TEST_F(ParamFrames, OffsetsInAFrameAreKeptOnlyWithTheFrame)
+{
+    setCopy(copy);
+    link.state.params.termo_offset1 = 2;
+    frame({{177, 0xFB}}, 1);
+    EXPECT_EQ(link.state.params.termo_offset1, 2) << "a bad frame";
+    feed({254, 177, 0xFA, 0, 7, 255, 0});
+    EXPECT_EQ(link.state.params.termo_offset1, 2) << "a frame broken by noise";
+    clock.advance(2000);
+    frame({{177, 0xFB}});
+    EXPECT_EQ(link.state.params.termo_offset1, -5) << "a good frame";
 }
 
 } // namespace

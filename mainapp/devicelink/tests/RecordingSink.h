@@ -35,6 +35,7 @@ public:
     void RatioContinue() override { add("RATIO"); }
     void UpdatePIDMonitor() override { add("PID"); }
     void TableAck() override { add("ACK"); }
+    void ItemCheckRuleDiffers() override { add("RULE"); }
     void NetworkAck(std::uint8_t id) override { add("NA " + std::to_string(id)); }
     void NetworkAnswer(std::uint8_t id, std::string_view value) override
     {

@@ -298,6 +298,73 @@ TEST_F(SampleRows, FirmwareFourFillsMissingRowsAndDropsExtraOnes)
     EXPECT_EQ(link.state.rows.frame_pos - link.state.rows.sample_pos, 3);
 }
 
+// A recording on the controller's periods, started now on the test clock.
+class TimedRows : public SampleRows
+{
+protected:
+    TimedRows()
+    {
+        startRecording(chart, link);
+        link.state.run.started_ms = clock.nowMs();
+        link.state.run.start_row = 50;
+        link.state.period.last_period_rpm = 1200;
+    }
+    // Rows of the test past its start.
+    int rows() const { return link.state.rows.sample_pos - 50; }
+    float recorded(int pos)
+    {
+        chart.setTestsel(0);
+        return chart.DataMatrix(pos, 0);
+    }
+};
+
+// However long the periods that arrive, the rows never cover more time than
+// passed since the start, by more than the tolerance.
+TEST_F(TimedRows, RowsNeverRunAheadOfTheTimePassed)
+{
+    clock.advance(100);
+    period(1.5, 10); // 75 rows' worth, 0.1 s after the start
+    EXPECT_EQ(rows() * 20, 100 + kRowTimeToleranceMs);
+    EXPECT_GT(link.state.rows.count_dminus, 0) << "the refused rows are counted";
+    clock.advance(1400);
+    period(0.02, 1);
+    EXPECT_LE(rows() * 20, 1500 + kRowTimeToleranceMs);
+}
+
+// A program that reads late finds the controller's periods waiting: every
+// row they make is kept.
+TEST_F(TimedRows, AProgramReadingLateLosesNoRow)
+{
+    clock.advance(3000);
+    for (int i = 0; i < 150; ++i)
+        period(0.02, 2);
+    EXPECT_EQ(rows(), 150);
+    EXPECT_EQ(link.state.rows.count_dminus, 0);
+}
+
+// Periods amid noise make no row; the first one after the noise runs the
+// rows straight from the last speed to its own over the time that passed.
+TEST_F(TimedRows, PeriodsAmidNoiseAreBridged)
+{
+    clock.advance(1000);
+    for (int i = 0; i < 50; ++i)
+        period(0.02, 4); // 1200 rpm
+    ASSERT_EQ(rows(), 50);
+    feed({7}); // a byte no frame starts with
+    for (int i = 0; i < 20; ++i)
+        period(0.02, 1); // noise: 300 rpm
+    EXPECT_EQ(rows(), 50) << "nothing taken amid the noise";
+    clock.advance(1000);
+    feed({7});
+    clock.advance(1000 + 2);
+    period(0.02, 6); // 1800 rpm, 2 s after the last period taken
+    EXPECT_NEAR(rows(), 150, 1);
+    for (int i = 51; i < rows(); ++i) {
+        EXPECT_GE(recorded(50 + i), recorded(50 + i - 1)) << "a straight run up, row " << i;
+        EXPECT_LE(recorded(50 + i), 1800.5f);
+    }
+}
+
 TEST_F(SampleRows, CalculatedEngineSpeedFollowsTheRoller)
 {
     app.cfg.rec_interpolation = 0;

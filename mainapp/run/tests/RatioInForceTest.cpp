@@ -19,6 +19,7 @@
 #include "chartcontrol/model/ChartTypes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +195,14 @@ TEST_F(RatioInForce, AStallAfterARunSendsAndStoresNoRatio)
     ASSERT_LT(rollerRpm(), 100) << "the roller still below the floor";
     EXPECT_EQ(paramWrites(kv::chart::CTRL_RATIO).size(), sent) << "no ratio sent";
     EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, ratio);
+    // Through the stall every ratio sent is the bench's: engine and roller
+    // measured together at a steady speed.
+    for (const Command &c : paramWrites(kv::chart::CTRL_RATIO)) {
+        const double sentRatio = (c.bytes[1] + 256 * c.bytes[2]) / 256.0;
+        EXPECT_NEAR(sentRatio, 3, 0.03) << "a ratio sent while the speed changed";
+    }
+    EXPECT_EQ(program.testDataPanel()->lblCalcRatio->text(), kv::common::FormatNum(ratio, 3))
+        << "the ratio in force shows";
     monitor->close();
     kv::common::SaveSettings(app());
     EXPECT_FLOAT_EQ(

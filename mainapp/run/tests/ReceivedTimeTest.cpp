@@ -1,0 +1,192 @@
+// A recording holds what the bench sent, in the time it took: a second of
+// line noise or a program paused by a busy desktop during an inertial run
+// on the bundled bench. The rows never cover more time than passed, the
+// maxima stay the bench's, a paused program loses neither a row nor the
+// link, and the operator is told when the link counted errors.
+#include "BenchRun.h"
+
+#include "mainapp/analysis/TestGrid.h"
+#include "mainapp/common/NumberText.h"
+
+#include "chartcontrol/model/ChartTypes.h"
+
+#include <algorithm>
+#include <random>
+
+namespace kv::run::test
+{
+namespace
+{
+
+struct Disturbance {
+    const char *name;
+    int noiseMs; // random bytes on the line for this long
+    int pauseMs; // the program reads nothing for this long
+};
+
+class ReceivedTime : public BenchRun, public ::testing::WithParamInterface<Disturbance>
+{
+protected:
+    void SetUp() override
+    {
+        begin({}); // the bundled bench, as a new user gets it
+        playDriver();
+        program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+            told << r.text;
+            return kv::common::Dialogs::Reply{};
+        });
+        app().cfg.popup_message = 0;
+    }
+
+    // Rows of the running test past its start, against the program's time
+    // since the start.
+    void expectRowsWithinTime()
+    {
+        const kv::devicelink::DeviceLinkState &s = program.link.state;
+        if (!s.run.test_running)
+            return;
+        const std::int64_t rowsMs = (s.rows.sample_pos - s.run.start_row) * 20;
+        const std::int64_t passed = clock.nowMs() - s.run.started_ms;
+        EXPECT_LE(rowsMs, passed + kv::devicelink::kRowTimeToleranceMs)
+            << "rows cover " << rowsMs << " ms after " << passed << " ms";
+        maxAhead = std::max(maxAhead, rowsMs - passed);
+    }
+    bool runChecked(int ms, const std::function<bool()> &until = {})
+    {
+        return run(ms, [&] {
+            expectRowsWithinTime();
+            return until && until();
+        });
+    }
+    // Random bytes towards the program, as 115200 baud carries them.
+    void noise(int ms)
+    {
+        std::mt19937 random(11);
+        for (int t = 0; t < ms; t += kTickMs) {
+            kv::benchsim::Bytes bytes(230);
+            for (std::uint8_t &b : bytes)
+                b = std::uint8_t(random());
+            sim->inject(bytes);
+            runChecked(kTickMs);
+        }
+    }
+    // The program reads nothing and no timer of it ticks; the controller
+    // streams on.
+    void pauseProgram(int ms)
+    {
+        for (int t = 0; t < ms; t += kTickMs) {
+            clock.advance(kTickMs);
+            sim->step(kTickMs);
+            benchTop = std::max(benchTop, sim->sim().model().rollerRpm());
+        }
+    }
+    bool toldAbout(const QString &start) const
+    {
+        return std::any_of(told.begin(), told.end(),
+                           [&](const QString &t) { return t.startsWith(start); });
+    }
+
+    QStringList told;
+    std::int64_t maxAhead = 0;
+    double benchTop = 0; // the bench's fastest roller seen
+};
+
+TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
+{
+    const Disturbance d = GetParam();
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    ASSERT_TRUE(runChecked(3000, [&] { return sim->sim().inertialRunActive(); }));
+    const auto top = [&] {
+        benchTop = std::max(benchTop, bench.rollerRpm());
+        return !sim->sim().inertialRunActive();
+    };
+    runChecked(2000, top);
+    ASSERT_TRUE(sim->sim().inertialRunActive()) << "disturbed well inside the run";
+    if (d.noiseMs > 0)
+        noise(d.noiseMs);
+    if (d.pauseMs > 0)
+        pauseProgram(d.pauseMs);
+    ASSERT_TRUE(runChecked(20000, top)) << "the run reaches the limiter";
+    ASSERT_TRUE(s.run.test_running) << "the recording goes on";
+    runChecked(500);
+    const std::int64_t recorded = clock.nowMs() - s.run.started_ms;
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    EXPECT_FALSE(toldAbout("Link lost")) << told.join('\n').toStdString();
+
+    const kv::analysis::TestGrid &g = w().tests;
+    const int length = g.TextMatrix(1, 31).toInt();
+    EXPECT_LE((length - 50) * 20, recorded + kv::devicelink::kRowTimeToleranceMs);
+    if (d.noiseMs == 0) {
+        EXPECT_GE((length - 50) * 20, recorded - 200) << "a program reading late loses no row";
+        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+    } else {
+        ASSERT_TRUE(toldAbout("The link counted errors during test " + g.TextMatrix(1, 1) +
+                              ", from "))
+            << told.join('\n').toStdString();
+        EXPECT_FALSE(g.TextMatrix(1, 38).isEmpty()) << "the errors line is written";
+    }
+    // The maxima stay the bench's.
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    const std::int16_t engineCh = chart.FindCh(kv::chart::CH_ENGINE);
+    ASSERT_GE(engineCh, 0);
+    float rollerMax = 0, engineMax = 0;
+    for (int i = 50; i < length; ++i) {
+        rollerMax = std::max(rollerMax, chart.DataMatrix(i, 0));
+        engineMax = std::max(engineMax, chart.DataMatrix(i, engineCh));
+    }
+    chart.setTestsel(-1);
+    EXPECT_LE(rollerMax, benchTop * 1.02);
+    EXPECT_LE(engineMax, benchTop * 3 * 1.05);
+    double benchPeak = 0;
+    for (double rpm = 1000; rpm <= benchTop * 3; rpm += 10)
+        benchPeak = std::max(benchPeak, bench.expectedPowerW(rpm));
+    const double shown = kv::common::readNumber(g.TextMatrix(1, 3));
+    EXPECT_LE(shown, benchPeak / 736 * 1.10) << g.TextMatrix(1, 3).toStdString();
+    EXPECT_GE(shown, benchPeak / 736 * 0.90) << g.TextMatrix(1, 3).toStdString();
+}
+
+// The program paused: its run timer fires first, before the port has
+// handed over the bytes that waited. That tick watched no silence; a
+// controller that stays silent is lost at the next one.
+TEST_P(ReceivedTime, OnlyASilenceTheProgramWatchedLosesTheLink)
+{
+    if (GetParam().pauseMs < 3000)
+        GTEST_SKIP() << "one pause is enough";
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }));
+    run(1000);
+    sim->sim().faults().setSilent(true);
+    pauseProgram(GetParam().pauseMs);
+    program.linkMachine.tmrRun_Timer(); // before anything is read
+    EXPECT_TRUE(s.run.test_running) << "a late tick judges nothing";
+    sim->sim().faults().setSilent(false);
+    ASSERT_TRUE(runChecked(20000, [&] { return !sim->sim().inertialRunActive(); }));
+    EXPECT_TRUE(s.run.test_running) << "the recording goes on";
+    EXPECT_FALSE(toldAbout("Link lost")) << told.join('\n').toStdString();
+
+    // A real silence, watched: the test ends within the limit and a tick.
+    sim->sim().faults().setSilent(true);
+    const std::int64_t from = clock.nowMs();
+    ASSERT_TRUE(run(4000, [&] { return !s.run.test_running; }));
+    EXPECT_LE(clock.nowMs() - from, kv::devicelink::kLinkSilenceMs + kRunTimerMs);
+    EXPECT_TRUE(toldAbout("Link lost")) << told.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disturbances, ReceivedTime,
+                         ::testing::Values(Disturbance{"Noise1s", 1000, 0},
+                                           Disturbance{"Pause0_5s", 0, 500},
+                                           Disturbance{"Pause1_5s", 0, 1500},
+                                           Disturbance{"Pause3s", 0, 3000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv::run::test
