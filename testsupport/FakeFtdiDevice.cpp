@@ -238,12 +238,17 @@ FtStatus FakeFtdiDevice::read(FtHandle handle, std::uint8_t *buffer, std::uint32
         if (handle != this || !open_)
             return kFtInvalidHandle;
         ++reads_;
+        releaseDueInput();
         while (got < length && !input_.empty()) {
             buffer[got++] = input_.front();
             input_.pop_front();
         }
+        if (got == 0 && clock_) {
+            clock_->advance(1); // the converter's 1 ms read time-out
+            return kFtOk;
+        }
     }
-    if (got == 0) // the converter's 1 ms read time-out
+    if (got == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return kFtOk;
 }
@@ -254,9 +259,18 @@ FtStatus FakeFtdiDevice::purge(FtHandle handle, std::uint32_t)
     const FtStatus st = enter("purge", handle);
     if (st != kFtOk)
         return st;
+    releaseDueInput();
     input_.clear();
     answerPending();
     return kFtOk;
+}
+
+void FakeFtdiDevice::releaseDueInput()
+{
+    for (auto due = timedInput_.begin();
+         clock_ && due != timedInput_.end() && due->first <= clock_->nowMs();
+         due = timedInput_.erase(due))
+        input_.insert(input_.end(), due->second.begin(), due->second.end());
 }
 
 void FakeFtdiDevice::answerPending()
@@ -291,8 +305,10 @@ FtStatus FakeFtdiDevice::setBreakOff(FtHandle handle)
     breakOff_ = Clock::now();
     const double low = msBetween(breakOn_, breakOff_);
     lows_.push_back(low);
-    // ISO 14230-2 wake-up: 25 ms low (a little slack for scheduling).
-    awake_ = low >= 24.0 && low <= 40.0;
+    // ISO 14230-2 wake-up: 25 ms low. A busy machine may hold the line
+    // longer than it meant to: how much longer is not the unit's to judge
+    // here (the fast-initialisation test bounds it).
+    awake_ = low >= 24.0;
     waitingFirstByte_ = true;
     pending_.clear();
     return kFtOk;

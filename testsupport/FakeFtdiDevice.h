@@ -1,11 +1,13 @@
 // An in-process FTDI driver with one fake converter behind it, standing in
 // for libftdi1 in tests. It records every call, echoes written bytes as a
 // K-line interface does, and plays an engine unit: after a fast
-// initialisation (about 25 ms of break, then release) it answers the start
-// communication frame, and afterwards the request frames it was given.
+// initialisation (a break of at least 25 ms, then release) it answers the
+// start communication frame, and afterwards the request frames it was given.
 #pragma once
 
 #include "FtdiDriver.h"
+
+#include "platform/MonoClock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +40,19 @@ public:
     void setAnswer(const Bytes &request, const Bytes &answer);
     // Bytes queued for reading at once (no request needed).
     void queueInput(const Bytes &bytes);
+    // A read that finds nothing spends its 1 ms time-out on `clock` (moves
+    // it on) instead of waiting in real time.
+    void spendReadTimeoutsOn(platform::TestClock *clock)
+    {
+        std::lock_guard l(m_);
+        clock_ = clock;
+    }
+    // Bytes readable once that clock reads `atMs`.
+    void queueInputAt(std::int64_t atMs, const Bytes &bytes)
+    {
+        std::lock_guard l(m_);
+        timedInput_.emplace(atMs, bytes);
+    }
     void failClose(bool fail)
     {
         std::lock_guard l(m_);
@@ -103,11 +118,15 @@ private:
     // Records the call; the status a failing or handle-less call returns.
     ftdi::FtStatus enter(const std::string &call, ftdi::FtHandle handle);
     void answerPending();
+    // Moves the timed input that is due into the input.
+    void releaseDueInput();
 
     mutable std::mutex m_;
     std::vector<std::string> attached_;
     std::map<Bytes, Bytes> answers_;
     std::deque<std::uint8_t> input_;
+    std::multimap<std::int64_t, Bytes> timedInput_;
+    platform::TestClock *clock_ = nullptr;
     Bytes pending_;
     bool awake_ = false;
     bool open_ = false;

@@ -3,6 +3,8 @@
 // threads make true.
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,8 +15,12 @@ namespace kv::chart::test
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The time-out of a wait for something that comes at once on a quiet
+// machine: it only ends a wait whose event never comes.
+inline const int kEventMs = kv::test::generousMs(3000);
+
 // Polls `condition` every millisecond until it holds or `timeoutMs` passed.
-bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 3000);
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = kEventMs);
 
 // Points port number `port` at `device` for the link (KORVALINT_PORTS).
 void MapPort(int port, const std::string &device);
@@ -26,11 +32,11 @@ public:
     TcpListener();
     ~TcpListener();
     std::uint16_t port() const { return port_; }
-    bool accept(int timeoutMs = 3000);
+    bool accept(int timeoutMs = kEventMs);
     void send(const Bytes &bytes);
-    Bytes receive(std::size_t count, int timeoutMs = 3000);
+    Bytes receive(std::size_t count, int timeoutMs = kEventMs);
     // True when the accepted connection was closed by the other side.
-    bool peerClosed(int timeoutMs = 3000);
+    bool peerClosed(int timeoutMs = kEventMs);
     void closeConnection();
 
 private:
@@ -43,13 +49,13 @@ private:
 class UdpPeer
 {
 public:
-    explicit UdpPeer(std::uint16_t port = 0, int bindTimeoutMs = 3000);
+    explicit UdpPeer(std::uint16_t port = 0, int bindTimeoutMs = kEventMs);
     ~UdpPeer();
     bool bound() const { return fd_ >= 0; }
     std::uint16_t port() const { return port_; }
     void sendTo(std::uint16_t port, const Bytes &bytes);
     // One datagram within `timeoutMs`; `fromPort` gets the sender's port.
-    bool receive(Bytes &out, std::uint16_t *fromPort = nullptr, int timeoutMs = 3000);
+    bool receive(Bytes &out, std::uint16_t *fromPort = nullptr, int timeoutMs = kEventMs);
 
 private:
     int fd_ = -1;

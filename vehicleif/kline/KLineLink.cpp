@@ -3,6 +3,8 @@
 #include "DebugOut.h"
 #include "HexText.h"
 
+#include "platform/MonoClock.h"
+
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -16,15 +18,12 @@ using vehicle::debugEnabled;
 using vehicle::debugOut;
 using vehicle::hexByte;
 
+// The line's own pacing (byte gaps, the wake-up pulse) runs on the system's
+// fine clock; the answer's deadlines read the program's clock.
 std::int64_t nowNs()
 {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t nowMs()
-{
-    return nowNs() / 1'000'000;
 }
 
 } // namespace
@@ -107,8 +106,9 @@ ftdi::FtStatus KLineLink::Send(std::span<const std::uint8_t> frame)
 
 int KLineLink::Receive(Answer &answer)
 {
+    using kv::platform::nowMs;
     int count = 0;
-    std::int64_t deadline = nowMs() + 300;
+    std::int64_t deadline = nowMs() + kAnswerWindowMs;
     const bool tracing = debugEnabled();
     std::string trace;
     WaitSinceMark(1);
@@ -118,7 +118,7 @@ int KLineLink::Receive(Answer &answer)
             continue;
         if (static_cast<std::size_t>(count) < answer.size())
             answer[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(b);
-        deadline = nowMs() + 30;
+        deadline = nowMs() + kAnswerSilenceMs;
         if (tracing)
             trace += (trace.empty() ? "\nRec: " : "") + hexByte(static_cast<unsigned>(b)) + " ";
     }

@@ -21,6 +21,9 @@ class KLineLink : public ftdi::FtdiPort
 {
 public:
     static constexpr std::uint32_t kBaud = 10400;
+    // An answer must begin within the window and ends at a silence.
+    static constexpr std::int64_t kAnswerWindowMs = 300;
+    static constexpr std::int64_t kAnswerSilenceMs = 30;
 
     explicit KLineLink(ftdi::FtdiDriver &driver);
 
@@ -32,7 +35,8 @@ public:
     // Sends the frame with its last byte replaced by the checksum, then
     // drops the interface's echo. Status of the first failing write, else 0.
     ftdi::FtStatus Send(std::span<const std::uint8_t> frame);
-    // Bytes of one answer (at most the buffer's size; the rest is dropped).
+    // Bytes of one answer (at most the buffer's size; the rest is dropped),
+    // timed on the program's monotonic clock.
     int Receive(Answer &answer);
     ftdi::FtStatus SetLine(int level);
     // ISO 14230-2 fast initialisation: 25 ms low, 25 ms high. 1 success.

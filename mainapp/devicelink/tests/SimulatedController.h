@@ -13,6 +13,7 @@
 #include "platform/MonoClock.h"
 
 #include "BenchSimHarness.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <memory>
@@ -72,11 +73,12 @@ public:
 
 private:
     // Delivers what arrives, as the device link's Oncom does, until every
-    // byte the simulator sent has been decoded (at most 5 s).
+    // byte the simulator sent has been decoded: the bytes cross the pty in
+    // real time, which a busy machine may stretch far beyond its usual.
     void drain()
     {
         using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(5);
+        const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(500));
         while (decoded_ < sim_->sentBytes() && steady_clock::now() < deadline) {
             for (int b = chart_.PortInput(); b >= 0; b = chart_.PortInput()) {
                 link_.deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());

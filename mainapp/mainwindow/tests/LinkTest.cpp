@@ -486,7 +486,8 @@ TEST(SimulatedBenchLifetime, EndsWithTheProgramHoweverTheProgramEnds)
     ASSERT_NE(simulator, 0);
     ::kill(pid_t(program.processId()), SIGKILL);
     program.waitForFinished();
-    for (QDeadlineTimer until(10000); running(simulator) && !until.hasExpired(); QTest::qWait(20)) {
+    for (QDeadlineTimer until(kv::test::generousMs(1000)); running(simulator) && !until.hasExpired();
+         QTest::qWait(20)) {
     }
     EXPECT_FALSE(running(simulator));
 }

@@ -401,10 +401,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startTest());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(150000)))
-            << "the step test ends by itself";
+            << "the step test ends by itself; " << testEnding();
         EXPECT_EQ(grid().TextMatrix(1, 1), "TEST_002");
         EXPECT_EQ(grid().TextMatrix(1, 29), "0") << "no inertia";
-        EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved";
+        EXPECT_EQ(grid().TextMatrix(1, 43), "") << "saved; " << testEnding();
         shots("12-step-test");
     }
     // Weather and OBD-II values.

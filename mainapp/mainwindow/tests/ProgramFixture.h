@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mainapp/mainwindow/Program.h"
+#include "mainapp/mainwindow/tests/TestEnding.h"
 
 #include "TempHome.h"
 
@@ -70,6 +71,8 @@ protected:
     {
         QObject::disconnect(w().tmrRun, &QTimer::timeout, &w(), nullptr);
     }
+    // How the last test ended, for a failing assertion to print.
+    std::string testEnding() { return howTheTestEnded(program, asked); }
     void store(const QString &section, const QString &key, const QString &value)
     {
         program.app.store.write(kv::common::kAppSettings, section, key, value);

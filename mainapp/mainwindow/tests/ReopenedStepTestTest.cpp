@@ -68,13 +68,14 @@ TEST_F(ReopenedStepTest, ShowsThePowerAndTorqueOfTheSessionAfterFileOpen)
     ASSERT_NO_FATAL_FAILURE(armStepTest());
     ASSERT_NO_FATAL_FAILURE(startTest());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(150000)));
+        QTest::qWaitFor([&] { return !link().run.test_running; }, kv::test::generousMs(150000)))
+        << testEnding();
     const kv::analysis::TestGrid &grid = w().tests;
-    ASSERT_EQ(grid.TextMatrix(1, 43), "") << "saved";
+    ASSERT_EQ(grid.TextMatrix(1, 43), "") << "saved; " << testEnding();
     KVView38 &chart = *app().chart;
     const Figures session = figuresOf(chart, grid);
-    ASSERT_GT(session.cellPower, 0);
-    ASSERT_GT(chart.count(), 0);
+    ASSERT_GT(session.cellPower, 0) << testEnding();
+    ASSERT_GT(chart.count(), 0) << testEnding();
 
     const QString path = grid.TextMatrix(1, 34);
     const int before = chart.testcount();

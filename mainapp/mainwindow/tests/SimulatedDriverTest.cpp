@@ -60,10 +60,11 @@ TEST_P(SimulatedDriver, AStepTestFromIdleCompletesEveryStepAndLetsTheEngineBackT
             return !link().run.test_running;
         },
         kv::test::generousMs(150000)))
-        << "step " << last.step << " of " << last.steps << " at " << last.step_target << " rpm";
+        << "step " << last.step << " of " << last.steps << " at " << last.step_target << " rpm; "
+        << testEnding();
     EXPECT_EQ(last.steps, 3);
-    EXPECT_EQ(step.status().step, 3) << "every step recorded";
-    EXPECT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
+    EXPECT_EQ(step.status().step, 3) << "every step recorded; " << testEnding();
+    EXPECT_EQ(w().tests.TextMatrix(1, 43), "") << "saved; " << testEnding();
     kv::test::SaveShot(w(), QStringLiteral("step-test-from-idle-") + GetParam().name);
 
     // The driver let go with the recording: armed again, the bench shows

@@ -14,6 +14,7 @@
 
 #include "BenchSimHarness.h"
 #include "ConsoleCommands.h"
+#include "WaitUntil.h"
 
 #include "chartcontrol/KVView38.h"
 #include "platform/MonoClock.h"
@@ -95,11 +96,12 @@ protected:
     }
 
     // Moves the controller's bytes into the decoder until it has every byte
-    // the simulator sent (bytes cross the pty in real time).
+    // the simulator sent (bytes cross the pty in real time, which a busy
+    // machine may stretch far beyond its usual).
     void drain()
     {
         using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(10);
+        const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(1000));
         auto emptySince = steady_clock::now();
         while (decoded_ < sim->sentBytes() && steady_clock::now() < deadline) {
             const int b = app().chart->PortInput();

@@ -123,15 +123,15 @@ TEST_P(EveryBench, AStepTestArmedWhileTheRollerCoastsCompletesEveryStepWithTheBe
     ASSERT_TRUE(runMeasuring(60000, [&] { return !s.run.test_running; }))
         << "step " << step.status().step << " of " << step.status().steps << " at "
         << step.step_target << " rpm, filtered " << step.step_avg_rpm << " rpm, ratio "
-        << app().cfg.rpm_ratio;
-    EXPECT_EQ(step.status().step, 3) << "every step recorded";
+        << app().cfg.rpm_ratio << "; " << testEnding();
+    EXPECT_EQ(step.status().step, 3) << "every step recorded; " << testEnding();
     runMeasuring(kMeasureMs);
     w().resize(1400, 900);
     kv::test::SaveShot(w(), QStringLiteral("steptest-bench-") + bench.name);
 
     // Saved with the bench's ratio.
     const kv::analysis::TestGrid &grid = w().tests;
-    ASSERT_EQ(grid.TextMatrix(1, 43), "") << "saved";
+    ASSERT_EQ(grid.TextMatrix(1, 43), "") << "saved; " << testEnding();
     const QString path = grid.TextMatrix(1, 34);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     const double saved = kv::common::readNumber(headerValue(path, "ratio2"));

@@ -154,7 +154,7 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
                         return !s.run.test_running;
                     }))
         << "step " << step.status().step << " target " << step.step_target << " avg "
-        << step.step_avg_rpm << " change " << step.step_load_change;
+        << step.step_avg_rpm << " change " << step.step_load_change << "; " << testEnding();
     run(200);
     EXPECT_TRUE(!status || !status->isVisible()) << "closed at the end";
     EXPECT_GT(markerAt.size(), 3u) << "the marker moves";
@@ -175,7 +175,7 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
         << (ends.empty() ? -1 : ends.back()) << " count " << app().chart->count() << " link "
         << s.link.link_state << " open " << s.link.port_open << " ended at " << endedAt << " now "
         << clock.nowMs();
-    ASSERT_EQ(seen.back().step, 3);
+    ASSERT_EQ(seen.back().step, 3) << testEnding();
     EXPECT_EQ(seen.front().steps, 3);
 
     // The recorded test: the averages at each step's end, power from the
@@ -209,7 +209,7 @@ TEST_F(StepTestRun, AStepTestFromTheStartButtonRecordsEveryStepAndIsSaved)
 
     // Saved at the end.
     const kv::analysis::TestGrid &g = w().tests;
-    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved; " << testEnding();
     EXPECT_TRUE(QFileInfo::exists(g.TextMatrix(1, 34))) << g.TextMatrix(1, 34).toStdString();
     EXPECT_EQ(g.TextMatrix(1, 29), "0") << "inertia";
 }
@@ -233,10 +233,10 @@ TEST_F(StepTestRun, TheSavedFileHoldsOneStretchPerStepAtItsTarget)
     program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
     press();
     ASSERT_TRUE(s.run.test_running);
-    ASSERT_TRUE(run(120000, [&] { return !s.run.test_running; }));
+    ASSERT_TRUE(run(120000, [&] { return !s.run.test_running; })) << testEnding();
 
     const kv::analysis::TestGrid &g = w().tests;
-    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved; " << testEnding();
     const QString path = g.TextMatrix(1, 34);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     kv::chart::KVView38 &chart = *app().chart;
@@ -248,7 +248,7 @@ TEST_F(StepTestRun, TheSavedFileHoldsOneStretchPerStepAtItsTarget)
     // After the last step, its last row stands for the post-stop samples.
     constexpr int kPre = 50, kStep = 100, kSteps = 3;
     const int steps = kPre + kSteps * kStep;
-    ASSERT_GT(chart.count(), steps);
+    ASSERT_GT(chart.count(), steps) << testEnding();
     EXPECT_LE(chart.count(), steps + app().cfg.post_count);
     const std::int16_t roller = chart.FindCh(kv::chart::CH_ROLLER);
     const std::int16_t engine = chart.FindCh(49);
@@ -306,8 +306,8 @@ TEST_F(StepTestRun, ItsMaximaAreThoseOfTheRowsItKeeps)
     program.link.SendParamValue(kv::chart::CTRL_THR1, 100);
     press();
     ASSERT_TRUE(s.run.test_running);
-    ASSERT_TRUE(run(90000, [&] { return !s.run.test_running; }));
-    ASSERT_EQ(w().tests.TextMatrix(1, 43), "") << "saved";
+    ASSERT_TRUE(run(90000, [&] { return !s.run.test_running; })) << testEnding();
+    ASSERT_EQ(w().tests.TextMatrix(1, 43), "") << "saved; " << testEnding();
     expectKeptMaximaThroughReopening(program);
     w().resize(1400, 900);
     kv::test::SaveShot(w(), "steptest-reopened-maxima");

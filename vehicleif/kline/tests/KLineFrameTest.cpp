@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/MonoClock.h"
+
 #include <chrono>
 
 namespace
@@ -94,21 +96,66 @@ TEST_F(KLineFrameTest, FastInitialisationHoldsTheLineLowThenHighFor25Ms)
     EXPECT_EQ(link.KLineFastInit(), 0);
 }
 
-TEST_F(KLineFrameTest, TheEngineUnitAnswersAfterWakeUpAndTheAnswerEndsInSilence)
+// The answer's window and its end, on the program's clock: a read that finds
+// nothing spends the converter's 1 ms time-out on it.
+class KLineAnswerTimingTest : public KLineFrameTest
+{
+protected:
+    KLineAnswerTimingTest() { dev.spendReadTimeoutsOn(&clock); }
+    ~KLineAnswerTimingTest() override { dev.spendReadTimeoutsOn(nullptr); }
+
+    kv::platform::TestClock clock;
+};
+
+TEST_F(KLineAnswerTimingTest, TheEngineUnitAnswersAfterWakeUpAndTheAnswerEndsInSilence)
 {
     kv::kline::test::playTypeZeroUnit(dev);
     Answer answer{};
     ASSERT_EQ(link.Send(kStartCommunication), kv::ftdi::kFtOk);
-    EXPECT_EQ(link.Receive(answer), 0); // not woken up: no answer after 300 ms
+    std::int64_t t0 = clock.nowMs();
+    EXPECT_EQ(link.Receive(answer), 0); // not woken up: no answer in its window
+    EXPECT_EQ(clock.nowMs() - t0, KLineLink::kAnswerWindowMs);
     ASSERT_EQ(link.KLineFastInit(), 1);
     ASSERT_EQ(link.Send(kStartCommunication), kv::ftdi::kFtOk);
-    const auto t0 = std::chrono::steady_clock::now();
+    t0 = clock.nowMs();
     const int n = link.Receive(answer);
-    // It ended on the silence after the answer, before the 300 ms it gives
-    // an answer to begin.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+    // It ended on the silence after the answer, long before the window's end.
+    EXPECT_EQ(clock.nowMs() - t0, KLineLink::kAnswerSilenceMs);
     ASSERT_EQ(n, 8);
     EXPECT_EQ(KLineCheckAnswer(answer.data(), n), 8);
+}
+
+TEST_F(KLineAnswerTimingTest, AnAnswerBeginsWithinItsWindowAndEndsAtASilence)
+{
+    const Bytes head{0x80, 0xF1, 0x12, 0x03};
+    const Bytes tail{0xC1, 0xEA, 0x8F, 0xC0};
+    struct Case {
+        std::int64_t headAt; // after the receive began
+        std::int64_t tailAt; // after the head; -1 none
+        int count;
+        std::int64_t endsAt;
+    };
+    const Case cases[] = {
+        {0, -1, 4, 30},     // the silence after the last byte ends it
+        {299, -1, 4, 329},  // the last moment of the window
+        {300, -1, 0, 300},  // too late: the window has closed
+        {0, 29, 8, 59},     // a pause shorter than the silence
+        {0, 30, 4, 30},     // a pause as long as the silence ends the answer
+        {120, 29, 8, 179},
+    };
+    for (const Case &c : cases) {
+        const std::int64_t t0 = clock.nowMs();
+        dev.queueInputAt(t0 + c.headAt, head);
+        if (c.tailAt >= 0)
+            dev.queueInputAt(t0 + c.headAt + c.tailAt, tail);
+        Answer answer{};
+        EXPECT_EQ(link.Receive(answer), c.count) << "head at " << c.headAt << ", tail after "
+                                                 << c.tailAt;
+        EXPECT_EQ(clock.nowMs() - t0, c.endsAt) << "head at " << c.headAt << ", tail after "
+                                                << c.tailAt;
+        clock.advance(1000); // what came too late is gone
+        link.PurgeInput();
+    }
 }
 
 TEST_F(KLineFrameTest, ReceiveKeepsWithinItsBuffer)
