@@ -179,8 +179,9 @@ TEST_P(QuestionHold, TheStartButtonArmsAndStartsNothingAndTheAnswerActsOnTheTest
                         GetParam().entry == Entry::EscapeWhileArmed ||
                         GetParam().entry == Entry::Overwrite;
     EXPECT_EQ(w().isVisible(), !closes);
-    if (closes)
+    if (closes) {
         EXPECT_EQ(app().chart->testcount(), testsBefore) << "no recording left behind";
+    }
     const QStringList files = QDir(folder).entryList({"*.kv1"}, QDir::Files);
     for (const QString &f : files)
         EXPECT_TRUE(f == "TEST_002.kv1" || f == "TEST_003.kv1" || f == "TEST_006.kv1")
