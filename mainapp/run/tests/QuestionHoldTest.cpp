@@ -173,7 +173,7 @@ TEST_P(QuestionHold, TheStartButtonArmsAndStartsNothingAndTheAnswerActsOnTheTest
     w().show();
     const int testsBefore = throughEntry(GetParam().entry);
     EXPECT_FALSE(startedWhileAsked) << "a run armed or started during the question";
-    EXPECT_EQ(statusWhileAsked, kHeld);
+    EXPECT_EQ(statusWhileAsked.toStdString(), kHeld.toStdString());
     EXPECT_FALSE(s.run.test_running);
     const bool closes = GetParam().entry == Entry::FileExit ||
                         GetParam().entry == Entry::EscapeWhileArmed ||
