@@ -170,6 +170,7 @@ TEST_P(QuestionHold, TheStartButtonArmsAndStartsNothingAndTheAnswerActsOnTheTest
 {
     kv::devicelink::DeviceLinkState &s = state();
     ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    w().resize(1200, 800);
     w().show();
     const int testsBefore = throughEntry(GetParam().entry);
     EXPECT_FALSE(startedWhileAsked) << "a run armed or started during the question";
