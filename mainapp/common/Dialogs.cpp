@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace kv::common
 {
@@ -159,6 +160,8 @@ Reply Dialogs::ask(Request r)
 {
     if (r.title.isEmpty())
         r.title = defaultTitle_;
+    ++open_;
+    const auto answered = qScopeGuard([this] { --open_; });
     return handler_ ? handler_(r) : showModal(r);
 }
 

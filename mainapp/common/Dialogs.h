@@ -68,6 +68,8 @@ public:
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     // Title of boxes called without one.
     void setDefaultTitle(const QString &title) { defaultTitle_ = title; }
+    // True while a box or dialog waits for the operator's answer.
+    bool asking() const { return open_ > 0; }
 
     void information(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
     void warning(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
@@ -110,6 +112,7 @@ private:
     Handler handler_;
     QHash<QString, QString> lastFolders_;
     QString defaultTitle_ = QStringLiteral("Korvalint");
+    int open_ = 0; // boxes waiting for an answer, one within another
 };
 
 // Routes the common services' information and warning texts to the boxes.

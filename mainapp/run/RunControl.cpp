@@ -65,6 +65,13 @@ void RunControl::ButtonPressed(float)
 {
     if (ending_)
         return;
+    // A question holds the bench: its answer acts on tests a run would move.
+    if (dialogs_.asking()) {
+        if (hooks.StatusComment)
+            hooks.StatusComment(QStringLiteral("A question is open: answer it before the start "
+                                               "button can arm or start a run."));
+        return;
+    }
     runHook(hooks.HidePopup);
     const std::int64_t now = kv::platform::nowMs();
     if (pressedBefore_ && now - last_press_time_ < kDebounceMs)

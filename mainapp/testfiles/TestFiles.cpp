@@ -19,6 +19,12 @@ TestFiles::TestFiles(kv::common::App &app, kv::common::Dialogs &dialogs,
 {
 }
 
+std::uint64_t TestFiles::serialOf(int test) const
+{
+    const kv::chart::ChartTest *t = app.chart->model().loadedTest(test);
+    return t ? t->serial : 0;
+}
+
 int TestFiles::currentTest() const
 {
     return std::max(kv::analysis::SelectCurrentTest(*app.chart), 0);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -73,8 +74,10 @@ public:
     // name. False with `error` set when nothing was saved; `error` may also
     // tell of an old file left in place.
     bool SaveTestFileUnasked(int test, QString &error);
-    // Asks about every modified row (start <= 0) or row `start` only;
-    // false when the operator cancelled or a save failed.
+    // Asks about every modified test (start <= 0; one that arrives during
+    // the questions too) or the test of row `start` only, but never the one
+    // recording; each answer acts on the test its question named, wherever
+    // its row has moved. False when the operator cancelled or a save failed.
     bool AskSaveTests(int start);
     // Makes the folder of `path` the test folder and shows it in the caption.
     void SetTestFolder(const QString &path);
@@ -108,6 +111,8 @@ private:
     // was written, or of an old file that could not be deleted.
     bool write(int test, const SavePath &target, QString &error);
     bool clearReadOnly(const QString &path);
+    // The serial of chart test `test`; 0 when there is none.
+    std::uint64_t serialOf(int test) const;
     // The test the operator sees selected, made the one data calls address
     // (0 when none is loaded).
     int currentTest() const;

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestFile.h"
 #include "mainapp/analysis/TestFileName.h"
 #include "mainapp/analysis/TestName.h"
@@ -102,8 +103,13 @@ bool TestFiles::save(int test, const QString &confirmed)
 {
     if (test < 0 || test >= app.chart->testcount())
         return false;
+    // The questions on the way may let a run move the test to another row.
+    const std::uint64_t serial = serialOf(test);
     const std::optional<SavePath> target = PrepareSavePath(test, confirmed);
     if (!target)
+        return false;
+    test = app.chart->model().indexOfSerial(serial);
+    if (test < 0)
         return false;
     QString error;
     const bool written = write(test, *target, error);
@@ -173,24 +179,38 @@ bool TestFiles::SaveTestFileUnasked(int test, QString &error)
 
 bool TestFiles::AskSaveTests(int start)
 {
-    const int last = grid.Rows() - 1;
-    const int first = start > 0 ? start : 1;
-    const int end = start > 0 ? std::min(start, last) : last;
-    for (int r = first; r <= end; ++r) {
-        if (grid.TextMatrix(r, kColMark).isEmpty())
-            continue;
+    // Each test is held by its serial: a run that starts during a question
+    // moves the rows, and its test is asked about too.
+    const std::uint64_t only = start > 0 ? serialOf(start - 1) : 0;
+    if (start > 0 && only == 0)
+        return true;
+    QList<std::uint64_t> asked;
+    const auto nextToAsk = [&]() -> std::uint64_t {
+        for (int t = 0; t < app.chart->testcount(); ++t) {
+            const std::uint64_t serial = serialOf(t);
+            const bool recording = t == 0 && hooks.test_running && hooks.test_running();
+            if ((only == 0 || serial == only) && !asked.contains(serial) && !recording &&
+                !grid.TextMatrix(t + 1, kColMark).isEmpty())
+                return serial;
+        }
+        return 0;
+    };
+    while (const std::uint64_t serial = nextToAsk()) {
+        asked << serial;
+        const QString name =
+            grid.TextMatrix(app.chart->model().indexOfSerial(serial) + 1, kColName);
         QString text = app.lang_text(234);
-        text.replace(QLatin1Char('%'), grid.TextMatrix(r, kColName));
+        text.replace(QLatin1Char('%'), name);
         const QMessageBox::StandardButton answer = dialogs.questionYesNoCancel(text, {}, owner);
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer != QMessageBox::Yes)
+        const int test = app.chart->model().indexOfSerial(serial);
+        if (answer != QMessageBox::Yes || test < 0)
             continue;
         // A test whose save failed (or whose overwrite was declined) is not
         // thrown away, and the operator is told.
-        if (!SaveTestFile(r - 1)) {
-            status(QStringLiteral("comment"),
-                   QStringLiteral("%1 is not saved.").arg(grid.TextMatrix(r, kColName)));
+        if (!SaveTestFile(test)) {
+            status(QStringLiteral("comment"), QStringLiteral("%1 is not saved.").arg(name));
             return false;
         }
     }
@@ -213,18 +233,20 @@ void TestFiles::mnGuardarComo_Click()
 {
     if (app.chart->testcount() == 0)
         return;
-    const int test = currentTest();
-    const int r = test + 1;
-    grid.setRow(r);
+    const int shown = currentTest();
+    grid.setRow(shown + 1);
     grid.setCol(kColName);
     const QString suggested =
-        kv::analysis::TestFilePath(app.cfg.test_folder, grid.TextMatrix(r, kColName))
+        kv::analysis::TestFilePath(app.cfg.test_folder, grid.TextMatrix(shown + 1, kColName))
             .value_or(app.cfg.test_folder);
+    const std::uint64_t serial = serialOf(shown);
     const QString chosen = dialogs.getSaveFileName(owner, app.lang_text(149), suggested,
                                                    dialogFilter(app.lang_text(116)));
     QString title = QFileInfo(chosen).fileName();
-    if (chosen.isEmpty() || title.isEmpty())
+    const int test = app.chart->model().indexOfSerial(serial);
+    if (chosen.isEmpty() || title.isEmpty() || test < 0)
         return;
+    const int r = test + 1;
     if (title.endsWith(QStringLiteral(".kv1"), Qt::CaseInsensitive))
         title.chop(4);
     kv::analysis::SetTestName(*app.chart, grid, test, title);
@@ -240,10 +262,13 @@ void TestFiles::mnBorrar_Click()
 {
     if (app.chart->testcount() == 0 || refusedWhileRunning(QStringLiteral("deleted")))
         return;
+    const std::uint64_t serial = serialOf(currentTest());
     if (!dialogs.question(app.lang_text(144), {}, owner))
         return;
-    const int test = currentTest();
-    app.chart->setTestsel(static_cast<std::int16_t>(test));
+    const int test = app.chart->model().indexOfSerial(serial);
+    if (test < 0 || refusedWhileRunning(QStringLiteral("deleted")))
+        return;
+    kv::analysis::MakeCurrentTest(*app.chart, test); // the test the removal takes
     // Failures are ignored: the test is removed all the same.
     const QString file = grid.TextMatrix(test + 1, kColPath);
     if (isTestFilePath(file))

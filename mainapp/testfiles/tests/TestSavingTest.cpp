@@ -3,6 +3,8 @@
 
 #include "FileSizeLimit.h"
 
+#include "mainapp/analysis/CurrentTest.h"
+
 #include <QFileInfo>
 
 #include <cstring>
@@ -194,6 +196,112 @@ TEST_F(TestFilesTest, AskSaveTestsAsksForEveryModifiedRowAndSavesTheOneAnswered)
     answers = {QMessageBox::No};
     EXPECT_TRUE(files.AskSaveTests(2));
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// The row of the test named `name`; 0 when none.
+int rowOf(const kv::analysis::TestGrid &grid, const QString &name)
+{
+    for (int r = 1; r < grid.Rows(); ++r)
+        if (grid.TextMatrix(r, kColName) == name)
+            return r;
+    return 0;
+}
+
+TEST_F(TestFilesTest, EachQuestionSavesTheTestItNamedWhateverArrivesMeanwhile)
+{
+    const QString save = app.lang_text(234), overwrite = app.lang_text(397);
+    const auto saveQuestion = [&](const char *name) { return QString(save).replace('%', name); };
+    const struct {
+        const char *what;
+        int start;         // AskSaveTests' argument
+        const char *older; // a changed test below SECOND, or none
+        bool fileExists;   // SECOND's file is in the folder already
+        QString arriveAt;  // the question during which a new test arrives
+        QStringList asked;
+    } cases[] = {
+        {"every changed test", 0, "THIRD", false, saveQuestion("SECOND"),
+         {saveQuestion("SECOND"), saveQuestion("NEWEST"), saveQuestion("THIRD")}},
+        {"one test", 2, nullptr, false, saveQuestion("SECOND"), {saveQuestion("SECOND")}},
+        {"overwrite", 0, nullptr, true, overwrite,
+         {saveQuestion("SECOND"), overwrite, saveQuestion("NEWEST")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        while (chart.testcount() > 0)
+            chart.RemoveTest(0);
+        grid.clearTests();
+        for (const QString &f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + f);
+        if (c.older)
+            addTest(c.older, QStringLiteral("n"));
+        addTest(QStringLiteral("SECOND"), QStringLiteral("n"));
+        addTest(QStringLiteral("FIRST"), QString(), {}, 30);
+        if (c.fileExists)
+            write(inFolder("SECOND.kv1"), "old");
+        // A run starting while the question is open takes index 0 and row 1.
+        asked.clear();
+        dialogs.setHandler([&](const Dialogs::Request &r) {
+            asked << r.text;
+            if (r.text == c.arriveAt && rowOf(grid, "NEWEST") == 0)
+                addTest(QStringLiteral("NEWEST"), QStringLiteral("n"), {}, 40);
+            Dialogs::Reply reply;
+            reply.button = r.text.contains("NEWEST") ? QMessageBox::No : QMessageBox::Yes;
+            return reply;
+        });
+        EXPECT_TRUE(files.AskSaveTests(c.start == 0 ? 0 : rowOf(grid, "SECOND")));
+        EXPECT_EQ(asked, c.asked);
+        for (const char *name : {"SECOND", c.older}) {
+            if (!name)
+                continue;
+            const int r = rowOf(grid, name);
+            EXPECT_EQ(grid.TextMatrix(r, kColMark), "") << name;
+            EXPECT_EQ(grid.TextMatrix(r, kColPath), inFolder(QString(name) + ".kv1")) << name;
+        }
+        EXPECT_NE(bytesOf(inFolder("SECOND.kv1")), "old");
+        const int newest = rowOf(grid, "NEWEST");
+        EXPECT_EQ(grid.TextMatrix(newest, kColMark), "n") << "the test that arrived is not saved";
+        EXPECT_EQ(grid.TextMatrix(newest, kColPath), "");
+        EXPECT_EQ(grid.TextMatrix(rowOf(grid, "FIRST"), kColPath), "");
+        EXPECT_FALSE(QFileInfo::exists(inFolder("NEWEST.kv1")));
+        EXPECT_FALSE(QFileInfo::exists(inFolder("FIRST.kv1")));
+    }
+}
+
+TEST_F(TestFilesTest, DeleteAndSaveAsActOnTheTestAskedAboutWhateverArrivesMeanwhile)
+{
+    // While each question or chooser is open a run starts: its new test
+    // takes index 0 and becomes the current one.
+    dialogs.setHandler([this](const Dialogs::Request &r) {
+        asked << r.text;
+        addTest(QStringLiteral("NEWEST"), QStringLiteral("n"));
+        kv::analysis::CurrentTestInserted(chart);
+        Dialogs::Reply reply;
+        reply.button = QMessageBox::Yes;
+        reply.accepted = true;
+        reply.paths = paths;
+        return reply;
+    });
+    QString removed;
+    files.hooks.mnQuitar = [&] { removed = grid.TextMatrix(chart.TestSelCUR() + 1, kColName); };
+    const QString own = inFolder("GONE.kv1");
+    write(own, "samples");
+    addTest(QStringLiteral("GONE"), QString(), own);
+    files.mnBorrar_Click();
+    EXPECT_EQ(asked, QStringList{app.lang_text(144)});
+    EXPECT_FALSE(QFileInfo::exists(own)) << "its file went to the trash";
+    EXPECT_EQ(removed, "GONE");
+
+    while (chart.testcount() > 0)
+        chart.RemoveTest(0);
+    grid.clearTests();
+    addTest(QStringLiteral("KEPT"), QStringLiteral("n"));
+    paths = {inFolder("RENAMED.kv1")};
+    files.mnGuardarComo_Click();
+    EXPECT_EQ(grid.TextMatrix(1, kColName), "NEWEST");
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
+    EXPECT_EQ(grid.TextMatrix(2, kColName), "RENAMED");
+    EXPECT_EQ(grid.TextMatrix(2, kColPath), inFolder("RENAMED.kv1"));
+    EXPECT_TRUE(QFileInfo::exists(inFolder("RENAMED.kv1")));
 }
 
 TEST_F(TestFilesTest, AFailedSaveKeepsTheTestFromBeingThrownAway)
