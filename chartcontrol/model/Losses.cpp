@@ -13,9 +13,6 @@ constexpr float kBinDecay = 0.1f;
 // A speed steady enough to measure the ratio: over the rows looked at,
 // neither the roller nor the engine moves by more than this part of it.
 constexpr float kSteadySpread = 0.01f;
-// The rows a recorded sample must be steady over: the engine's measurement
-// trails the roller's by a few rows.
-constexpr std::int32_t kSteadyRows = 10;
 
 bool steady(const ChannelRecord &ch, std::int32_t first, std::int32_t last, float floor)
 {
@@ -101,8 +98,10 @@ void ChartTest::fillHistogram(std::int32_t out, float weight)
             AddToHistogram(roller_->RawAt(i), engine_->RawAt(i), weight);
         return;
     }
-    if (steadyPairs(out - kSteadyRows, out))
-        AddToHistogram(roller_->RawAt(out), engine_->RawAt(out), weight);
+    float e = engine_->RawAt(out);
+    if (e == 0.0f && out > 1)
+        e = engine_->RawAt(out - 1);
+    AddToHistogram(s.speed, e, weight);
 }
 
 void ChartTest::ApplyCoastDownLosses(ChannelRecord &ch, std::int16_t addLosses)

@@ -47,8 +47,8 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
         case Sender::Ratio:
             return Verdict::Drop;
         default:
-            return refuse(QStringLiteral("A table transfer is running: nothing else is sent to "
-                                         "the controller until it has ended."));
+            return refuse(QStringLiteral("A table transfer is running: nothing else goes to the "
+                                         "controller until it ends."));
         }
     }
     if (lost_) {

@@ -187,7 +187,8 @@ TEST_F(ProgramTest, TheConfigurationFilesStartInTheOperatorsFolders)
         modal->close();
     });
     w().menus.mnConfiguracion->trigger();
-    ASSERT_EQ(requests.size(), 2);
+    // The save's file, the open's file, and what the open took of the link.
+    ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[0].kind, kv::common::Dialogs::Kind::SaveFile);
     ASSERT_TRUE(app().cfg.test_folder.startsWith(home));
     EXPECT_EQ(requests[0].path.toStdString(),
@@ -196,6 +197,7 @@ TEST_F(ProgramTest, TheConfigurationFilesStartInTheOperatorsFolders)
     EXPECT_FALSE(QFile::exists(home + "/configs/bench"));
     EXPECT_EQ(requests[1].kind, kv::common::Dialogs::Kind::OpenFiles);
     EXPECT_EQ(requests[1].path.toStdString(), (home + "/configs").toStdString());
+    EXPECT_EQ(requests[2].kind, kv::common::Dialogs::Kind::Information);
 }
 
 // A profile's roller diameter outside what a roller can have is refused

@@ -100,7 +100,8 @@ TEST_F(ProgramTest, SimulatedBenchStandsInUntilAPortIsChosen)
 
     ASSERT_TRUE(w().close());
     EXPECT_TRUE(SimulatedBench::NoControllerConfigured(app()));
-    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "TCP", "RemoteHost", "?"), "localhost");
+    // Nothing of the simulator's link is stored as the operator's.
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "TCP", "RemoteHost", "?"), "?");
     w().simulatedBench.reset(); // ends the simulator
     QTcpSocket probe;
     probe.connectToHost("127.0.0.1", quint16(port));

@@ -272,10 +272,10 @@ TEST_F(ArmedEdits, EveryEditChangesTheTestItStartedOnAndTheFiguresFollow)
     kv::test::SaveShot(w(), QStringLiteral("armed-edits"));
 }
 
-// Test › Remove asks whether to save the test it removes; a run that starts
-// while it asks takes test 0 and moves the others. The removal then
-// refuses, and the run's test and every loaded test stay.
-TEST_F(ArmedEdits, RemoveAskedWhileARunStartsRemovesNoOtherTest)
+// Test › Remove asks whether to save the test it removes; the start button
+// pressed while it asks starts nothing, and the removal takes the test it
+// asked about and no other.
+TEST_F(ArmedEdits, RemoveAskedWhileTheStartButtonIsPressedRemovesTheTestItNamed)
 {
     ASSERT_NO_FATAL_FAILURE(startConnected());
     ASSERT_NO_FATAL_FAILURE(writeRun());
@@ -287,18 +287,16 @@ TEST_F(ArmedEdits, RemoveAskedWhileARunStartsRemovesNoOtherTest)
                                 kv::test::generousMs(10000)));
     whileAsked = [this] {
         pressRun();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return link().run.test_running; },
-                                    kv::test::generousMs(10000)));
+        EXPECT_FALSE(link().run.test_running) << "a question holds the bench";
     };
     saveAnswer = QMessageBox::No;
     w().menus.mnQuitar->trigger();
-    ASSERT_TRUE(link().run.test_running);
-    EXPECT_EQ(asked.filter("no test was removed").size(), 1) << asked.join('\n').toStdString();
+    EXPECT_FALSE(link().run.test_running);
     QStringList files;
     for (int r = 1; r < tests().Rows(); ++r)
         files << QFileInfo(tests().TextMatrix(r, 34)).fileName();
-    EXPECT_EQ(chart().testcount(), 3);
-    EXPECT_EQ(files.mid(1), (QStringList{"B.kv1", "A.kv1"}));
+    EXPECT_EQ(chart().testcount(), 1);
+    EXPECT_EQ(files, (QStringList{"A.kv1"}));
 }
 
 // A cut test's figures, right after the cut, after every test is

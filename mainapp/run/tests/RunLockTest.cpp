@@ -361,7 +361,7 @@ TEST_F(RunLock, ABrakeMapSentWhileArmedCarriesNothingElse)
     run(2500); // two keep-alive ticks
     QTest::keyClick(&w(), Qt::Key_F9);
     EXPECT_TRUE(w().estado->text(QStringLiteral("comment"))
-                    .startsWith("A table transfer is running: nothing else is sent"))
+                    .startsWith("A table transfer is running: nothing else goes to the controller"))
         << w().estado->text(QStringLiteral("comment")).toStdString();
     kv::test::SaveShot(w(), "key-refused-during-a-transfer");
     program.gauges->env.alarms.AlarmAction(2, 1); // an alarm closes the throttle

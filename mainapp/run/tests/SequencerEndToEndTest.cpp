@@ -223,6 +223,7 @@ TEST_F(SequencerEndToEnd, ProfileFromTheWindowAndAStopAtTheBench)
 TEST_F(SequencerEndToEnd, ArmingAndStartingUnderARunningProfileSendItNothing)
 {
     kv::devicelink::DeviceLinkState &s = program.link.state;
+    w().resize(1000, 700);
     ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
     w().menus.mnSequencer->trigger();
     kv::automation::frmSequencer *win = seq().window();
