@@ -138,7 +138,7 @@ protected:
         } cases[] = {
             {"mnFiltrar", CH_ENGINE, {}},    {"mnFiltrarAnalog", CH_ENGINE, {"3"}},
             {"mnSlip", CH_ENGINE, {"0"}},    {"mnCalcLambda", CH_ENGINE, {"13", "1", "2"}},
-            {"mnRecalcular", CH_ENGINE, {}}, {"mnRemoveCh", CH_TORQUE, {}},
+            {"mnRecalcular", CH_ENGINE, {}}, {"mnRemoveCh", CH_ENGINE, {}},
         };
         const int row = tests().Row();
         ASSERT_GE(row, 1);
