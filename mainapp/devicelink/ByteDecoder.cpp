@@ -256,9 +256,7 @@ void ByteDecoder::noise()
     noisyUntil_ = arrivalMs_ + kNoiseHoldMs;
     // A frame that noise broke into is no frame.
     shared.config_frame_state = 0;
-    if (shared.noise_first_ms < 0)
-        shared.noise_first_ms = arrivalMs_;
-    shared.noise_last_ms = arrivalMs_;
+    shared.markError(arrivalMs_);
 }
 
 void ByteDecoder::countCheckFailure()

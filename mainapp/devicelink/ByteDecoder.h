@@ -32,6 +32,14 @@ struct RxShared {
     // cleared them (-1: none).
     std::int64_t noise_first_ms = -1;
     std::int64_t noise_last_ms = -1;
+
+    // A sign of noise (or a refused row) arrived at `ms`.
+    void markError(std::int64_t ms)
+    {
+        if (noise_first_ms < 0)
+            noise_first_ms = ms;
+        noise_last_ms = ms;
+    }
 };
 
 class ByteDecoder

@@ -6,8 +6,6 @@
 
 #include "chartcontrol/KVView38.h"
 
-#include <cmath>
-
 namespace kv::devicelink
 {
 

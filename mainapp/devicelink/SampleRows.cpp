@@ -505,11 +505,7 @@ void DeviceLink::noteRefusedRow()
 {
     if (!state.run.test_running)
         return;
-    RxShared &errors = decoder.shared;
-    const std::int64_t at = decoder.arrivalMs();
-    if (errors.noise_first_ms < 0)
-        errors.noise_first_ms = at;
-    errors.noise_last_ms = at;
+    decoder.shared.markError(decoder.arrivalMs());
 }
 
 } // namespace kv::devicelink
