@@ -85,6 +85,8 @@ public:
 
     // Acquisition and power.
     void Process(std::int32_t pos, std::int16_t pre_data);
+    // Rows the live ring holds since it was last cleared, up to its length.
+    std::int32_t liveRowsFilled() const { return liveRowsFilled_; }
     void HPcalculate();
     std::int16_t AddLoadCell() const { return settings_.AddLoadCell; }
     void setAddLoadCell(std::int16_t value);
@@ -144,6 +146,7 @@ private:
     std::vector<std::unique_ptr<ChartTest>> tests_;
     std::uint64_t lastSerial_ = 0;
     ChartTest *current_ = nullptr;
+    std::int32_t liveRowsFilled_ = 0;
     std::int16_t testsel_ = 0;
     LoadResult lastLoad_ = LoadResult::Ok;
     bool modified_ = false;

@@ -21,6 +21,7 @@ void ChartModel::Process(std::int32_t pos, std::int16_t pre_data)
         return;
     }
     const std::int32_t r = pos % kRingLength;
+    liveRowsFilled_ = r < 0 ? 0 : std::min(liveRowsFilled_ + 1, kRingLength);
     if (r < 0) {
         live_->rebuildIndex();
         for (int i = 0; i < live_->channelCount(); ++i) {
@@ -37,19 +38,22 @@ void ChartModel::trigger()
 {
     ChartTest &test = *current_;
     if (&test != live_.get()) {
+        // The pre-trigger is the rows the ring was filled with, oldest first;
+        // rows cleared and never written since are left out.
+        const std::int32_t filled = liveRowsFilled_;
+        test.header.precount = static_cast<std::int16_t>(filled);
         for (int i = 0; i < test.channelCount(); ++i) {
             ChannelRecord *ch = test.channelAt(i);
             const ChannelRecord *ring = live_->channelByKey(ch->key());
             if (ring == nullptr)
                 continue;
-            // Oldest sample first: the one after the last raw ring index.
-            std::int32_t k = ring->lastRawPos() % kRingLength + 1;
+            std::int32_t k = ring->lastRawPos() % kRingLength + 1 + (kRingLength - filled);
             RingWrap(k, kRingLength);
-            for (std::int32_t j = 0; j < kRingLength; ++j) {
+            for (std::int32_t j = 0; j < filled; ++j) {
                 ch->SetSample(j, ring->RawAt(k));
                 k = k + 1 < kRingLength ? k + 1 : 0;
             }
-            ch->setPos(kRingLength);
+            ch->setPos(filled);
         }
     }
     test.CalcTestSample(-1, settings_);

@@ -158,6 +158,8 @@ private:
     // While a step test runs, a row is kept only when the step test records
     // it; until then the next roller frame writes over it.
     bool stepTestHoldsRows() const;
+    // The controller's last channel list names `key`; with no list, any key.
+    bool controllerStreams(std::int16_t key) const;
     // The engine speed reckoned from the roller (code 53): the live value,
     // and the roller's row of the test at `pos` (none below 0).
     void calculatedEngineSpeed(std::int32_t pos);

@@ -8,6 +8,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/model/ChartTest.h"
+#include "platform/Cp1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +141,8 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     if (key < 0)
         return;
     const std::int16_t row = chart.FindGch(key);
-    if (row < 0)
+    // A frame of a channel the controller does not send is noise.
+    if (row < 0 || !controllerStreams(key))
         return;
     const std::int16_t chCount = app_.channels.ch_count;
     if (row < chCount) {
@@ -410,6 +412,13 @@ bool DeviceLink::rowAheadOfTime()
     countUp(state.rows.count_dminus);
     noteRefusedRow();
     return true;
+}
+
+bool DeviceLink::controllerStreams(std::int16_t key) const
+{
+    const QString &list = state.identity.device_channels;
+    return key == kRoller || list.size() <= 1 ||
+           list.indexOf(QChar(kv::platform::channelKeyChar(key)), 1) > 0;
 }
 
 bool DeviceLink::stepTestHoldsRows() const

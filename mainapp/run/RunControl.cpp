@@ -152,7 +152,8 @@ bool RunControl::heldForTransfer(HeldStart start)
         heldBox_ = dialogs_.notice(
             start == HeldStart::Arm
                 ? QStringLiteral("A table transfer is running: the run is armed once it has ended.")
-                : QStringLiteral("A table transfer is running: the test starts once it has ended."));
+                : QStringLiteral(
+                      "A table transfer is running: the test starts once it has ended."));
     return true;
 }
 
@@ -254,7 +255,6 @@ void RunControl::StartOfTest()
     kv::common::CountTest(app_);
 
     chart.setTest(kv::chart::TD_Ratio, cfg.rpm_ratio);
-    chart.setTest(kv::chart::TD_PreCount, kPreTrigger);
     chart.setTest(kv::chart::TD_PostCount, cfg.post_count);
     tests_.setTextMatrix(1, 21, kv::common::plainVariant(chart.Test(kv::chart::TD_TimeOffset)));
     chart.setZoom(1);
@@ -265,10 +265,12 @@ void RunControl::StartOfTest()
     addRecordedChannels();
     channels_.AddCalculatedChannels();
     runHook(hooks.AddAuxChannels);
+    // The pre-trigger holds the rows the ring was filled with since arming.
     chart.Process(-1, 0);
-    s.rows.sample_pos = kPreTrigger;
-    s.rows.frame_pos = kPreTrigger;
-    s.run.start_row = kPreTrigger;
+    const std::int32_t pre = chart.Test(kv::chart::TD_PreCount).toInt();
+    s.rows.sample_pos = pre;
+    s.rows.frame_pos = pre;
+    s.run.start_row = pre;
     s.run.started_ms = kv::platform::nowMs();
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.

@@ -158,7 +158,8 @@ void RunControl::tellLinkLost(std::int64_t lastDataMs, bool testEnded)
     if (testEnded) {
         const std::int32_t rows = link_.state.rows.sample_pos;
         text += QStringLiteral("the test ends with the last row received before it, at ") +
-                kv::common::FormatNum(std::max(0, rows - kPreTrigger) / app_.cfg.sample_rate, 2) +
+                kv::common::FormatNum(
+                    std::max(0, rows - link_.state.run.start_row) / app_.cfg.sample_rate, 2) +
                 QStringLiteral(" s.");
     } else {
         text += QStringLiteral("the sequence is stopped.");
@@ -205,7 +206,7 @@ void RunControl::fillResults(int test)
         }
     }
     tests_.setTextMatrix(row, 32,
-                         kv::common::FormatNum((length - kPreTrigger) / cfg.sample_rate, 1));
+                         kv::common::FormatNum((length - s.run.start_row) / cfg.sample_rate, 1));
     const kv::devicelink::RxShared &rx = link_.decoder.shared;
     const QString errors = QStringLiteral("K:%1 D+:%2 D-:%3")
                                .arg(rx.count_k)

@@ -101,6 +101,26 @@ TEST_F(ProcessFixture, TriggerCopiesTheRingOldestFirst)
         }
         EXPECT_FLOAT_EQ(analog->RawAt(0), c.first);
         EXPECT_EQ(analog->pos(), 50);
+        EXPECT_EQ(m.Test(TD_PreCount).toInt(), 50);
+    }
+}
+
+TEST_F(ProcessFixture, ThePreTriggerHoldsOnlyTheRowsFilledSinceTheRingWasCleared)
+{
+    for (const int rows : {0, 1, 36, 49}) {
+        m.setTestsel(TEST_GRD);
+        feedRing(0, 20, 1000.0f, 1.0f);
+        m.Process(-1, 1);
+        feedRing(20, rows, 1470.0f, 1.0f);
+        startTest();
+        EXPECT_EQ(m.Test(TD_PreCount).toInt(), rows);
+        const ChannelRecord *roller = m.currentTest()->channelByKey(CH_ROLLER);
+        const ChannelRecord *analog = m.currentTest()->channelByKey(74);
+        EXPECT_EQ(analog->pos(), rows);
+        for (int j = 0; j < rows; ++j) {
+            EXPECT_FLOAT_EQ(roller->RawAt(j), 1470.0f) << rows << " rows, row " << j;
+            EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>((20 + j) % 50)) << j;
+        }
     }
 }
 

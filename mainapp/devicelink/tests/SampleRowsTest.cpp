@@ -122,6 +122,19 @@ TEST_F(SampleRows, ThermocouplesAndAnalogInputsAreFiltered)
     EXPECT_FLOAT_EQ(link.state.live.ch_value[74], 1000) << "limited to the channel's maximum";
 }
 
+// The first analog input is not in the controller's list: a frame of its
+// key is noise and leaves the channel showing nothing.
+TEST_F(SampleRows, AChannelTheControllerDoesNotSendTakesNoValue)
+{
+    link.state.identity.device_channels = "$01AI";
+    const auto live = link.state.live;
+    feedData('J', 1234);
+    feedData('A', 400);
+    EXPECT_EQ(link.state.live.ch_raw[74], live.ch_raw[74]);
+    EXPECT_EQ(link.state.live.ch_value[74], live.ch_value[74]);
+    EXPECT_EQ(link.state.live.ch_raw[65], 400) << "a listed channel is taken";
+}
+
 TEST_F(SampleRows, IdleRowsGoRoundTheRing)
 {
     app.cfg.rec_interpolation = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 namespace kv::run::test
 {
@@ -106,8 +107,25 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
     };
     runChecked(2000, top);
     ASSERT_TRUE(sim->sim().inertialRunActive()) << "disturbed well inside the run";
-    if (d.noiseMs > 0)
+    // Analog 3 and 4 are not in the bench's list: they keep showing nothing.
+    const QString &listed = program.link.state.identity.device_channels;
+    const auto unsent = [&] {
+        std::vector<float> v;
+        for (const char key : {'L', 'M'})
+            v.insert(v.end(),
+                     {float(s.live.ch_raw[std::size_t(key)]), s.live.ch_value[std::size_t(key)]});
+        return v;
+    };
+    EXPECT_FALSE(listed.contains(u'L') || listed.contains(u'M')) << listed.toStdString();
+    const std::vector<float> before = unsent();
+    if (d.noiseMs > 0) {
         noise(d.noiseMs);
+        // Past the noise hold, the frames noise can form of their keys.
+        runChecked(1200);
+        sim->inject({'L', 0xF4, 0x01, 'M', 0xF4, 0x01});
+        runChecked(kTickMs);
+    }
+    EXPECT_EQ(unsent(), before);
     if (d.pauseMs > 0)
         pauseProgram(d.pauseMs);
     ASSERT_TRUE(runChecked(20000, top)) << "the run reaches the limiter";
@@ -125,8 +143,8 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
         EXPECT_GE((length - 50) * 20, recorded - 200) << "a program reading late loses no row";
         EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
     } else {
-        ASSERT_TRUE(toldAbout("The link counted errors during test " + g.TextMatrix(1, 1) +
-                              ", from "))
+        ASSERT_TRUE(
+            toldAbout("The link counted errors during test " + g.TextMatrix(1, 1) + ", from "))
             << told.join('\n').toStdString();
         EXPECT_FALSE(g.TextMatrix(1, 38).isEmpty()) << "the errors line is written";
     }

@@ -16,6 +16,7 @@
 
 #include "BenchSimHarness.h"
 #include "Legibility.h"
+#include "TestFileHeader.h"
 
 #include "chartcontrol/KVView38.h"
 #include "platform/MonoClock.h"
@@ -147,6 +148,49 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     run(1500);
     EXPECT_EQ(paramWrites(key::kThrottle).size(), 1u) << "throttle closed at the end";
     EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
+}
+
+// Armed again while the roller coasts down from a run, Start pressed 0.8 s
+// later: the pre-trigger holds the rows received since arming, none of the
+// cleared ones, and the saved file says how many.
+TEST_F(RunEndToEnd, AStartSoonAfterArmingKeepsOnlyThePreTriggerRowsReceived)
+{
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(200);
+    sim->sim().startInertialRun(8500);
+    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; })) << "automatic stop";
+    ASSERT_TRUE(run(8000, [&] { return !s.windows.gauges_open; })) << "the end disarms";
+    ASSERT_GT(sim->sim().model().rollerRpm(), 500) << "still coasting";
+
+    press();
+    ASSERT_TRUE(s.windows.gauges_open);
+    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+    run(200);
+    press(); // 0.8 s after arming
+    ASSERT_TRUE(s.run.test_running);
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    const int pre = chart.Test(kv::chart::TD_PreCount).toInt();
+    EXPECT_EQ(s.run.start_row, pre);
+    EXPECT_GT(pre, 0);
+    EXPECT_LT(pre, 50) << "the ring was cleared at arming";
+    run(1000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+
+    const kv::analysis::TestGrid &g = w().tests;
+    const int length = g.TextMatrix(1, 31).toInt();
+    EXPECT_EQ(g.TextMatrix(1, 32), kv::common::FormatNum((length - pre) / 50.0, 1));
+    chart.setTestsel(0);
+    for (int i = 0; i < pre + 5; ++i)
+        EXPECT_GT(chart.DataMatrix(i, 0), 300)
+            << "row " << i << " of " << pre << " pre-trigger rows";
+    ASSERT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    EXPECT_EQ(kv::test::TestFileHeaderValue(g.TextMatrix(1, 34), "pre_count"),
+              QString::number(pre));
 }
 
 // The gauges' power and torque boxes read the recording as it goes, as the

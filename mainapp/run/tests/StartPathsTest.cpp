@@ -35,15 +35,15 @@ constexpr double kHangingNm = kHangingKg * kLeverMm / 1000 * 9.8;
 
 // Header lines that a run's own course sets (its time, its results, the
 // controller's set points of its test type); every other line is set-up.
-const std::set<QString> kRunLines = {"datetime", "max_rpm",      "max_kmh",   "max_rpm_engine",
-                                     "ratio2",   "timeoffset",   "errors",    "kv4_config",
-                                     "test_mode", "lenght",      "comments"};
+const std::set<QString> kRunLines = {"datetime",  "max_rpm",    "max_kmh",  "max_rpm_engine",
+                                     "ratio2",    "timeoffset", "errors",   "kv4_config",
+                                     "test_mode", "lenght",     "comments", "pre_count"};
 
 struct Recorded {
     QString path;
     std::map<QString, QString> setup;    // key -> value
     std::map<int, QStringList> channels; // code -> channel line fields but the count
-    double loadCellWorst = 0; // the largest distance from the weight's torque
+    double loadCellWorst = 0;            // the largest distance from the weight's torque
 };
 
 class StartPaths : public BenchRun
@@ -99,7 +99,7 @@ protected:
         chart.setTestsel(0);
         const std::int16_t cell = chart.FindCh(73);
         EXPECT_GE(cell, 0) << "the load cell is recorded";
-        // Rows the pre-trigger ring had not filled yet hold 0.
+        // A row no load-cell frame reached yet holds 0.
         for (int i = 0; cell >= 0 && i < chart.count(); ++i)
             if (const float v = chart.DataMatrix(i, cell); v != 0)
                 r.loadCellWorst = std::max(r.loadCellWorst, std::abs(v - kHangingNm));

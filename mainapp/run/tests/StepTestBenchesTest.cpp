@@ -135,7 +135,8 @@ TEST_P(EveryBench, AStepTestArmedWhileTheRollerCoastsCompletesEveryStepWithTheBe
     const QString path = grid.TextMatrix(1, 34);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     const double saved = kv::common::readNumber(headerValue(path, "ratio2"));
-    EXPECT_NEAR(saved, kBenchRatio, kBenchRatio * 0.01) << headerValue(path, "ratio2").toStdString();
+    EXPECT_NEAR(saved, kBenchRatio, kBenchRatio * 0.01)
+        << headerValue(path, "ratio2").toStdString();
     if (bench.measuredRatio) {
         EXPECT_NEAR(app().cfg.rpm_ratio, kBenchRatio, kBenchRatio * 0.01) << "the settings' ratio";
     }
@@ -152,9 +153,11 @@ TEST_P(EveryBench, AStepTestArmedWhileTheRollerCoastsCompletesEveryStepWithTheBe
     ASSERT_GE(torque, 0);
     const double powerFactor = chart.Info(power, kv::chart::chfactor).toDouble();
     const double torqueFactor = chart.Info(torque, kv::chart::chfactor).toDouble();
-    constexpr int kPre = 50, kStep = 50;
+    // The pre-trigger holds the rows received since arming.
+    const int pre = chart.Test(kv::chart::TD_PreCount).toInt();
+    constexpr int kStep = 50;
     for (int k = 1; k <= 3; ++k) {
-        const int end = kPre + k * kStep - 1;
+        const int end = pre + k * kStep - 1;
         const double rawPower = chart.DataMatrix(end, power);
         const double rawTorque = chart.DataMatrix(end, torque);
         ASSERT_GT(rawPower, 0) << "step " << k;
@@ -174,19 +177,19 @@ TEST_P(EveryBench, AStepTestArmedWhileTheRollerCoastsCompletesEveryStepWithTheBe
         const float speed = chart.DataMatrix(at, roller);
         bool aStep = false;
         for (int k = 1; k <= 3; ++k)
-            aStep = aStep || std::fabs(speed - chart.DataMatrix(kPre + k * kStep - 1, roller)) < 0.5f;
+            aStep =
+                aStep || std::fabs(speed - chart.DataMatrix(pre + k * kStep - 1, roller)) < 0.5f;
         EXPECT_TRUE(aStep) << "channel " << chart.Info(ch, kv::chart::chkey).toInt()
                            << ": maximum at row " << at << ", roller " << speed << " rpm";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Benches, EveryBench,
-    ::testing::Values(Bench{"4_teeth_typed_ratio", 4, 1, false},
-                      Bench{"4_teeth_measured_ratio", 4, 1, true},
-                      Bench{"110_teeth_typed_ratio", 110, 16, false},
-                      Bench{"110_teeth_measured_ratio", 110, 16, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Benches, EveryBench,
+                         ::testing::Values(Bench{"4_teeth_typed_ratio", 4, 1, false},
+                                           Bench{"4_teeth_measured_ratio", 4, 1, true},
+                                           Bench{"110_teeth_typed_ratio", 110, 16, false},
+                                           Bench{"110_teeth_measured_ratio", 110, 16, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A step test whose first step lies above the engine's limiter never
 // settles; stopped with the start button, it has sent no ratio of its own,
