@@ -340,7 +340,8 @@ bool changedByTheRun(const QString &key, Stage stage)
         name.startsWith(QLatin1String("scale/max_")) ||
         name.startsWith(QLatin1String("frmMain/grd_colwidth")))
         return true;
-    // The torque's factor follows the ratio in force, which is compared.
+    // The torque's factor (its code in hex) follows the ratio in force,
+    // which is compared.
     if (name == QLatin1String("channels/33_factor"))
         return true;
     // The step test moves its set point on; the close's stop closes the
