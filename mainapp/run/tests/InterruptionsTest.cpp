@@ -11,6 +11,8 @@
 #include "mainapp/automation/StepTest.h"
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/automation/frmSequencerStatus.h"
+#include "mainapp/channels/ChannelTable.h"
+#include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/setup/frmTestData.h"
 
@@ -19,12 +21,13 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
-#include <QSettings>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 namespace kv::run::test
@@ -299,6 +302,54 @@ void Interruption::loseTheLink()
     EXPECT_FALSE(g.TextMatrix(1, 38).isEmpty()) << "the link's errors are written";
 }
 
+// Every setting of the program's store, by file, section and key, as
+// the files hold them.
+std::map<QString, QString> storedSettings(const QString &folder)
+{
+    std::map<QString, QString> out;
+    for (const QFileInfo &ini : QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
+        QFile f(ini.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QString section;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QString text = QString::fromLatin1(line).trimmed();
+            if (text.startsWith(u'[') && text.endsWith(u']')) {
+                section = text.mid(1, text.size() - 2);
+            } else if (const int eq = text.indexOf(u'='); eq > 0) {
+                out[ini.fileName() + u':' + section + u'/' + text.left(eq).toLower()] =
+                    text.mid(eq + 1);
+            }
+        }
+    }
+    return out;
+}
+
+// A stored setting the run or the close itself changes, noise or none.
+bool changedByTheRun(const QString &key, Stage stage)
+{
+    const QString name = key.section(u':', 1);
+    // Window places and the running hours are written as the program closes.
+    if (name.endsWith(QLatin1String("/window")) || name == QLatin1String("frmMain/bar") ||
+        name == QLatin1String("frmMain/bar2") || name == QLatin1String("frmTestData/tab") ||
+        key == QLatin1String("zr_common.ini:log/hour_counter"))
+        return true;
+    // The gauges' layouts, the chart's scales and the grid's columns follow
+    // the live values and the recorded test.
+    if (name.startsWith(QLatin1String("running/")) || name.startsWith(QLatin1String("gauges/")) ||
+        name.startsWith(QLatin1String("scale/max_")) ||
+        name.startsWith(QLatin1String("frmMain/grd_colwidth")))
+        return true;
+    // The torque's factor (its code in hex) follows the ratio in force,
+    // which is compared.
+    if (name == QLatin1String("channels/33_factor"))
+        return true;
+    // The step test moves its set point on; the close's stop closes the
+    // throttle the script opened.
+    return (stage == Stage::StepTest && name == QLatin1String("KVX_data/target rpm")) ||
+           (stage == Stage::Sequencer && name == QLatin1String("KVX_data/thr1"));
+}
+
 // One second of random bytes on the line: no parameter, ratio, teeth or
 // stored setting changes, and the controller is told nothing new.
 void Interruption::addNoise()
@@ -306,6 +357,15 @@ void Interruption::addNoise()
     const Case c = GetParam();
     const kv::common::SettingsState before = app().cfg;
     const float teethParam = program.link.ReadParam(kv::chart::CTRL_TEETH);
+    // The store as the program writes it at its close, before the noise.
+    const QString configDir = QString::fromStdString(home.configDir());
+    kv::common::SaveSettings(app());
+    program.channels.SaveChannels();
+    const std::map<QString, QString> storedBefore = storedSettings(configDir);
+    ASSERT_TRUE(storedBefore.count("kv1_38.ini:main/teeth"));
+    ASSERT_TRUE(std::any_of(storedBefore.begin(), storedBefore.end(), [](const auto &kv) {
+        return kv.first.startsWith("kv1_38.ini:KVX_data/");
+    })) << "the controller's parameters kept";
     const std::size_t from = sim->sim().commands().size();
     std::mt19937 random(7);
     for (int ms = 0; ms < 1000; ms += kTickMs) {
@@ -328,11 +388,21 @@ void Interruption::addNoise()
             << "ratio " << raw(x) / 256.0;
         EXPECT_FALSE(isWrite(x, kv::chart::CTRL_TEETH)) << "teeth " << raw(x);
     }
-    // Stored as they were.
+    // Stored as they were, every one.
     w().close();
-    QSettings stored(QString::fromStdString(home.configDir()) + "/kv1_38.ini",
-                     QSettings::IniFormat);
-    EXPECT_EQ(stored.value("main/teeth").toString(), QString::number(before.roller_teeth));
+    const std::map<QString, QString> storedAfter = storedSettings(configDir);
+    for (const auto &[key, value] : storedBefore) {
+        if (changedByTheRun(key, c.stage))
+            continue;
+        const auto after = storedAfter.find(key);
+        EXPECT_TRUE(after != storedAfter.end() && after->second == value)
+            << key.toStdString() << ": " << value.toStdString() << " -> "
+            << (after == storedAfter.end() ? "(gone)" : after->second.toStdString());
+    }
+    for (const auto &[key, value] : storedAfter) {
+        EXPECT_TRUE(storedBefore.count(key) || changedByTheRun(key, c.stage))
+            << key.toStdString() << " = " << value.toStdString() << " (new)";
+    }
 }
 
 // The program is closed: a running or armed test ends as the stop ends it

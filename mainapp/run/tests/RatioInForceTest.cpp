@@ -124,7 +124,8 @@ TEST_P(EveryRatioSource, ARunArmedWhileTheRollerCoastsCalculatesItsEngineSpeedIn
     ASSERT_LT(rollerRpm(), coasting) << "still coasting";
     ASSERT_NO_FATAL_FAILURE(recordRun());
 
-    // Every row of the new test: roller × the ratio in force.
+    // Every row of the new test: its own roller speed × the ratio in force,
+    // the same float product the program keeps.
     const std::vector<float> roller = kept(0, kv::chart::CH_ROLLER);
     const std::vector<float> engine = kept(0, kCalcEngine);
     ASSERT_EQ(roller.size(), engine.size());
@@ -134,7 +135,7 @@ TEST_P(EveryRatioSource, ARunArmedWhileTheRollerCoastsCalculatesItsEngineSpeedIn
         if (roller[i] <= 0)
             continue;
         ++checked;
-        ASSERT_NEAR(engine[i], roller[i] * ratio, roller[i] * ratio * 0.02 + 1)
+        ASSERT_EQ(engine[i], roller[i] * ratio)
             << "row " << i << " of " << roller.size();
     }
     EXPECT_GT(checked, 200);
