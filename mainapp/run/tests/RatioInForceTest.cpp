@@ -279,13 +279,13 @@ protected:
         if (!s.windows.gauges_open) {
             ASSERT_NO_FATAL_FAILURE(armMeasuring());
         }
-        runMeasuring(5000);
     }
-    // A step test from 2000 to 3000 rpm runs to its end; the engine falls
-    // back to idle.
+    // A step test from 2000 to 3000 rpm runs to its end, the gauges window
+    // kept open; the engine falls back to idle.
     void endAStepTest()
     {
         kv::devicelink::DeviceLinkState &s = program.link.state;
+        app().cfg.keep_gauges = 1;
         kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_TRUE(panel->optTestType[6]->isEnabled());
         panel->optTestType[6]->click();
@@ -294,10 +294,7 @@ protected:
         ASSERT_TRUE(s.run.test_running);
         ASSERT_TRUE(runMeasuring(60000, [&] { return !s.run.test_running; })) << testEnding();
         EXPECT_EQ(program.automation->stepTest->status().step, 3) << "every step recorded";
-        if (!s.windows.gauges_open) {
-            ASSERT_NO_FATAL_FAILURE(armMeasuring());
-        }
-        runMeasuring(10000);
+        ASSERT_TRUE(s.windows.gauges_open) << "kept open";
     }
 };
 
@@ -317,8 +314,14 @@ TEST_P(EveryChangingSpeed, SendsOnlyTheBenchsRatioAndStoresIt)
         ASSERT_NO_FATAL_FAILURE(endAStepTest());
         break;
     }
+    // Measuring until the engine idles again.
+    const double idle = sim->sim().config().profile.idleRpm / kBenchRatio;
+    ASSERT_TRUE(runMeasuring(30000, [&] { return rollerRpm() < idle * 1.005; })) << "idles";
+    runMeasuring(3000);
     run(200); // what the panel sent reaches the controller
     expectOnlyTheBenchsRatioSent();
+    EXPECT_NEAR(program.link.MeasuredRatio(), kBenchRatio, kBenchRatio * 0.01)
+        << "measured again at idle";
     EXPECT_NEAR(app().cfg.rpm_ratio, kBenchRatio, kBenchRatio * 0.01);
     EXPECT_NEAR(storedRatio(), kBenchRatio, kBenchRatio * 0.01);
 }
