@@ -240,7 +240,7 @@ TEST_F(RatioInForce, AStallAfterARunSendsAndStoresNoRatio)
 
 // Speeds that change while the clamp measures: each ratio the program sends
 // is the bench's, or none is sent.
-enum class Change { SpinUp, LossReturn, StepTestEnd };
+enum class Change { SpinUp, LinkCut, Restart, StepTestEnd };
 
 struct ChangingSpeed {
     const char *name;
@@ -260,9 +260,10 @@ protected:
         ASSERT_TRUE(runMeasuring(10000, [&] { return rollerRpm() > 200; })) << "spun up";
         runMeasuring(5000);
     }
-    // At full throttle the link is cut; the driver lets go while it is
-    // lost, and it returns with the engine at idle.
-    void returnFromALoss()
+    // At full throttle the link is cut (or the controller restarted: it
+    // comes back at its power-on state, the bench at idle); the driver lets
+    // go while it is lost, and it returns with the engine at idle.
+    void returnFromALoss(bool restart)
     {
         kv::devicelink::DeviceLinkState &s = program.link.state;
         kv::benchsim::runConsoleLine("run", sim->sim());
@@ -272,7 +273,12 @@ protected:
         ASSERT_TRUE(runMeasuring(4000, [&] { return s.link.connected == 0; })) << "lost";
         kv::benchsim::runConsoleLine("lift", sim->sim());
         runMeasuring(6000);
-        sim->sim().setLinkLost(false);
+        if (restart) {
+            expectOnlyTheBenchsRatioSent(); // what the lost controller heard
+            sim->restart();
+        } else {
+            sim->sim().setLinkLost(false);
+        }
         ASSERT_TRUE(runMeasuring(20000, [&] {
             return s.link.connected != 0 && s.link.link_state >= 3;
         })) << "the link returns";
@@ -307,8 +313,9 @@ TEST_P(EveryChangingSpeed, SendsOnlyTheBenchsRatioAndStoresIt)
     case Change::SpinUp:
         ASSERT_NO_FATAL_FAILURE(spinUpFromANearStall());
         break;
-    case Change::LossReturn:
-        ASSERT_NO_FATAL_FAILURE(returnFromALoss());
+    case Change::LinkCut:
+    case Change::Restart:
+        ASSERT_NO_FATAL_FAILURE(returnFromALoss(GetParam().change == Change::Restart));
         break;
     case Change::StepTestEnd:
         ASSERT_NO_FATAL_FAILURE(endAStepTest());
@@ -328,7 +335,8 @@ TEST_P(EveryChangingSpeed, SendsOnlyTheBenchsRatioAndStoresIt)
 
 INSTANTIATE_TEST_SUITE_P(Changes, EveryChangingSpeed,
                          ::testing::Values(ChangingSpeed{"spin_up", Change::SpinUp},
-                                           ChangingSpeed{"loss_return", Change::LossReturn},
+                                           ChangingSpeed{"link_cut_return", Change::LinkCut},
+                                           ChangingSpeed{"restart_return", Change::Restart},
                                            ChangingSpeed{"step_test_end", Change::StepTestEnd}),
                          [](const auto &info) { return std::string(info.param.name); });
 
