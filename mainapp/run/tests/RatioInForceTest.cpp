@@ -3,10 +3,14 @@
 // speed calculated with it (code 53) in every row, with a typed and with a
 // measured ratio, and an average with that run keeps its engine speeds
 // within the runs'. A stall measures no ratio: none is sent or stored.
+// Through a spin-up, a return from a loss and a step test's end, every
+// ratio sent is the bench's and the bench's is stored.
 #include "BenchRun.h"
 #include "ShownWindow.h"
 
 #include "mainapp/analysis/TestGrid.h"
+#include "mainapp/automation/Automation.h"
+#include "mainapp/automation/StepTest.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/SettingsLoadSave.h"
@@ -35,6 +39,7 @@ namespace
 {
 
 constexpr std::int16_t kCalcEngine = 53;
+constexpr double kBenchRatio = 3;
 
 struct RatioSource {
     const char *name;
@@ -75,6 +80,52 @@ protected:
         ASSERT_TRUE(run(30000, [&] { return !s.run.test_running; }));
     }
     double rollerRpm() { return sim->sim().model().rollerRpm(); }
+
+    // A run with the ratio the clamp measured, coasted down and armed
+    // again, measuring at idle.
+    void measureAfterARun()
+    {
+        ASSERT_NO_FATAL_FAILURE(connect(true));
+        ASSERT_NO_FATAL_FAILURE(armMeasuring());
+        ASSERT_TRUE(runMeasuring(5000, [&] { return app().cfg.rpm_ratio != 0; }));
+        ASSERT_NO_FATAL_FAILURE(recordRun());
+        ASSERT_TRUE(run(20000, [&] { return rollerRpm() < 600; })) << "coasted down";
+        ASSERT_NO_FATAL_FAILURE(armMeasuring());
+        runMeasuring(3000);
+        ASSERT_NEAR(app().cfg.rpm_ratio, kBenchRatio, kBenchRatio * 0.01);
+    }
+    // The PID monitor's BRAKE at 100 % until `until`, then Idle.
+    void brake(kv::devicelink::frmPIDMonitor *&monitor, const std::function<bool()> &until)
+    {
+        w().menus.mnPIDmonitor->trigger();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top); m && m->isVisible())
+                monitor = m;
+        ASSERT_NE(monitor, nullptr);
+        kv::devicelink::PidParamTabs &tabs = *monitor->stab;
+        tabs.optModo[4]->click();
+        tabs.txtBrake->setText(QStringLiteral("100"));
+        tabs.Validate(tabs.txtBrake);
+        ASSERT_TRUE(runMeasuring(10000, until)) << "braked down";
+        tabs.optModo[0]->click();
+    }
+    // Every ratio the controller received is the bench's: engine and
+    // roller measured together at a steady speed.
+    void expectOnlyTheBenchsRatioSent()
+    {
+        for (const Command &c : paramWrites(kv::chart::CTRL_RATIO)) {
+            const double sent = (c.bytes[1] + 256 * c.bytes[2]) / 256.0;
+            EXPECT_NEAR(sent, kBenchRatio, kBenchRatio * 0.01)
+                << "a ratio sent while the speed changed";
+        }
+    }
+    // The ratio the settings store keeps.
+    float storedRatio()
+    {
+        kv::common::SaveSettings(app());
+        return kv::common::readSingle(
+            app().store.read(kv::common::kAppSettings, "main", "ratio"));
+    }
 
     // The samples of channel `code` that test `test` keeps.
     std::vector<float> kept(int test, std::int16_t code)
@@ -166,29 +217,12 @@ INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatioSource,
 // is sent and the ratio in force is the one kept in the settings.
 TEST_F(RatioInForce, AStallAfterARunSendsAndStoresNoRatio)
 {
-    ASSERT_NO_FATAL_FAILURE(connect(true));
+    ASSERT_NO_FATAL_FAILURE(measureAfterARun());
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    ASSERT_NO_FATAL_FAILURE(armMeasuring());
-    ASSERT_TRUE(runMeasuring(5000, [&] { return app().cfg.rpm_ratio != 0; }));
-    ASSERT_NO_FATAL_FAILURE(recordRun());
-    ASSERT_TRUE(run(20000, [&] { return rollerRpm() < 600; })) << "coasted down";
-    ASSERT_NO_FATAL_FAILURE(armMeasuring());
-    runMeasuring(3000);
     const float ratio = app().cfg.rpm_ratio;
-    ASSERT_NEAR(ratio, 3, 0.05);
 
-    w().menus.mnPIDmonitor->trigger();
     kv::devicelink::frmPIDMonitor *monitor = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<kv::devicelink::frmPIDMonitor *>(top); m && m->isVisible())
-            monitor = m;
-    ASSERT_NE(monitor, nullptr);
-    kv::devicelink::PidParamTabs &tabs = *monitor->stab;
-    tabs.optModo[4]->click();
-    tabs.txtBrake->setText(QStringLiteral("100"));
-    tabs.Validate(tabs.txtBrake);
-    ASSERT_TRUE(runMeasuring(10000, [&] { return rollerRpm() < 1; })) << "stalled";
-    tabs.optModo[0]->click();
+    ASSERT_NO_FATAL_FAILURE(brake(monitor, [&] { return rollerRpm() < 1; }));
     ASSERT_TRUE(runMeasuring(5000, [&] { return s.live.roller_rpm <= 100; }));
     runMeasuring(kMeasureMs);
     const std::size_t sent = paramWrites(kv::chart::CTRL_RATIO).size();
@@ -198,18 +232,114 @@ TEST_F(RatioInForce, AStallAfterARunSendsAndStoresNoRatio)
     EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, ratio);
     // Through the stall every ratio sent is the bench's: engine and roller
     // measured together at a steady speed.
-    for (const Command &c : paramWrites(kv::chart::CTRL_RATIO)) {
-        const double sentRatio = (c.bytes[1] + 256 * c.bytes[2]) / 256.0;
-        EXPECT_NEAR(sentRatio, 3, 0.03) << "a ratio sent while the speed changed";
-    }
+    expectOnlyTheBenchsRatioSent();
     EXPECT_EQ(program.testDataPanel()->lblCalcRatio->text(), kv::common::FormatNum(ratio, 3))
         << "the ratio in force shows";
     monitor->close();
-    kv::common::SaveSettings(app());
-    EXPECT_FLOAT_EQ(
-        kv::common::readSingle(app().store.read(kv::common::kAppSettings, "main", "ratio")),
-        ratio);
+    EXPECT_FLOAT_EQ(storedRatio(), ratio);
 }
+
+// Speeds that change while the clamp measures: each ratio the program sends
+// is the bench's, or none is sent.
+enum class Change { SpinUp, LinkCut, Restart, StepTestEnd };
+
+struct ChangingSpeed {
+    const char *name;
+    Change change;
+};
+
+class EveryChangingSpeed : public RatioInForce, public ::testing::WithParamInterface<ChangingSpeed>
+{
+protected:
+    // The PID monitor's brake pulls the engine down near a stall; Idle lets
+    // its governor spin it up again.
+    void spinUpFromANearStall()
+    {
+        kv::devicelink::frmPIDMonitor *monitor = nullptr;
+        ASSERT_NO_FATAL_FAILURE(brake(monitor, [&] { return rollerRpm() < 60; }));
+        monitor->close();
+        ASSERT_TRUE(runMeasuring(10000, [&] { return rollerRpm() > 200; })) << "spun up";
+        runMeasuring(5000);
+    }
+    // At full throttle the link is cut (or the controller restarted: it
+    // comes back at its power-on state, the bench at idle); the driver lets
+    // go while it is lost, and it returns with the engine at idle.
+    void returnFromALoss(bool restart)
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        kv::benchsim::runConsoleLine("run", sim->sim());
+        ASSERT_TRUE(runMeasuring(20000, [&] { return rollerRpm() > 2000; }));
+        runMeasuring(2000);
+        sim->sim().setLinkLost(true);
+        ASSERT_TRUE(runMeasuring(4000, [&] { return s.link.connected == 0; })) << "lost";
+        kv::benchsim::runConsoleLine("lift", sim->sim());
+        runMeasuring(6000);
+        if (restart) {
+            expectOnlyTheBenchsRatioSent(); // what the lost controller heard
+            sim->restart();
+        } else {
+            sim->sim().setLinkLost(false);
+        }
+        ASSERT_TRUE(runMeasuring(20000, [&] {
+            return s.link.connected != 0 && s.link.link_state >= 3;
+        })) << "the link returns";
+        if (!s.windows.gauges_open) {
+            ASSERT_NO_FATAL_FAILURE(armMeasuring());
+        }
+    }
+    // A step test from 2000 to 3000 rpm runs to its end, the gauges window
+    // kept open; the engine falls back to idle.
+    void endAStepTest()
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        app().cfg.keep_gauges = 1;
+        kv::setup::frmTestData *panel = program.testDataPanel();
+        ASSERT_TRUE(panel->optTestType[6]->isEnabled());
+        panel->optTestType[6]->click();
+        ASSERT_TRUE(runMeasuring(3000, [&] { return s.link.link_state == 4; }));
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        ASSERT_TRUE(runMeasuring(60000, [&] { return !s.run.test_running; })) << testEnding();
+        EXPECT_EQ(program.automation->stepTest->status().step, 3) << "every step recorded";
+        ASSERT_TRUE(s.windows.gauges_open) << "kept open";
+    }
+};
+
+TEST_P(EveryChangingSpeed, SendsOnlyTheBenchsRatioAndStoresIt)
+{
+    if (GetParam().change == Change::StepTestEnd)
+        storeStepTest();
+    ASSERT_NO_FATAL_FAILURE(measureAfterARun());
+    switch (GetParam().change) {
+    case Change::SpinUp:
+        ASSERT_NO_FATAL_FAILURE(spinUpFromANearStall());
+        break;
+    case Change::LinkCut:
+    case Change::Restart:
+        ASSERT_NO_FATAL_FAILURE(returnFromALoss(GetParam().change == Change::Restart));
+        break;
+    case Change::StepTestEnd:
+        ASSERT_NO_FATAL_FAILURE(endAStepTest());
+        break;
+    }
+    // Measuring until the engine idles again.
+    const double idle = sim->sim().config().profile.idleRpm / kBenchRatio;
+    ASSERT_TRUE(runMeasuring(30000, [&] { return rollerRpm() < idle * 1.005; })) << "idles";
+    runMeasuring(3000);
+    run(200); // what the panel sent reaches the controller
+    expectOnlyTheBenchsRatioSent();
+    EXPECT_NEAR(program.link.MeasuredRatio(), kBenchRatio, kBenchRatio * 0.01)
+        << "measured again at idle";
+    EXPECT_NEAR(app().cfg.rpm_ratio, kBenchRatio, kBenchRatio * 0.01);
+    EXPECT_NEAR(storedRatio(), kBenchRatio, kBenchRatio * 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EveryChangingSpeed,
+                         ::testing::Values(ChangingSpeed{"spin_up", Change::SpinUp},
+                                           ChangingSpeed{"link_cut_return", Change::LinkCut},
+                                           ChangingSpeed{"restart_return", Change::Restart},
+                                           ChangingSpeed{"step_test_end", Change::StepTestEnd}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kv::run::test
