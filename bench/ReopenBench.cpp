@@ -1,9 +1,12 @@
 // One long test of 20 channels closed and opened again six times in one
 // process, as the operator reopens it: each opening should cost what the
 // first does, the memory a closed test gives back being taken again
-// without new pages. Run on its own, so that no other benchmark keeps
-// memory alive; it reports the page faults of each opening.
+// without new pages, as the program keeps its freed memory. Run on its
+// own, so that no other benchmark keeps memory alive; it reports the page
+// faults of each opening.
 #include "TestOpener.h"
+
+#include "platform/HeapPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@ long pageFaults()
 
 void BM_Reopen(benchmark::State &state)
 {
+    kv::platform::KeepFreedMemory();
     bench::Opener o(static_cast<int>(state.range(0)), 1, kChannels);
     long faults = 0;
     for (auto _ : state) {

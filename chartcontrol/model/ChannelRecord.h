@@ -169,6 +169,8 @@ private:
     }
     void measurePending() const;
 
+    // Ordered to leave no gaps: every channel of every open test has one.
+    std::int32_t key_;
     std::vector<float> raw_;
     // Figures of the raw samples by blocks, for measuring the kept ones.
     mutable SampleFigures rawFigures_;
@@ -181,9 +183,7 @@ private:
     std::vector<float> filtered_;
     std::vector<std::int32_t> nonFinite_;
     std::unique_ptr<Calibration> calibration_;
-    bool allocationFailed_ = false;
 
-    std::int32_t key_;
     QString name_ = QStringLiteral("CH");
     QString unit_ = QStringLiteral("u");
     float losses_ = 0.0f;
@@ -213,6 +213,7 @@ private:
 
     std::array<float, kMaxFilterStages> stages_{};
     bool primeStages_ = false;
+    bool allocationFailed_ = false;
     FormulaEngine engine_;
 };
 

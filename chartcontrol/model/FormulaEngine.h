@@ -39,8 +39,8 @@ private:
     std::array<std::uint8_t, kCodeBytes> code_{};
     std::int32_t ip_ = 0;
     bool firstSample_ = true;
-    const TestDataT &header_;
     bool condition_ = false;
+    const TestDataT &header_;
     const std::array<float, kConstantCount> *constants_;
     // Registers of the functions d and i, one set per engine.
     float previous_ = 0.0f;

@@ -41,12 +41,12 @@ struct ProcessState {
     std::int32_t coastStart = 0;
     // Running values of the processing since the last restart.
     std::int32_t highest = 0;
+    // The speed stages take the first processed speed after a restart.
+    bool primeSpeed = false;
     double lastW = 0.0;
     double accTime = 0.0;
     double speedAtPowerMax = 0.0;
     double speedAtTorqueMax = 0.0;
-    // The speed stages take the first processed speed after a restart.
-    bool primeSpeed = false;
 };
 
 } // namespace kv::chart

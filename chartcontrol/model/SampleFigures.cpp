@@ -20,7 +20,7 @@ void takeFinite(SampleFigures::Figures &f, std::int32_t i, float v)
 void SampleFigures::resize(std::int32_t samples)
 {
     samples_ = std::max(samples, 0);
-    blocks_.clear();
+    blocks_.reset();
     measured_ = false;
 }
 
@@ -32,8 +32,10 @@ void SampleFigures::takeRange(Figures &f, const float *raw, std::int32_t from, s
 
 void SampleFigures::writtenAll()
 {
-    for (Block &b : blocks_)
-        b.stale = true;
+    if (!blocks_)
+        return;
+    for (std::int32_t b = 0; b < blockCount(); ++b)
+        blocks_[static_cast<std::size_t>(b)].stale = true;
 }
 
 const SampleFigures::Figures &SampleFigures::blockFigures(const float *raw, std::int32_t b)
@@ -52,11 +54,10 @@ SampleFigures::Figures SampleFigures::measure(const float *raw, std::int32_t fro
     Figures f;
     to = std::min(to, samples_);
     from = std::max(from, 0);
-    if (blocks_.empty()) {
+    if (!blocks_) {
         // Measured again: from now on by blocks, each measured when read.
         if (measured_) {
-            blocks_.assign(static_cast<std::size_t>((samples_ + kBlock - 1) / kBlock),
-                           Block{{}, true});
+            blocks_ = std::make_unique<Block[]>(static_cast<std::size_t>(blockCount()));
         } else {
             measured_ = true;
             takeRange(f, raw, from, to);

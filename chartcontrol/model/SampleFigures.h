@@ -9,7 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace kv::chart
 {
@@ -38,7 +38,7 @@ public:
     void resize(std::int32_t samples);
     void written(std::int32_t i)
     {
-        if (i >= 0 && i < samples_ && !blocks_.empty())
+        if (i >= 0 && i < samples_ && blocks_)
             blocks_[static_cast<std::size_t>(i / kBlock)].stale = true;
     }
     void writtenAll();
@@ -50,13 +50,16 @@ private:
     static constexpr std::int32_t kBlock = 256;
     struct Block {
         Figures figures;
-        bool stale = false;
+        bool stale = true;
     };
     const Figures &blockFigures(const float *raw, std::int32_t b);
+    std::int32_t blockCount() const { return (samples_ + kBlock - 1) / kBlock; }
     // Takes samples `from` to `to` (not included) into `f`.
     static void takeRange(Figures &f, const float *raw, std::int32_t from, std::int32_t to);
 
-    std::vector<Block> blocks_;
+    // One pointer: each channel record holds these figures, most never measured
+    // again; blockCount() tells the length.
+    std::unique_ptr<Block[]> blocks_;
     std::int32_t samples_ = 0;
     bool measured_ = false;
 };

@@ -5,11 +5,13 @@
 #include "Program.h"
 
 #include "mainapp/common/FileAssociation.h"
+#include "platform/HeapPolicy.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    kv::platform::KeepFreedMemory();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvalint38"));
     kv::mainwindow::Program program;

@@ -1,0 +1,12 @@
+// How the process's heap treats memory it frees.
+#pragma once
+
+namespace kv::platform
+{
+
+// Keeps freed memory in the heap for the next allocations of its size:
+// a closed test's samples serve the next test opened without new pages.
+// Call first thing in main(), before anything allocates much.
+void KeepFreedMemory();
+
+} // namespace kv::platform
