@@ -85,7 +85,8 @@ public:
 
     // Acquisition and power.
     void Process(std::int32_t pos, std::int16_t pre_data);
-    // Rows the live ring holds since it was last cleared, up to its length.
+    // Rows the live ring holds since it was last cleared or a recording took
+    // them, up to its length.
     std::int32_t liveRowsFilled() const { return liveRowsFilled_; }
     void HPcalculate();
     std::int16_t AddLoadCell() const { return settings_.AddLoadCell; }

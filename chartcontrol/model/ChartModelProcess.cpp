@@ -55,6 +55,8 @@ void ChartModel::trigger()
             }
             ch->setPos(filled);
         }
+        // The recording takes the rows; the ring fills anew after it.
+        liveRowsFilled_ = 0;
     }
     test.CalcTestSample(-1, settings_);
     if (&test == live_.get())

@@ -105,7 +105,7 @@ TEST_F(ProcessFixture, TriggerCopiesTheRingOldestFirst)
     }
 }
 
-TEST_F(ProcessFixture, ThePreTriggerHoldsOnlyTheRowsFilledSinceTheRingWasCleared)
+TEST_F(ProcessFixture, ThePreTriggerHoldsOnlyTheRowsFilledSinceTheRingWasClearedOrLastTaken)
 {
     for (const int rows : {0, 1, 36, 49}) {
         m.setTestsel(TEST_GRD);
@@ -122,6 +122,11 @@ TEST_F(ProcessFixture, ThePreTriggerHoldsOnlyTheRowsFilledSinceTheRingWasCleared
             EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>((20 + j) % 50)) << j;
         }
     }
+    // The next test, with the ring never cleared: the rows since the last start.
+    feedRing(69, 10, 1200.0f, 1.0f);
+    startTest();
+    EXPECT_EQ(m.Test(TD_PreCount).toInt(), 10);
+    EXPECT_FLOAT_EQ(m.currentTest()->channelByKey(CH_ROLLER)->RawAt(0), 1200.0f);
 }
 
 TEST_F(ProcessFixture, TriggerOfASmoothedChannelIsNotRotated)

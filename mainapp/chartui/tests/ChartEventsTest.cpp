@@ -199,6 +199,7 @@ TEST_F(ChartEventsTest, PopUpsNeverMoveTheRecordingTarget)
     ASSERT_EQ(chart().testsel(), 1) << "the screen shows the old test";
 
     program.link.state.rows.frame_pos = 10;
+    program.link.state.identity.device_channels = "$0A"; // a controller sending channel A
     program.link.ProcessSample(65, 100, 0);
     chart().setTestsel(0);
     EXPECT_NE(chart().DataMatrix(10, chart().FindCh(65)), 0.0f) << "into the running test";

@@ -441,6 +441,7 @@ TEST_F(GridTest, ClicksDuringARunNeverMoveTheRecordingTarget)
     link.state.run.test_running = true;
     link.state.run.running_test = chart().model().loadedTest(0);
     link.state.rows.frame_pos = 60;
+    link.state.identity.device_channels = "$01"; // a controller sending the engine speed
     click(3, 1);
     ASSERT_EQ(chart().testsel(), 2);
     link.ProcessSample(49, 0x10, 0x00);
