@@ -5,6 +5,8 @@
 #include "chartcontrol/KVView38.h"
 #include "platform/MonoClock.h"
 
+#include <QScopedValueRollback>
+
 namespace kv::devicelink
 {
 
@@ -30,12 +32,20 @@ void DeviceLink::Oncom()
         const int b = app_.chart->PortInput();
         if (b < 0)
             return;
+        ++bytesRead_;
         deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());
     }
 }
 
+void DeviceLink::TakeWaitingBytes()
+{
+    if (!delivering_)
+        Oncom();
+}
+
 void DeviceLink::deliver(std::uint8_t byte, std::int64_t ms)
 {
+    const QScopedValueRollback<bool> delivering(delivering_, true);
     if (!streamOwner) {
         decoder.feed(byte, ms);
         return;

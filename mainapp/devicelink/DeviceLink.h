@@ -52,6 +52,11 @@ public:
     // The chart control's Oncom: drains the link into the decoder while the
     // controller port is open.
     void Oncom();
+    // Reads what waits in the port now, unless a byte is being delivered:
+    // what waits behind that byte came after it.
+    void TakeWaitingBytes();
+    // The bytes Oncom has taken from the port.
+    std::uint64_t bytesRead() const { return bytesRead_; }
     // One received byte: to the stream's owner while one is set, else to
     // the decoder. Either way the link counts as alive.
     void deliver(std::uint8_t byte, std::int64_t ms);
@@ -141,6 +146,9 @@ public:
 
 private:
     struct SampleTarget;
+
+    bool delivering_ = false;
+    std::uint64_t bytesRead_ = 0;
 
     // Selects the test the sample path writes (the live test while idle, the
     // running test by identity); false when the running test is gone.

@@ -22,6 +22,8 @@
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
+#include <QScopedValueRollback>
+
 #include <cmath>
 #include <utility>
 
@@ -63,7 +65,7 @@ bool RunControl::askNotConnected()
 
 void RunControl::ButtonPressed(float)
 {
-    if (ending_)
+    if (ending_ || startingTest_)
         return;
     // A question holds the bench: its answer acts on tests a run would move.
     if (dialogs_.asking()) {
@@ -212,8 +214,14 @@ void RunControl::StartOfTest()
     kv::common::SettingsState &cfg = app_.cfg;
     kv::chart::KVView38 &chart = *app_.chart;
     kv::devicelink::DeviceLinkState &s = link_.state;
-    if (heldForTransfer(HeldStart::Recording))
+    if (startingTest_ || heldForTransfer(HeldStart::Recording))
         return;
+    // Bytes that waited in the port while the program was busy were sent
+    // before the start: their rows belong to the pre-trigger.
+    {
+        const QScopedValueRollback<bool> starting(startingTest_, true);
+        link_.TakeWaitingBytes();
+    }
     startErrors_.clear();
     link_.FillMissingSample();
     link_.ResetAutoStop();

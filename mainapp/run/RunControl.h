@@ -196,6 +196,9 @@ private:
     std::int64_t stopStarted_ = 0;
     // While EndOfTest runs: the gauges window it closes does not press.
     bool ending_ = false;
+    // While StartOfTest reads the bytes that waited: a press among them
+    // asked for this start.
+    bool startingTest_ = false;
     HeldStart heldStart_ = HeldStart::None;
     // The box that says so, closed once the transfer has ended.
     QPointer<QMessageBox> heldBox_;

@@ -103,13 +103,15 @@ protected:
         using namespace std::chrono;
         const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(1000));
         auto emptySince = steady_clock::now();
-        while (decoded_ < sim->sentBytes() && steady_clock::now() < deadline) {
+        // The program reads the port itself too (its Oncom).
+        const auto taken = [this] { return decoded_ + program.link.bytesRead(); };
+        while (taken() < sim->sentBytes() && steady_clock::now() < deadline) {
             const int b = app().chart->PortInput();
             if (b < 0) {
                 // A table transfer empties the port as it starts: the
                 // stream's bytes it threw away never come.
                 if (program.link.streamOwner && steady_clock::now() - emptySince > milliseconds(50)) {
-                    decoded_ = sim->sentBytes();
+                    decoded_ = sim->sentBytes() - program.link.bytesRead();
                     break;
                 }
                 std::this_thread::sleep_for(microseconds(200));
@@ -117,11 +119,7 @@ protected:
             }
             emptySince = steady_clock::now();
             decoding_ = true;
-            // A table transfer takes the bytes while it holds the stream.
-            if (program.link.streamOwner)
-                program.link.deliver(std::uint8_t(b), kv::platform::nowMs());
-            else
-                program.link.decoder.feed(std::uint8_t(b), kv::platform::nowMs());
+            program.link.deliver(std::uint8_t(b), kv::platform::nowMs());
             decoding_ = false;
             ++decoded_;
         }

@@ -199,6 +199,25 @@ TEST_P(ReceivedTime, OnlyASilenceTheProgramWatchedLosesTheLink)
     EXPECT_TRUE(toldAbout("Link lost")) << told.join('\n').toStdString();
 }
 
+// The operator's click waited while the program was busy: what the
+// controller sent meanwhile came before the start and is no row of the test.
+TEST_P(ReceivedTime, BytesWaitingAtTheStartAreNoRowsOfTheTest)
+{
+    if (GetParam().pauseMs != 500)
+        GTEST_SKIP() << "one pause is enough";
+    arm();
+    const kv::devicelink::DeviceLinkState &s = program.link.state;
+    pauseProgram(GetParam().pauseMs);
+    w().menus.mnRun->trigger();
+    ASSERT_TRUE(s.run.test_running);
+    EXPECT_EQ(s.rows.sample_pos, s.run.start_row) << "the waiting rows are the pre-trigger's";
+    runChecked(2000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    EXPECT_EQ(s.rows.count_dminus, 0);
+    EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Disturbances, ReceivedTime,
                          ::testing::Values(Disturbance{"Noise1s", 1000, 0},
                                            Disturbance{"Pause0_5s", 0, 500},
