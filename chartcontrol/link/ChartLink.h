@@ -36,6 +36,7 @@ public:
     short PortState() { return link_.PortState(); }
     // The 20 ms tick: true when Oncom is to be raised.
     bool PollLink() { return link_.PollLink(); }
+    std::size_t BytesWaiting() const { return link_.BytesWaiting(); }
 
     // Parameter frames.
     void SendCommand(short Key, float nNewValue) { cache_.SendControllerCommand(Key, nNewValue); }

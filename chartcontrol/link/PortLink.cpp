@@ -94,6 +94,11 @@ bool PortLink::PollLink()
     return peek_ >= 0;
 }
 
+std::size_t PortLink::BytesWaiting() const
+{
+    return ring_.size() + (peek_ >= 0 ? 1 : 0);
+}
+
 int PortLink::OpenLink(int port)
 {
     CloseLink();

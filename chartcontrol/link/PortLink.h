@@ -48,6 +48,8 @@ public:
     // The control's 20 ms tick: while the link is open and nothing is held,
     // takes one byte into the peek slot. True when a byte waits (Oncom).
     bool PollLink();
+    // The received bytes the host has not taken yet.
+    std::size_t BytesWaiting() const;
 
     // Port 0 opens the network link, any other the serial port of that
     // number. 1 on success (for TCP: the connect has started), else 0.

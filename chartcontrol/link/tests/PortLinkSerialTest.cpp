@@ -91,10 +91,12 @@ TEST_F(SerialLinkTest, PortInputGivesThePeekedByteFirstThenTheRestInOrder)
     EXPECT_EQ(link.PortInput(), -1);
     EXPECT_FALSE(link.PollLink());
     pty.send(Bytes{0x10, 0x20, 0x30});
-    ASSERT_TRUE(WaitFor([&] { return link.PollLink(); }));
+    ASSERT_TRUE(WaitFor([&] { return link.BytesWaiting() == 3; }));
+    ASSERT_TRUE(link.PollLink());
     // The held byte is announced on every tick until the host takes it.
     EXPECT_TRUE(link.PollLink());
     EXPECT_TRUE(link.PollLink());
+    EXPECT_EQ(link.BytesWaiting(), 3U) << "the held byte still waits";
     EXPECT_EQ(readAll(3), (Bytes{0x10, 0x20, 0x30}));
     EXPECT_EQ(link.PortInput(), -1);
 }

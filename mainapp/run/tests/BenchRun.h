@@ -103,8 +103,6 @@ protected:
         using namespace std::chrono;
         const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(1000));
         auto emptySince = steady_clock::now();
-        // The program reads the port itself too (its Oncom).
-        const auto taken = [this] { return decoded_ + program.link.bytesRead(); };
         while (taken() < sim->sentBytes() && steady_clock::now() < deadline) {
             const int b = app().chart->PortInput();
             if (b < 0) {
@@ -123,6 +121,13 @@ protected:
             decoding_ = false;
             ++decoded_;
         }
+    }
+    // Until the port holds every byte the simulator sent that nobody took:
+    // a program that was busy finds them all waiting.
+    void awaitWaitingBytes()
+    {
+        ASSERT_TRUE(kv::test::waitUntil(
+            [&] { return taken() + app().chart->link().BytesWaiting() >= sim->sentBytes(); }, 100));
     }
     // Lets `ms` of controller time pass in 20 ms steps; false when `until`
     // did not become true.
@@ -259,6 +264,9 @@ protected:
     std::unique_ptr<kv::test::BenchSimHarness> sim;
 
 private:
+    // The bytes read from the port, here and by the program's own Oncom.
+    std::uint64_t taken() const { return decoded_ + program.link.bytesRead(); }
+
     std::uint64_t decoded_ = 0;
     bool decoding_ = false;
     std::int64_t nextRunTick_ = 0;

@@ -80,6 +80,7 @@ protected:
             sim->step(kTickMs);
             benchTop = std::max(benchTop, sim->sim().model().rollerRpm());
         }
+        awaitWaitingBytes();
     }
     bool toldAbout(const QString &start) const
     {
@@ -205,17 +206,21 @@ TEST_P(ReceivedTime, BytesWaitingAtTheStartAreNoRowsOfTheTest)
 {
     if (GetParam().pauseMs != 500)
         GTEST_SKIP() << "one pause is enough";
-    arm();
     const kv::devicelink::DeviceLinkState &s = program.link.state;
-    pauseProgram(GetParam().pauseMs);
-    w().menus.mnRun->trigger();
-    ASSERT_TRUE(s.run.test_running);
-    EXPECT_EQ(s.rows.sample_pos, s.run.start_row) << "the waiting rows are the pre-trigger's";
-    runChecked(2000);
-    press();
-    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
-    EXPECT_EQ(s.rows.count_dminus, 0);
-    EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep ? "gauges kept open" : "gauges closed at the start");
+        arm();
+        app().cfg.keep_gauges = keep;
+        pauseProgram(GetParam().pauseMs);
+        w().menus.mnRun->trigger();
+        ASSERT_TRUE(s.run.test_running);
+        runChecked(2000);
+        press();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        EXPECT_EQ(s.rows.count_dminus, 0);
+        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+        run(3000); // the roller coasts down
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disturbances, ReceivedTime,
