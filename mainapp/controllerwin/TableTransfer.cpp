@@ -119,8 +119,7 @@ void TableTransfer::stop()
 
 void TableTransfer::flush()
 {
-    while (chart_.PortInput() >= 0) {
-    }
+    link_.DiscardWaitingBytes();
 }
 
 void TableTransfer::secureMode(int on)

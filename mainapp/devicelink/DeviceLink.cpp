@@ -37,6 +37,14 @@ void DeviceLink::Oncom()
     }
 }
 
+void DeviceLink::DiscardWaitingBytes()
+{
+    if (app_.chart == nullptr)
+        return;
+    while (app_.chart->PortInput() >= 0)
+        ++bytesRead_;
+}
+
 void DeviceLink::TakeWaitingBytes()
 {
     if (!delivering_)

@@ -55,7 +55,9 @@ public:
     // Reads what waits in the port now, unless a byte is being delivered:
     // what waits behind that byte came after it.
     void TakeWaitingBytes();
-    // The bytes Oncom has taken from the port.
+    // Throws away what waits in the port now.
+    void DiscardWaitingBytes();
+    // The bytes taken from the port, delivered or thrown away.
     std::uint64_t bytesRead() const { return bytesRead_; }
     // One received byte: to the stream's owner while one is set, else to
     // the decoder. Either way the link counts as alive.

@@ -102,20 +102,12 @@ protected:
     {
         using namespace std::chrono;
         const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(1000));
-        auto emptySince = steady_clock::now();
         while (taken() < sim->sentBytes() && steady_clock::now() < deadline) {
             const int b = app().chart->PortInput();
             if (b < 0) {
-                // A table transfer empties the port as it starts: the
-                // stream's bytes it threw away never come.
-                if (program.link.streamOwner && steady_clock::now() - emptySince > milliseconds(50)) {
-                    decoded_ = sim->sentBytes() - program.link.bytesRead();
-                    break;
-                }
                 std::this_thread::sleep_for(microseconds(200));
                 continue;
             }
-            emptySince = steady_clock::now();
             decoding_ = true;
             program.link.deliver(std::uint8_t(b), kv::platform::nowMs());
             decoding_ = false;
@@ -264,7 +256,7 @@ protected:
     std::unique_ptr<kv::test::BenchSimHarness> sim;
 
 private:
-    // The bytes read from the port, here and by the program's own Oncom.
+    // The bytes taken from the port, here and by the program itself.
     std::uint64_t taken() const { return decoded_ + program.link.bytesRead(); }
 
     std::uint64_t decoded_ = 0;

@@ -459,7 +459,10 @@ TEST_F(RunLock, ArmingDuringATransferWaitsAndItsBoxClosesOnceItHasEnded)
     QPointer<QMessageBox> box = shownBox(armLater);
     ASSERT_NE(box, nullptr);
     kv::test::SaveShot(*box, "arm-held-by-transfer");
-    ASSERT_TRUE(run(60000, [&] { return s.windows.gauges_open; })) << "armed after the transfer";
+    ASSERT_TRUE(run(60000, [&] { return s.windows.gauges_open; }))
+        << "armed after the transfer; the transfer: " << road->lblstate->text().toStdString()
+        << (road->transfer->running() ? ", running" : "") << "\n"
+        << asked.join('\n').toStdString();
     EXPECT_EQ(road->lblstate->text(), "OK!");
     EXPECT_EQ(paramWrites(kv::chart::CTRL_BRAKE_TABLE).size(), 769u) << "the marker and 768 values";
     EXPECT_EQ(keysWithin(kv::chart::CTRL_BRAKE_TABLE), std::vector<int>{});
