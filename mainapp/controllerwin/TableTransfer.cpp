@@ -2,7 +2,6 @@
 
 #include "mainapp/devicelink/DeviceLink.h"
 
-#include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
@@ -18,9 +17,8 @@ constexpr int kStartMarker = 65535;
 
 } // namespace
 
-TableTransfer::TableTransfer(kv::devicelink::DeviceLink &link, kv::chart::KVView38 &chart,
-                             QObject *parent)
-    : QObject(parent), link_(link), chart_(chart)
+TableTransfer::TableTransfer(kv::devicelink::DeviceLink &link, QObject *parent)
+    : QObject(parent), link_(link)
 {
     tmrTransfer = new QTimer(this);
     tmrTransfer->setObjectName(QStringLiteral("tmrTransfer"));

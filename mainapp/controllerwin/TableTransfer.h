@@ -14,11 +14,6 @@
 
 class QTimer;
 
-namespace kv::chart
-{
-class KVView38;
-}
-
 namespace kv::devicelink
 {
 class DeviceLink;
@@ -40,8 +35,7 @@ public:
     static constexpr int kShowMs = 2000;
     static constexpr int kTickMs = 20;
 
-    TableTransfer(kv::devicelink::DeviceLink &link, kv::chart::KVView38 &chart,
-                  QObject *parent = nullptr);
+    explicit TableTransfer(kv::devicelink::DeviceLink &link, QObject *parent = nullptr);
     ~TableTransfer() override;
 
     // Sends `values`, then verifies them (nothing while one runs or while
@@ -93,7 +87,6 @@ private:
     int key() const;
 
     kv::devicelink::DeviceLink &link_;
-    kv::chart::KVView38 &chart_;
     Table table_ = Table::BrakeMap;
     std::vector<int> values_;
     State state_ = State::Idle;

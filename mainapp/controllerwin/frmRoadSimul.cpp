@@ -103,7 +103,7 @@ frmRoadSimul::frmRoadSimul(ControllerWinEnv env, QWidget *parent) : QDialog(pare
     layout->addWidget(tab1);
     fraTransmit = static_cast<QGroupBox *>(buildOverlay());
 
-    transfer = new TableTransfer(env_.link, *env_.app.chart, this);
+    transfer = new TableTransfer(env_.link, this);
     transfer->changed = [this] { showTransfer(); };
     transfer->hideOverlay = [this] { fraTransmit->hide(); };
 
