@@ -63,17 +63,23 @@ bool RunControl::askNotConnected()
     return dialogs_.question(app_.lang_text(153));
 }
 
+// A question holds the bench: its answer acts on tests a run would move.
+bool RunControl::heldByQuestion()
+{
+    if (!dialogs_.asking())
+        return false;
+    if (hooks.StatusComment)
+        hooks.StatusComment(QStringLiteral("A question is open: answer it before the start "
+                                           "button can arm or start a run."));
+    return true;
+}
+
 void RunControl::ButtonPressed(float)
 {
     if (ending_ || startingTest_)
         return;
-    // A question holds the bench: its answer acts on tests a run would move.
-    if (dialogs_.asking()) {
-        if (hooks.StatusComment)
-            hooks.StatusComment(QStringLiteral("A question is open: answer it before the start "
-                                               "button can arm or start a run."));
+    if (heldByQuestion())
         return;
-    }
     runHook(hooks.HidePopup);
     const std::int64_t now = kv::platform::nowMs();
     if (pressedBefore_ && now - last_press_time_ < kDebounceMs)
@@ -171,6 +177,10 @@ void RunControl::TransferEnded()
             heldBox_->close();
         const kv::devicelink::DeviceLinkState &s = link_.state;
         if (s.run.test_running || link_.streamOwner)
+            return;
+        // The operator's press waited for the transfer, not for the question
+        // opened since: it is dropped, as a press under the question is.
+        if (start != HeldStart::Recording && heldByQuestion())
             return;
         // Still armed, or the sequence that asked still runs.
         if (start == HeldStart::Arm && !s.windows.gauges_open)

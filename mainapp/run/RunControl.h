@@ -166,6 +166,7 @@ private:
     // Which start a table transfer holds back.
     enum class HeldStart { None, Arm, Request, Recording };
     bool heldForTransfer(HeldStart start);
+    bool heldByQuestion();
     bool typeRunnable();
     void arm();
     void startRequest();

@@ -36,6 +36,9 @@ constexpr int kCom = 23;
 constexpr int kTickMs = 20;
 constexpr int kRunTimerMs = 1100;
 constexpr int kMeasureMs = 500; // the set-up panel's weather tick
+// The status bar while a question holds the bench.
+inline const QString kQuestionHolds =
+    QStringLiteral("A question is open: answer it before the start button can arm or start a run.");
 
 // The program with the simulator of `config` on a pty as its stored
 // controller, on whatever settings the test leaves.

@@ -22,9 +22,6 @@ namespace kv::run::test
 namespace
 {
 
-const QString kHeld =
-    QStringLiteral("A question is open: answer it before the start button can arm or start a run.");
-
 enum class Entry { FileExit, EscapeWhileArmed, Remove, New, Overwrite };
 
 struct Case {
@@ -174,7 +171,7 @@ TEST_P(QuestionHold, TheStartButtonArmsAndStartsNothingAndTheAnswerActsOnTheTest
     w().show();
     const int testsBefore = throughEntry(GetParam().entry);
     EXPECT_FALSE(startedWhileAsked) << "a run armed or started during the question";
-    EXPECT_EQ(statusWhileAsked.toStdString(), kHeld.toStdString());
+    EXPECT_EQ(statusWhileAsked.toStdString(), kQuestionHolds.toStdString());
     EXPECT_FALSE(s.run.test_running);
     const bool closes = GetParam().entry == Entry::FileExit ||
                         GetParam().entry == Entry::EscapeWhileArmed ||

@@ -5,6 +5,7 @@
 // run gives every command back.
 #include "BenchRun.h"
 
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/auxsources/tests/ObdProgramTest.h"
 #include "mainapp/controllerwin/TableTransfer.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
@@ -12,6 +13,7 @@
 #include "mainapp/run/frmMessage.h"
 #include "mainapp/setup/frmTestData.h"
 
+#include "RecordedTest.h"
 #include "WaitUntil.h"
 #include "WindowShot.h"
 
@@ -480,6 +482,55 @@ TEST_F(RunLock, ArmingDuringATransferWaitsAndItsBoxClosesOnceItHasEnded)
     ASSERT_TRUE(run(20000, [&] { return s.run.test_running; })) << "started after the transfer";
     EXPECT_TRUE(!box || !box->isVisible()) << "closed as the test started";
     EXPECT_EQ(keysWithin(kv::chart::CTRL_ROAD_TABLE), std::vector<int>{});
+    road->close();
+}
+
+// Start pressed while a brake map transfer runs, then a question opened
+// that is still open as the transfer ends: the held arming is dropped, as
+// a press under the question is, and its box closes. Once answered, the
+// next press arms.
+TEST_F(RunLock, AnArmingHeldByATransferIsDroppedWhenAQuestionIsOpenAsItEnds)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_002", 50);
+    kv::analysis::MakeCurrentTest(*app().chart, 1);
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+    run(200);
+    program.dialogs.setHandler({});
+    press();
+    QPointer<QMessageBox> box =
+        shownBox("A table transfer is running: the run is armed once it has ended.");
+    ASSERT_NE(box, nullptr);
+
+    // Remove asks whether to save the changed test; the transfer ends meanwhile.
+    bool endedWhileAsked = false, armedWhileAsked = false;
+    QString statusWhileAsked;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        asked << r.text;
+        endedWhileAsked = run(60000, [&] { return !road->transfer->running(); });
+        run(500);
+        armedWhileAsked = s.windows.gauges_open;
+        statusWhileAsked = w().estado->text("comment");
+        kv::common::Dialogs::Reply reply;
+        reply.button = QMessageBox::No;
+        return reply;
+    });
+    asked.clear();
+    w().menus.mnQuitar->trigger();
+    EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    EXPECT_TRUE(endedWhileAsked) << road->lblstate->text().toStdString();
+    EXPECT_FALSE(armedWhileAsked) << "armed under the question";
+    EXPECT_EQ(statusWhileAsked.toStdString(), kQuestionHolds.toStdString());
+    EXPECT_TRUE(!box || !box->isVisible()) << "the box closes with the held arming";
+    run(500);
+    EXPECT_FALSE(s.windows.gauges_open) << "nor armed once answered";
+
+    press();
+    EXPECT_TRUE(s.windows.gauges_open) << "the next press arms";
     road->close();
 }
 
