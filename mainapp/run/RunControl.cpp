@@ -227,10 +227,13 @@ void RunControl::StartOfTest()
     if (startingTest_ || heldForTransfer(HeldStart::Recording))
         return;
     // Bytes that waited in the port while the program was busy were sent
-    // before the start: their rows belong to the pre-trigger.
+    // before the start: their rows belong to the pre-trigger. The test
+    // starts there, whatever the start's own work takes.
+    std::int64_t startedMs = 0;
     {
         const QScopedValueRollback<bool> starting(startingTest_, true);
         link_.TakeWaitingBytes();
+        startedMs = kv::platform::nowMs();
     }
     startErrors_.clear();
     link_.FillMissingSample();
@@ -289,7 +292,7 @@ void RunControl::StartOfTest()
     s.rows.sample_pos = pre;
     s.rows.frame_pos = pre;
     s.run.start_row = pre;
-    s.run.started_ms = kv::platform::nowMs();
+    s.run.started_ms = startedMs;
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.
     if (cfg.test_type_mode == kv::common::kStepTestMode)

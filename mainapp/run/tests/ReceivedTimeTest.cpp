@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace kv::run::test
@@ -89,6 +90,7 @@ protected:
     }
 
     QStringList told;
+    int busyInTheStartMs = 0; // the program's own start work takes this long
     std::int64_t maxAhead = 0;
     double benchTop = 0; // the bench's fastest roller seen
 };
@@ -200,27 +202,43 @@ TEST_P(ReceivedTime, OnlyASilenceTheProgramWatchedLosesTheLink)
     EXPECT_TRUE(toldAbout("Link lost")) << told.join('\n').toStdString();
 }
 
-// The operator's click waited while the program was busy: what the
-// controller sent meanwhile came before the start and is no row of the test.
-TEST_P(ReceivedTime, BytesWaitingAtTheStartAreNoRowsOfTheTest)
+// The program was busy as the operator started a test: before it took the
+// click (what the controller sent meanwhile came before the start and is
+// no row of the test), or inside the start's own work, the gauges window
+// closing and the test set up (what came meanwhile is the test's, from
+// its start). Either way no row runs ahead of the time, none is refused.
+TEST_P(ReceivedTime, ABusyStartRefusesNoRow)
 {
     if (GetParam().pauseMs != 500)
         GTEST_SKIP() << "one pause is enough";
     const kv::devicelink::DeviceLinkState &s = program.link.state;
-    for (const int keep : {0, 1}) {
-        SCOPED_TRACE(keep ? "gauges kept open" : "gauges closed at the start");
-        arm();
-        app().cfg.keep_gauges = keep;
-        pauseProgram(GetParam().pauseMs);
-        w().menus.mnRun->trigger();
-        ASSERT_TRUE(s.run.test_running);
-        runChecked(2000);
-        press();
-        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
-        EXPECT_EQ(s.rows.count_dminus, 0);
-        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
-        run(3000); // the roller coasts down
-    }
+    std::function<void(bool)> &shown = program.run->hooks.ShowRecording;
+    shown = [this, show = shown](bool on) {
+        show(on);
+        if (on && busyInTheStartMs > 0)
+            pauseProgram(std::exchange(busyInTheStartMs, 0));
+    };
+    for (const int keep : {0, 1})
+        for (const bool inTheStart : {false, true}) {
+            SCOPED_TRACE(std::string(inTheStart ? "busy in the start" : "busy before the click") +
+                         (keep ? ", gauges kept open" : ", gauges closed at the start"));
+            told.clear();
+            if (!s.windows.gauges_open)
+                arm();
+            app().cfg.keep_gauges = keep;
+            if (inTheStart)
+                busyInTheStartMs = GetParam().pauseMs;
+            else
+                pauseProgram(GetParam().pauseMs);
+            w().menus.mnRun->trigger();
+            ASSERT_TRUE(s.run.test_running);
+            runChecked(2000);
+            press();
+            ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+            EXPECT_EQ(s.rows.count_dminus, 0);
+            EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+            run(3000); // the roller coasts down
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disturbances, ReceivedTime,
