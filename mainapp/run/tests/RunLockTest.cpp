@@ -521,6 +521,11 @@ TEST_F(RunLock, AnArmingHeldByATransferIsDroppedWhenAQuestionIsOpenAsItEnds)
     });
     asked.clear();
     w().menus.mnQuitar->trigger();
+    // Later boxes are only recorded: the handler above holds this test's locals.
+    program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
+        asked << r.text;
+        return kv::common::Dialogs::Reply{};
+    });
     EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
     EXPECT_TRUE(endedWhileAsked) << road->lblstate->text().toStdString();
     EXPECT_FALSE(armedWhileAsked) << "armed under the question";
