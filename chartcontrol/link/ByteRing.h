@@ -1,6 +1,7 @@
 // A fixed ring of received bytes between one producer (the link's I/O
-// thread) and one consumer (the host's thread). Positions are atomic
-// counters, so neither side ever waits for the other.
+// thread) and one consumer (the host's thread), each byte with the time it
+// arrived. Positions are atomic counters, so neither side ever waits for
+// the other.
 #pragma once
 
 #include <atomic>
@@ -11,29 +12,56 @@
 namespace kv::chart
 {
 
+// When a byte arrived on the program's clock: at `ms`, as the I/O thread
+// took it from the port. Bytes that waited in the system's buffer while the
+// I/O thread was held (the whole program stopped, or the ring full) arrived
+// somewhere from `earliestMs` to `ms`; for every other byte the two agree.
+struct Arrival {
+    std::int64_t ms = 0;
+    std::int64_t earliestMs = 0;
+
+    Arrival() = default;
+    // A byte whose time is known exactly.
+    Arrival(std::int64_t at) : ms(at), earliestMs(at) {} // NOLINT(google-explicit-constructor)
+    Arrival(std::int64_t at, std::int64_t earliest) : ms(at), earliestMs(earliest) {}
+    bool operator==(const Arrival &) const = default;
+};
+
 class ByteRing
 {
 public:
-    // `capacity` is rounded up to a power of two.
+    // `capacity` is rounded up to a power of two; the ring keeps the times
+    // of up to `capacity / 8` separate arrivals.
     explicit ByteRing(std::size_t capacity);
 
     std::size_t capacity() const { return mask_ + 1; }
     std::size_t size() const;
-    std::size_t freeSpace() const { return capacity() - size(); }
+    // The bytes the next push may hold: none while every arrival slot is taken.
+    std::size_t freeSpace() const;
     bool empty() const { return size() == 0; }
 
-    // Producer: appends up to `n` bytes, returns how many fitted.
-    std::size_t push(const std::uint8_t *bytes, std::size_t n);
-    // Consumer: takes the oldest byte; false when empty.
-    bool pop(std::uint8_t &byte);
+    // Producer: appends up to `n` bytes that arrived at `when`, returns how
+    // many fitted.
+    std::size_t push(const std::uint8_t *bytes, std::size_t n, Arrival when);
+    // Consumer: takes the oldest byte and its arrival; false when empty.
+    bool pop(std::uint8_t &byte, Arrival &when);
     // Only while no producer runs.
     void clear();
 
 private:
+    struct Stamp {
+        std::size_t end; // the byte position after the last byte of the arrival
+        Arrival when;
+    };
+
     std::size_t mask_;
     std::unique_ptr<std::uint8_t[]> data_;
     std::atomic<std::size_t> head_{0}; // bytes ever pushed
     std::atomic<std::size_t> tail_{0}; // bytes ever popped
+    std::size_t stampMask_;
+    std::unique_ptr<Stamp[]> stamps_;
+    std::atomic<std::size_t> stampHead_{0}; // arrivals ever pushed
+    std::atomic<std::size_t> stampTail_{0}; // arrivals whose bytes were all popped
 };
 
 } // namespace kv::chart

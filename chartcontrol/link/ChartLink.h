@@ -37,6 +37,9 @@ public:
     // The 20 ms tick: true when Oncom is to be raised.
     bool PollLink() { return link_.PollLink(); }
     std::size_t BytesWaiting() const { return link_.BytesWaiting(); }
+    // When the byte PortInput returned last arrived.
+    Arrival InputArrival() const { return link_.InputArrival(); }
+    bool PortHoldsNothing() const { return link_.PortHoldsNothing(); }
 
     // Parameter frames.
     void SendCommand(short Key, float nNewValue) { cache_.SendControllerCommand(Key, nNewValue); }

@@ -2,9 +2,14 @@
 
 #include "LinkSockets.h"
 
+#include "platform/MonoClock.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +20,19 @@ namespace
 {
 
 constexpr std::size_t kChunk = 65536; // also the largest datagram
+
+std::int64_t steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The bytes (or the next datagram's) waiting in the system's buffer.
+int bytesInSystem(int fd)
+{
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
+}
 
 } // namespace
 
@@ -37,6 +55,8 @@ bool LinkReader::start(int fd, Kind kind, bool connecting, Events events)
     events_ = std::move(events);
     stop_ = false;
     waitingForSpace_ = false;
+    sawEmpty(kv::platform::nowMs());
+    fd_ = fd;
     thread_ = std::thread(&LinkReader::run, this, fd, kind, connecting);
     return true;
 }
@@ -48,6 +68,7 @@ void LinkReader::stop()
     stop_ = true;
     wake();
     thread_.join();
+    fd_ = -1;
 }
 
 void LinkReader::wake()
@@ -61,6 +82,28 @@ void LinkReader::consumed()
     if (waitingForSpace_.load() && ring_.freeSpace() >= ring_.capacity() / 2 &&
         waitingForSpace_.exchange(false))
         wake();
+}
+
+bool LinkReader::holdsNothing() const
+{
+    // The buffer first: bytes a read took from it are flagged before, and
+    // in the ring after, that read.
+    const int fd = fd_.load();
+    return fd < 0 || (bytesInSystem(fd) == 0 && !reading_.load());
+}
+
+void LinkReader::sawEmpty(std::int64_t ms)
+{
+    emptyMs_ = ms;
+    emptySteadyMs_ = steadyMs();
+}
+
+Arrival LinkReader::arrivalNow() const
+{
+    const std::int64_t now = kv::platform::nowMs();
+    // Held on both clocks: the test clock alone moves by leaps.
+    const bool held = now - emptyMs_ > kHeldMs && steadyMs() - emptySteadyMs_ > kHeldMs;
+    return held ? Arrival(now, emptyMs_) : Arrival(now);
 }
 
 bool LinkReader::hasRoom(Kind kind)
@@ -79,6 +122,7 @@ bool LinkReader::hasRoom(Kind kind)
 
 void LinkReader::run(int fd, Kind kind, bool connecting)
 {
+    ::pthread_setname_np(::pthread_self(), kThreadName);
     bool watching = true;
     while (!stop_) {
         pollfd p[2] = {{wakeFd_, POLLIN, 0}, {-1, 0, 0}};
@@ -86,7 +130,7 @@ void LinkReader::run(int fd, Kind kind, bool connecting)
             p[1] = {fd, POLLOUT, 0};
         else if (watching && hasRoom(kind))
             p[1] = {fd, POLLIN, 0};
-        if (::poll(p, 2, -1) < 0) {
+        if (::poll(p, 2, kLookMs) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -95,6 +139,8 @@ void LinkReader::run(int fd, Kind kind, bool connecting)
             std::uint64_t count;
             [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
         }
+        if (p[1].fd >= 0 && p[1].revents == 0 && !connecting)
+            sawEmpty(kv::platform::nowMs());
         if (p[1].fd < 0 || p[1].revents == 0)
             continue;
         if (connecting) {
@@ -112,18 +158,29 @@ void LinkReader::run(int fd, Kind kind, bool connecting)
 
 bool LinkReader::readReady(int fd, Kind kind, short revents)
 {
+    reading_ = true;
+    struct Done {
+        LinkReader &r;
+        int fd;
+        ~Done()
+        {
+            if (bytesInSystem(fd) == 0)
+                r.sawEmpty(kv::platform::nowMs());
+            r.reading_ = false;
+        }
+    } done{*this, fd};
     if (kind == Kind::Udp) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const ssize_t n = ::recvfrom(fd, buffer_.data(), buffer_.size(), 0,
                                      reinterpret_cast<sockaddr *>(&from), &len);
         if (n >= 0 && !events_.datagram(len ? AddressText(from) : std::string()))
-            ring_.push(buffer_.data(), static_cast<std::size_t>(n));
+            ring_.push(buffer_.data(), static_cast<std::size_t>(n), arrivalNow());
         return true;
     }
     const ssize_t n = ::read(fd, buffer_.data(), std::min(buffer_.size(), ring_.freeSpace()));
     if (n > 0) {
-        ring_.push(buffer_.data(), static_cast<std::size_t>(n));
+        ring_.push(buffer_.data(), static_cast<std::size_t>(n), arrivalNow());
         return true;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))

@@ -70,9 +70,11 @@ short PortLink::PortOutput(const QString &data, short len)
 
 short PortLink::PortInput()
 {
-    if (peek_.load(std::memory_order_relaxed) >= 0)
+    if (peek_.load(std::memory_order_relaxed) >= 0) {
+        inputArrival_ = peekArrival_;
         return static_cast<short>(peek_.exchange(-1));
-    const int b = ReadLinkByte();
+    }
+    const int b = ReadLinkByte(inputArrival_);
     return static_cast<short>(b == kNone ? -1 : b);
 }
 
@@ -88,7 +90,7 @@ bool PortLink::PollLink()
     if (!linkOpen_)
         return false;
     if (peek_ < 0) {
-        const int b = ReadLinkByte();
+        const int b = ReadLinkByte(peekArrival_);
         peek_ = b == kNone ? -1 : b;
     }
     return peek_ >= 0;
@@ -97,6 +99,12 @@ bool PortLink::PollLink()
 std::size_t PortLink::BytesWaiting() const
 {
     return ring_.size() + (peek_ >= 0 ? 1 : 0);
+}
+
+bool PortLink::PortHoldsNothing() const
+{
+    // The reader first: what it moves goes into the ring before it is done.
+    return reader_.holdsNothing() && BytesWaiting() == 0;
 }
 
 int PortLink::OpenLink(int port)
@@ -241,22 +249,25 @@ std::optional<PortLink::UdpDestination> PortLink::resolveChangedHost()
     return d;
 }
 
-int PortLink::ReadLinkByte()
+int PortLink::ReadLinkByte(Arrival &when)
 {
     if (!linkOpen_)
         return kNone;
     std::uint8_t b;
-    if (ring_.pop(b)) {
+    if (ring_.pop(b, when)) {
         reader_.consumed();
-        // The idle check below runs only on an empty ring, so refreshing at
-        // the byte that empties it is the same as refreshing at every byte.
-        if (mode_ != Mode::Serial && ring_.empty())
-            RefreshIdleDeadline();
+        // The idle check below runs only on an empty ring, so counting from
+        // the byte that empties it is the same as from every byte.
+        if (mode_ != Mode::Serial && ring_.empty() &&
+            when.ms + kIdleMs > idleDeadline_.load(std::memory_order_relaxed))
+            idleDeadline_.store(when.ms + kIdleMs, std::memory_order_relaxed);
         return b;
     }
-    // A serial link has no idle limit; a network link that delivered
-    // nothing for too long, or whose peer closed, counts as closed.
-    if (mode_ != Mode::Serial && (peerClosed_ || kv::platform::nowMs() > idleDeadline_))
+    // A serial link has no idle limit; a network link whose peer closed, or
+    // that delivered nothing for too long while nothing waited for the
+    // reader to take, counts as closed.
+    if (mode_ != Mode::Serial &&
+        (peerClosed_ || (kv::platform::nowMs() > idleDeadline_ && reader_.holdsNothing())))
         linkOpen_ = false;
     return kNone;
 }

@@ -50,6 +50,11 @@ public:
     bool PollLink();
     // The received bytes the host has not taken yet.
     std::size_t BytesWaiting() const;
+    // When the byte PortInput returned last arrived.
+    Arrival InputArrival() const { return inputArrival_; }
+    // Nothing waits anywhere: not in the ring, not in the system's buffer,
+    // not in a read under way. Every byte that arrived was taken.
+    bool PortHoldsNothing() const;
 
     // Port 0 opens the network link, any other the serial port of that
     // number. 1 on success (for TCP: the connect has started), else 0.
@@ -60,8 +65,8 @@ public:
     // Writes `n` bytes (at least one). Serial: 1 or 0; socket: the bytes
     // sent or -1.
     int WriteLink(const std::uint8_t *bytes, int n);
-    // The next received byte, or kNone.
-    int ReadLinkByte();
+    // The next received byte and its arrival, or kNone.
+    int ReadLinkByte(Arrival &when);
     void RefreshIdleDeadline();
 
     // Network settings by SocketEnum; ports are kept sign-extended and used
@@ -119,6 +124,8 @@ private:
     std::atomic<bool> discovery_{false};
     std::atomic<std::int64_t> idleDeadline_{0};
     std::atomic<int> peek_{-1};
+    Arrival peekArrival_;
+    Arrival inputArrival_;
 
     int socketType_ = 0;
     int tcpPort_ = 31099;

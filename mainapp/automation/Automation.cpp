@@ -36,6 +36,11 @@ void Automation::SeqRequestStop()
     kv::devicelink::RunFlags &run = link_.state.run;
     if (!run.test_running)
         return;
+    // What waited in the port came before the stop: rows of the test, not
+    // its post-trigger.
+    link_.TakeWaitingBytes();
+    if (!run.test_running)
+        return;
     run.post_count_left = app_.cfg.post_count > 0 ? app_.cfg.post_count : 1;
     kv::common::runHook(hooks.EnableStopTimer);
 }

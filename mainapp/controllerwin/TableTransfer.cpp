@@ -229,9 +229,10 @@ void TableTransfer::tmrTransfer_Timer()
         return;
     // On a busy machine this tick can come before the port's poll: an
     // answer already waiting in the port is read before any deadline is
-    // judged.
+    // judged, and while the reader has not yet moved what waits in the
+    // system's buffer nothing is judged.
     link_.Oncom();
-    if (!running())
+    if (!running() || !link_.PortHoldsNothing())
         return;
     const std::int64_t now = kv::platform::nowMs();
     const bool late = overallDeadline_ != 0 && now > overallDeadline_;

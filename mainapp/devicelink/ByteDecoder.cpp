@@ -37,16 +37,16 @@ ByteDecoder::ByteDecoder(RxSink &sink) : sink_(sink)
     queued_.reserve(256);
 }
 
-void ByteDecoder::feed(const std::uint8_t *bytes, std::size_t n, std::int64_t arrivalMs)
+void ByteDecoder::feed(const std::uint8_t *bytes, std::size_t n, Arrival arrival)
 {
     for (std::size_t i = 0; i < n; ++i)
-        feed(bytes[i], arrivalMs);
+        feed(bytes[i], arrival);
 }
 
-void ByteDecoder::feed(std::uint8_t byte, std::int64_t arrivalMs)
+void ByteDecoder::feed(std::uint8_t byte, Arrival arrival)
 {
     if (busy_) {
-        queued_.push_back({byte, arrivalMs});
+        queued_.push_back({byte, arrival});
         return;
     }
     struct Guard {
@@ -59,30 +59,35 @@ void ByteDecoder::feed(std::uint8_t byte, std::int64_t arrivalMs)
         }
     } guard{*this};
     busy_ = true;
-    step(byte, arrivalMs);
+    step(byte, arrival);
     while (queuedHead_ < queued_.size()) {
         const Queued q = queued_[queuedHead_++];
-        step(q.byte, q.ms);
+        step(q.byte, q.arrival);
     }
 }
 
-void ByteDecoder::step(std::uint8_t b, std::int64_t ms)
+void ByteDecoder::step(std::uint8_t b, Arrival a)
 {
+    const std::int64_t ms = a.ms;
     if (b != 0 && b != kFrameEnd) {
         shared.bytes_arrived = -1;
+        shared.last_byte_ms = ms;
         sink_.LinkByte(b, ms);
     }
-    if (!started_ || ms > rx_resync_ms) {
+    // A pause and a frame's second count only where the arrivals prove
+    // them: bytes that waited while the program was held may have come
+    // right after the ones before.
+    if (!started_ || a.earliestMs > rx_resync_ms) {
         // A pause ends whatever was open, a parameter frame included.
         pos_ = Pos::First;
         shared.config_frame_state = 0;
         started_ = true;
     }
-    if (shared.config_frame_state != 0 && ms - frameOpenedMs_ > kFrameOpenMs)
+    if (shared.config_frame_state != 0 && a.earliestMs - frameOpenedMs_ > kFrameOpenMs)
         shared.config_frame_state = 0;
     rx_resync_ms = ms + kResyncMs;
-    arrivalMs_ = ms;
-    judgeItemFailure(ms);
+    arrival_ = a;
+    judgeItemFailure(a.earliestMs);
     rx_xor ^= b;
     if (pos_ == Pos::Low) {
         // The one position that needs nothing of the program's state.
@@ -92,7 +97,7 @@ void ByteDecoder::step(std::uint8_t b, std::int64_t ms)
         decode(b, ms, sink_.rxContext());
     }
     if (rx_press_count > 0)
-        pressLogic(ms, sink_.rxContext());
+        pressLogic(a, sink_.rxContext());
 }
 
 void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
@@ -243,7 +248,7 @@ void ByteDecoder::checkedItemEnd(std::uint8_t check)
     noise();
     countCheckFailure();
     if (quiet)
-        quietFailureMs_ = arrivalMs_;
+        quietFailureMs_ = arrival_.ms;
 }
 
 void ByteDecoder::noise()
@@ -253,10 +258,10 @@ void ByteDecoder::noise()
         quietFailureMs_ = -1;
         quietFailures_ = 0;
     }
-    noisyUntil_ = arrivalMs_ + kNoiseHoldMs;
+    noisyUntil_ = arrival_.ms + kNoiseHoldMs;
     // A frame that noise broke into is no frame.
     shared.config_frame_state = 0;
-    shared.markError(arrivalMs_);
+    shared.markError(arrival_.ms);
 }
 
 void ByteDecoder::countCheckFailure()
@@ -265,9 +270,9 @@ void ByteDecoder::countCheckFailure()
         ++shared.count_k;
 }
 
-void ByteDecoder::judgeItemFailure(std::int64_t ms)
+void ByteDecoder::judgeItemFailure(std::int64_t earliestMs)
 {
-    if (quietFailureMs_ < 0 || ms < quietFailureMs_ + kNoiseHoldMs)
+    if (quietFailureMs_ < 0 || earliestMs < quietFailureMs_ + kNoiseHoldMs)
         return;
     quietFailureMs_ = -1;
     if (++quietFailures_ >= kQuietItemFailures && framePassed_ && !otherRuleTold_) {
@@ -349,10 +354,10 @@ void ByteDecoder::netAnswerByte(std::uint8_t b)
                             std::string_view(line_.data() + 1, lineLen_ - 1));
 }
 
-void ByteDecoder::pressLogic(std::int64_t ms, const RxContext &ctx)
+void ByteDecoder::pressLogic(Arrival a, const RxContext &ctx)
 {
     // Start-button bytes amid noise are no press.
-    if (ms < noisyUntil_) {
+    if (a.ms < noisyUntil_) {
         rx_press_count = 0;
         return;
     }
@@ -363,7 +368,7 @@ void ByteDecoder::pressLogic(std::int64_t ms, const RxContext &ctx)
         else if (!ctx.tool_window_open)
             sink_.ButtonPressed(0);
     }
-    if (ms > rx_press_window_end)
+    if (a.earliestMs > rx_press_window_end)
         rx_press_count = 0;
 }
 

@@ -1,14 +1,19 @@
 // The receiver of the brake controller's byte stream: cuts the bytes into
 // data frames, parameter items and frame ends, text lines and start-button
 // presses, and hands each to an RxSink. Fed one byte at a time with its
-// arrival time on the monotonic clock; it never waits for a byte itself, so
-// a check byte or the rest of a text line is simply the next byte fed.
+// arrival on the monotonic clock, as the link stamped it; it never waits
+// for a byte itself, so a check byte or the rest of a text line is simply
+// the next byte fed. Every rule of time reads those arrivals: a pause or a
+// second is judged only where the arrivals prove it, and a byte whose time
+// is known only to lie in a span counts as within a limit when it may be.
 //
 // Not re-entrant by design: a byte fed while one of the sink's callbacks
 // runs is queued and decoded, in order, once that callback returned.
 #pragma once
 
 #include "RxSink.h"
+
+#include "chartcontrol/link/ByteRing.h"
 
 #include <array>
 #include <cstddef>
@@ -28,6 +33,8 @@ struct RxShared {
     std::int16_t bytes_arrived = 0;
     // Parameter frames and items whose check failed, up to 1000 ("K").
     std::int32_t count_k = 0;
+    // Arrival of the last byte other than 0 and 255 (its latest moment).
+    std::int64_t last_byte_ms = 0;
     // Arrival of the first and the last sign of noise since the run control
     // cleared them (-1: none).
     std::int64_t noise_first_ms = -1;
@@ -59,12 +66,16 @@ public:
 
     explicit ByteDecoder(RxSink &sink);
 
-    void feed(std::uint8_t byte, std::int64_t arrivalMs);
-    void feed(const std::uint8_t *bytes, std::size_t n, std::int64_t arrivalMs);
-    // Arrival time of the byte being decoded (or of the last one).
-    std::int64_t arrivalMs() const { return arrivalMs_; }
+    using Arrival = kv::chart::Arrival;
+
+    void feed(std::uint8_t byte, Arrival arrival);
+    void feed(const std::uint8_t *bytes, std::size_t n, Arrival arrival);
+    // Arrival of the byte being decoded (or of the last one): its latest
+    // moment, and the whole span.
+    std::int64_t arrivalMs() const { return arrival_.ms; }
+    Arrival arrival() const { return arrival_; }
     // Within the hold after a sign of noise: what arrives may be noise.
-    bool noisy() const { return arrivalMs_ < noisyUntil_; }
+    bool noisy() const { return arrival_.ms < noisyUntil_; }
     // Checked items that failed on a quiet line, one after another, before
     // the controller's items are taken to follow another check rule.
     static constexpr int kQuietItemFailures = 3;
@@ -83,10 +94,10 @@ private:
     };
     struct Queued {
         std::uint8_t byte;
-        std::int64_t ms;
+        Arrival arrival;
     };
 
-    void step(std::uint8_t b, std::int64_t ms);
+    void step(std::uint8_t b, Arrival a);
     void decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
     void first(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
     void high(std::uint8_t b, const RxContext &ctx);
@@ -95,7 +106,7 @@ private:
     void netAnswerByte(std::uint8_t b);
     void checkedItemEnd(std::uint8_t check);
     void itemComplete();
-    void pressLogic(std::int64_t ms, const RxContext &ctx);
+    void pressLogic(Arrival a, const RxContext &ctx);
     // A sign of noise at the byte being decoded: the hold starts again.
     void noise();
     void countCheckFailure();
@@ -116,7 +127,7 @@ private:
     std::int16_t rx_press_count = 0;
     std::int64_t rx_press_window_end = 0;
     bool started_ = false;
-    std::int64_t arrivalMs_ = 0;
+    Arrival arrival_;
     // A parameter frame passed its check since the decoder started.
     bool framePassed_ = false;
     std::int64_t quietFailureMs_ = -1;

@@ -45,6 +45,9 @@ void DeviceLink::ReleaseStream()
     if (!streamOwner)
         return;
     streamOwner = nullptr;
+    // The stream the transfer held is a gap no row bridges.
+    state.period.last_period_ms = -1;
+    state.period.periods_dropped = false;
     for (const Waiting &w : std::exchange(waiting_, {})) {
         const auto by = sentBy(w.sender);
         if (w.key)

@@ -7,8 +7,19 @@
 
 #include <QScopedValueRollback>
 
+#include <chrono>
+#include <thread>
+
 namespace kv::devicelink
 {
+namespace
+{
+
+// How long a start waits for the reader to move what the system's buffer
+// holds.
+constexpr int kSystemBytesWaitMs = 50;
+
+} // namespace
 
 DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
 {
@@ -28,12 +39,13 @@ void DeviceLink::Oncom()
 {
     if (!state.link.port_open || app_.chart == nullptr)
         return;
+    kv::chart::ChartLink &port = app_.chart->link();
     for (;;) {
-        const int b = app_.chart->PortInput();
+        const int b = port.PortInput();
         if (b < 0)
             return;
         ++bytesRead_;
-        deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+        deliver(static_cast<std::uint8_t>(b), port.InputArrival());
     }
 }
 
@@ -45,20 +57,44 @@ void DeviceLink::DiscardWaitingBytes()
         ++bytesRead_;
 }
 
-void DeviceLink::TakeWaitingBytes()
+std::int64_t DeviceLink::TakeWaitingBytes()
 {
-    if (!delivering_)
-        Oncom();
+    if (delivering_)
+        return decoder.arrival().earliestMs;
+    Oncom();
+    if (state.link.port_open && app_.chart != nullptr) {
+        // The reader moves what the system holds within moments; a reader
+        // that is not scheduled for long leaves the rest to come later.
+        using namespace std::chrono;
+        const auto until = steady_clock::now() + milliseconds(kSystemBytesWaitMs);
+        while (!PortHoldsNothing() && steady_clock::now() < until) {
+            std::this_thread::yield();
+            Oncom();
+        }
+    }
+    return kv::platform::nowMs();
 }
 
-void DeviceLink::deliver(std::uint8_t byte, std::int64_t ms)
+bool DeviceLink::PortHoldsNothing() const
+{
+    return app_.chart == nullptr || app_.chart->link().PortHoldsNothing();
+}
+
+bool DeviceLink::ControllerSilent() const
+{
+    return app_.chart != nullptr && PortHoldsNothing() &&
+           kv::platform::nowMs() - decoder.shared.last_byte_ms > kLinkSilenceMs;
+}
+
+void DeviceLink::deliver(std::uint8_t byte, kv::chart::Arrival arrival)
 {
     const QScopedValueRollback<bool> delivering(delivering_, true);
     if (!streamOwner) {
-        decoder.feed(byte, ms);
+        decoder.feed(byte, arrival);
         return;
     }
     decoder.shared.bytes_arrived = -1;
+    decoder.shared.last_byte_ms = arrival.ms;
     // The owner may let go of the stream from inside its own call.
     const auto owner = streamOwner;
     owner(byte);

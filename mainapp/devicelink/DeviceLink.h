@@ -52,16 +52,24 @@ public:
     // The chart control's Oncom: drains the link into the decoder while the
     // controller port is open.
     void Oncom();
-    // Reads what waits in the port now, unless a byte is being delivered:
-    // what waits behind that byte came after it.
-    void TakeWaitingBytes();
+    // Reads what waits in the port now, the system's buffer included,
+    // unless a byte is being delivered: what waits behind that byte came
+    // after it. Returns the moment the stream stands at: the earliest the
+    // byte being delivered may have arrived, or now.
+    std::int64_t TakeWaitingBytes();
     // Throws away what waits in the port now.
     void DiscardWaitingBytes();
     // The bytes taken from the port, delivered or thrown away.
     std::uint64_t bytesRead() const { return bytesRead_; }
     // One received byte: to the stream's owner while one is set, else to
     // the decoder. Either way the link counts as alive.
-    void deliver(std::uint8_t byte, std::int64_t ms);
+    void deliver(std::uint8_t byte, kv::chart::Arrival arrival);
+    // Every byte that arrived was taken: nothing waits in the port, the
+    // system's buffer included.
+    bool PortHoldsNothing() const;
+    // The controller has been silent for the link's limit: the port holds
+    // nothing and its last byte arrived longer ago than that.
+    bool ControllerSilent() const;
     // A table transfer owns the byte stream while it runs; cleared when it
     // ends, however it ends.
     std::function<void(std::uint8_t byte)> streamOwner;

@@ -73,6 +73,9 @@ struct RunFlags {
     // The start of the recording on the monotonic clock, and its first row.
     std::int64_t started_ms = -1;
     std::int32_t start_row = 0;
+    // Where the time the test's rows cover begins: the start, or where the
+    // first roller period after it began.
+    std::int64_t rows_from_ms = -1;
 };
 
 // Shared with the link state machine.

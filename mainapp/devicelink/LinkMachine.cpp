@@ -324,16 +324,13 @@ void LinkMachine::tmrRun_Timer()
         }
         return;
     }
-    // On a busy machine this tick can come before the port's poll: bytes
-    // already waiting in the port are no silence. A tick far behind its
-    // time (the program was busy or paused) watched no silence at all: the
-    // port may not yet have handed over what waited, and the next tick
-    // judges.
-    const bool late = lastTickMs_ > 0 && now - lastTickMs_ > kLateTickMs;
-    lastTickMs_ = now;
-    if (arrived == 0 && !link_.state.windows.frmAutoComms_open)
+    // The silence is the controller's, judged on the bytes' arrivals, never
+    // on when this tick came: only once every byte that arrived was taken
+    // (the system's buffer included) and the last came longer ago than the
+    // limit. A tick before the reader moved what waited judges nothing.
+    if (!link_.state.windows.frmAutoComms_open)
         link_.Oncom();
-    const bool silent = arrived == 0 && !late;
+    const bool silent = link_.ControllerSilent();
     if (silent && l.link_state == 4 && l.connected != 0)
         LinkTimeout();
     const bool tool = link_.state.windows.tool_window_open;

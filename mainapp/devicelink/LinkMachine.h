@@ -57,8 +57,6 @@ public:
     static constexpr std::int64_t kProbeSpacingMs = 1500;
     static constexpr std::int64_t kLinkDeadlineMs = kLinkSilenceMs;
     static constexpr std::int64_t kReconnectMs = 5000;
-    // A run timer tick this long after the one before came late.
-    static constexpr std::int64_t kLateTickMs = 2 * kLinkSilenceMs;
     static constexpr int kIdentityRounds = 101;
     static constexpr int kRoundMs = 200;
 
@@ -106,7 +104,6 @@ private:
     std::int64_t due_ = 0;
     int attempt_ = 0;
     bool deferred_ = false;
-    std::int64_t lastTickMs_ = 0;
 };
 
 } // namespace kv::devicelink

@@ -347,6 +347,11 @@ void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
     // taken to this one over the time that passed.
     const double span = bridge ? std::max(dt, (at - lastAt) / 1000.0) : dt;
     const double slope = (rpm - p.last_period_rpm) / span;
+    // The first period of a test began before its start: its rows count
+    // from where it began.
+    RunFlags &run = state.run;
+    if (run.test_running && state.rows.sample_pos == run.start_row)
+        run.rows_from_ms = std::min(run.started_ms, at - std::int64_t(std::ceil(dt * 1000)));
     double t = 0;
     for (int i = 0; (t = i * kRowStep) < span + p.row_phase; ++i) {
         state.live.roller_rpm = static_cast<float>((t - p.row_phase) * slope + p.last_period_rpm);
@@ -399,7 +404,7 @@ void DeviceLink::calculatedEngineSpeed(std::int32_t pos)
 bool DeviceLink::rowAheadOfTime()
 {
     const RunFlags &run = state.run;
-    if (!run.test_running || run.started_ms < 0 || stepTestHoldsRows())
+    if (!run.test_running || run.rows_from_ms < 0 || stepTestHoldsRows())
         return false;
     // Period rows are 0.02 s apart; a row per roller frame comes at the
     // controller's sample rate.
@@ -407,7 +412,7 @@ bool DeviceLink::rowAheadOfTime()
     const bool periodRows = cfg.rec_interpolation != 0 && cfg.firmware_ver >= 3;
     const double rowStep = periodRows || cfg.sample_rate <= 0 ? kRowStep : 1 / cfg.sample_rate;
     const double rowMs = (state.rows.sample_pos + 1 - run.start_row) * rowStep * 1000;
-    if (rowMs <= double(decoder.arrivalMs() - run.started_ms) + kRowTimeToleranceMs)
+    if (rowMs <= double(decoder.arrivalMs() - run.rows_from_ms) + kRowTimeToleranceMs)
         return false;
     countUp(state.rows.count_dminus);
     noteRefusedRow();

@@ -228,12 +228,12 @@ void RunControl::StartOfTest()
         return;
     // Bytes that waited in the port while the program was busy were sent
     // before the start: their rows belong to the pre-trigger. The test
-    // starts there, whatever the start's own work takes.
+    // starts there, whatever the start's own work takes; a start from the
+    // controller's button starts when its press arrived.
     std::int64_t startedMs = 0;
     {
         const QScopedValueRollback<bool> starting(startingTest_, true);
-        link_.TakeWaitingBytes();
-        startedMs = kv::platform::nowMs();
+        startedMs = link_.TakeWaitingBytes();
     }
     startErrors_.clear();
     link_.FillMissingSample();
@@ -293,6 +293,7 @@ void RunControl::StartOfTest()
     s.rows.frame_pos = pre;
     s.run.start_row = pre;
     s.run.started_ms = startedMs;
+    s.run.rows_from_ms = startedMs;
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.
     if (cfg.test_type_mode == kv::common::kStepTestMode)

@@ -18,6 +18,9 @@ namespace
 struct Burst {
     std::int64_t ms;
     std::vector<int> bytes;
+    // Bytes that waited while the program was held arrived from here on
+    // (-1: at `ms` exactly).
+    std::int64_t earliest = -1;
 };
 
 struct Case {
@@ -204,6 +207,16 @@ const std::vector<Case> kCases = {
      {"S 48 1 2"}},
     {"gap drops a missing check byte", model(4),
      {{0, {254, 200, 1, 0, 255}}, {600, {'0', 1, 2}}}, {"FS", "I 200 1", "S 48 1 2"}},
+    // Bytes that waited while the program was held prove no pause, no
+    // frame's second and no end of a press window their span leaves open.
+    {"held bytes may have come at once", model(4), {{0, {'0', 16}}, {900, {39}, 100}},
+     {"S 48 16 39"}},
+    {"held bytes after a pause they prove", model(4), {{0, {'0', 16}}, {900, {'0', 1, 2}, 501}},
+     {"S 48 1 2"}},
+    {"a frame ended by held bytes", model(4),
+     {{0, {254, 200, 1, 0}}, {400, {201, 2, 0}}, {1300, {255, kGood ^ 201 ^ 2}, 800}},
+     {"FS", "I 200 1", "I 201 2", "OK " + std::to_string(kGood ^ 201 ^ 2)}},
+    {"held presses within the window", model(4), {{0, {'#'}}, {700, {'#', '#'}, 60}}, {"P"}},
     {"roller frame refreshes the PID monitor",
      [] {
          RxContext c = model(4);
@@ -243,7 +256,8 @@ TEST_P(ByteDecoderTable, Events)
     ByteDecoder decoder(sink);
     for (const Burst &burst : c.input) {
         for (int b : burst.bytes)
-            decoder.feed(static_cast<std::uint8_t>(b), burst.ms);
+            decoder.feed(static_cast<std::uint8_t>(b),
+                         {burst.ms, burst.earliest < 0 ? burst.ms : burst.earliest});
     }
     EXPECT_EQ(sink.events, c.events);
     EXPECT_EQ(decoder.shared.count_k, c.count_k);

@@ -175,7 +175,7 @@ protected:
                 const int b = chart.PortInput();
                 if (b < 0)
                     break;
-                link.deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+                link.deliver(static_cast<std::uint8_t>(b), chart.link().InputArrival());
                 ++deliveredSinceOpen_;
             }
             if (!link.state.link.port_open || sentAtOpen_ + deliveredSinceOpen_ >= sent ||

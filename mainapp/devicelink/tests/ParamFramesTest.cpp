@@ -97,6 +97,39 @@ TEST_F(ParamFrames, AnEqualFrameIsAccepted)
     EXPECT_EQ(stored(CTRL_KP), -1000000) << "keys missing from the frame become absent";
 }
 
+// The controller sent its frame at once; the program read half of it, was
+// held 0.6 s, and read the rest. The bytes' arrivals hold no pause: one
+// frame, no failed check, no noise.
+TEST_F(ParamFrames, AFrameReadAcrossAStallOfTheProgramIsOneFrame)
+{
+    app.cfg.device_model = 5;
+    app.cfg.frame_checksum = 1;
+    setCopy(copy);
+    std::vector<std::uint8_t> bytes = {254};
+    for (const auto &[key, raw] : equalFrame)
+        bytes.insert(bytes.end(), {std::uint8_t(key), std::uint8_t(raw), std::uint8_t(raw >> 8)});
+    bytes.push_back(255);
+    std::uint8_t x = 0;
+    for (const std::uint8_t b : bytes)
+        x ^= b;
+    bytes.push_back(x);
+    pty.send(bytes);
+    ASSERT_TRUE(kv::test::waitUntil([&] { return chart.link().BytesWaiting() == bytes.size(); }, 100));
+    const auto take = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const int b = chart.PortInput();
+            ASSERT_GE(b, 0);
+            link.deliver(std::uint8_t(b), chart.link().InputArrival());
+        }
+    };
+    take(5);
+    clock.advance(600);
+    take(bytes.size() - 5);
+    EXPECT_TRUE(log().contains("Accept Frame. (CFG_ID = 4711)"));
+    EXPECT_EQ(link.decoder.shared.count_k, 0);
+    EXPECT_FALSE(link.decoder.noisy());
+}
+
 TEST_F(ParamFrames, ADifferingFrameIsAnsweredAndAskedAgain)
 {
     setCopy({{192, 4711}, {206, 120}, {218, 40001.5f}});

@@ -318,9 +318,17 @@ protected:
     TimedRows()
     {
         startRecording(chart, link);
-        link.state.run.started_ms = clock.nowMs();
-        link.state.run.start_row = 50;
+        restart();
         link.state.period.last_period_rpm = 1200;
+    }
+    // The recording starts again now, from row 50.
+    void restart()
+    {
+        RunFlags &run = link.state.run;
+        run.started_ms = run.rows_from_ms = clock.nowMs();
+        run.start_row = 50;
+        link.state.rows.sample_pos = link.state.rows.frame_pos = 50;
+        link.state.rows.count_dminus = 0;
     }
     // Rows of the test past its start.
     int rows() const { return link.state.rows.sample_pos - 50; }
@@ -331,17 +339,60 @@ protected:
     }
 };
 
-// However long the periods that arrive, the rows never cover more time than
-// passed since the start, by more than the tolerance.
+// The first period after the start began before it: its rows count from
+// where it began and are all kept. However long the periods that come
+// after, the rows never cover more time than passed since then, by more
+// than the tolerance.
 TEST_F(TimedRows, RowsNeverRunAheadOfTheTimePassed)
 {
     clock.advance(100);
-    period(1.5, 10); // 75 rows' worth, 0.1 s after the start
-    EXPECT_EQ(rows() * 20, 100 + kRowTimeToleranceMs);
+    period(1.5, 10); // began 1.4 s before the start
+    EXPECT_EQ(rows(), 75);
+    EXPECT_EQ(link.state.rows.count_dminus, 0) << "no row of the first period is refused";
+    clock.advance(100);
+    period(1.5, 10); // another 75 rows' worth, 0.1 s later
+    EXPECT_EQ(rows() * 20, 1500 + 100 + kRowTimeToleranceMs);
     EXPECT_GT(link.state.rows.count_dminus, 0) << "the refused rows are counted";
     clock.advance(1400);
     period(0.02, 1);
-    EXPECT_LE(rows() * 20, 1500 + kRowTimeToleranceMs);
+    EXPECT_LE(rows() * 20, 3000 + kRowTimeToleranceMs);
+}
+
+// A creeping roller: a pulse every 250 to 1200 ms, the start at any phase
+// of its period, every byte read as it arrives. No row is refused.
+TEST_F(TimedRows, AStartWhileTheRollerCreepsRefusesNoRow)
+{
+    for (const int periodMs : {250, 400, 700, 1200})
+        for (int phase = 0; phase < 5; ++phase) {
+            SCOPED_TRACE(testing::Message() << periodMs << " ms, phase " << phase);
+            period(periodMs / 1000.0, 1);
+            clock.advance(periodMs * phase / 5);
+            restart();
+            clock.advance(periodMs - periodMs * phase / 5);
+            for (int t = 0; t < 3000; t += periodMs) {
+                period(periodMs / 1000.0, 1);
+                clock.advance(periodMs);
+            }
+            EXPECT_EQ(link.state.rows.count_dminus, 0);
+        }
+}
+
+// A table transfer held the stream for 13.6 s; the test starts after it and
+// noise comes at once. The first period taken after the noise bridges
+// nothing back into the transfer's time.
+TEST_F(TimedRows, AStreamATransferHeldIsAGapNoRowBridges)
+{
+    period(0.02, 4);
+    link.streamOwner = [](std::uint8_t) {};
+    clock.advance(13600);
+    link.ReleaseStream();
+    restart();
+    feed({7}); // a byte no frame starts with
+    period(0.02, 1); // amid the noise
+    clock.advance(1000 + 2);
+    period(0.02, 4);
+    EXPECT_LE(rows() * 20, 1002 + kRowTimeToleranceMs);
+    EXPECT_EQ(link.state.rows.count_dminus, 0) << "no bridged row refused";
 }
 
 // A program that reads late finds the controller's periods waiting: every

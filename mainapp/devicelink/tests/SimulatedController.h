@@ -81,7 +81,7 @@ private:
         const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(500));
         while (decoded_ < sim_->sentBytes() && steady_clock::now() < deadline) {
             for (int b = chart_.PortInput(); b >= 0; b = chart_.PortInput()) {
-                link_.deliver(static_cast<std::uint8_t>(b), kv::platform::nowMs());
+                link_.deliver(static_cast<std::uint8_t>(b), chart_.link().InputArrival());
                 ++decoded_;
             }
             std::this_thread::sleep_for(microseconds(200));

@@ -112,7 +112,7 @@ protected:
                 continue;
             }
             decoding_ = true;
-            program.link.deliver(std::uint8_t(b), kv::platform::nowMs());
+            program.link.deliver(std::uint8_t(b), app().chart->link().InputArrival());
             decoding_ = false;
             ++decoded_;
         }

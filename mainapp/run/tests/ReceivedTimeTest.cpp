@@ -4,10 +4,12 @@
 // maxima stay the bench's, a paused program loses neither a row nor the
 // link, and the operator is told when the link counted errors.
 #include "BenchRun.h"
+#include "HeldThread.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
 
+#include "chartcontrol/link/LinkReader.h"
 #include "chartcontrol/model/ChartTypes.h"
 
 #include <algorithm>
@@ -72,14 +74,36 @@ protected:
             runChecked(kTickMs);
         }
     }
-    // The program reads nothing and no timer of it ticks; the controller
-    // streams on.
-    void pauseProgram(int ms)
+    // The controller streams on for `ms` while the program does nothing.
+    void stepPaused(int ms)
     {
         for (int t = 0; t < ms; t += kTickMs) {
             clock.advance(kTickMs);
             sim->step(kTickMs);
             benchTop = std::max(benchTop, sim->sim().model().rollerRpm());
+        }
+    }
+    // The program is busy: it reads nothing and no timer of it ticks, while
+    // its link's reader takes the bytes as they come.
+    void pauseProgram(int ms)
+    {
+        stepPaused(ms);
+        awaitWaitingBytes();
+    }
+    // The whole program is held, its link's reader too: what the controller
+    // sends during `held` waits in the system's buffer. `first` is what the
+    // program does first after the hold, before the reader has moved a byte.
+    void holdProgram(const std::function<void()> &held, const std::function<void()> &first = {})
+    {
+        {
+            kv::test::HeldThread reader(kv::chart::LinkReader::kThreadName);
+            ASSERT_TRUE(reader.held());
+            held();
+            // The hold lasts longer than the reader may go without looking.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(kv::chart::LinkReader::kHeldMs + 50));
+            if (first)
+                first();
         }
         awaitWaitingBytes();
     }
@@ -172,27 +196,28 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
     EXPECT_GE(shown, benchPeak / 736 * 0.90) << g.TextMatrix(1, 3).toStdString();
 }
 
-// The program paused: its run timer fires first, before the port has
-// handed over the bytes that waited. That tick watched no silence; a
-// controller that stays silent is lost at the next one.
-TEST_P(ReceivedTime, OnlyASilenceTheProgramWatchedLosesTheLink)
+// The program held whole right after its keep-alive: its run timer fires
+// first, before the reader has moved the bytes that waited. That tick
+// judges nothing; a controller that stays silent is lost within the limit
+// and a tick.
+TEST_P(ReceivedTime, OnlyTheControllersSilenceLosesTheLink)
 {
-    if (GetParam().pauseMs < 3000)
-        GTEST_SKIP() << "one pause is enough";
+    if (GetParam().pauseMs < 1500)
+        GTEST_SKIP() << "pauses of 1.5 s and 3 s";
+    const int holdMs = std::min(GetParam().pauseMs, 2000);
     arm();
     kv::devicelink::DeviceLinkState &s = program.link.state;
     press();
     ASSERT_TRUE(s.run.test_running);
     ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }));
     run(1000);
-    sim->sim().faults().setSilent(true);
-    pauseProgram(GetParam().pauseMs);
-    program.linkMachine.tmrRun_Timer(); // before anything is read
-    EXPECT_TRUE(s.run.test_running) << "a late tick judges nothing";
-    sim->sim().faults().setSilent(false);
+    program.linkMachine.tmrRun_Timer(); // the keep-alive
+    holdProgram([&] { stepPaused(holdMs); }, [&] { program.linkMachine.tmrRun_Timer(); });
+    EXPECT_TRUE(s.run.test_running) << "a tick before the reader moved the bytes judges nothing";
     ASSERT_TRUE(runChecked(20000, [&] { return !sim->sim().inertialRunActive(); }));
     EXPECT_TRUE(s.run.test_running) << "the recording goes on";
     EXPECT_FALSE(toldAbout("Link lost")) << told.join('\n').toStdString();
+    EXPECT_EQ(s.rows.count_dminus, 0);
 
     // A real silence, watched: the test ends within the limit and a tick.
     sim->sim().faults().setSilent(true);
@@ -200,6 +225,64 @@ TEST_P(ReceivedTime, OnlyASilenceTheProgramWatchedLosesTheLink)
     ASSERT_TRUE(run(4000, [&] { return !s.run.test_running; }));
     EXPECT_LE(clock.nowMs() - from, kv::devicelink::kLinkSilenceMs + kRunTimerMs);
     EXPECT_TRUE(toldAbout("Link lost")) << told.join('\n').toStdString();
+}
+
+// A program late at every tick still loses a silent controller, at the
+// first tick after the silence passed the limit.
+TEST_P(ReceivedTime, ATickLateStillJudgesASilence)
+{
+    if (GetParam().pauseMs != 3000)
+        GTEST_SKIP() << "one pause is enough";
+    arm();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }));
+    sim->sim().faults().setSilent(true);
+    pauseProgram(2500);
+    program.linkMachine.tmrRun_Timer();
+    EXPECT_TRUE(run(kTickMs, [&] { return !s.run.test_running; })) << "lost at the late tick";
+    run(kTickMs);
+    EXPECT_TRUE(toldAbout("Link lost")) << told.join('\n').toStdString();
+}
+
+// The controller's start button pressed while the program was busy (its
+// reader taking the bytes) or held whole (its reader too), half a second
+// into a second's pause: the test starts when the press arrived and keeps
+// every row the controller sent after it.
+TEST_P(ReceivedTime, AStartFromTheButtonDuringAPauseKeepsTheRowsBehindIt)
+{
+    if (GetParam().pauseMs != 1500)
+        GTEST_SKIP() << "one pause is enough";
+    const kv::devicelink::DeviceLinkState &s = program.link.state;
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the program held whole" : "the program busy");
+        told.clear();
+        arm();
+        std::int64_t pressedAt = 0;
+        const auto pause = [&] {
+            stepPaused(500);
+            pressedAt = clock.nowMs();
+            sim->sim().pressStartButton();
+            stepPaused(500);
+        };
+        if (whole)
+            holdProgram(pause);
+        else
+            pause(), awaitWaitingBytes();
+        ASSERT_TRUE(run(kTickMs, [&] { return s.run.test_running; }));
+        runChecked(2000);
+        const std::int64_t stoppedAt = clock.nowMs();
+        press();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        EXPECT_EQ(s.rows.count_dminus, 0);
+        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+        EXPECT_FALSE(toldAbout("Link lost")) << told.join('\n').toStdString();
+        // The rows after the stop's are its post-trigger.
+        const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
+        EXPECT_NEAR((length - 50) * 20, stoppedAt - pressedAt, 40);
+        run(3000); // the roller coasts down
+    }
 }
 
 // The program was busy as the operator started a test: before it took the
@@ -239,6 +322,28 @@ TEST_P(ReceivedTime, ABusyStartRefusesNoRow)
             EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
             run(3000); // the roller coasts down
         }
+}
+
+// The program was busy as the operator stopped the test: the rows the
+// controller sent before the click are the test's, and the post-trigger
+// follows them.
+TEST_P(ReceivedTime, ABusyStopKeepsTheRowsBeforeIt)
+{
+    if (GetParam().pauseMs != 1500)
+        GTEST_SKIP() << "one pause is enough";
+    const kv::devicelink::DeviceLinkState &s = program.link.state;
+    arm();
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    const std::int64_t startedAt = clock.nowMs();
+    runChecked(2000);
+    pauseProgram(GetParam().pauseMs);
+    const std::int64_t stoppedAt = clock.nowMs();
+    w().menus.mnRun->trigger();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
+    EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60);
+    EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Disturbances, ReceivedTime,

@@ -42,7 +42,7 @@ namespace
 class RunLock : public BenchRun
 {
 protected:
-    RunLock()
+    explicit RunLock(int model = 4)
     {
         store("main", "enable_road_simulation", "1");
         store("roadsimul", "valve_file",
@@ -50,7 +50,7 @@ protected:
                                                                  "20,80,.02,0\r\n")));
         store("OBDII", "COM", "1000"); // the OBD-II library's own simulation
         kv::benchsim::Config config;
-        config.model = 4;
+        config.model = model;
         begin(config);
         pinAutomaticStop();
         w().resize(1200, 800); // every menu title shows in the bar
@@ -170,6 +170,13 @@ protected:
                           options->actionGeometry(w().menus.mnRoadSimul).center());
         ASSERT_NE(roadWindow(), nullptr);
     }
+};
+
+// The bench a new user gets: its reports carry a check byte.
+class BundledRunLock : public RunLock
+{
+protected:
+    BundledRunLock() : RunLock(5) {}
 };
 
 TEST_F(RunLock, EveryMenuOpenedDuringARecordingFindsTheCommandsOff)
@@ -347,6 +354,43 @@ TEST_F(RunLock, StartHeldByATableTransferRecordsOnceItHasEnded)
     EXPECT_EQ(road->lblstate->text(), "OK!");
     EXPECT_EQ(paramWrites(kv::chart::CTRL_ROAD_TABLE).size(), 16u) << "the marker and 15 values";
     EXPECT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    road->close();
+}
+
+// Armed, Start pressed while either table goes out: the test begins with
+// the rows received after the transfer. The stream the transfer held is a
+// gap no row bridges; the line had no error, and the end says none.
+TEST_F(BundledRunLock, AStartHeldByATransferBeginsWithTheRowsAfterIt)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    arm();
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    for (QPushButton *send : {road->cmdSendBrake, road->cmdSendRoad}) {
+        SCOPED_TRACE(send->objectName().toStdString());
+        if (!s.windows.gauges_open)
+            arm();
+        road->transfer->Timer1_Timer();
+        send->click();
+        ASSERT_TRUE(road->transfer->running());
+        run(200);
+        w().menus.mnRun->trigger();
+        ASSERT_FALSE(s.run.test_running);
+        asked.clear();
+        ASSERT_TRUE(run(60000, [&] { return s.run.test_running; })) << "started after the transfer";
+        EXPECT_EQ(road->lblstate->text(), "OK!");
+        const std::int64_t startedAt = clock.nowMs();
+        run(2000);
+        const std::int64_t stoppedAt = clock.nowMs();
+        press();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        EXPECT_EQ(program.link.decoder.shared.count_k, 0);
+        EXPECT_EQ(s.rows.count_dminus, 0);
+        EXPECT_TRUE(asked.filter("The link counted errors").isEmpty()) << asked.join('\n').toStdString();
+        const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
+        EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60) << "no row bridges the transfer";
+        run(1000);
+    }
     road->close();
 }
 
