@@ -30,8 +30,7 @@ int threadNamed(const std::string &name)
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) &&
-            comm.readAll().trimmed().toStdString() == name)
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed().toStdString() == name)
             return tid.toInt();
     }
     return -1;

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace kv::chart
 {
 
 ByteRing::ByteRing(std::size_t capacity)
-    : mask_(std::bit_ceil(std::max<std::size_t>(capacity, 16)) - 1),
-      data_(new std::uint8_t[mask_ + 1]), stampMask_((mask_ + 1) / 8 - 1),
-      stamps_(new Stamp[stampMask_ + 1])
+    : mask_(std::bit_ceil(std::max<std::size_t>(capacity, 2)) - 1),
+      data_(new std::uint8_t[mask_ + 1]), stamps_(new Stamp[mask_ + 1])
 {
 }
 
@@ -21,20 +21,10 @@ std::size_t ByteRing::size() const
     return head_.load() - tail_.load();
 }
 
-std::size_t ByteRing::freeSpace() const
-{
-    if (stampHead_.load() - stampTail_.load() > stampMask_)
-        return 0;
-    return capacity() - size();
-}
-
 std::size_t ByteRing::push(const std::uint8_t *bytes, std::size_t n, Arrival when)
 {
     const std::size_t head = head_.load(std::memory_order_relaxed);
     const std::size_t tail = tail_.load(std::memory_order_acquire);
-    const std::size_t stampHead = stampHead_.load(std::memory_order_relaxed);
-    if (stampHead - stampTail_.load(std::memory_order_acquire) > stampMask_)
-        return 0;
     n = std::min(n, capacity() - (head - tail));
     if (n == 0)
         return 0;
@@ -42,7 +32,11 @@ std::size_t ByteRing::push(const std::uint8_t *bytes, std::size_t n, Arrival whe
     const std::size_t first = std::min(n, capacity() - at);
     std::memcpy(data_.get() + at, bytes, first);
     std::memcpy(data_.get(), bytes + first, n - first);
-    stamps_[stampHead & stampMask_] = {head + n, when};
+    // An arrival holds a byte at least, so its slot is free while the bytes' is.
+    const std::size_t stampHead = stampHead_.load(std::memory_order_relaxed);
+    const auto span = std::clamp<std::int64_t>(when.ms - when.earliestMs, 0, INT32_MAX);
+    stamps_[stampHead & mask_] = {when.ms, static_cast<std::uint32_t>(head + n),
+                                  static_cast<std::uint32_t>(span)};
     stampHead_.store(stampHead + 1, std::memory_order_release);
     head_.store(head + n, std::memory_order_release);
     return n;
@@ -57,13 +51,12 @@ bool ByteRing::pop(std::uint8_t &byte, Arrival &when)
     // Every byte published has its arrival published before it; the
     // oldest arrival kept is the one this byte belongs to.
     const std::size_t stamp = stampTail_.load(std::memory_order_relaxed);
-    const Stamp &s = stamps_[stamp & stampMask_];
-    when = s.when;
-    // Its slot is free once its last byte is taken. Sequentially
-    // consistent, so a producer waiting for space and this consumer never
-    // both miss each other (see LinkReader).
-    if (s.end == tail + 1)
-        stampTail_.store(stamp + 1, std::memory_order_seq_cst);
+    const Stamp &s = stamps_[stamp & mask_];
+    when = {s.ms, s.ms - s.span};
+    if (s.end == static_cast<std::uint32_t>(tail + 1))
+        stampTail_.store(stamp + 1, std::memory_order_relaxed);
+    // Sequentially consistent, so a producer waiting for space and this
+    // consumer never both miss each other (see LinkReader).
     tail_.store(tail + 1, std::memory_order_seq_cst);
     return true;
 }

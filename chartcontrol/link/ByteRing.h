@@ -30,14 +30,13 @@ struct Arrival {
 class ByteRing
 {
 public:
-    // `capacity` is rounded up to a power of two; the ring keeps the times
-    // of up to `capacity / 8` separate arrivals.
+    // `capacity` is rounded up to a power of two; the ring keeps the time of
+    // every byte, had each its own arrival.
     explicit ByteRing(std::size_t capacity);
 
     std::size_t capacity() const { return mask_ + 1; }
     std::size_t size() const;
-    // The bytes the next push may hold: none while every arrival slot is taken.
-    std::size_t freeSpace() const;
+    std::size_t freeSpace() const { return capacity() - size(); }
     bool empty() const { return size() == 0; }
 
     // Producer: appends up to `n` bytes that arrived at `when`, returns how
@@ -50,15 +49,15 @@ public:
 
 private:
     struct Stamp {
-        std::size_t end; // the byte position after the last byte of the arrival
-        Arrival when;
+        std::int64_t ms;
+        std::uint32_t end;  // the byte position after the arrival's last byte
+        std::uint32_t span; // ms less the earliest moment
     };
 
     std::size_t mask_;
     std::unique_ptr<std::uint8_t[]> data_;
     std::atomic<std::size_t> head_{0}; // bytes ever pushed
     std::atomic<std::size_t> tail_{0}; // bytes ever popped
-    std::size_t stampMask_;
     std::unique_ptr<Stamp[]> stamps_;
     std::atomic<std::size_t> stampHead_{0}; // arrivals ever pushed
     std::atomic<std::size_t> stampTail_{0}; // arrivals whose bytes were all popped

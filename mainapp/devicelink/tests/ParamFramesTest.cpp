@@ -114,7 +114,8 @@ TEST_F(ParamFrames, AFrameReadAcrossAStallOfTheProgramIsOneFrame)
         x ^= b;
     bytes.push_back(x);
     pty.send(bytes);
-    ASSERT_TRUE(kv::test::waitUntil([&] { return chart.link().BytesWaiting() == bytes.size(); }, 100));
+    ASSERT_TRUE(
+        kv::test::waitUntil([&] { return chart.link().BytesWaiting() == bytes.size(); }, 100));
     const auto take = [&](std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
             const int b = chart.PortInput();
