@@ -11,8 +11,10 @@
 #include "mainapp/common/Twips.h"
 
 #include "chartcontrol/link/ChartLink.h"
+#include "chartcontrol/link/LinkReader.h"
 #include "chartcontrol/link/LinkTypes.h"
 
+#include "HeldThread.h"
 #include "Legibility.h"
 #include "WindowShot.h"
 
@@ -29,9 +31,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <limits>
+#include <thread>
 
 namespace kv::controllerwin::test
 {
@@ -626,6 +630,28 @@ TEST_P(TransferTest, StartMarkerGoesOutAsFF7F)
     EXPECT_EQ(w->transfer->state(), State::Transmitting);
     EXPECT_EQ(wire(key()).size(), 2u);
     pump();
+}
+
+// The whole program held while the controller's acknowledgement came: the
+// transfer's tick after the hold, before the reader has moved it, judges no
+// deadline, and the transfer goes on to its end.
+TEST_P(TransferTest, AnAcknowledgementThatWaitedForAHeldReaderIsNoTimeout)
+{
+    open();
+    clickSend();
+    {
+        kv::test::HeldThread reader(kv::chart::LinkReader::kThreadName);
+        ASSERT_TRUE(reader.held());
+        clock.advance(20);
+        controller.harness().step(20); // the acknowledgement waits in the system's buffer
+        clock.advance(3000);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(kv::chart::LinkReader::kHeldMs + 50));
+        w->transfer->tmrTransfer_Timer();
+        EXPECT_TRUE(w->transfer->running());
+    }
+    pump();
+    EXPECT_EQ(w->transfer->state(), State::OK);
 }
 
 TEST_P(TransferTest, LostAcknowledgementEndsInTimeoutWithProtectedModeOff)
