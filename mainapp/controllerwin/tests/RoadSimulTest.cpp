@@ -645,8 +645,7 @@ TEST_P(TransferTest, AnAcknowledgementThatWaitedForAHeldReaderIsNoTimeout)
         clock.advance(20);
         controller.harness().step(20); // the acknowledgement waits in the system's buffer
         clock.advance(3000);
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(kv::chart::LinkReader::kHeldMs + 50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kv::chart::LinkReader::kHeldMs + 50));
         w->transfer->tmrTransfer_Timer();
         EXPECT_TRUE(w->transfer->running());
     }
