@@ -103,8 +103,9 @@ std::size_t PortLink::BytesWaiting() const
 
 bool PortLink::PortHoldsNothing() const
 {
-    // The reader first: what it moves goes into the ring before it is done.
-    return reader_.holdsNothing() && BytesWaiting() == 0;
+    // A closed link delivers nothing more. The reader first: what it moves
+    // goes into the ring before it is done.
+    return !linkOpen_ || (reader_.holdsNothing() && BytesWaiting() == 0);
 }
 
 int PortLink::OpenLink(int port)
@@ -264,10 +265,11 @@ int PortLink::ReadLinkByte(Arrival &when)
         return b;
     }
     // A serial link has no idle limit; a network link whose peer closed, or
-    // that delivered nothing for too long while nothing waited for the
-    // reader to take, counts as closed.
+    // that delivered nothing for too long while nothing waited anywhere,
+    // counts as closed. The reader may have filled the ring since the pop
+    // above: the look at it comes after the reader's.
     if (mode_ != Mode::Serial &&
-        (peerClosed_ || (kv::platform::nowMs() > idleDeadline_ && reader_.holdsNothing())))
+        (peerClosed_ || (kv::platform::nowMs() > idleDeadline_ && PortHoldsNothing())))
         linkOpen_ = false;
     return kNone;
 }

@@ -53,7 +53,8 @@ public:
     // When the byte PortInput returned last arrived.
     Arrival InputArrival() const { return inputArrival_; }
     // Nothing waits anywhere: not in the ring, not in the system's buffer,
-    // not in a read under way. Every byte that arrived was taken.
+    // not in a read under way. Every byte that arrived was taken, or the
+    // link is closed and takes none.
     bool PortHoldsNothing() const;
 
     // Port 0 opens the network link, any other the serial port of that

@@ -135,4 +135,7 @@ TEST(NetworkArrival, ALinkWhoseBytesWaitForTheReaderStaysOpen)
     clock.advance(1);
     EXPECT_EQ(link.PortInput(), -1);
     EXPECT_EQ(link.PortState(), 0) << "a real silence still closes it";
+    // Closed, it takes nothing more: what comes is no byte waiting.
+    listener.send(Bytes{0x44});
+    EXPECT_TRUE(link.PortHoldsNothing());
 }
