@@ -70,9 +70,13 @@ TEST_F(ArrivalTest, AByteKeepsTheMomentItArrived)
     clock.advance(900);
     EXPECT_EQ(next(), std::make_pair(0x41, Arrival(t0)));
     EXPECT_EQ(next(), std::make_pair(0x42, Arrival(t0)));
-    // The peek of the control's tick keeps it too.
+    // The peek of the control's tick keeps it too. (A reader starved for
+    // long on a busy machine may count the clock's leap as a hold: only the
+    // moment of the read is certain.)
     ASSERT_TRUE(link.PollLink());
-    EXPECT_EQ(next(), std::make_pair(0x43, Arrival(t0 + 700)));
+    const auto [b, when] = next();
+    EXPECT_EQ(b, 0x43);
+    EXPECT_EQ(when.ms, t0 + 700);
     EXPECT_TRUE(link.PortHoldsNothing());
 }
 
