@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kv::test
@@ -55,11 +56,18 @@ HeldThread::HeldThread(const std::string &name)
     while (::read(heldPipe[0], &held, 1) < 0) {
     }
     held_ = true;
+    since_ = std::chrono::steady_clock::now();
 }
 
 HeldThread::~HeldThread()
 {
     release();
+}
+
+void HeldThread::outlast(int ms) const
+{
+    // A few milliseconds beyond, so the thread's own look finds it longer.
+    std::this_thread::sleep_until(since_ + std::chrono::milliseconds(ms + 20));
 }
 
 void HeldThread::release()

@@ -3,6 +3,7 @@
 // Meanwhile the thread runs nothing of its own (a reader reads no byte).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace kv::test
@@ -19,11 +20,15 @@ public:
     HeldThread &operator=(const HeldThread &) = delete;
 
     bool held() const { return held_; }
+    // Keeps the hold until it has lasted longer than `ms` of real time: a
+    // thread that measures how long it went unscheduled sees it held.
+    void outlast(int ms) const;
     // The thread goes on; once only.
     void release();
 
 private:
     bool held_ = false;
+    std::chrono::steady_clock::time_point since_;
 };
 
 } // namespace kv::test

@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 using namespace kv::chart;
 using kv::chart::test::Bytes;
 using kv::chart::test::WaitFor;
@@ -25,12 +22,6 @@ namespace
 {
 
 constexpr short kPort = 3;
-
-// The hold lasts longer than the reader may go without looking.
-void holdLongerThanTheReaderLooks()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(LinkReader::kHeldMs + 50));
-}
 
 class ArrivalTest : public kv::test::TempHomeTest
 {
@@ -90,7 +81,7 @@ TEST_F(ArrivalTest, BytesThatWaitedForAHeldReaderSpanTheHold)
     clock.advance(400);
     pty.send(Bytes{0x42, 0x43});
     clock.advance(600);
-    holdLongerThanTheReaderLooks();
+    reader.outlast(LinkReader::kHeldMs); // longer than the reader goes without looking
     EXPECT_EQ(next().first, 0x41);
     EXPECT_FALSE(link.PortHoldsNothing()) << "the system's buffer holds two bytes";
     reader.release();

@@ -31,11 +31,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <limits>
-#include <thread>
 
 namespace kv::controllerwin::test
 {
@@ -645,7 +643,7 @@ TEST_P(TransferTest, AnAcknowledgementThatWaitedForAHeldReaderIsNoTimeout)
         clock.advance(20);
         controller.harness().step(20); // the acknowledgement waits in the system's buffer
         clock.advance(3000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kv::chart::LinkReader::kHeldMs + 50));
+        reader.outlast(kv::chart::LinkReader::kHeldMs);
         w->transfer->tmrTransfer_Timer();
         EXPECT_TRUE(w->transfer->running());
     }

@@ -75,21 +75,21 @@ protected:
         }
     }
     // The controller streams on for `ms` while the program does nothing.
-    void stepPaused(int ms)
+    // Unless the whole program is held, its link's reader takes each step's
+    // bytes as they come, before the clock moves on.
+    void stepPaused(int ms, bool held = false)
     {
         for (int t = 0; t < ms; t += kTickMs) {
             clock.advance(kTickMs);
             sim->step(kTickMs);
             benchTop = std::max(benchTop, sim->sim().model().rollerRpm());
+            if (!held)
+                awaitWaitingBytes();
         }
     }
     // The program is busy: it reads nothing and no timer of it ticks, while
     // its link's reader takes the bytes as they come.
-    void pauseProgram(int ms)
-    {
-        stepPaused(ms);
-        awaitWaitingBytes();
-    }
+    void pauseProgram(int ms) { stepPaused(ms); }
     // The whole program is held, its link's reader too: what the controller
     // sends during `held` waits in the system's buffer. `first` is what the
     // program does first after the hold, before the reader has moved a byte.
@@ -100,8 +100,7 @@ protected:
             ASSERT_TRUE(reader.held());
             held();
             // The hold lasts longer than the reader may go without looking.
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(kv::chart::LinkReader::kHeldMs + 50));
+            reader.outlast(kv::chart::LinkReader::kHeldMs);
             if (first)
                 first();
         }
@@ -212,7 +211,7 @@ TEST_P(ReceivedTime, OnlyTheControllersSilenceLosesTheLink)
     ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }));
     run(1000);
     program.linkMachine.tmrRun_Timer(); // the keep-alive
-    holdProgram([&] { stepPaused(holdMs); }, [&] { program.linkMachine.tmrRun_Timer(); });
+    holdProgram([&] { stepPaused(holdMs, true); }, [&] { program.linkMachine.tmrRun_Timer(); });
     EXPECT_TRUE(s.run.test_running) << "a tick before the reader moved the bytes judges nothing";
     ASSERT_TRUE(runChecked(20000, [&] { return !sim->sim().inertialRunActive(); }));
     EXPECT_TRUE(s.run.test_running) << "the recording goes on";
@@ -261,15 +260,15 @@ TEST_P(ReceivedTime, AStartFromTheButtonDuringAPauseKeepsTheRowsBehindIt)
         arm();
         std::int64_t pressedAt = 0;
         const auto pause = [&] {
-            stepPaused(500);
+            stepPaused(500, whole);
             pressedAt = clock.nowMs();
             sim->sim().pressStartButton();
-            stepPaused(500);
+            stepPaused(500, whole);
         };
         if (whole)
             holdProgram(pause);
         else
-            pause(), awaitWaitingBytes();
+            pause();
         ASSERT_TRUE(run(kTickMs, [&] { return s.run.test_running; }));
         runChecked(2000);
         const std::int64_t stoppedAt = clock.nowMs();
