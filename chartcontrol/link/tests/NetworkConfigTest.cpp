@@ -122,10 +122,13 @@ TEST_F(NetworkFramesTest, FramesReportAFailureOnAClosedLink)
 namespace
 {
 
-// Plays a controller answering discovery on 127.0.0.1.
+// Plays a controller answering discovery on 127.0.0.1, on a port of its
+// own: the controllers' port may be held by a simulator running beside the
+// tests.
 class DiscoveryTest : public kv::test::TempHomeTest
 {
 protected:
+    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(responder.port()); }
     void answerOne()
     {
         std::uint16_t from = 0;
@@ -134,7 +137,7 @@ protected:
         EXPECT_EQ(got, Bytes(kDiscoveryDatagram.begin(), kDiscoveryDatagram.end()));
         responder.sendTo(from, Bytes{'K', 'V'});
     }
-    UdpPeer responder{kDiscoveryPort};
+    UdpPeer responder;
     ChartLink link;
 };
 
@@ -142,9 +145,9 @@ protected:
 
 TEST_F(DiscoveryTest, TheReplysSenderBecomesTheRemoteHost)
 {
-    ASSERT_TRUE(responder.bound()) << "UDP port 18180 on 127.0.0.1 is taken";
+    ASSERT_TRUE(responder.bound());
     link.setRemoteHost(QString());
-    EXPECT_EQ(link.Broadcast(QStringLiteral("127.0.0.1")), 1);
+    EXPECT_EQ(link.Broadcast(target()), 1);
     answerOne();
     // Taken although the link-open flag is clear and nobody polls.
     EXPECT_EQ(link.PortState(), 0);
@@ -174,9 +177,9 @@ TEST(Discovery, AnAddressThatEndsWithAPortIsAskedThere)
 
 TEST_F(DiscoveryTest, AnUnansweredDiscoveryStaysPendingAcrossASerialLink)
 {
-    ASSERT_TRUE(responder.bound()) << "UDP port 18180 on 127.0.0.1 is taken";
+    ASSERT_TRUE(responder.bound());
     link.setRemoteHost(QString());
-    EXPECT_EQ(link.Broadcast(QStringLiteral("127.0.0.1")), 1);
+    EXPECT_EQ(link.Broadcast(target()), 1);
     Bytes got;
     ASSERT_TRUE(responder.receive(got));
 
@@ -192,9 +195,9 @@ TEST_F(DiscoveryTest, AnUnansweredDiscoveryStaysPendingAcrossASerialLink)
 
 TEST_F(DiscoveryTest, AReplyAfterTheLinkChangedStillArrives)
 {
-    ASSERT_TRUE(responder.bound()) << "UDP port 18180 on 127.0.0.1 is taken";
+    ASSERT_TRUE(responder.bound());
     link.setRemoteHost(QString());
-    EXPECT_EQ(link.Broadcast(QStringLiteral("127.0.0.1")), 1);
+    EXPECT_EQ(link.Broadcast(target()), 1);
     std::uint16_t from = 0;
     Bytes got;
     ASSERT_TRUE(responder.receive(got, &from));
@@ -211,9 +214,9 @@ TEST_F(DiscoveryTest, AReplyAfterTheLinkChangedStillArrives)
 
 TEST_F(DiscoveryTest, APendingDiscoveryTakesTheFirstDatagramOfAUdpLink)
 {
-    ASSERT_TRUE(responder.bound()) << "UDP port 18180 on 127.0.0.1 is taken";
+    ASSERT_TRUE(responder.bound());
     link.setRemoteHost(QString());
-    link.Broadcast(QStringLiteral("127.0.0.1"));
+    link.Broadcast(target());
     Bytes got;
     ASSERT_TRUE(responder.receive(got));
 
