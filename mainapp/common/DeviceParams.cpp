@@ -1,9 +1,12 @@
 #include "DeviceParams.h"
 
 #include "App.h"
+#include "ImportedNumber.h"
 #include "NumberText.h"
 #include "ParamHold.h"
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
+#include "chartcontrol/link/LinkTypes.h"
 
 namespace kv::common
 {
@@ -22,6 +25,23 @@ template <typename F> void forEachNamedKey(const kv::chart::KVView38 &chart, F f
     }
 }
 
+// A parameter of a configuration file: a plain number its key holds (the
+// load-cell scale keeps its sign), taken at its dialog box's decimals;
+// anything else is refused and the program's copy stays.
+void importParam(App &app, std::int16_t key, const QString &name)
+{
+    const float inForce = app.chart->ReadConfig(kv::chart::CFG_CURR_VALUE, key);
+    const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);
+    const double least = key == kv::chart::CTRL_LC_SCALE ? -span.most : span.least;
+    const SettingRange range{"a value its controller parameter holds", least, span.most};
+    if (const auto v =
+            ImportedNumber(app.settings, kSection, name, range,
+                           inForce > kNoValue ? plainSingle(inForce) : QStringLiteral("no value")))
+        app.chart->SetConfig(
+            kv::chart::CFG_CURR_VALUE, key,
+            HeldParam(key, toSingle(*v), app.cfg.device_model, ParamBoxDecimals(key)));
+}
+
 } // namespace
 
 void LoadDeviceParams(App &app)
@@ -29,9 +49,10 @@ void LoadDeviceParams(App &app)
     if (!app.chart)
         return;
     forEachNamedKey(*app.chart, [&](std::int16_t key, const QString &name) {
-        // A configuration file without the parameter leaves the program's copy.
-        if (app.settings.importing() && !app.settings.fileHolds(kSection, name))
+        if (app.settings.importing()) {
+            importParam(app, key, name);
             return;
+        }
         const float stored = readSingle(
             app.settings.GetSettingEx(kAppSettings, kSection, name, QStringLiteral("-999999")));
         // A copy written by another build is taken as its key holds it.

@@ -23,6 +23,10 @@ namespace
 
 constexpr SettingRange kPort{"a network port", 1, 65535, true};
 constexpr SettingRange kTestSamples{"a number of samples", 1000, kv::chart::kMaxTestSamples, true};
+// Full scales of the roller and engine gauges: a speed gauge needs one above
+// 0; a speed in rpm of 0 takes the channel's upper bound.
+constexpr SettingRange kSpeedScale{"a full scale of speed", 1, 32767};
+constexpr SettingRange kRpmScale{"a full scale in rpm", 0, 100000};
 
 // A configuration file's test folder is taken only where it exists here.
 void loadTestFolder(App &app, SettingsIo &io)
@@ -42,9 +46,11 @@ void loadTestFolder(App &app, SettingsIo &io)
 void loadMain(App &app, SettingsIo &io)
 {
     SettingsState &c = app.cfg;
-    io.load("main", "dyno_name", "", c.dyno_name);
-    if (c.dyno_name.isEmpty())
-        c.dyno_name = "VU325";
+    if (!io.lacks("main", "dyno_name")) {
+        io.load("main", "dyno_name", "", c.dyno_name);
+        if (c.dyno_name.isEmpty())
+            c.dyno_name = "VU325";
+    }
     c.des_default = 1.01f;
     loadTestFolder(app, io);
     io.load("main", "firmware_ver", "", c.firmware_ver);
@@ -82,9 +88,9 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "arrange", "1", c.arrange);
     c.keep_gauges = readInteger(io.direct("main", "keep_gauges_window", "0"));
     io.load("main", "max_tests", "15", c.max_tests);
-    io.load("main", "max_speed", "300", c.max_speed);
-    io.load("main", "max_roller", "6000", c.max_roller);
-    io.load("main", "max_engine_rpm", "14000", c.max_engine_rpm);
+    io.load("main", "max_speed", "300", c.max_speed, &kSpeedScale);
+    io.load("main", "max_roller", "6000", c.max_roller, &kRpmScale);
+    io.load("main", "max_engine_rpm", "14000", c.max_engine_rpm, &kRpmScale);
     io.load("main", "vehicle_dyno", "1", c.vehicle_dyno);
     io.load("main", "hp_engine", "1", c.hp_engine);
     io.load("main", "torque_mode", "1", c.torque_mode);
@@ -97,8 +103,9 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "losses_method", "0", c.losses_method);
     io.loadChart("main", "group_colours", "0",
                  prop(&KVView38::GroupChannelColors, &KVView38::setGroupChannelColors));
-    if (!io.lacks("main", "PID_control_visible"))
-        app.frmMain.fraRelay_visible = readNumber(io.get("main", "PID_control_visible", "0")) != 0;
+    bool &relays = app.frmMain.fraRelay_visible;
+    if (const auto v = io.number("main", "PID_control_visible", "0", oneZero(relays)))
+        relays = *v != 0;
     io.load("main", "latest_folder", "1", c.latest_folder);
     c.overwrite_no_ask = 0;
     c.show_seq_status = readInteger(io.direct("sequencer", "ShowSequencerStatus", "1"));
@@ -150,11 +157,19 @@ void loadRecordToPrint(App &app, SettingsIo &io)
 // pattern.
 void loadPort(App &app, SettingsIo &io, const QString &key, int def, std::int16_t socket)
 {
-    if (io.lacks(QStringLiteral("TCP"), key))
+    const QString section = QStringLiteral("TCP");
+    if (io.lacks(section, key))
         return;
-    const int port = int(io.ranged(QStringLiteral("TCP"), key, def, kPort));
-    if (app.chart)
-        app.chart->setSocket(socket, std::int16_t(std::uint16_t(port)));
+    if (!app.settings.importing()) {
+        if (app.chart)
+            app.chart->setSocket(socket,
+                                 std::int16_t(std::uint16_t(io.ranged(section, key, def, kPort))));
+        return;
+    }
+    const int inForce = app.chart ? std::uint16_t(app.chart->Socket(socket)) : def;
+    if (const auto port = ImportedNumber(app.settings, section, key, kPort, plainInt(inForce));
+        port && app.chart)
+        app.chart->setSocket(socket, std::int16_t(std::uint16_t(*port)));
 }
 
 void loadLinks(App &app, SettingsIo &io)
@@ -162,8 +177,8 @@ void loadLinks(App &app, SettingsIo &io)
     SettingsState &c = app.cfg;
     MainWindowState &w = app.frmMain;
     io.load("COMMS", "Main_COMM", "1", c.main_comm);
-    if (!io.lacks("COMMS", "reconnect"))
-        w.mnReconnect_checked = readNumber(io.get("COMMS", "reconnect", "1")) != 0;
+    if (const auto v = io.number("COMMS", "reconnect", "1", oneZero(w.mnReconnect_checked)))
+        w.mnReconnect_checked = *v != 0;
     io.load("COMMS", "disable_connection_window", "0", c.disable_connection_window);
     runHook(app.hooks.MainEnumComs);
 
@@ -180,8 +195,8 @@ void loadLinks(App &app, SettingsIo &io)
     runHook(app.hooks.UpdateCOM0caption);
 
     w.mnDataSources_visible = readNumber(io.direct("COMMS", "enable_COMMs", "0")) != 0;
-    if (!io.lacks("main", "option")) {
-        const int option = readInteger(io.get("main", "option", "1"));
+    if (const auto v = io.number("main", "option", "1", plainInt(w.optX_selected))) {
+        const int option = toInteger(*v);
         w.optX_selected = (option < 1 || option > 3) ? 1 : option;
     }
 }
@@ -233,11 +248,13 @@ void loadMenu(App &app, SettingsIo &io)
     io.load("menu", "useclamp", "1", c.useclamp);
     io.loadChart("menu", "enable_cell", "1",
                  prop(&KVView38::AddLoadCell, &KVView38::setAddLoadCell));
-    io.load("menu", "language", "", c.language);
-    if (c.language.isEmpty())
-        runHook(app.hooks.ShowLanguageChooser);
-    if (c.language.isEmpty())
-        c.language = "English";
+    if (!io.lacks("menu", "language")) {
+        io.load("menu", "language", "", c.language);
+        if (c.language.isEmpty())
+            runHook(app.hooks.ShowLanguageChooser);
+        if (c.language.isEmpty())
+            c.language = "English";
+    }
     io.load("menu", "font", "", c.ui_font);
     app.frmMain.mnLosses_checked =
         io.loadChart("menu", "addlosses", "0", prop(&KVView38::AddLosses, &KVView38::setAddLosses))
@@ -254,9 +271,10 @@ void loadMenu(App &app, SettingsIo &io)
     io.load("menu", "unit_temp", "0", c.unit_temp);
     io.load("menu", "unit_pressure", "0", c.unit_pressure);
     io.load("menu", "unit_speed", "0", c.unit_speed);
-    for (int i = 0; i <= 14; ++i)
-        if (app.chart && !io.lacks("constants", QString::number(i)))
-            app.chart->setConstant(i, readSingle(io.get("constants", QString::number(i), "")));
+    for (int i = 0; i <= 14 && app.chart; ++i)
+        if (const auto v = io.number("constants", QString::number(i), "",
+                                     plainSingle(app.chart->Constant(std::int16_t(i)))))
+            app.chart->setConstant(i, toSingle(*v));
     io.load("menu", "channels", "0", c.enabled_channels);
 }
 
@@ -264,11 +282,12 @@ void loadColumnWidths(App &app, SettingsIo &io)
 {
     LoadColWidths(app);
     auto &widths = app.frmMain.grd_colwidth;
-    for (int i = 0; i < MainWindowState::kGridColumns; ++i) {
-        const int w = readInteger(
-            io.get("frmMain", "grd_colwidth" + QString::number(i), QString::number(widths[i])));
-        widths[i] = w < 30 ? 0 : w;
-    }
+    for (int i = 0; i < MainWindowState::kGridColumns; ++i)
+        if (const auto v = io.number("frmMain", "grd_colwidth" + QString::number(i),
+                                     QString::number(widths[i]), QString::number(widths[i]))) {
+            const int w = toInteger(*v);
+            widths[i] = w < 30 ? 0 : w;
+        }
     widths[38] = 0;
     widths[42] = 0;
 }

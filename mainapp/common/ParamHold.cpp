@@ -32,6 +32,27 @@ float HeldParam(std::int16_t key, float value, std::int16_t model, int decimals)
     return toSingle(HeldValue(key, value, decimals));
 }
 
+int ParamBoxDecimals(int key)
+{
+    using namespace kv::chart;
+    switch (key) {
+    case CTRL_KP:
+    case CTRL_TI:
+    case CTRL_TD:
+        return 2;
+    case CTRL_BRAKE_PANIC:
+    case CTRL_BRAKE_OFFSET:
+        return 1;
+    case CTRL_AIR_SPEED_MIN:
+    case CTRL_AIR_SPEED_MAX:
+    case CTRL_ABS_MIN_ROLLER:
+    case CTRL_ABS_MAX_ROLLER:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 SettingRange HeldWholeRange(int key, const char *meaning, double offset)
 {
     const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);

@@ -17,6 +17,10 @@ namespace kv::common
 // magnitude) and keys outside the table stay as given.
 float HeldParam(std::int16_t key, float value, std::int16_t model, int decimals = -1);
 
+// The decimals the configuration dialog's box of parameter `key` writes;
+// -1 (all) for a key it has no box for.
+int ParamBoxDecimals(int key);
+
 // What a field sending parameter `key` takes in whole numbers (`meaning`
 // names them in messages): what the key holds, less `offset`, which the
 // field adds before sending; never below 0 for a key that starts at 0.

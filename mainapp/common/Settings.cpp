@@ -2,6 +2,8 @@
 
 #include "FileText.h"
 
+#include "platform/QuotedText.h"
+
 #include <QFileInfo>
 
 namespace kv::common
@@ -10,6 +12,11 @@ namespace
 {
 
 const QString kSep = QStringLiteral("\t|");
+
+QString lookupKey(const QString &section, const QString &key)
+{
+    return (section + u'_' + key).toLower();
+}
 
 // The field before the next "|" (consumed), or all that remains.
 QString takeField(QString &rest)
@@ -57,15 +64,28 @@ bool Settings::beginImport()
         fail(QStringLiteral("Configuration file cannot be read"), error);
         return false;
     }
-    std::map<QString, QString> table;
+    std::map<QString, FileLine> table;
+    consulted_.clear();
+    unreadable_.clear();
+    refused_.clear();
     QString report;
-    for (QString rest : splitLines(text)) {
+    int number = 0;
+    for (const QString &line : splitLines(text)) {
+        ++number;
+        if (line.trimmed().isEmpty())
+            continue;
+        QString rest = line;
         rest.remove(u'\t');
+        // Application, section, key and value: three bars at least.
+        if (rest.count(u'|') < 3) {
+            unreadable_.insert(number);
+            continue;
+        }
         takeField(rest); // application: files of another application read the same
         const QString section = takeField(rest);
         const QString key = takeField(rest);
         const QString value = takeField(rest);
-        if (!table.emplace((section + u'_' + key).toLower(), value).second)
+        if (!table.emplace(lookupKey(section, key), FileLine{value, number}).second)
             report += key + QStringLiteral(": duplicate key, the first value is kept\r\n");
     }
     lookup_ = std::move(table);
@@ -73,6 +93,53 @@ bool Settings::beginImport()
     if (!report.isEmpty() && information_)
         information_(report);
     return true;
+}
+
+const Settings::FileLine *Settings::held(const QString &section, const QString &key) const
+{
+    if (!lookup_)
+        return nullptr;
+    const QString name = lookupKey(section, key);
+    const auto it = lookup_->find(name);
+    if (it == lookup_->end())
+        return nullptr;
+    consulted_.insert(name);
+    return &it->second;
+}
+
+void Settings::refuse(const QString &section, const QString &key, const QString &why)
+{
+    if (const FileLine *line = held(section, key))
+        refused_.emplace(line->line,
+                         QStringLiteral("Line %1 of the file: the setting %2/%3 = \"%4\" %5")
+                             .arg(QString::number(line->line), section, key,
+                                  kv::platform::QuotedStart(line->value), why));
+}
+
+bool Settings::refused(const QString &section, const QString &key) const
+{
+    const FileLine *line = held(section, key);
+    return line && refused_.count(line->line) != 0;
+}
+
+QStringList Settings::importReport() const
+{
+    std::map<int, QString> lines = refused_;
+    const auto unread = [&lines](int number) {
+        lines.emplace(
+            number,
+            QStringLiteral("Line %1 of the file holds no setting the program reads.").arg(number));
+    };
+    if (lookup_)
+        for (const auto &[name, line] : *lookup_)
+            if (!consulted_.count(name))
+                unread(line.line);
+    for (const int number : unreadable_)
+        unread(number);
+    QStringList report;
+    for (const auto &entry : lines)
+        report << entry.second;
+    return report;
 }
 
 bool Settings::SettingsEndFile()
@@ -93,15 +160,15 @@ bool Settings::SettingsEndFile()
 
 bool Settings::fileHolds(const QString &section, const QString &key) const
 {
-    return lookup_ && lookup_->count((section + u'_' + key).toLower()) != 0;
+    return held(section, key) != nullptr;
 }
 
 QString Settings::GetSettingEx(const QString &application, const QString &section,
                                const QString &key, const QString &defaultValue)
 {
     if (lookup_) {
-        const auto it = lookup_->find((section + u'_' + key).toLower());
-        return it == lookup_->end() ? defaultValue : it->second;
+        const FileLine *line = held(section, key);
+        return line ? line->value : defaultValue;
     }
     return store_.read(application, section, key, defaultValue);
 }
@@ -117,6 +184,8 @@ void Settings::SaveSettingEx(const QString &application, const QString &section,
                                    QStringLiteral("\r\n")));
         return;
     }
+    // A setting the program writes is one a file's line may name.
+    held(section, key);
     store_.write(application, section, key, value);
 }
 

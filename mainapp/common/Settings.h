@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace kv::common
 {
@@ -43,7 +44,8 @@ public:
 
     QString GetSettingEx(const QString &application, const QString &section, const QString &key,
                          const QString &defaultValue);
-    // While importing, writes reach the store (there is no file to take them).
+    // While importing, writes reach the store (there is no file to take them),
+    // and a line of the file naming the setting is no unknown line.
     void SaveSettingEx(const QString &application, const QString &section, const QString &key,
                        const QString &value);
 
@@ -52,6 +54,18 @@ public:
     bool importing() const { return lookup_.has_value(); }
     // True while importing a file that holds `key` of `section`.
     bool fileHolds(const QString &section, const QString &key) const;
+    // While importing: the value of `key` of `section` is refused, `why`
+    // ("is not a plain number: 6 stays.") telling the operator why; the
+    // message names the file's line.
+    void refuse(const QString &section, const QString &key, const QString &why);
+    // While importing: true when the file holds `key` of `section` and its
+    // value was refused.
+    bool refused(const QString &section, const QString &key) const;
+    // While importing: one message per refused value, and per line that is
+    // no setting the import read or the program writes, in the file's order.
+    QStringList importReport() const;
+    // While importing: true once a line of the file was read as a setting.
+    bool importReadASetting() const { return !consulted_.empty(); }
     QString cfg_path() const { return cfg_path_; }
 
 private:
@@ -61,8 +75,19 @@ private:
     SettingsStore &store_;
     bool redirecting_ = false;
     QString cfg_path_;
-    // The import table, by lower-case lookup key (section "_" key).
-    std::optional<std::map<QString, QString>> lookup_;
+    struct FileLine {
+        QString value;
+        int line; // 1 for the file's first
+    };
+    const FileLine *held(const QString &section, const QString &key) const;
+
+    // The import table, by lower-case lookup key (section "_" key); the
+    // keys the import looked up; the lines that are no setting, and the
+    // refusals, by line.
+    std::optional<std::map<QString, FileLine>> lookup_;
+    mutable std::set<QString> consulted_;
+    std::set<int> unreadable_;
+    std::map<int, QString> refused_;
     std::unique_ptr<QSaveFile> export_;
     Notify information_;
     Notify error_;

@@ -4,9 +4,11 @@
 
 #include "App.h"
 #include "ChartProperty.h"
+#include "ImportedNumber.h"
 #include "NumberText.h"
 #include "SettingRangeText.h"
 
+#include <optional>
 #include <type_traits>
 
 namespace kv::common
@@ -32,42 +34,59 @@ public:
         return app_.settings.importing() && !app_.settings.fileHolds(section, key);
     }
 
+    // A setting into `field`. On import a number is taken only when it is
+    // plain and within what `field` holds, and within `range` when given.
     template <typename T>
-    void load(const QString &section, const QString &key, const QString &def, T &field)
+    void load(const QString &section, const QString &key, const QString &def, T &field,
+              const SettingRange *range = nullptr)
     {
         if (lacks(section, key))
             return;
-        const QString text = get(section, key, def);
-        if constexpr (std::is_same_v<T, QString>)
-            field = text;
-        else if constexpr (std::is_same_v<T, float>)
-            field = readSingle(text);
-        else if constexpr (std::is_same_v<T, std::int32_t>)
-            field = readLong(text);
-        else
-            field = readInteger(text);
+        if constexpr (std::is_same_v<T, QString>) {
+            field = get(section, key, def);
+        } else if (app_.settings.importing()) {
+            imported(section, key, range ? *range : heldBy<T>(), field);
+        } else {
+            const QString text = get(section, key, def);
+            if constexpr (std::is_same_v<T, float>)
+                field = readSingle(text);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                field = readLong(text);
+            else
+                field = readInteger(text);
+        }
+    }
+
+    // The number of a setting: on import the file's, when it holds a plain
+    // one (nothing when it lacks the setting or its value is refused, and
+    // `inForce` stays); otherwise the stored one by the leading-number rule.
+    std::optional<double> number(const QString &section, const QString &key, const QString &def,
+                                 const QString &inForce)
+    {
+        if (app_.settings.importing())
+            return ImportedNumber(app_.settings, section, key, kSingleHeld, inForce);
+        return readNumber(get(section, key, def));
     }
 
     // A number within `range`; anything else is refused with a message that
     // names the setting, and `def` is used.
     double ranged(const QString &section, const QString &key, double def, const SettingRange &range)
     {
-        return WithinRange(app_, section + QLatin1Char('/') + key, get(section, key, plainDouble(def)),
-                           def, range);
+        return WithinRange(app_, section + QLatin1Char('/') + key,
+                           get(section, key, plainDouble(def)), def, range);
     }
+    // The same into `field`; on import a value outside `range` is refused
+    // and `field` keeps the value in force.
     template <typename T>
     void loadRanged(const QString &section, const QString &key, double def,
                     const SettingRange &range, T &field)
     {
         if (lacks(section, key))
             return;
-        const double v = ranged(section, key, def, range);
-        if constexpr (std::is_same_v<T, float>)
-            field = toSingle(v);
-        else if constexpr (std::is_same_v<T, std::int32_t>)
-            field = toLong(v);
+        if (app_.settings.importing())
+            imported(section, key, range, field);
         else
-            field = toInteger(v);
+            take(ranged(section, key, def, range), field);
     }
 
     // Sets a chart property from a number and answers the property's value
@@ -75,6 +94,8 @@ public:
     QVariant loadChart(const QString &section, const QString &key, const QString &def,
                        const ChartProperty &property)
     {
+        if (app_.settings.importing())
+            return importChart(section, key, def, property);
         const double v = readNumber(get(section, key, def));
         if (!app_.chart)
             return v;
@@ -125,6 +146,52 @@ public:
     }
 
 private:
+    template <typename T> static constexpr const SettingRange &heldBy()
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return kSingleHeld;
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+            return kLongHeld;
+        else
+            return kIntegerHeld;
+    }
+    template <typename T> static void take(double v, T &field)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            field = toSingle(v);
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+            field = toLong(v);
+        else
+            field = toInteger(v);
+    }
+    template <typename T> static QString inForce(T v)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return plainSingle(v);
+        else
+            return plainInt(v);
+    }
+    template <typename T>
+    void imported(const QString &section, const QString &key, const SettingRange &range, T &field)
+    {
+        if (const std::optional<double> v =
+                ImportedNumber(app_.settings, section, key, range, inForce(field)))
+            take(*v, field);
+    }
+    QVariant importChart(const QString &section, const QString &key, const QString &def,
+                         const ChartProperty &property)
+    {
+        const QString was = app_.chart ? plainVariant(property.get(*app_.chart)) : QString();
+        const std::optional<double> v =
+            ImportedNumber(app_.settings, section, key, kSingleHeld, was);
+        if (!app_.chart)
+            return v.value_or(readNumber(def));
+        if (v && !property.set(*app_.chart, *v))
+            app_.settings.refuse(
+                section, key, QStringLiteral("is not a value the chart takes: %1 stays.").arg(was));
+        return property.get(*app_.chart);
+    }
+
     App &app_;
 };
 

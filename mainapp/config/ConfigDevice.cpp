@@ -8,6 +8,7 @@
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/MainHelpers.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/link/ConfigKeyTable.h"
@@ -161,17 +162,23 @@ void frmConfiguration::cmdSendTeeth_Click()
     dialogs_.information(text(193, QStringLiteral("Teeth set-up sent.")), {}, this);
 }
 
-const std::array<frmConfiguration::ParamField, 9> frmConfiguration::kParamFields{{
-    {&frmConfiguration::txtP, CTRL_KP, 2},
-    {&frmConfiguration::txtI, CTRL_TI, 2},
-    {&frmConfiguration::txtD, CTRL_TD, 2},
-    {&frmConfiguration::txtAirSpeedMin, CTRL_AIR_SPEED_MIN, 0},
-    {&frmConfiguration::txtAirSpeedMax, CTRL_AIR_SPEED_MAX, 0},
-    {&frmConfiguration::txtMinAbsRpm, CTRL_ABS_MIN_ROLLER, 0},
-    {&frmConfiguration::txtMaxAbsRPM, CTRL_ABS_MAX_ROLLER, 0},
-    {&frmConfiguration::txtBrakePanic, CTRL_BRAKE_PANIC, 1},
-    {&frmConfiguration::txtBrakeOffset, CTRL_BRAKE_OFFSET, 1},
-}};
+const std::array<frmConfiguration::ParamField, 9> frmConfiguration::kParamFields = [] {
+    using kv::common::ParamBoxDecimals;
+    const auto field = [](QLineEdit *frmConfiguration::*box, std::int16_t key) {
+        return ParamField{box, key, ParamBoxDecimals(key)};
+    };
+    return std::array<ParamField, 9>{
+        field(&frmConfiguration::txtP, CTRL_KP),
+        field(&frmConfiguration::txtI, CTRL_TI),
+        field(&frmConfiguration::txtD, CTRL_TD),
+        field(&frmConfiguration::txtAirSpeedMin, CTRL_AIR_SPEED_MIN),
+        field(&frmConfiguration::txtAirSpeedMax, CTRL_AIR_SPEED_MAX),
+        field(&frmConfiguration::txtMinAbsRpm, CTRL_ABS_MIN_ROLLER),
+        field(&frmConfiguration::txtMaxAbsRPM, CTRL_ABS_MAX_ROLLER),
+        field(&frmConfiguration::txtBrakePanic, CTRL_BRAKE_PANIC),
+        field(&frmConfiguration::txtBrakeOffset, CTRL_BRAKE_OFFSET),
+    };
+}();
 
 void frmConfiguration::sendParamField(const ParamField &f)
 {

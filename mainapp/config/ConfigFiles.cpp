@@ -122,33 +122,43 @@ void frmConfiguration::cmdCargar_Click()
     txtPrescaler->setText(QString::number(c.prescaler));
     txtLoadCell_zero->setText(kv::common::plainSingle(c.lcell_zero));
     txtLoadCell_scale->setText(kv::common::plainSingle(c.lcell_scale));
-    // The controller is sent only what the file carries.
-    if (s.fileHolds(QStringLiteral("cell"), QStringLiteral("zero")) ||
-        s.fileHolds(QStringLiteral("cell"), QStringLiteral("scale")))
+    // The controller is sent only what the file carries and the import took.
+    const auto took = [&s](const char *section, const char *key) {
+        return s.fileHolds(QLatin1String(section), QLatin1String(key)) &&
+               !s.refused(QLatin1String(section), QLatin1String(key));
+    };
+    if (took("cell", "zero") || took("cell", "scale"))
         SendLoadCellCal();
-    if (s.fileHolds(QStringLiteral("main"), QStringLiteral("teeth")))
+    if (took("main", "teeth"))
         SendTeethCount();
     if (c.device_model > 3 && app_.chart) {
+        // Every parameter the file carries and the import took.
         std::int16_t all = 0;
         kv::chart::KVView38 &chart = *app_.chart;
-        link_.ResendConfig(all, [&s, &chart](std::int16_t key) {
+        const QString section = QStringLiteral("KVX_data");
+        link_.ResendConfig(all, [&s, &chart, &section](std::int16_t key) {
             const QString name = chart.GetConfigName(key);
-            return !name.isEmpty() && s.fileHolds(QStringLiteral("KVX_data"), name);
+            return !name.isEmpty() && s.fileHolds(section, name) && !s.refused(section, name);
         });
     }
     Form_Load();
-    s.SettingsEndFile();
     const QString linkNote = hooks_.LinkRead ? hooks_.LinkRead(linkInFile) : QString();
     // What it took is in the store too, the selected profile included: the
     // next OK and the next start read them there.
     SaveDynoData(0);
     kv::common::runHook(hooks_.SaveSettings);
+    const QStringList refused = s.importReport();
+    const bool tookASetting = s.importReadASetting();
+    s.SettingsEndFile();
     if (hooks_.ReloadPIDConfiguration)
         hooks_.ReloadPIDConfiguration();
-    QString told = linkInFile ? QStringLiteral("The file holds a controller link: it is now the "
-                                               "link to the controller.")
-                              : QStringLiteral("The file holds no controller link: the link to "
-                                               "the controller stays as it was.");
+    if (!refused.isEmpty())
+        dialogs_.warning(refused.join(u'\n'), QStringLiteral("Configuration"), this);
+    QString told = !tookASetting ? QStringLiteral("The file holds no setting: nothing was changed.")
+                   : linkInFile  ? QStringLiteral("The file holds a controller link: the program "
+                                                   "connects through it from its next start.")
+                                 : QStringLiteral("The file holds no controller link: the link to "
+                                                   "the controller stays as it was.");
     if (!linkNote.isEmpty())
         told += u' ' + linkNote;
     dialogs_.information(told, QStringLiteral("Configuration"), this);
@@ -167,11 +177,17 @@ bool frmConfiguration::holdsLink(const kv::common::Settings &s)
 void frmConfiguration::storeImportedConstants()
 {
     kv::common::Settings &s = app_.settings;
-    for (int i = 0; i < kConstants; ++i)
-        for (const QString &key : {QString::number(i), QStringLiteral("desc") + QString::number(i)})
-            if (s.fileHolds(kSection, key))
-                app_.store.write(kAppSettings, kSection, key,
-                                 s.GetSettingEx(kAppSettings, kSection, key, {}));
+    for (int i = 0; i < kConstants; ++i) {
+        const QString value = QString::number(i);
+        const QString desc = QStringLiteral("desc") + value;
+        // A refused number leaves the stored one as it was.
+        if (s.fileHolds(kSection, value) && !s.refused(kSection, value))
+            app_.store.write(kAppSettings, kSection, value,
+                             s.GetSettingEx(kAppSettings, kSection, value, {}));
+        if (s.fileHolds(kSection, desc))
+            app_.store.write(kAppSettings, kSection, desc,
+                             s.GetSettingEx(kAppSettings, kSection, desc, {}));
+    }
 }
 
 void frmConfiguration::cmdReset_Click()

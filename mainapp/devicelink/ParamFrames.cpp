@@ -354,9 +354,12 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
             QLatin1Char('\t') + fitted(QStringLiteral(" KVx"), 9) + QLatin1Char('\t') +
             fitted(QStringLiteral(" PC"), 9) + QLatin1Char('\t') + QStringLiteral("Diff"));
     const std::int16_t model = app_.cfg.device_model;
+    // All of them (an imported configuration) go out whatever the key's
+    // level, as the dialog sends them; differences only up to the model's.
+    const bool everyLevel = onlyDiffs == 0;
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
         const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
-        if (level <= 0 || level > model || (only && !only(key)))
+        if (level <= 0 || (!everyLevel && level > model) || (only && !only(key)))
             continue;
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
         const float program = controllerValue(key);

@@ -1,7 +1,6 @@
 #include "ConfigFixture.h"
 
 #include "mainapp/common/FileText.h"
-#include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingsState.h"
 
 #include "chartcontrol/link/LinkTypes.h"
@@ -12,7 +11,6 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <functional>
 #include <map>
 
 namespace kv::config::test
@@ -169,9 +167,11 @@ TEST_F(FilesTest, ImportTakesTheFilesControllerLinkAndSaysSo)
          cfgLine("COMMS", "Main_COMM", "0") + "\r\n" + cfgLine("TCP", "RemoteHost", "192.168.7.9") +
              "\r\n" + cfgLine("TCP", "TCP_port", "5001"),
          "192.168.7.9", 5001, 0,
-         "The file holds a controller link: it is now the link to the controller."},
+         "The file holds a controller link: the program connects through it from its next "
+         "start."},
         {"a port", cfgLine("COMMS", "Main_COMM", "7"), "10.1.2.3", 4000, 7,
-         "The file holds a controller link: it is now the link to the controller."},
+         "The file holds a controller link: the program connects through it from its next "
+         "start."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,27 +204,23 @@ TEST_F(FilesTest, ImportTakesTheFilesControllerLinkAndSaysSo)
 }
 
 // A value outside what its setting can mean is refused with a message that
-// names it; the setting keeps its default and the rest of the file is read.
+// names its line; the setting keeps the value in force (not its default)
+// and the rest of the file is read.
 TEST_F(FilesTest, ImportRefusesAValueOutsideItsSettingWithAMessage)
 {
     // A megabyte of digits: the message quotes only its start.
     const std::string huge(1 << 20, '9');
     const struct {
         const char *section, *key, *value;
-        double taken;
-        std::function<double(const kv::common::SettingsState &)> field;
-    } cases[] = {
-        {"main", "max_test", "2147483647", 5000, [](auto &c) { return c.max_test_samples; }},
-        {"main", "max_test", "-2147483648", 5000, [](auto &c) { return c.max_test_samples; }},
-        {"main", "max_test", "0", 5000, [](auto &c) { return c.max_test_samples; }},
-        {"main", "diameter", "1e30", 325, [](auto &c) { return c.roller_diameter; }},
-        {"main", "diameter", "-1e30", 325, [](auto &c) { return c.roller_diameter; }},
-        {"main", "ratio", "1e30", 0, [](auto &c) { return c.rpm_ratio; }},
-        {"main", "ratio", "-1e30", 0, [](auto &c) { return c.rpm_ratio; }},
-        {"main", "ratio", huge.c_str(), 0, [](auto &c) { return c.rpm_ratio; }},
+        const char *inForce;
+    } lines[] = {
+        {"main", "max_test", "2147483647", "6000"}, {"main", "max_test", "-2147483648", "6000"},
+        {"main", "max_test", "0", "6000"},          {"main", "diameter", "1e30", "400"},
+        {"main", "diameter", "-1e30", "400"},       {"main", "ratio", "1e30", "2.5"},
+        {"main", "ratio", "-1e30", "2.5"},          {"main", "ratio", huge.c_str(), "2.5"},
     };
     auto dlg = open();
-    for (const auto &c : cases) {
+    for (const auto &c : lines) {
         const QString value = QString::fromLatin1(c.value);
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + value.left(40).toStdString());
         const QString path = file("import.cfg");
@@ -236,19 +232,33 @@ TEST_F(FilesTest, ImportRefusesAValueOutsideItsSettingWithAMessage)
         f.close();
         app.cfg.max_speed = 100;
         app.cfg.max_roller = 100;
-        warnings.clear();
+        app.cfg.max_test_samples = 6000;
+        app.cfg.roller_diameter = 400;
+        app.cfg.rpm_ratio = 2.5f; // the ratio is the controller parameter's
+        link.SetParamLocal(kv::chart::CTRL_RATIO, 2.5f);
+        asked.clear();
         this->path(path);
         dlg->cmdCargar_Click();
-        EXPECT_DOUBLE_EQ(c.field(app.cfg), c.taken);
+        EXPECT_EQ(app.cfg.max_test_samples, 6000);
+        EXPECT_FLOAT_EQ(app.cfg.roller_diameter, 400);
+        EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 2.5f);
         EXPECT_EQ(app.cfg.max_speed, 222) << "the lines around it are read";
         EXPECT_EQ(app.cfg.max_roller, 5000);
-        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        QStringList texts;
+        for (const Dialogs::Request &r : asked)
+            texts << r.text;
+        // The file chooser, the refusal, the closing word.
+        ASSERT_EQ(asked.size(), 3u) << texts.join("\n|").toStdString();
+        ASSERT_EQ(asked[1].kind, Dialogs::Kind::Warning);
+        const QString warned = asked[1].text;
         const QString shown = value.size() <= 40 ? value : value.left(40) + "...";
-        EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("The setting %1/%2 = \"%3\" is not ")
-                                               .arg(c.section, c.key, shown)))
-            << warnings[0].left(200).toStdString();
-        EXPECT_TRUE(warnings[0].endsWith(": " + kv::common::plainDouble(c.taken) + " is used."))
-            << warnings[0].left(200).toStdString();
+        EXPECT_TRUE(warned.startsWith(
+            QStringLiteral("Line 2 of the file: the setting %1/%2 = \"%3\" is not ")
+                .arg(c.section, c.key, shown)))
+            << warned.left(200).toStdString();
+        EXPECT_TRUE(warned.endsWith(QStringLiteral(": %1 stays.").arg(c.inForce)))
+            << warned.left(200).toStdString();
+        EXPECT_FALSE(warned.contains('\n'));
     }
 }
 

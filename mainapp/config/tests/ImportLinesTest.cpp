@@ -1,0 +1,248 @@
+// A configuration file read line by line on a bench whose controller is on
+// a real port (a pseudo-terminal): what each line takes, in force, in the
+// store, in the dialog and on the wire, and what it refuses.
+#include "CfgLines.h"
+#include "ConfigFixture.h"
+
+#include "BenchSimHarness.h"
+
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
+
+#include "chartcontrol/link/ConfigKeyTable.h"
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+#include <map>
+
+namespace kv::config::test
+{
+namespace
+{
+
+using namespace kv::chart;
+
+class ImportLinesTest : public ConfigTest
+{
+protected:
+    void SetUp() override
+    {
+        app.cfg.auto_model = 0;
+        app.cfg.device_model = 5;
+        app.cfg.prescaler = 1;
+        app.cfg.firmware_ver = 5;
+        chart.setOffsetY(0.9f);
+        // The controller's frame was read: the program's copy and the
+        // controller's values of every stored key.
+        for (int key = kFirstConfigKey; key <= kLastConfigKey; ++key) {
+            if (ConfigKeyTable(key).level <= 0 || key == CTRL_CONFIG_CRC)
+                continue;
+            const float v =
+                float(HeldValue(key, HeldSpan(key).most / 3, kv::common::ParamBoxDecimals(key)));
+            report(key, v);
+        }
+        // The parameters the program keeps beside its settings agree with them.
+        const kv::common::SettingsState &c = app.cfg;
+        report(CTRL_LC_ZERO, c.lcell_zero);
+        report(CTRL_LC_SCALE, c.lcell_scale);
+        report(CTRL_TEETH, c.roller_teeth);
+        report(CTRL_PRESCALER, 1);
+        report(CTRL_TEETH2, 0);
+        report(CTRL_RATIO, 2.5f);
+        report(CTRL_RATIO2, 2.5f);
+        kv::benchsim::Config config;
+        config.model = 5;
+        config.switches.idleChatter = false;
+        sim = kv::test::BenchSimHarness::onPty(7, config);
+        ASSERT_EQ(chart.PortOpen(7), 1);
+        link.state.link.port_open = true;
+        dlg = open();
+        exportTo(baseline);
+        sim->pump();
+        sim->sim().clearReceived();
+    }
+    // The program's copy and the controller's value of `key`.
+    void report(int key, float v)
+    {
+        chart.SetConfig(CFG_CURR_VALUE, std::int16_t(key), v);
+        chart.SetConfig(CFG_TEMP_VALUE, std::int16_t(key), v);
+    }
+    QString file(const QString &name) const
+    {
+        return QDir(QString::fromStdString(home.root())).filePath(name);
+    }
+    void exportTo(const QString &path)
+    {
+        this->path(path);
+        dlg->cmdSave_Click();
+    }
+    // Imports `lines`; the text of the warning it showed ("" for none).
+    QString import(const std::vector<CfgLine> &lines)
+    {
+        writeCfg(file("import.cfg"), lines);
+        asked.clear();
+        this->path(file("import.cfg"));
+        dlg->cmdCargar_Click();
+        QString warned;
+        for (const Dialogs::Request &r : asked)
+            if (r.kind == Dialogs::Kind::Warning)
+                warned += r.text;
+        return warned;
+    }
+    // The parameter frames the controller received since the last call, by
+    // key: the last raw value of each.
+    std::map<int, int> framesReceived()
+    {
+        sim->pump();
+        const kv::benchsim::Bytes bytes = sim->receivedBytes();
+        sim->sim().clearReceived();
+        std::map<int, int> frames;
+        for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+            if (bytes[i] >= 0xC0 && XorChecksum(&bytes[i], 3) == bytes[i + 3]) {
+                frames[bytes[i]] = bytes[i + 1] | bytes[i + 2] << 8;
+                i += 3;
+            }
+        return frames;
+    }
+    std::vector<CfgLine> exported()
+    {
+        exportTo(file("after.cfg"));
+        return readCfg(file("after.cfg"));
+    }
+
+    const QString baseline = file("baseline.cfg");
+    std::unique_ptr<kv::test::BenchSimHarness> sim;
+    std::unique_ptr<frmConfiguration> dlg;
+};
+
+TEST_F(ImportLinesTest, EveryNumberALineSpoilsIsRefusedByItsLineAndNothingChanges)
+{
+    const std::vector<CfgLine> before = readCfg(baseline);
+    const std::vector<CfgLine> numbers = numberLines(before);
+    ASSERT_GT(numbers.size(), 150u);
+    for (const Spoiled &spoiled : spoiledValues()) {
+        SCOPED_TRACE(spoiled.name);
+        expectEachLineRefused(import(withValues(numbers, spoiled.value)), numbers);
+        EXPECT_EQ(changedLines(before, exported()), "") << "nothing in force changed";
+        EXPECT_TRUE(framesReceived().empty()) << "the controller is sent nothing";
+    }
+}
+
+// Each number the export wrote, imported as written: taken without a word,
+// and every controller parameter goes out as the dialog sends it, whatever
+// its level (the emergency-stop brake, the second gains and the options
+// are stored from model 6).
+TEST_F(ImportLinesTest, EveryPlainNumberIsTakenAndEveryParameterGoesOut)
+{
+    const std::vector<CfgLine> before = readCfg(baseline);
+    EXPECT_EQ(import(withValues(numberLines(before),
+                                [](const QString &v) { return "  " + v.trimmed() + " "; }))
+                  .toStdString(),
+              "");
+    const std::map<int, int> frames = framesReceived();
+    for (int key = kFirstConfigKey; key <= kLastConfigKey; ++key) {
+        if (ConfigKeyTable(key).level <= 0 || key == CTRL_CONFIG_CRC)
+            continue;
+        SCOPED_TRACE(ConfigName(key));
+        ASSERT_TRUE(frames.count(key)) << key;
+        EXPECT_EQ(frames.at(key), RawParameterValue(key, link.ReadParam(std::int16_t(key))));
+    }
+    EXPECT_EQ(changedLines(before, exported()), "");
+}
+
+// Changed values: taken at the decimals of the dialog's boxes (what the box
+// shows is what is stored and sent); the lines the file lacks change nothing.
+TEST_F(ImportLinesTest, ChangedValuesAreInForceStoredShownAndSentAsTheBoxWritesThem)
+{
+    const std::vector<CfgLine> before = readCfg(baseline);
+    const struct {
+        const char *section, *key, *value, *exported;
+        int controllerKey, raw;
+    } cases[] = {
+        {"main", "inertia", "5.5", " 5.5", 0, 0},
+        {"main", "max_roller", " 9000", " 9000", 0, 0},
+        {"KVX_data", "TD", ".7", " .7", CTRL_TD, 179},
+        {"KVX_data", "Brake Offset", "5", " 5", CTRL_BRAKE_OFFSET, 51},
+        {"KVX_data", "Brake Panic", "10", " 10", CTRL_BRAKE_PANIC, 102},
+        {"KVX_data", "KP2", "1.5", " 1.5", CTRL_KP2, 384},
+        {"KVX_data", "KVx options", "3", " 3", CTRL_KVX_OPTIONS, 3},
+    };
+    std::vector<CfgLine> lines;
+    for (const auto &c : cases)
+        lines.push_back({c.section, c.key, c.value});
+    EXPECT_EQ(import(lines).toStdString(), "");
+    const std::map<int, int> frames = framesReceived();
+    std::vector<CfgLine> expected = before;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.controllerKey != 0) {
+            ASSERT_TRUE(frames.count(c.controllerKey));
+            EXPECT_EQ(frames.at(c.controllerKey), c.raw);
+        }
+        for (CfgLine &l : expected)
+            if (l.section == c.section && l.key == c.key)
+                l.value = c.exported;
+        EXPECT_EQ(stored(c.section, c.key), c.exported);
+    }
+    // The selected profile follows the inertia in force.
+    for (CfgLine &l : expected)
+        if (l.section == "dyno1" && l.key == "inertia")
+            l.value = "5.5";
+    EXPECT_EQ(frames.size(), 5u) << "only the file's parameters go out";
+    EXPECT_EQ(changedLines(expected, exported()), "");
+    EXPECT_FLOAT_EQ(app.cfg.roller_inertia, 5.5f);
+    EXPECT_EQ(app.cfg.max_roller, 9000);
+    EXPECT_FLOAT_EQ(link.ReadParam(CTRL_TD), 0.7f);
+    EXPECT_FLOAT_EQ(link.ReadParam(CTRL_BRAKE_PANIC), 10);
+    EXPECT_EQ(dlg->txtInercia->text(), "5.5");
+    EXPECT_EQ(dlg->txtMaxRoller->text(), "9000");
+    EXPECT_EQ(dlg->txtD->text(), "0.70");
+    EXPECT_EQ(dlg->txtBrakeOffset->text(), "5.0");
+    EXPECT_EQ(dlg->txtBrakePanic->text(), "10.0");
+}
+
+// Lines that are no setting the import reads are named; a file of nothing
+// else (or of nothing) says so and changes nothing.
+TEST_F(ImportLinesTest, LinesThatAreNoSettingAreNamedAndAFileOfNoneSaysSo)
+{
+    writeCfg(file("import.cfg"), {{"main", "no_such_key", " 5"}});
+    QFile f(file("import.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("not a setting at all\r\n\r\nkv1_38\t|main\t|max_speed\t| 222\r\n");
+    f.close();
+    asked.clear();
+    path(file("import.cfg"));
+    dlg->cmdCargar_Click();
+    QStringList texts;
+    for (const Dialogs::Request &r : asked)
+        texts << r.text;
+    // The file chooser, the lines named, the closing word.
+    ASSERT_EQ(asked.size(), 3u) << texts.join("\n|").toStdString();
+    EXPECT_EQ(asked[1].kind, Dialogs::Kind::Warning);
+    EXPECT_EQ(asked[1].text.toStdString(),
+              "Line 1 of the file holds no setting the program reads.\n"
+              "Line 2 of the file holds no setting the program reads.");
+    EXPECT_EQ(app.cfg.max_speed, 222);
+
+    for (const QByteArray &text : {QByteArray(), QByteArray("kv1_38\t|main\t|nothing\t|1\r\n")}) {
+        QFile empty(file("empty.cfg"));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        empty.write(text);
+        empty.close();
+        app.cfg.max_speed = 300;
+        exportTo(baseline);
+        const std::vector<CfgLine> was = readCfg(baseline);
+        asked.clear();
+        path(file("empty.cfg"));
+        dlg->cmdCargar_Click();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().kind, Dialogs::Kind::Information);
+        EXPECT_EQ(asked.back().text, "The file holds no setting: nothing was changed.");
+        EXPECT_EQ(changedLines(was, exported()), "");
+    }
+}
+
+} // namespace
+} // namespace kv::config::test
