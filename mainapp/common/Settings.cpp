@@ -70,17 +70,13 @@ bool Settings::beginImport()
     refused_.clear();
     QString report;
     int number = 0;
-    for (const QString &line : splitLines(text)) {
+    for (QString rest : splitLines(text)) {
         ++number;
-        if (line.trimmed().isEmpty())
-            continue;
-        QString rest = line;
-        rest.remove(u'\t');
-        // Application, section, key and value: three bars at least.
-        if (rest.count(u'|') < 3) {
+        // Application, section, key and value need three bars; a line short of
+        // them is still entered as it reads, and named in the report.
+        if (!rest.trimmed().isEmpty() && rest.count(u'|') < 3)
             unreadable_.insert(number);
-            continue;
-        }
+        rest.remove(u'\t');
         takeField(rest); // application: files of another application read the same
         const QString section = takeField(rest);
         const QString key = takeField(rest);
@@ -132,7 +128,7 @@ QStringList Settings::importReport() const
     };
     if (lookup_)
         for (const auto &[name, line] : *lookup_)
-            if (!consulted_.count(name))
+            if (!consulted_.count(name) && name != QLatin1String("_"))
                 unread(line.line);
     for (const int number : unreadable_)
         unread(number);

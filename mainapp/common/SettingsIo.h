@@ -47,13 +47,7 @@ public:
         } else if (app_.settings.importing()) {
             imported(section, key, range ? *range : heldBy<T>(), field);
         } else {
-            const QString text = get(section, key, def);
-            if constexpr (std::is_same_v<T, float>)
-                field = readSingle(text);
-            else if constexpr (std::is_same_v<T, std::int32_t>)
-                field = readLong(text);
-            else
-                field = readInteger(text);
+            take(readNumber(get(section, key, def)), field);
         }
     }
 

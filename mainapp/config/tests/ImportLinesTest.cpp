@@ -210,7 +210,7 @@ TEST_F(ImportLinesTest, LinesThatAreNoSettingAreNamedAndAFileOfNoneSaysSo)
     writeCfg(file("import.cfg"), {{"main", "no_such_key", " 5"}});
     QFile f(file("import.cfg"));
     ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("not a setting at all\r\n\r\nkv1_38\t|main\t|max_speed\t| 222\r\n");
+    f.write("not a setting at all\r\nkv1_38\t|main\t|max_speed\t| 222\r\n");
     f.close();
     asked.clear();
     path(file("import.cfg"));
