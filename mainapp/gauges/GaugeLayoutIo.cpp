@@ -75,10 +75,18 @@ void frmGauge::CargarGauges()
                     kAppSettings, mode, QLatin1String(kindName(kind)) + QString::number(i), {});
                 !value.isEmpty())
                 CargarBox(value, kind, member++);
-    ApplyStyle(kv::common::toInteger(readLayoutNumber(
-        s.GetSettingEx(kAppSettings, mode, QStringLiteral("style"), QStringLiteral("0")))));
-    background = s.GetSettingEx(kAppSettings, mode, QStringLiteral("background"), {});
-    bitmap = s.GetSettingEx(kAppSettings, mode, QStringLiteral("bitmap"), {});
+    // A configuration file changes only what it holds.
+    const auto held = [&s, this](const QString &key) {
+        return !s.importing() || s.fileHolds(mode, key);
+    };
+    ApplyStyle(held(QStringLiteral("style"))
+                   ? kv::common::toInteger(readLayoutNumber(s.GetSettingEx(
+                         kAppSettings, mode, QStringLiteral("style"), QStringLiteral("0"))))
+                   : style);
+    if (held(QStringLiteral("background")))
+        background = s.GetSettingEx(kAppSettings, mode, QStringLiteral("background"), {});
+    if (held(QStringLiteral("bitmap")))
+        bitmap = s.GetSettingEx(kAppSettings, mode, QStringLiteral("bitmap"), {});
     ApplyBackground();
 }
 

@@ -145,9 +145,7 @@ QString SimulatedBench::linkRead(kv::common::App &app, bool fromFile)
         return {};
     chosen_ = chosen_ || fromFile;
     pointLinkAt(app);
-    return fromFile ? QStringLiteral("The program connects through it from its next start; "
-                                     "until then the simulated bench answers.")
-                    : QString();
+    return fromFile ? QStringLiteral("Until then the simulated bench answers.") : QString();
 }
 
 void SimulatedBench::SaveChosenSettings(kv::common::App &app, SimulatedBench *bench)

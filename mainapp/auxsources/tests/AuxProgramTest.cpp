@@ -154,7 +154,7 @@ TEST_F(AuxProgramTest, TheStationWindowReadsHashLinesWithoutTheRest)
     EXPECT_EQ(window->txtTemp->text(), QStringLiteral("18.5"));
     EXPECT_EQ(window->txtHumedad->text(), QStringLiteral("61.0"));
     EXPECT_EQ(window->txtPresion->text(), QStringLiteral("998.4"));
-    window->grab().save(QStringLiteral("auxsources-frmWeatherStation-short.png"));
+    kv::test::SaveShot(*window, QStringLiteral("auxsources-frmWeatherStation-short"));
 }
 
 // Gauges, alarms and scripts read the live values: a box of the gauges
@@ -180,7 +180,7 @@ TEST_F(AuxProgramTest, TheStationsReadingsReachTheGauges)
         EXPECT_TRUE(box->Enabled()) << codes[i];
         EXPECT_NEAR(box->value(), expected[i], 0.01) << codes[i];
     }
-    program.gauges->frame()->grab().save(QStringLiteral("auxsources-weather-gauges.png"));
+    kv::test::SaveShot(*program.gauges->frame(), QStringLiteral("auxsources-weather-gauges"));
 }
 
 // A gauge box offers every channel the station and the power supply record,
@@ -302,7 +302,7 @@ TEST_F(AuxProgramTest, ThePowerSupplyReadsAlikeInItsWindowLiveAndInTheTest)
     ASSERT_NE(sources, nullptr);
     sources->trmStatus_Timer();
     EXPECT_EQ(sources->lblPWS->text(), QStringLiteral("Vin: 230.4, Current: 12.35"));
-    sources->grab().save(QStringLiteral("auxsources-frmCOMMs-program.png"));
+    kv::test::SaveShot(*sources, QStringLiteral("auxsources-frmCOMMs-program"));
 
     kv::devicelink::DeviceLinkState &s = program.link.state;
     arm();

@@ -98,7 +98,7 @@ TEST_F(WeatherWindowTest, SearchFindsTheStationOnTheSecondPort)
     EXPECT_EQ(w.txtTemp->text(), QStringLiteral("20.0"));
     EXPECT_EQ(back(w.txtTemp), QColor(0xC0, 0xFF, 0xC0));
     EXPECT_EQ(back(w.cmdSearch), QColor(0x00, 0xFF, 0x00));
-    w.grab().save(QStringLiteral("auxsources-frmWeatherStation.png"));
+    kv::test::SaveShot(w, QStringLiteral("auxsources-frmWeatherStation"));
 }
 
 TEST_F(WeatherWindowTest, ASearchAfterAnIdleSpellGivesTheFirstPortItsFullTicks)
@@ -268,7 +268,7 @@ TEST_F(CommsWindowTest, ChoicesApplyAtOnceAndTheStatusShowsTheReadings)
     EXPECT_EQ(w.lblIR[1]->text(), QStringLiteral("(no data)"));
     EXPECT_TRUE(w.lblIR[2]->text().isEmpty());
     EXPECT_EQ(w.lblPWS->text(), QStringLiteral("Vin: 230.4, Current: 12.35"));
-    w.grab().save(QStringLiteral("auxsources-frmCOMMs.png"));
+    kv::test::SaveShot(w, QStringLiteral("auxsources-frmCOMMs"));
 
     // "(OFF)": connection 3 opened with port 0, the lamp black.
     choose(w.cmbEGA, QStringLiteral("(OFF)"));

@@ -2,6 +2,7 @@
 // rows carry names, units and bounds, its dialogs answered by the test.
 #pragma once
 
+#include "WindowShot.h"
 #include "mainapp/devicelink/tests/DeviceLinkFixture.h"
 
 #include "mainapp/common/Dialogs.h"
@@ -119,10 +120,10 @@ protected:
     {
         return app.store.read(kv::common::kAppSettings, section, key);
     }
-    // Renders a window into a PNG beside the test's build folder for a look.
+    // A window as a PNG for a look, when KV_WINDOW_SHOTS names a folder.
     static void snapshot(QWidget *w, const QString &name)
     {
-        w->grab().save(QStringLiteral("gauges_%1.png").arg(name));
+        kv::test::SaveShot(*w, QStringLiteral("gauges_%1").arg(name));
     }
 
     kv::common::Dialogs dialogs;

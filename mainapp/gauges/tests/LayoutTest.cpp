@@ -186,5 +186,27 @@ TEST_F(LayoutTest, ExportAndImportThroughAConfigurationFile)
     EXPECT_EQ(panel().gauge[1]->pos(), QPoint(400, 40));
 }
 
+// A configuration file changes only what it holds: one without the panel's
+// lines leaves its style, background and picture as they were.
+TEST_F(LayoutTest, AConfigurationFileWithoutTheLayoutChangesNothing)
+{
+    gw.ShowGaugesWindow();
+    frmGauge &p = panel();
+    p.ApplyStyle(1);
+    p.background = "255";
+    p.bitmap = QString::fromStdString(home.root()) + "/back.png";
+    p.ApplyBackground();
+    const QString file = QString::fromStdString(home.root()) + "/other.cfg";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kv1_38\t|main\t|max_speed\t| 222\r\n");
+    f.close();
+    paths = {file};
+    p.ImportConfig();
+    EXPECT_EQ(p.style, 1);
+    EXPECT_EQ(p.background, "255");
+    EXPECT_EQ(p.bitmap, QString::fromStdString(home.root()) + "/back.png");
+}
+
 } // namespace
 } // namespace kv::gaugewin::test

@@ -145,9 +145,9 @@ TEST_F(ProgramTest, ALinkImportedBesideTheSimulatorIsKeptForTheNextStart)
     });
     w().menus.mnConfiguracion->trigger();
 
-    EXPECT_TRUE(asked.contains("Configuration|The file holds a controller link: it is now the "
-                               "link to the controller. The program connects through it from its "
-                               "next start; until then the simulated bench answers."))
+    EXPECT_TRUE(asked.contains("Configuration|The file holds a controller link: the program "
+                               "connects through it from its next start. Until then the simulated "
+                               "bench answers."))
         << asked.join('\n').toStdString();
     const auto stored = [this](const char *section, const char *key) {
         return app().store.read(kv::common::kAppSettings, section, key).trimmed();

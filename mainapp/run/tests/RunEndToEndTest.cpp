@@ -2,6 +2,7 @@
 // test clock: the program connects, the Start entry arms and starts, the
 // controller streams, and the run ends by itself or by a stop press.
 #include "BenchRun.h"
+#include "WindowShot.h"
 #include "mainapp/mainwindow/tests/ProgramFixture.h"
 
 #include "mainapp/analysis/TestGrid.h"
@@ -496,7 +497,7 @@ TEST_F(RunEndToEnd, TheRunningLayoutsThermometersShowTheirReadingsOnAWholeScale)
     // Wide enough to show the thermometers beside the dials.
     kv::gaugewin::MDIgauge *frame = program.gauges->frame();
     frame->resize(kv::common::toPixels(10500), frame->height());
-    frame->grab().save(QStringLiteral("run-running-layout.png"));
+    kv::test::SaveShot(*frame, QStringLiteral("run-running-layout"));
     press();
     ASSERT_TRUE(run(2000, [&] { return !s.run.test_running; }));
 }
