@@ -68,14 +68,26 @@ inline void writeCfg(const QString &path, const std::vector<CfgLine> &lines)
 // The lines an import reads that hold a number: settings that hold text are
 // left out, even where their text is a number, and so are the lines the
 // export writes for the store alone (the profiles, the prescaler the teeth
-// and the model give, the gauge scales, the sequencer's status window).
+// and the model give, the gauge scales, the sequencer's status window, the
+// OBD-II options read at start-up).
 inline std::vector<CfgLine> numberLines(const std::vector<CfgLine> &lines)
 {
     static const QStringList texts = {"menu|channels"};
-    static const QStringList storeOnly = {
-        "main|prescaler", "main|number_dynos", "menu|des",       "sequencer|ShowSequencerStatus",
-        "scale|max_sec",  "scale|max_pot",     "scale|max_par",  "scale|min_rpm1",
-        "scale|max_rpm1", "scale|min_rpm2",    "scale|max_rpm2", "scale|max_rpm_motor"};
+    static const QStringList storeOnly = {"main|prescaler",
+                                          "main|number_dynos",
+                                          "menu|des",
+                                          "sequencer|ShowSequencerStatus",
+                                          "scale|max_sec",
+                                          "scale|max_pot",
+                                          "scale|max_par",
+                                          "scale|min_rpm1",
+                                          "scale|max_rpm1",
+                                          "scale|min_rpm2",
+                                          "scale|max_rpm2",
+                                          "scale|max_rpm_motor",
+                                          "OBDII|show_simulation",
+                                          "OBDII|show_WIFI",
+                                          "OBDII|interpolation"};
     std::vector<CfgLine> numbers;
     for (const CfgLine &l : lines) {
         const QString name = l.section + '|' + l.key;
