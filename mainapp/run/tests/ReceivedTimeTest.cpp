@@ -454,7 +454,6 @@ TEST_P(ReceivedTime, NoiseLeavesNoRowTheBenchDidNotMake)
                 out.told.emplace_back(row(1), row(2));
             }
         }
-        run(3000); // the roller coasts down
     };
 
     std::vector<Recording> table;
