@@ -262,6 +262,7 @@ void ByteDecoder::noise()
     // A frame that noise broke into is no frame.
     shared.config_frame_state = 0;
     shared.markError(arrival_.ms);
+    sink_.NoiseSign(arrival_.ms);
 }
 
 void ByteDecoder::countCheckFailure()

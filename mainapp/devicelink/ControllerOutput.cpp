@@ -48,6 +48,8 @@ void DeviceLink::ReleaseStream()
     // The stream the transfer held is a gap no row bridges.
     state.period.last_period_ms = -1;
     state.period.periods_dropped = false;
+    state.bridge.last_roller_ms = -1;
+    cleanPoints_.clear();
     for (const Waiting &w : std::exchange(waiting_, {})) {
         const auto by = sentBy(w.sender);
         if (w.key)

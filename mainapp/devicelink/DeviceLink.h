@@ -89,6 +89,9 @@ public:
     void StoreSampleRow();
     void FillMissingSample();
     void DropExtraSample();
+    // The time one row of the running test covers (s): 0.02 s for rows
+    // from roller periods, the controller's sample interval otherwise.
+    double rowStepSeconds() const;
     // The automatic stop's countdown of consecutive qualifying roller frames.
     void ResetAutoStop();
     bool AutoStopCountdown();
@@ -150,12 +153,33 @@ public:
     void NetworkAnswer(std::uint8_t id, std::string_view value) override;
     void NetworkAck(std::uint8_t id) override;
     void ItemCheckRuleDiffers() override;
+    void NoiseSign(std::int64_t ms) override;
 
     // The guard code in the low byte of the secure-mode word.
     static constexpr int kSecureGuard = 0x5A;
 
 private:
     struct SampleTarget;
+    // The rows and values as they stood when a roller frame was taken.
+    struct CleanPoint {
+        std::int64_t ms;
+        std::int64_t started_ms;
+        RowCounters rows;
+        RollerPeriod period;
+        LiveValues live;
+        std::int64_t last_roller_ms;
+    };
+    // Clean points back to one taken more than the noise lead ago.
+    std::vector<CleanPoint> cleanPoints_;
+    void keepCleanPoint();
+    // Rows from roller periods (not one a roller frame).
+    bool periodRows() const;
+    // Frame rows: the rows noise left before this roller frame's own.
+    void bridgeRollerFrames();
+    // The channels of a row an open bridge writes.
+    void bridgeRow();
+    // Noise left rows to bridge (a step test writes its own rows).
+    bool bridging() const { return state.bridge.open && !stepTestHoldsRows(); }
 
     bool delivering_ = false;
     std::uint64_t bytesRead_ = 0;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kv::devicelink
 {
@@ -22,6 +24,8 @@ constexpr std::int64_t kLinkSilenceMs = 1200;
 // How far a test's rows may run ahead of the time since its start (ms):
 // the controller's periods end a little before they are read.
 constexpr std::int64_t kRowTimeToleranceMs = 200;
+// A value taken this long before a sign of noise may be noise itself (ms).
+constexpr std::int64_t kNoiseLeadMs = 100;
 
 struct LiveValues {
     std::array<float, 256> ch_value{};
@@ -46,6 +50,8 @@ struct RowCounters {
     std::int32_t frame_pos = 0;
     std::int32_t count_dplus = 0;
     std::int32_t count_dminus = 0;
+    // The last row a data frame wrote the channels of (-1: none).
+    std::int32_t frame_written = -1;
 };
 
 struct RollerPeriod {
@@ -58,6 +64,24 @@ struct RollerPeriod {
     // were dropped as noise since.
     std::int64_t last_period_ms = -1;
     bool periods_dropped = false;
+};
+
+// The rows noise leaves: from the last clean values taken before it, the
+// rows are written over the time that passed once the roller is taken
+// again, the roller straight to its next value, every other channel held.
+struct NoiseBridge {
+    bool open = false;
+    // The first row of the span, and the values it holds.
+    std::int32_t from_row = 0;
+    std::array<float, 256> held{};
+    // Rows the bridge writes, and those it still writes; the last takes
+    // the values after the noise.
+    std::int32_t rows = 0;
+    std::int32_t rows_left = 0;
+    // Arrival of the last roller frame taken (-1: none yet).
+    std::int64_t last_roller_ms = -1;
+    // The running test's rows written so: first and last of each span.
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
 };
 
 // Shared with the run control.
@@ -139,6 +163,7 @@ struct DeviceLinkState {
     LiveValues live;
     RowCounters rows;
     RollerPeriod period;
+    NoiseBridge bridge;
     RunFlags run;
     LinkFlags link;
     ControllerIdentity identity;

@@ -45,6 +45,10 @@ public:
     virtual void ConfigFrameOK(std::int16_t check) = 0;
     virtual void ConfigFrameBad(std::int16_t received, std::int16_t computed) = 0;
 
+    // A sign of noise arrived at `ms`: what was taken shortly before it may
+    // be noise too.
+    virtual void NoiseSign(std::int64_t) {}
+
     // The controller's checked items keep failing their check on a quiet
     // line while its parameter frames pass: told once.
     virtual void ItemCheckRuleDiffers() {}

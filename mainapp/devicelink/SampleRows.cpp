@@ -82,8 +82,8 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
 {
     if (app_.chart == nullptr || key > 128)
         return;
-    // Amid noise a frame may be noise itself: the rows keep the last values
-    // taken, and the roller's periods are bridged once the line is quiet.
+    // Amid noise a frame may be noise itself: nothing is taken, and the rows
+    // are bridged from the last clean values once the roller is taken again.
     if (decoder.noisy()) {
         if (key == -2 || key == -3)
             state.period.periods_dropped = true;
@@ -132,11 +132,15 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
         if (live.board_temp < 0)
             live.board_temp = 0;
     }
-    if (cfg.rec_interpolation != 0 && cfg.firmware_ver >= 3) {
-        if (key == -2)
+    // What stands after the roller's frame and its period is clean unless
+    // a sign of noise follows within the lead.
+    if (periodRows()) {
+        if (key == -2) {
             state.period.period_low_word = value;
-        else if (key == -3)
+        } else if (key == -3) {
             periodInterpolation(low, high);
+            keepCleanPoint();
+        }
     }
     if (key < 0)
         return;
@@ -177,6 +181,8 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     }
     if (rowsWritable_ && row < chCount && rows.sample_pos < cfg.max_test_samples)
         writeFrameValue(key, row);
+    if (key == kRoller)
+        keepCleanPoint();
     if (row != 0)
         return;
     if (state.windows.gauges_open)
@@ -197,10 +203,13 @@ void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)
             ++rows.frame_pos;
         }
     }
-    if (row > 0 || app_.cfg.firmware_ver < 3) {
+    // While noise leaves rows to bridge, the values wait for its last row.
+    if ((row > 0 || app_.cfg.firmware_ver < 3) && !bridging()) {
         const std::int16_t ch = chart.FindCh(key);
         if (ch >= 0)
             chart.setDataMatrix(rows.frame_pos, ch, state.live.ch_value[key]);
+        if (row > 0)
+            rows.frame_written = rows.frame_pos;
     }
 }
 
@@ -266,8 +275,7 @@ void DeviceLink::rollerFrame(std::int32_t value)
 {
     const kv::common::SettingsState &cfg = app_.cfg;
     LiveValues &live = state.live;
-    const bool interpolated = cfg.rec_interpolation != 0 && cfg.firmware_ver >= 3;
-    if (interpolated) {
+    if (periodRows()) {
         if (value == 0) {
             state.period.row_phase = 0;
             live.roller_rpm = 0;
@@ -284,6 +292,7 @@ void DeviceLink::rollerFrame(std::int32_t value)
         }
         live.ch_value[kRoller] = static_cast<float>(channelFactor(0) * v);
         live.roller_rpm = live.ch_value[kRoller];
+        bridgeRollerFrames();
         StoreSampleRow();
     }
     DropExtraSample();
@@ -352,6 +361,12 @@ void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
     RunFlags &run = state.run;
     if (run.test_running && state.rows.sample_pos == run.start_row)
         run.rows_from_ms = std::min(run.started_ms, at - std::int64_t(std::ceil(dt * 1000)));
+    if (bridging() && !p.skip_period_rows) {
+        std::int32_t n = 0;
+        while (n * kRowStep < span + p.row_phase)
+            ++n;
+        state.bridge.rows = state.bridge.rows_left = n;
+    }
     double t = 0;
     for (int i = 0; (t = i * kRowStep) < span + p.row_phase; ++i) {
         state.live.roller_rpm = static_cast<float>((t - p.row_phase) * slope + p.last_period_rpm);
@@ -380,7 +395,9 @@ void DeviceLink::StoreSampleRow()
     }
     chart.setDataMatrix(rows.sample_pos, 0, live.roller_rpm);
     const bool held = stepTestHoldsRows();
-    if (!held)
+    if (bridging())
+        bridgeRow();
+    else if (!held)
         FillMissingSample();
     calculatedEngineSpeed(rows.sample_pos);
     if (!held)
@@ -406,12 +423,7 @@ bool DeviceLink::rowAheadOfTime()
     const RunFlags &run = state.run;
     if (!run.test_running || run.rows_from_ms < 0 || stepTestHoldsRows())
         return false;
-    // Period rows are 0.02 s apart; a row per roller frame comes at the
-    // controller's sample rate.
-    const kv::common::SettingsState &cfg = app_.cfg;
-    const bool periodRows = cfg.rec_interpolation != 0 && cfg.firmware_ver >= 3;
-    const double rowStep = periodRows || cfg.sample_rate <= 0 ? kRowStep : 1 / cfg.sample_rate;
-    const double rowMs = (state.rows.sample_pos + 1 - run.start_row) * rowStep * 1000;
+    const double rowMs = (state.rows.sample_pos + 1 - run.start_row) * rowStepSeconds() * 1000;
     if (rowMs <= double(decoder.arrivalMs() - run.rows_from_ms) + kRowTimeToleranceMs)
         return false;
     countUp(state.rows.count_dminus);
@@ -494,9 +506,16 @@ void DeviceLink::FillMissingSample()
         ahead -= kRing;
     if (app_.cfg.firmware_ver < 4 || ahead <= 0)
         return;
+    // The row the frames skip holds the last row they wrote: the one they
+    // stand at, or the one before when the roller frame has moved them on.
+    const std::int32_t from = rows.frame_written == rows.frame_pos - 1 && rows.frame_written >= 0
+                                  ? rows.frame_written
+                                  : rows.frame_pos;
     const int channels = chart.Test(kv::chart::TD_Channels).toInt();
-    for (std::int16_t ch = 1; ch < channels; ++ch)
-        chart.setDataMatrix(rows.frame_pos + 1, ch, chart.DataMatrix(rows.frame_pos, ch));
+    for (std::int32_t pos = from + 1; pos <= rows.frame_pos + 1; ++pos)
+        for (std::int16_t ch = 1; ch < channels; ++ch)
+            chart.setDataMatrix(pos, ch, chart.DataMatrix(from, ch));
+    rows.frame_written = from + 1;
     ++rows.frame_pos;
     countUp(rows.count_dplus);
 }

@@ -294,6 +294,9 @@ void RunControl::StartOfTest()
     s.run.start_row = pre;
     s.run.started_ms = startedMs;
     s.run.rows_from_ms = startedMs;
+    // Noise that began before the start bridges the test's rows from it.
+    s.bridge.spans.clear();
+    s.bridge.from_row = pre;
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.
     if (cfg.test_type_mode == kv::common::kStepTestMode)

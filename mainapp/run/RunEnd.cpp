@@ -238,16 +238,28 @@ void RunControl::fillResults(int test)
 void RunControl::tellLineErrors(const QString &name, const QString &errors)
 {
     const kv::devicelink::DeviceLinkState &s = link_.state;
-    const kv::devicelink::RxShared &rx = link_.decoder.shared;
-    const auto second = [&s](std::int64_t ms) {
-        return kv::common::FormatNum(std::max<std::int64_t>(0, ms - s.run.started_ms) / 1000.0, 2);
+    const double rowStep = link_.rowStepSeconds();
+    const auto second = [&s, rowStep](std::int32_t row) {
+        return kv::common::FormatNum(std::max(0, row - s.run.start_row) * rowStep, 2);
     };
+    // The spans named are the rows noise left, as they were written.
+    const auto &spans = s.bridge.spans;
     QString text = QStringLiteral("The link counted errors during test ") + name;
-    if (rx.noise_first_ms >= 0)
-        text += QStringLiteral(", from ") + second(rx.noise_first_ms) + QStringLiteral(" s to ") +
-                second(rx.noise_last_ms) + QStringLiteral(" s of it");
-    text += QStringLiteral(" (") + errors +
-            QStringLiteral("): its rows in that span are filled from the values taken around it.");
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        text += QLatin1String(i == 0 || i + 1 < spans.size() ? ", from " : " and from ") +
+                second(spans[i].first) + QStringLiteral(" s to ") + second(spans[i].second) +
+                QStringLiteral(" s");
+    if (!spans.empty())
+        text += QStringLiteral(" of it");
+    text += QStringLiteral(" (") + errors + QLatin1Char(')');
+    if (!spans.empty())
+        text +=
+            QLatin1String(spans.size() == 1 ? ": its rows in that span"
+                                            : ": its rows in those spans") +
+            QStringLiteral(" run straight from the speeds taken before to those after, the other "
+                           "channels holding the values taken before.");
+    else
+        text += QLatin1Char('.');
     if (hooks.ReportLater)
         hooks.ReportLater(text);
 }

@@ -3,6 +3,8 @@
 
 #include "mainapp/common/Units.h"
 
+#include <tuple>
+
 namespace kv::devicelink::test
 {
 namespace
@@ -387,7 +389,7 @@ TEST_F(TimedRows, AStreamATransferHeldIsAGapNoRowBridges)
     clock.advance(13600);
     link.ReleaseStream();
     restart();
-    feed({7}); // a byte no frame starts with
+    feed({7});       // a byte no frame starts with
     period(0.02, 1); // amid the noise
     clock.advance(1000 + 2);
     period(0.02, 4);
@@ -410,15 +412,17 @@ TEST_F(TimedRows, AProgramReadingLateLosesNoRow)
 // rows straight from the last speed to its own over the time that passed.
 TEST_F(TimedRows, PeriodsAmidNoiseAreBridged)
 {
-    clock.advance(1000);
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
+        clock.advance(20);
         period(0.02, 4); // 1200 rpm
+    }
     ASSERT_EQ(rows(), 50);
+    clock.advance(kNoiseLeadMs + 20); // the last period comes well before the noise
     feed({7}); // a byte no frame starts with
     for (int i = 0; i < 20; ++i)
         period(0.02, 1); // noise: 300 rpm
     EXPECT_EQ(rows(), 50) << "nothing taken amid the noise";
-    clock.advance(1000);
+    clock.advance(1000 - kNoiseLeadMs - 20);
     feed({7});
     clock.advance(1000 + 2);
     period(0.02, 6); // 1800 rpm, 2 s after the last period taken
@@ -426,6 +430,72 @@ TEST_F(TimedRows, PeriodsAmidNoiseAreBridged)
     for (int i = 51; i < rows(); ++i) {
         EXPECT_GE(recorded(50 + i), recorded(50 + i - 1)) << "a straight run up, row " << i;
         EXPECT_LE(recorded(50 + i), 1800.5f);
+    }
+}
+
+// A second of noise in either row mode: what was taken in the 0.1 s before
+// its first sign is undone, and the rows of the span are written over the
+// time that passed, the roller straight from its last clean speed to the
+// next, the other channels holding their last clean values; the span the
+// link keeps for the end of the test is exactly the rows so written.
+TEST_F(TimedRows, NoiseLeavesTheBridgedRowsOfTheBench)
+{
+    for (const bool periods : {true, false}) {
+        SCOPED_TRACE(periods ? "rows from roller periods" : "rows from data frames");
+        app.cfg.rec_interpolation = periods ? 1 : 0;
+        app.cfg.lcell_zero = 0;
+        restart();
+        link.state.bridge.spans.clear();
+        // One record of the controller: the channels, the roller, its period.
+        const auto record = [&](int engine, int rpm) {
+            clock.advance(20);
+            feedData('1', engine);
+            feedData('I', engine / 6);
+            feedData('0', rpm);
+            period(0.02, rpm / 300);
+        };
+        for (int i = 0; i < 50; ++i)
+            record(3600, 1200);
+        const int clean = rows();
+        record(9000, 6000); // noise that shows no sign yet
+        clock.advance(40);
+        feed({7}); // its first sign
+        for (int i = 0; i < 30; ++i) {
+            record(7200, 3000); // amid the noise: nothing is taken
+            feed({7});
+        }
+        // The first record taken comes a second after the last sign.
+        const std::int64_t quietFrom = clock.nowMs() + 1000;
+        for (int i = 0; i < 70; ++i)
+            record(5400, 1800);
+        const std::int64_t passed = clock.nowMs() - link.state.run.started_ms;
+        EXPECT_NEAR(rows() * 20, passed, 40) << "rows over the time that passed";
+        const std::int16_t engine = chart.FindCh(49), loadCell = chart.FindCh(73);
+        ASSERT_EQ(link.state.bridge.spans.size(), 1u);
+        const auto [first, last] = link.state.bridge.spans[0];
+        EXPECT_EQ(first, 50 + clean - 3) << "the values of the 0.1 s before the sign are noise";
+        EXPECT_EQ((last + 1 - 49) * 20, quietFrom - link.state.run.started_ms)
+            << "and ends before the row of the first record after the noise";
+        chart.setTestsel(0);
+        for (int pos = 50; pos < 50 + rows(); ++pos) {
+            SCOPED_TRACE(pos);
+            const bool after = pos > last;
+            EXPECT_FLOAT_EQ(chart.DataMatrix(pos, loadCell), after ? 900 : 600) << "held";
+            // The speeds run up from the last clean value to the next.
+            for (const auto &[ch, from, to] : {std::tuple{engine, 3600.0f, 5400.0f},
+                                               std::tuple{std::int16_t(0), 1200.0f, 1800.0f}}) {
+                const float v = chart.DataMatrix(pos, ch);
+                if (pos < first || pos > last + 1) {
+                    EXPECT_FLOAT_EQ(v, pos < first ? from : to) << ch;
+                }
+                EXPECT_GE(v, from - 0.1f) << ch;
+                EXPECT_LE(v, to + 0.1f) << ch;
+                if (pos > 50) {
+                    EXPECT_GE(v, chart.DataMatrix(pos - 1, ch) - 0.1f) << ch;
+                }
+            }
+        }
+        EXPECT_EQ(link.state.rows.count_dminus, 0);
     }
 }
 

@@ -10,9 +10,14 @@
 #include "mainapp/common/NumberText.h"
 
 #include "chartcontrol/link/LinkReader.h"
+#include "chartcontrol/model/ChartTest.h"
 #include "chartcontrol/model/ChartTypes.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -63,9 +68,9 @@ protected:
         });
     }
     // Random bytes towards the program, as 115200 baud carries them.
-    void noise(int ms)
+    void noise(int ms, unsigned seed = 11)
     {
-        std::mt19937 random(11);
+        std::mt19937 random(seed);
         for (int t = 0; t < ms; t += kTickMs) {
             kv::benchsim::Bytes bytes(230);
             for (std::uint8_t &b : bytes)
@@ -343,6 +348,201 @@ TEST_P(ReceivedTime, ABusyStopKeepsTheRowsBeforeIt)
     const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
     EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60);
     EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+}
+
+// Bursts of random bytes in inertial runs on the bundled bench, with rows
+// from roller periods and from data frames, the gauges kept open or closed
+// at the start: no channel of any row holds a zero, a step or a value the
+// clean run of its row mode never held, no maximum lies more than 0.5 %
+// above the clean run's, and the end of each test names exactly the rows
+// noise left: in them the speeds run straight, the other channels hold.
+struct Burst {
+    int atMs; // after the inertial run began
+    int lengthMs;
+};
+struct Recording {
+    bool periods;
+    int keepGauges;
+    std::vector<Burst> bursts;
+};
+// A recorded test: its channels' rows past the start, by key, the maxima
+// of its power and torque, and the spans its end named (rows).
+struct Recorded {
+    std::map<int, std::vector<float>> rows;
+    double power = 0, torque = 0;
+    std::vector<std::pair<int, int>> told;
+    std::vector<std::pair<int, int>> bursts; // rows
+};
+
+// The engine speed the program calculates from the roller, by the measured
+// ratio (which moves in steps of its own as the ratio is measured again).
+constexpr int kCalculatedEngine = 53;
+
+bool isSpeed(int key)
+{
+    return key == kv::chart::CH_ROLLER || key == kv::chart::CH_ENGINE || key == kCalculatedEngine;
+}
+
+TEST_P(ReceivedTime, NoiseLeavesNoRowTheBenchDidNotMake)
+{
+    if (GetParam().noiseMs == 0)
+        GTEST_SKIP() << "one table of recordings";
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const auto recordOne = [&](const Recording &r, unsigned seed, Recorded &out) {
+        app().cfg.rec_interpolation = r.periods ? 1 : 0;
+        app().cfg.keep_gauges = r.keepGauges;
+        told.clear();
+        if (!s.windows.gauges_open)
+            arm();
+        // Every run starts from the same roller speed, coasting down.
+        ASSERT_TRUE(run(20000, [&] { return sim->sim().model().rollerRpm() < 1000; }));
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        ASSERT_TRUE(runChecked(3000, [&] { return sim->sim().inertialRunActive(); }));
+        const std::int64_t from = clock.nowMs();
+        const double rowMs = program.link.rowStepSeconds() * 1000;
+        const auto rowAt = [&](std::int64_t ms) {
+            return int(std::lround((ms - s.run.started_ms) / rowMs)) + s.run.start_row;
+        };
+        for (const Burst &b : r.bursts) {
+            runChecked(int(from + b.atMs - clock.nowMs()));
+            const int first = rowAt(clock.nowMs());
+            noise(b.lengthMs, seed++);
+            out.bursts.emplace_back(first, rowAt(clock.nowMs()));
+        }
+        ASSERT_TRUE(runChecked(20000, [&] { return !sim->sim().inertialRunActive(); }));
+        // The recording goes on past the noise's second, as the roller coasts.
+        runChecked(std::max(
+            500,
+            int(from + (r.bursts.empty() ? 0 : r.bursts.back().atMs + r.bursts.back().lengthMs) +
+                1500 - clock.nowMs())));
+        press();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        const kv::analysis::TestGrid &g = w().tests;
+        const int length = g.TextMatrix(1, 31).toInt();
+        kv::chart::KVView38 &chart = *app().chart;
+        chart.setTestsel(0);
+        const kv::chart::ChartTest &test = chart.model().ResolveTest();
+        for (int ch = 0; ch < test.channelCount(); ++ch) {
+            const kv::chart::ChannelRecord &record = *test.channelAt(ch);
+            if (record.key() == kv::chart::CH_POWER || record.key() == kv::chart::CH_TORQUE) {
+                double &top = record.key() == kv::chart::CH_POWER ? out.power : out.torque;
+                for (int i = s.run.start_row; i < length; ++i)
+                    top = std::max<double>(top, chart.DataMatrix(i, std::int16_t(ch)));
+            }
+            if (record.key() == kv::chart::CH_POWER || record.key() == kv::chart::CH_TORQUE ||
+                record.calculatedFlag())
+                continue;
+            std::vector<float> &v = out.rows[record.key()];
+            for (int i = s.run.start_row; i < length; ++i)
+                v.push_back(chart.DataMatrix(i, std::int16_t(ch)));
+        }
+        chart.setTestsel(-1);
+        const QString name = g.TextMatrix(1, 1);
+        for (const QString &t : std::as_const(told)) {
+            if (!t.startsWith("The link counted errors during test " + name))
+                continue;
+            static const QRegularExpression span(
+                QStringLiteral("from ([0-9.,]+) s to ([0-9.,]+) s"));
+            for (auto m = span.globalMatch(t); m.hasNext();) {
+                const auto hit = m.next();
+                const auto row = [&](int i) {
+                    return int(std::lround(kv::common::readNumber(hit.captured(i)) * 1000 /
+                                           rowMs)) +
+                           s.run.start_row;
+                };
+                out.told.emplace_back(row(1), row(2));
+            }
+        }
+    };
+
+    std::vector<Recording> table;
+    for (const bool periods : {true, false}) {
+        for (const int keep : {0, 1})
+            for (const std::vector<Burst> &bursts :
+                 std::vector<std::vector<Burst>>{{}, // the clean run
+                                                 {{400, 200}},
+                                                 {{400, 1000}},
+                                                 {{400, 3000}},
+                                                 {{200, 200}, {1800, 200}, {3400, 200}}})
+                table.push_back({periods, keep, bursts});
+    }
+    std::map<std::pair<bool, int>, Recorded> clean;
+    unsigned seed = 1;
+    for (const Recording &r : table) {
+        std::string name = std::string(r.periods ? "rows from periods" : "rows from frames") +
+                           (r.keepGauges ? ", gauges kept" : ", gauges closed");
+        for (const Burst &b : r.bursts)
+            name += ", " + std::to_string(b.lengthMs) + " ms at " + std::to_string(b.atMs);
+        SCOPED_TRACE(name);
+        Recorded got;
+        recordOne(r, seed, got);
+        seed += 3;
+        if (HasFatalFailure())
+            return;
+        if (r.bursts.empty()) {
+            EXPECT_TRUE(got.told.empty());
+            clean[{r.periods, r.keepGauges}] = got;
+            continue;
+        }
+        const Recorded &ref = clean[{r.periods, r.keepGauges}];
+        const int start = s.run.start_row;
+        EXPECT_LE(got.power, ref.power * 1.005);
+        EXPECT_LE(got.torque, ref.torque * 1.005);
+        for (const auto &[key, v] : got.rows) {
+            SCOPED_TRACE(testing::Message() << "channel " << key);
+            const auto found = ref.rows.find(key);
+            ASSERT_NE(found, ref.rows.end());
+            const std::vector<float> &c = found->second;
+            // The range the bench made: the clean run's, and this run's
+            // own before its noise (the runs start at their own speeds and
+            // heat the engine on).
+            const auto prefix = v.begin() + (got.told.empty() ? 0 : got.told[0].first - start);
+            float lo = *std::min_element(c.begin(), c.end());
+            float hi = *std::max_element(c.begin(), c.end());
+            if (prefix > v.begin()) {
+                lo = std::min(lo, *std::min_element(v.begin(), prefix));
+                hi = std::max(hi, *std::max_element(v.begin(), prefix));
+            }
+            const float margin = 0.005f * std::max(std::fabs(lo), std::fabs(hi));
+            float cleanStep = 0;
+            for (std::size_t i = 1; i < c.size(); ++i)
+                cleanStep = std::max(cleanStep, std::fabs(c[i] - c[i - 1]));
+            const bool zeroFree = std::find(c.begin(), c.end(), 0.0f) == c.end();
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (zeroFree) {
+                    EXPECT_NE(v[i], 0.0f) << "row " << i;
+                }
+                EXPECT_GE(v[i], lo - margin) << "row " << i;
+                EXPECT_LE(v[i], hi + margin) << "row " << i;
+                if (i > 0 && isSpeed(key) && key != kCalculatedEngine) {
+                    EXPECT_LE(std::fabs(v[i] - v[i - 1]), cleanStep * 1.5f + 1) << "row " << i;
+                }
+            }
+        }
+        // The span told is the span filled, one for each burst and its
+        // second: the speeds straight, the rest held.
+        ASSERT_EQ(got.told.size(), r.bursts.size());
+        for (std::size_t k = 0; k < got.told.size(); ++k) {
+            const auto [first, last] = got.told[k];
+            EXPECT_LE(first, got.bursts[k].first);
+            EXPECT_GE(last,
+                      got.bursts[k].second + int(800 / (program.link.rowStepSeconds() * 1000)));
+            for (const auto &[key, v] : got.rows) {
+                SCOPED_TRACE(testing::Message() << "span " << k << ", channel " << key);
+                const auto at = [&](int row) { return v[std::size_t(row - start)]; };
+                for (int row = first + 1; row <= last; ++row) {
+                    if (!isSpeed(key)) {
+                        EXPECT_EQ(at(row), at(first)) << "held, row " << row;
+                        continue;
+                    }
+                    const float bend = at(row + 1) - 2 * at(row) + at(row - 1);
+                    EXPECT_LE(std::fabs(bend), 0.02f + 1e-5f * std::fabs(at(row)))
+                        << "straight, row " << row;
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disturbances, ReceivedTime,
