@@ -2,6 +2,7 @@
 // histogram of a test.
 #include "chartcontrol/model/ChartTest.h"
 #include "chartcontrol/model/RatioFloor.h"
+#include "chartcontrol/model/SteadyRatio.h"
 
 #include <algorithm>
 
@@ -10,26 +11,11 @@ namespace kv::chart
 namespace
 {
 constexpr float kBinDecay = 0.1f;
-// A speed steady enough to measure the ratio: over the rows looked at,
-// neither the roller nor the engine moves by more than this part of it.
-constexpr float kSteadySpread = 0.01f;
-
-bool steady(const ChannelRecord &ch, std::int32_t first, std::int32_t last, float floor)
-{
-    float lo = ch.RawAt(first);
-    float hi = lo;
-    for (std::int32_t i = first + 1; i <= last; ++i) {
-        lo = std::min(lo, ch.RawAt(i));
-        hi = std::max(hi, ch.RawAt(i));
-    }
-    return lo > floor && hi - lo <= hi * kSteadySpread;
-}
 } // namespace
 
 bool ChartTest::steadyPairs(std::int32_t first, std::int32_t last) const
 {
-    return first >= 0 && steady(*roller_, first, last, kRatioFloorRpm) &&
-           steady(*engine_, first, last, 0.0f);
+    return SteadyPairs(*roller_, *engine_, first, last);
 }
 
 float ChartTest::StaticLossAt(float s) const

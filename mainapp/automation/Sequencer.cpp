@@ -302,6 +302,7 @@ void Sequencer::finish(bool throttleOff)
     if (hooks.TestDataStatus)
         hooks.TestDataStatus(QString(), false);
     stopping_ = false;
+    kv::common::runHook(hooks.SequenceEnded);
 }
 
 void Sequencer::SeqEmergencyStop()

@@ -56,6 +56,8 @@ struct SequencerHooks {
     std::function<void()> StartOfTest;
     // The link decides again whether the controller streams.
     std::function<void()> SetLinkState;
+    // The sequence has stopped: the controller's stream is no longer its own.
+    std::function<void()> SequenceEnded;
     // RECORD OFF: the gauges frame window closes.
     std::function<void()> CloseLiveWindow;
     std::function<void()> ShowPIDConfiguration;

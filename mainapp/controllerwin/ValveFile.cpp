@@ -18,6 +18,8 @@ ValveRead LoadValveTable(const QString &path, ValveTable &table, ValveCells *not
         return ValveRead::Unreadable;
     if (notNumbers != nullptr)
         notNumbers->clear();
+    // The file is the whole table: rows and values it lacks are empty.
+    table = ValveTable{};
     bool anyNumber = false;
     int n = 0;
     for (const QString &line : kv::common::splitLines(text)) {

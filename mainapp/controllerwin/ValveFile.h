@@ -17,8 +17,9 @@ enum class ValveRead { Read, Missing, Unreadable, Empty };
 using ValveCells = std::vector<int>;
 
 // Numbers separated by "," or line ends fill the table row by row (pct, a,
-// b, c) up to 20 rows; values the file lacks keep what they held. A text
-// that is not a number reads as 0 and is listed in `notNumbers`.
+// b, c) up to 20 rows; rows and values the file lacks are emptied. A text
+// that is not a number reads as 0 and is listed in `notNumbers`. A missing
+// or unreadable file leaves the table as it was.
 ValveRead LoadValveTable(const QString &path, ValveTable &table, ValveCells *notNumbers = nullptr);
 // Writes the 20 rows, replacing the file only once all is written; false
 // with the reason in `error` on failure.

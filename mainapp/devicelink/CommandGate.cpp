@@ -67,9 +67,11 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
         sender_ != Sender::Arming && sender_ != Sender::Transfer)
         return Verdict::Drop;
     if (state_.windows.seq_running && key && DrivesTheBench(*key) &&
-        (sender_ == Sender::Arming || sender_ == Sender::Panel))
+        (sender_ == Sender::Arming || sender_ == Sender::Panel)) {
+        refusedUnderSequence_ = true;
         return refuse(QStringLiteral("A sequence is running: arming and starting send it no "
                                      "brake mode or set point."));
+    }
     return Verdict::Send;
 }
 

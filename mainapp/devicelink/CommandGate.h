@@ -80,6 +80,10 @@ public:
     void ResendWithheld() { resendWithheld_ = true; }
     bool TakeWithheldResend() { return std::exchange(resendWithheld_, false); }
 
+    // Arming's or the panel's set points were refused under a sequence:
+    // owed to a run armed under it. True once.
+    bool TakeRefusedUnderSequence() { return std::exchange(refusedUnderSequence_, false); }
+
     // The keys that drive the bench: its mode, set points, throttle, relays.
     static bool DrivesTheBench(std::int16_t key);
 
@@ -92,6 +96,7 @@ private:
     bool held_ = false;
     bool throttleOwed_ = false;
     bool resendWithheld_ = false;
+    bool refusedUnderSequence_ = false;
     QString refusal_;
 };
 

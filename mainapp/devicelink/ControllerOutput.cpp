@@ -5,6 +5,9 @@
 #include "mainapp/common/App.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
+
+#include <array>
 
 namespace kv::devicelink
 {
@@ -71,11 +74,26 @@ void DeviceLink::OperatorActs()
 
 void DeviceLink::withholdResend()
 {
+    using namespace kv::chart;
     logLine({});
     logLine(QStringLiteral("Resend withheld: the link is back after a loss"));
     connecting(7, QStringLiteral("OK"));
     gate.ResendWithheld();
-    app_.chart->SetConfig(kv::chart::CFG_END_OF_FRAME_OK, 0, 0);
+    // The program's parameters stay its own: the frame closes unadopted, and
+    // the controller's values stay as reported, to be brought to the
+    // program's when the operator acts. Its mode and set points, which are
+    // never resumed, are what the bench runs: those the program takes.
+    KVView38 &chart = *app_.chart;
+    std::array<float, CTRL_MAX_KEY - CTRL_MIN_KEY + 1> reported{};
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key)
+        reported[std::size_t(key - CTRL_MIN_KEY)] = chart.ReadConfig(CFG_TEMP_VALUE, key);
+    chart.SetConfig(CFG_END_OF_FRAME_NOK, 0, 0);
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        const float value = reported[std::size_t(key - CTRL_MIN_KEY)];
+        chart.SetConfig(CFG_TEMP_VALUE, key, value);
+        if (CommandGate::DrivesTheBench(key) && value > kNoValue)
+            SetParamLocal(key, value);
+    }
     state.params.config_answered = -1;
 }
 

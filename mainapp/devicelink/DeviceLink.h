@@ -121,6 +121,10 @@ public:
     // the selected test's histogram, or a recording step test's own (the
     // rows it rewrites are no measurement).
     float MeasuredRatio() const;
+    // The measured ratio the controller may be sent, 0 while there is none:
+    // during a recording, whose histogram holds every row, only its last
+    // second of steady paired rows measures; otherwise `MeasuredRatio`.
+    float SteadyRatio() const;
     void SetParamLocal(std::int16_t key, float value);
     void SetSecureMode(std::int16_t mode);
     void SendDeviceOptions();

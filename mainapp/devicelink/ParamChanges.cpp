@@ -10,6 +10,8 @@
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTest.h"
+#include "chartcontrol/model/SteadyRatio.h"
 #include "platform/MonoClock.h"
 
 #include <algorithm>
@@ -115,6 +117,24 @@ float DeviceLink::MeasuredRatio() const
         if (const std::optional<float> ratio = hooks.StepTestRatio())
             return *ratio;
     return app_.chart != nullptr ? app_.chart->Histo() : 0.0f;
+}
+
+float DeviceLink::SteadyRatio() const
+{
+    if (!state.run.test_running || app_.chart == nullptr)
+        return MeasuredRatio();
+    if (hooks.StepTestRatio)
+        if (const std::optional<float> ratio = hooks.StepTestRatio())
+            return *ratio;
+    kv::chart::ChartModel &model = app_.chart->model();
+    for (std::int16_t i = 0; i < app_.chart->testcount(); ++i)
+        if (const kv::chart::ChartTest *test = model.loadedTest(i);
+            test != nullptr && test == state.run.running_test)
+            return test->roller() != nullptr && test->engine() != nullptr
+                       ? kv::chart::SteadyRatio(*test->roller(), *test->engine(),
+                                                state.rows.sample_pos - 1)
+                       : 0.0f;
+    return 0.0f;
 }
 
 void DeviceLink::SetParamLocal(std::int16_t key, float value)

@@ -173,11 +173,16 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
     // instead of overwriting it with an empty copy; a key the program holds
     // no value for takes the controller's.
     adoptControllerValues(freshParamCopy());
+    const bool held = gate.held();
+    bool withheld = false;
     if (chart.ReadConfig(CFG_TEMP_VALUE, CTRL_CONFIG_ID) == 0) {
         logLine(QStringLiteral("KVx: BAD CONTENTS!"));
-        NewConfigId();
+        // Held after a loss, the program keeps the id of its own copy.
+        if (!held || freshParamCopy())
+            NewConfigId();
         connecting(7, QStringLiteral("Bad KV5 contents"));
-        if (gate.held())
+        withheld = held;
+        if (held)
             withholdResend();
         else
             answerBySending();
@@ -188,8 +193,9 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
         SaveConfigHistory();
         CheckParamDefaults();
         const bool differs = CompareDeviceConfig() != 0;
-        if (differs && gate.held()) {
+        if (differs && held) {
             // Back after a loss: nothing is resumed until the operator acts.
+            withheld = true;
             withholdResend();
         } else if (differs) {
             connecting(7, QStringLiteral("Send Newer Data"));
@@ -203,11 +209,16 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
             state.params.config_answered = -1;
         }
     }
-    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
-        float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
-        if (reported > kNoValue) {
-            std::int16_t k = key;
-            BroadcastParam(k, reported);
+    if (withheld) {
+        // Withheld: the windows keep showing the program's values.
+        BroadcastAllParams();
+    } else {
+        for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+            float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
+            if (reported > kNoValue) {
+                std::int16_t k = key;
+                BroadcastParam(k, reported);
+            }
         }
     }
     logLine(kDashes);

@@ -188,6 +188,10 @@ void Program::bindRun()
         if (kv::setup::frmTestData *panel = testDataPanel())
             panel->ShowNextTestName(name);
     };
+    h.TestDataTypeSetPoints = [this] {
+        if (kv::setup::frmTestData *panel = testDataPanel())
+            panel->SendTypeSetPoints();
+    };
     h.ReportLater = [this](const QString &text) { warnLater(text); };
 
     w.hooks.ButtonPressed = [&r](int) { r.ButtonPressed(0); };

@@ -52,6 +52,7 @@ void Program::bindSequencer()
     h.ReportLater = [this](const QString &text, const QString &title) { warnLater(text, title); };
     h.StartOfTest = [this] { run->StartOfTest(); };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };
+    h.SequenceEnded = [this] { run->SequenceEnded(); };
     h.CloseLiveWindow = [this] { gauges->CloseGaugesWindow(); };
     h.ShowPIDConfiguration = [&w] { runHook(w.hooks.ShowPIDConfiguration); };
     h.ShowPIDMonitor = [&w] { w.menus.mnPIDmonitor->trigger(); };

@@ -148,6 +148,30 @@ void RunControl::arm()
     gauges_.ShowGaugesWindow();
 }
 
+void RunControl::SequenceEnded()
+{
+    if (!link_.gate.TakeRefusedUnderSequence())
+        return;
+    const kv::devicelink::DeviceLinkState &s = link_.state;
+    if (!s.windows.gauges_open || s.run.test_running)
+        return;
+    // Ended by a loss, or held after one: nothing goes out, so the run its
+    // set points never reached is not left armed.
+    if (link_.gate.held()) {
+        gauges_.CloseGaugesWindow();
+        const QString text = QStringLiteral(
+            "The sequence has stopped: the run armed while it ran is disarmed, as its set "
+            "points never reached the controller. Arm it again.");
+        if (hooks.StatusComment)
+            hooks.StatusComment(text);
+        if (hooks.ReportLater)
+            hooks.ReportLater(text);
+        return;
+    }
+    const auto by = link_.sentBy(kv::devicelink::Sender::Arming);
+    runHook(hooks.TestDataTypeSetPoints);
+}
+
 // A table transfer holds the controller's byte stream: no recording shares
 // it. The start waits for its end, and the operator is told once.
 bool RunControl::heldForTransfer(HeldStart start)

@@ -86,23 +86,35 @@ struct RunHooks {
     std::function<void(bool enabled)> TestDataEnable;
     std::function<void()> TestDataInertial;
     std::function<void(const QString &name)> TestDataName;
+    // The set-up panel sends its test type's set points, as at arming.
+    std::function<void()> TestDataTypeSetPoints;
     // A message shown once the start or the end is over (never inside it,
     // which may run inside the controller's byte decoder).
     std::function<void(const QString &text)> ReportLater;
 
     kv::common::HookList hookList() const
     {
-        return {KV_HOOK(ActualizaTodo),    KV_HOOK(ActualizaColoresEnsayos),
-                KV_HOOK(ActualizaGrid),    KV_HOOK(SaveTestFile),
-                KV_HOOK(SelectTest),       KV_HOOK(AddAuxChannels),
-                KV_HOOK(StartSequencer),   KV_HOOK(StopSequencer),
+        return {KV_HOOK(ActualizaTodo),
+                KV_HOOK(ActualizaColoresEnsayos),
+                KV_HOOK(ActualizaGrid),
+                KV_HOOK(SaveTestFile),
+                KV_HOOK(SelectTest),
+                KV_HOOK(AddAuxChannels),
+                KV_HOOK(StartSequencer),
+                KV_HOOK(StopSequencer),
                 KV_HOOK(SetLinkState),
-                KV_HOOK(EnableRunTimer),   KV_HOOK(OperatorRunStarted),
+                KV_HOOK(EnableRunTimer),
+                KV_HOOK(OperatorRunStarted),
                 KV_HOOK(RecordingEnded),
-                KV_HOOK(ShowRecording),    KV_HOOK(EnableMenus),
-                KV_HOOK(StatusComment),    KV_HOOK(HidePopup),
-                KV_HOOK(ShowPopup),        KV_HOOK(TestDataEnable),
-                KV_HOOK(TestDataInertial), KV_HOOK(TestDataName),
+                KV_HOOK(ShowRecording),
+                KV_HOOK(EnableMenus),
+                KV_HOOK(StatusComment),
+                KV_HOOK(HidePopup),
+                KV_HOOK(ShowPopup),
+                KV_HOOK(TestDataEnable),
+                KV_HOOK(TestDataInertial),
+                KV_HOOK(TestDataName),
+                KV_HOOK(TestDataTypeSetPoints),
                 KV_HOOK(ReportLater)};
     }
 };
@@ -130,6 +142,10 @@ public:
     // monotonic clock). A running test or sequence ends: nothing the
     // program drove goes on when the controller comes back.
     void LinkLost(std::int64_t lastDataMs);
+    // A sequence has stopped. A run armed under it, whose set points it
+    // refused, gets them now, or is disarmed with a message when the link
+    // is lost or held.
+    void SequenceEnded();
     // Before the program asks to save and closes: a running test ends as
     // the stop ends it, an armed one is disarmed, and the controller is
     // told to stop streaming.

@@ -198,7 +198,7 @@ void frmTestData::RatioMeasurement()
 {
     if (!env_.app.chart)
         return;
-    const float measured = env_.link.MeasuredRatio();
+    const float measured = env_.link.SteadyRatio();
     // No measurement yet: the ratio in force stays, in the program and in
     // the controller, and shows.
     if (optPinza[0]->isChecked() && measured != 0) {

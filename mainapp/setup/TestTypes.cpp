@@ -210,9 +210,14 @@ void frmTestData::LoadTestTypeFields()
     cmdSequencer->setEnabled(runs(Sequencer));
     OfferStepTest();
     chkSteadyInertia->setEnabled(modern);
+    SendTypeSetPoints();
+}
+
+void frmTestData::SendTypeSetPoints()
+{
     // A type this controller cannot run stays chosen: the start refuses it.
     if (linkUp())
-        selectTestType(std::clamp<int>(c.test_type_mode, 0, 6));
+        selectTestType(std::clamp<int>(env_.app.cfg.test_type_mode, 0, 6));
 }
 
 void frmTestData::OfferStepTest()

@@ -81,6 +81,8 @@ public:
 
     // Test types and set points (tab 3).
     void optTestType_Click(int index);
+    // The chosen test type's set points go out, as when the panel loads.
+    void SendTypeSetPoints();
     void selectTestType(int index);
     void LoadTestTypeFields();
     // The step test is offered with a model 4 controller or later and a

@@ -168,7 +168,8 @@ TEST_F(ValveFileTest, RoundTripKeepsEveryValue)
     }
 }
 
-TEST_F(ValveFileTest, ShortFileKeepsTheRestAndMissingFileChangesNothing)
+// A file is the whole table: what it does not hold is emptied.
+TEST_F(ValveFileTest, ShortFileEmptiesTheRestAndMissingFileChangesNothing)
 {
     const QString path = QString::fromStdString(home.root()) + "/short.txt";
     QFile f(path);
@@ -183,8 +184,9 @@ TEST_F(ValveFileTest, ShortFileKeepsTheRestAndMissingFileChangesNothing)
     EXPECT_EQ(t[1].pct, 20);
     EXPECT_EQ(t[1].a, 0); // not a number
     EXPECT_EQ(t[1].b, 4);
-    EXPECT_EQ(t[1].c, 9);
-    EXPECT_EQ(t[2].a, 7);
+    EXPECT_EQ(t[1].c, 0);
+    EXPECT_EQ(t[2].a, 0);
+    t[2].a = 7;
     EXPECT_EQ(LoadValveTable(path + ".none", t), ValveRead::Missing);
     EXPECT_EQ(t[2].a, 7);
 }

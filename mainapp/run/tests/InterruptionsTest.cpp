@@ -1,8 +1,10 @@
-// A bench that misbehaves at each stage of a run: the link cut and back,
-// the controller restarted, a second of noise on the line, the program
-// closed. Each is worked through the operator's entry points against the
-// simulator on a pseudo-terminal, on the test clock, and checked by what
-// was saved, what the controller received and what the operator was told.
+// A bench that misbehaves at each stage of a run: the link cut and back
+// (also with the controller's parameters changed meanwhile), the controller
+// restarted, a second of noise on the line, the program closed; and a
+// profile the operator stops over a run armed under it. Each is worked
+// through the operator's entry points against the simulator on a
+// pseudo-terminal, on the test clock, and checked by what was saved, what
+// the controller received and what the operator was told.
 #include "BenchRun.h"
 
 #include "mainapp/analysis/TestGrid.h"
@@ -20,10 +22,12 @@
 #include "WindowShot.h"
 
 #include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -35,8 +39,10 @@ namespace kv::run::test
 namespace
 {
 
-enum class Fault { Cut, Restart, Noise, Close };
-enum class Stage { Idle, Armed, Inertial, StepTest, Ramp, Sequencer, Profile };
+enum class Fault { Cut, Restart, Noise, Close, ParamsChanged, ProfileStop };
+// ArmedUnderProfile: Steady chosen, armed while a profile runs (its set
+// points refused), the profile in its ramp.
+enum class Stage { Idle, Armed, Inertial, StepTest, Ramp, Sequencer, Profile, ArmedUnderProfile };
 
 struct Case {
     Fault fault;
@@ -47,9 +53,10 @@ struct Case {
 
 std::string caseName(const Case &c)
 {
-    static const char *const faults[] = {"Cut", "Restart", "Noise", "Close"};
+    static const char *const faults[] = {"Cut",   "Restart",       "Noise",
+                                         "Close", "ParamsChanged", "ProfileStop"};
     static const char *const stages[] = {"Idle", "Armed",     "Inertial", "StepTest",
-                                         "Ramp", "Sequencer", "Profile"};
+                                         "Ramp", "Sequencer", "Profile",  "ArmedUnderProfile"};
     return std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)] +
            (c.gaugesKept ? "_GaugesKept" : "");
 }
@@ -57,13 +64,19 @@ std::string caseName(const Case &c)
 // A test records at the stage.
 bool recording(Stage stage)
 {
-    return stage != Stage::Idle && stage != Stage::Armed && stage != Stage::Profile;
+    return stage != Stage::Idle && stage != Stage::Armed && stage != Stage::Profile &&
+           stage != Stage::ArmedUnderProfile;
 }
 
 // The program drives the bench at the stage: a loss owes it a closed throttle.
 bool driven(Stage stage)
 {
-    return recording(stage) || stage == Stage::Profile;
+    return recording(stage) || stage == Stage::Profile || stage == Stage::ArmedUnderProfile;
+}
+
+bool underProfile(Stage stage)
+{
+    return stage == Stage::Profile || stage == Stage::ArmedUnderProfile;
 }
 
 class Interruption : public BenchRun, public ::testing::WithParamInterface<Case>
@@ -104,15 +117,22 @@ protected:
         ASSERT_GE(model, 4);
         if (stage == Stage::Idle)
             return;
-        if (stage == Stage::Profile) {
+        if (underProfile(stage)) {
             // From the sequencer window, the bench idle: into its braked
-            // phase at full throttle.
+            // phase at full throttle (a run armed under it meanwhile).
+            if (stage == Stage::ArmedUnderProfile) {
+                app().cfg.test_type_mode = 1;
+                typeChosen = 1;
+            }
             w().menus.mnSequencer->trigger();
             kv::automation::frmSequencer *win = program.sequencer->window();
             ASSERT_NE(win, nullptr);
             win->tabs->setCurrentIndex(0);
             win->tbRun->trigger();
             ASSERT_TRUE(program.sequencer->seq_running());
+            if (stage == Stage::ArmedUnderProfile) {
+                ASSERT_NO_FATAL_FAILURE(armUnderAProfile());
+            }
             ASSERT_TRUE(step(5000, [this] {
                 return sim->sim().params().value(key::kMode) == 2;
             })) << "the profile brakes";
@@ -159,8 +179,8 @@ protected:
     bool step(int ms, const std::function<bool()> &until)
     {
         const Stage stage = GetParam().stage;
-        return stage == Stage::Sequencer || stage == Stage::Profile ? runSeq(ms, until)
-                                                                    : run(ms, until);
+        return stage == Stage::Sequencer || underProfile(stage) ? runSeq(ms, until)
+                                                                : run(ms, until);
     }
     void pass(int ms)
     {
@@ -181,6 +201,10 @@ protected:
         return c.kind == Command::Kind::ParamWrite && c.bytes[0] == key;
     }
     static int raw(const Command &c) { return c.bytes[1] + 256 * c.bytes[2]; }
+    static double valueOf(const Command &c)
+    {
+        return raw(c) * kv::benchsim::ParamTable::scaleOf(c.bytes[0]);
+    }
     // The simulated bench's ratio of 3, or none measured yet.
     static bool benchRatioOrNone(float ratio) { return ratio == 0 || std::fabs(ratio - 3) < 0.1; }
     static bool isLetter(const Command &c, char letter)
@@ -199,15 +223,28 @@ protected:
     {
         return kv::test::TestFileHeaderValue(path, "lenght").value_or("-1").toInt();
     }
+    static QString savedValue(const QString &path, const char *name)
+    {
+        return kv::test::TestFileHeaderValue(path, name).value_or(QString());
+    }
 
     void loseTheLink();
     void addNoise();
     void closeTheProgram();
+    void armUnderAProfile();
+    void stopTheProfile();
+    void recordsItsType();
+    void keepsItsParameters();
 
     QStringList told;
     bool askedWhileRunning = false;
     QString folder;
     int model = 0, firmware = 0, typeChosen = 0;
+    // Commands sent up to the profile's stop or the link's return, and up
+    // to the operator's arming after the return.
+    std::size_t endedAt = 0, armedAt = 0;
+    // The program's parameters (keys the controller stores) before a loss.
+    std::map<int, float> ownParams;
 };
 
 // The link goes (cut: the controller silent and deaf; restart: the same,
@@ -218,6 +255,13 @@ void Interruption::loseTheLink()
     kv::devicelink::DeviceLinkState &s = program.link.state;
     const std::int32_t rowsBefore = s.rows.sample_pos;
 
+    if (c.fault == Fault::ParamsChanged) {
+        kv::chart::KVView38 &chart = *app().chart;
+        for (std::int16_t key = kv::chart::CTRL_MIN_KEY; key <= kv::chart::CTRL_MAX_KEY; ++key)
+            if (chart.ReadConfig(kv::chart::CFG_GET_IS_CONFIG, key) > 0)
+                ownParams[key] = program.link.ReadParam(key);
+        ASSERT_FLOAT_EQ(ownParams[kv::chart::CTRL_KP], 2.0f);
+    }
     sim->sim().setLinkLost(true);
     // The program finds the silence within a few run timer ticks.
     ASSERT_TRUE(step(4000, [&] { return s.link.connected == 0; })) << "the loss is seen";
@@ -227,11 +271,14 @@ void Interruption::loseTheLink()
     const QPointer<kv::automation::frmSequencerStatus> status = program.sequencer->statusWindow();
     EXPECT_TRUE(!status || !status->isVisible()) << "the step window closes with the test";
     pass(6000);
+    if (c.fault == Fault::ParamsChanged)
+        sim->sim().params().setRaw(kv::chart::CTRL_KP, 552); // KP 2 becomes 2.15625
     if (c.fault == Fault::Restart)
         sim->restart();
     else
         sim->sim().setLinkLost(false);
     const std::size_t back = sim->sim().commands().size();
+    endedAt = back;
     ASSERT_TRUE(step(20000, [&] { return s.link.connected != 0 && s.link.link_state >= 3; }))
         << "the link returns";
     pass(3000);
@@ -269,6 +316,17 @@ void Interruption::loseTheLink()
     if (c.fault == Fault::Restart) {
         EXPECT_EQ(sim->sim().params().value(key::kMode), 0) << "the new controller brakes nothing";
     }
+    // The controller's changed parameters are not taken: the program keeps
+    // its own, shown and stored.
+    if (c.fault == Fault::ParamsChanged) {
+        for (const auto &[key, value] : ownParams)
+            EXPECT_EQ(program.link.ReadParam(std::int16_t(key)), value) << "key " << key;
+    }
+    // A run armed under a profile that a loss stopped is disarmed.
+    if (c.stage == Stage::ArmedUnderProfile) {
+        EXPECT_FALSE(s.windows.gauges_open) << "disarmed";
+    }
+    armedAt = sim->sim().commands().size();
     // The operator arms: the set-up panel's set points go out again.
     if (!s.windows.gauges_open && c.stage != Stage::Sequencer) {
         const std::size_t armed = sim->sim().commands().size();
@@ -300,6 +358,108 @@ void Interruption::loseTheLink()
     EXPECT_EQ(g.TextMatrix(1, 43), "") << "saved";
     EXPECT_EQ(savedLength(g.TextMatrix(1, 34)), length);
     EXPECT_FALSE(g.TextMatrix(1, 38).isEmpty()) << "the link's errors are written";
+}
+
+// Steady chosen, the profile running: the start button pressed in its
+// first phase arms the run, its set points refused.
+void Interruption::armUnderAProfile()
+{
+    runSeq(500);
+    ASSERT_EQ(sim->sim().params().value(key::kMode), 1) << "its first phase holds a speed";
+    press();
+    ASSERT_TRUE(program.link.state.windows.gauges_open) << "armed";
+    EXPECT_TRUE(w().estado->text(QStringLiteral("comment")).startsWith("A sequence is running"));
+}
+
+// The operator stops the profile in its ramp.
+void Interruption::stopTheProfile()
+{
+    kv::automation::frmSequencer *win = program.sequencer->window();
+    ASSERT_NE(win, nullptr);
+    endedAt = sim->sim().commands().size();
+    win->tbStop->trigger();
+    EXPECT_FALSE(program.sequencer->seq_running());
+    EXPECT_TRUE(program.link.state.windows.gauges_open) << "still armed";
+}
+
+// The profile over (its last phase done), the operator starts the run armed
+// under it, arming it again where it was disarmed: its type's set points
+// (Steady: the panel's target in mode 1) went out after the profile's own
+// closing ones and before the recording, nothing changes them while it
+// records, the bench holds them ten seconds on, and the test saves mode 1.
+void Interruption::recordsItsType()
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(runSeq(30000, [this] { return !program.sequencer->timerEnabled(); }))
+        << "the profile's last phase";
+    if (!s.windows.gauges_open)
+        press();
+    ASSERT_TRUE(s.windows.gauges_open);
+    ASSERT_TRUE(run(3000, [&] { return s.link.link_state == 4; }));
+    kv::setup::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    const int target = panel->txtSteady->text().toInt();
+    EXPECT_GT(target, 0);
+    run(500); // what went out has reached the controller
+    const std::size_t started = sim->sim().commands().size();
+    press();
+    ASSERT_TRUE(run(3000, [&] { return s.run.test_running; }));
+    run(500);
+    const std::size_t recording = sim->sim().commands().size();
+    run(10000);
+    ASSERT_TRUE(s.run.test_running);
+    // Between the profile's end (its stop or the loss) and the start: its
+    // closing throttle first, then the type's target and mode.
+    const std::vector<Command> before = since(endedAt);
+    const std::size_t count = started - endedAt;
+    std::size_t i = 0;
+    while (i < count && !isWrite(before[i], kv::chart::CTRL_THR1))
+        ++i;
+    ASSERT_LT(i, count) << "the profile's closing throttle";
+    while (i < count &&
+           !(isWrite(before[i], kv::chart::CTRL_PID_REF) && valueOf(before[i]) == target))
+        ++i;
+    EXPECT_LT(i, count) << "the type's target after the profile's end";
+    while (i < count && !(isWrite(before[i], kv::chart::CTRL_MODE) && raw(before[i]) == 1))
+        ++i;
+    EXPECT_LT(i, count) << "the type's mode after its target";
+    for (const Command &x : since(recording)) {
+        EXPECT_FALSE(x.kind == Command::Kind::ParamWrite &&
+                     kv::devicelink::CommandGate::DrivesTheBench(x.bytes[0]) &&
+                     !isWrite(x, kv::chart::CTRL_THR1))
+            << "while recording: key " << int(x.bytes[0]) << " = " << raw(x);
+    }
+    EXPECT_EQ(sim->sim().params().value(key::kMode), 1);
+    EXPECT_EQ(sim->sim().params().value(key::kPidRef), target);
+    press();
+    ASSERT_TRUE(run(5000, [&] { return !s.run.test_running; }));
+    const kv::chart::ChartTest *test = app().chart->model().loadedTest(0);
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->header.test_mode, 1) << "the mode the bench ran";
+    EXPECT_EQ(savedValue(w().tests.TextMatrix(1, 34), "test_mode"), "1");
+}
+
+// The operator's arming after the return brings the controller's changed
+// parameter to the program's, and only that one goes out of what the
+// program keeps; ten seconds on the controller holds it and the program
+// still holds its own.
+void Interruption::keepsItsParameters()
+{
+    ASSERT_GT(armedAt, endedAt) << "the operator armed";
+    run(10000);
+    std::vector<std::pair<int, int>> params;
+    for (const Command &x : since(armedAt)) {
+        if (isWrite(x, kv::chart::CTRL_RATIO)) {
+            EXPECT_TRUE(benchRatioOrNone(raw(x) / 256.0f)) << "ratio " << raw(x) / 256.0;
+        } else if (x.kind == Command::Kind::ParamWrite &&
+                   !kv::devicelink::CommandGate::DrivesTheBench(x.bytes[0])) {
+            params.emplace_back(x.bytes[0], raw(x));
+        }
+    }
+    EXPECT_EQ(params, (std::vector<std::pair<int, int>>{{kv::chart::CTRL_KP, 512}}));
+    EXPECT_EQ(sim->sim().params().raw(kv::chart::CTRL_KP), 512);
+    for (const auto &[key, value] : ownParams)
+        EXPECT_EQ(program.link.ReadParam(std::int16_t(key)), value) << "key " << key;
 }
 
 // Every setting of the program's store, by file, section and key, as
@@ -448,7 +608,17 @@ TEST_P(Interruption, HoldsTheRun)
     switch (GetParam().fault) {
     case Fault::Cut:
     case Fault::Restart:
-        loseTheLink();
+        ASSERT_NO_FATAL_FAILURE(loseTheLink());
+        if (GetParam().stage == Stage::ArmedUnderProfile)
+            recordsItsType();
+        break;
+    case Fault::ParamsChanged:
+        ASSERT_NO_FATAL_FAILURE(loseTheLink());
+        keepsItsParameters();
+        break;
+    case Fault::ProfileStop:
+        ASSERT_NO_FATAL_FAILURE(stopTheProfile());
+        recordsItsType();
         break;
     case Fault::Noise:
         addNoise();
@@ -474,6 +644,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    Stage::Profile})
                 cases.push_back({f, st, true});
         cases.push_back({Fault::Cut, Stage::Profile});
+        // A run armed under a profile, the profile stopped by the operator or
+        // a loss; a controller whose parameters changed while it was lost.
+        for (const Fault f : {Fault::ProfileStop, Fault::Cut, Fault::Restart})
+            for (const bool kept : {false, true})
+                cases.push_back({f, Stage::ArmedUnderProfile, kept});
+        for (const Stage st : {Stage::Idle, Stage::Inertial})
+            cases.push_back({Fault::ParamsChanged, st});
         return cases;
     }()),
     [](const auto &info) { return caseName(info.param); });

@@ -3,8 +3,9 @@
 // speed calculated with it (code 53) in every row, with a typed and with a
 // measured ratio, and an average with that run keeps its engine speeds
 // within the runs'. A stall measures no ratio: none is sent or stored.
-// Through a spin-up, a return from a loss and a step test's end, every
-// ratio sent is the bench's and the bench's is stored.
+// Through a spin-up, a return from a loss, a step test's end and a run-up
+// recorded with the gauges kept, every ratio sent is the bench's and the
+// bench's is stored.
 #include "BenchRun.h"
 #include "ShownWindow.h"
 
@@ -241,7 +242,7 @@ TEST_F(RatioInForce, AStallAfterARunSendsAndStoresNoRatio)
 
 // Speeds that change while the clamp measures: each ratio the program sends
 // is the bench's, or none is sent.
-enum class Change { SpinUp, LinkCut, Restart, StepTestEnd };
+enum class Change { SpinUp, LinkCut, Restart, StepTestEnd, RecordedRunUp };
 
 struct ChangingSpeed {
     const char *name;
@@ -287,6 +288,30 @@ protected:
             ASSERT_NO_FATAL_FAILURE(armMeasuring());
         }
     }
+    // An inertial run recorded with the gauges window kept open, its
+    // measurement ticking: the recording's histogram counts the run-up's
+    // rows, but every ratio sent comes from steady paired samples, within
+    // 0.2 % of the bench's, and the controller holds such a ratio, or the
+    // one it had, ten seconds on.
+    void recordARunUpKept()
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        app().cfg.keep_gauges = 1;
+        const std::size_t before = paramWrites(kv::chart::CTRL_RATIO).size();
+        const double held = sim->sim().params().value(key::kRatio);
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        ASSERT_TRUE(runMeasuring(30000, [&] { return !s.run.test_running; })) << "stopped";
+        ASSERT_TRUE(s.windows.gauges_open) << "kept open";
+        runMeasuring(10000);
+        const std::vector<Command> sent = paramWrites(kv::chart::CTRL_RATIO);
+        for (std::size_t i = before; i < sent.size(); ++i) {
+            const double ratio = (sent[i].bytes[1] + 256 * sent[i].bytes[2]) / 256.0;
+            EXPECT_NEAR(ratio, kBenchRatio, kBenchRatio * 0.002) << "ratio sent, #" << i - before;
+        }
+        const double now = sim->sim().params().value(key::kRatio);
+        EXPECT_TRUE(now == held || std::fabs(now - kBenchRatio) <= kBenchRatio * 0.002) << now;
+    }
     // A step test from 2000 to 3000 rpm runs to its end, the gauges window
     // kept open; the engine falls back to idle.
     void endAStepTest()
@@ -321,6 +346,9 @@ TEST_P(EveryChangingSpeed, SendsOnlyTheBenchsRatioAndStoresIt)
     case Change::StepTestEnd:
         ASSERT_NO_FATAL_FAILURE(endAStepTest());
         break;
+    case Change::RecordedRunUp:
+        ASSERT_NO_FATAL_FAILURE(recordARunUpKept());
+        break;
     }
     // Measuring until the engine idles again.
     const double idle = sim->sim().config().profile.idleRpm / kBenchRatio;
@@ -338,7 +366,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, EveryChangingSpeed,
                          ::testing::Values(ChangingSpeed{"spin_up", Change::SpinUp},
                                            ChangingSpeed{"link_cut_return", Change::LinkCut},
                                            ChangingSpeed{"restart_return", Change::Restart},
-                                           ChangingSpeed{"step_test_end", Change::StepTestEnd}),
+                                           ChangingSpeed{"step_test_end", Change::StepTestEnd},
+                                           ChangingSpeed{"recorded_run_up_gauges_kept",
+                                                         Change::RecordedRunUp}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

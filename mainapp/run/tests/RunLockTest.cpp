@@ -615,5 +615,76 @@ TEST_F(RunLock, WithNoValveFileTheBrakeMapIsNeitherSentNorVerified)
     road->close();
 }
 
+// A six-row valve file, then a two-row file of openings only: the table is
+// the second file's alone. The grid and the chart show what a fresh load of
+// that file shows, Send refuses it as it refuses a fresh load, and nothing
+// reaches the controller, whose brake map stays as it was ten seconds on.
+TEST_F(RunLock, AShorterValveFileLeavesNoRowOfTheOneBefore)
+{
+    const QString six = QString::fromStdString(
+        home.writeFile("six.txt", "0,0,0,0\r\n10,40,.01,0\r\n20,80,.02,0\r\n30,120,.03,0\r\n"
+                                  "40,160,.04,0\r\n50,200,.05,0\r\n"));
+    const QString two =
+        QString::fromStdString(home.writeFile("two.txt", "10,0,0,0\r\n50,0,0,0\r\n"));
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    const auto brakeMap = sim->sim().brakeMap();
+    QStringList chosen = {six, two};
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        kv::common::Dialogs::Reply reply;
+        if (r.kind == kv::common::Dialogs::Kind::OpenFiles && !chosen.isEmpty())
+            reply.paths << chosen.takeFirst();
+        else
+            asked << r.title + "|" + r.text;
+        reply.accepted = !reply.paths.isEmpty();
+        return reply;
+    });
+    // What the window shows and says as it opens on the short file.
+    store("roadsimul", "valve_file", two);
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *fresh = roadWindow();
+    fresh->tab1->setCurrentIndex(1);
+    const auto cellsOf = [](const QTableWidget &grid) {
+        QStringList cells;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            for (int c = 0; c < grid.columnCount(); ++c)
+                cells << (grid.item(r, c) ? grid.item(r, c)->text() : QString());
+        return cells;
+    };
+    const QStringList freshCells = cellsOf(*fresh->grd);
+    const QImage freshChart = fresh->picValve->pixmap().toImage();
+    asked.clear();
+    QTest::mouseClick(fresh->cmdSendBrake, Qt::LeftButton);
+    const QStringList freshRefusal = asked;
+    ASSERT_EQ(freshRefusal.size(), 1);
+    EXPECT_TRUE(freshRefusal[0].contains("holds no torque above 0"))
+        << freshRefusal[0].toStdString();
+
+    // The same window reads the six rows, then the two.
+    kv::controllerwin::frmRoadSimul *road = fresh;
+    road->cmdRead->click();
+    ASSERT_EQ(road->lblpath->text(), six);
+    ASSERT_EQ(road->grd->item(5, 0)->text(), "50%");
+    road->cmdRead->click();
+    ASSERT_EQ(road->lblpath->text(), two);
+    EXPECT_EQ(cellsOf(*road->grd), freshCells);
+    EXPECT_EQ(road->picValve->pixmap().toImage(), freshChart) << "the chart of the short file";
+    run(500); // the mass the window sent as it opened has arrived
+    const std::size_t from = sim->sim().commands().size();
+    asked.clear();
+    QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
+    EXPECT_EQ(asked, freshRefusal);
+    EXPECT_FALSE(road->transfer->running());
+    kv::test::SaveShot(*road, "road-shorter-valve-file");
+    run(10000);
+    for (std::size_t i = from; i < sim->sim().commands().size(); ++i) {
+        const Command &c = sim->sim().commands()[i].command;
+        EXPECT_NE(c.kind, Command::Kind::ParamWrite) << "key " << int(c.bytes[0]);
+        EXPECT_FALSE(c.kind == Command::Kind::Letter && c.bytes[0] == 'L');
+    }
+    EXPECT_EQ(sim->sim().brakeMap(), brakeMap) << "the controller's brake map as it was";
+    road->close();
+}
+
 } // namespace
 } // namespace kv::run::test
