@@ -417,7 +417,7 @@ void ByteDecoder::closeOpenFrame()
 void ByteDecoder::noise(const Byte &at, bool itemFailure)
 {
     // A frame that noise broke into is no frame.
-    shared.config_frame_state = 0;
+    closeOpenFrame();
     if (at.n < echoEnd_)
         return;
     const std::int64_t ms = at.arrival.ms;

@@ -102,24 +102,32 @@ Clean cleanStream(std::uint32_t seed)
 }
 
 // Random bytes spliced in at one to three places, each as long as a few
-// bytes to a few hundred; they arrive with the bytes they are spliced into.
-std::vector<Burst> withNoise(const std::vector<Burst> &clean, std::uint32_t noiseSeed,
-                             std::set<std::int64_t> &noisyBursts)
+// bytes to a few hundred.
+std::vector<Splice> randomSplices(std::uint32_t noiseSeed)
 {
     std::mt19937 random(noiseSeed);
-    std::vector<Burst> out = clean;
-    const int splices = 1 + static_cast<int>(random() % 3);
-    for (int s = 0; s < splices; ++s) {
-        Burst &b = out[random() % (out.size() - 1)];
-        noisyBursts.insert(b.ms);
-
-        const std::size_t at = random() % (b.bytes.size() + 1);
-        const std::size_t length = 1 + (random() % 2 == 0 ? random() % 8 : random() % 400);
-        std::vector<std::uint8_t> noise(length);
-        for (auto &n : noise)
+    std::vector<Splice> splices(1 + random() % 3);
+    for (Splice &s : splices) {
+        s.record = random();
+        s.at = random();
+        s.bytes.resize(1 + (random() % 2 == 0 ? random() % 8 : random() % 400));
+        for (auto &n : s.bytes)
             n = static_cast<std::uint8_t>(random());
-        b.bytes.insert(b.bytes.begin() + static_cast<std::ptrdiff_t>(at), noise.begin(),
-                       noise.end());
+    }
+    return splices;
+}
+
+// The noise arrives with the bytes it is spliced into; the last record,
+// after the pause, stays clean.
+std::vector<Burst> withNoise(const std::vector<Burst> &clean, const std::vector<Splice> &splices,
+                             std::set<std::int64_t> &noisyBursts)
+{
+    std::vector<Burst> out = clean;
+    for (const Splice &s : splices) {
+        Burst &b = out[s.record % (out.size() - 1)];
+        noisyBursts.insert(b.ms);
+        b.bytes.insert(b.bytes.begin() + static_cast<std::ptrdiff_t>(s.at % (b.bytes.size() + 1)),
+                       s.bytes.begin(), s.bytes.end());
     }
     return out;
 }
@@ -221,6 +229,11 @@ std::string text(const char *what, std::int64_t ms, const std::vector<int> &valu
 
 std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed)
 {
+    return decoderDifferential(seed, randomSplices(noiseSeed));
+}
+
+std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices)
+{
     // The clean streams are made once each.
     static std::map<std::uint32_t, Clean> made;
     auto found = made.find(seed);
@@ -229,7 +242,7 @@ std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed)
     const Clean &clean = found->second;
     Run noisy;
     std::set<std::int64_t> noisyBursts;
-    decode(noisy, withNoise(clean.bursts, noiseSeed, noisyBursts));
+    decode(noisy, withNoise(clean.bursts, splices, noisyBursts));
     const RxShared &rx = noisy.decoder.shared;
     const bool told = rx.noise_first_ms >= 0;
     const auto inSpan = [&](std::int64_t ms) {

@@ -2,8 +2,10 @@
 // stream with random bytes spliced in at random places and lengths.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv::devicelink::test
 {
@@ -16,5 +18,14 @@ namespace kv::devicelink::test
 // is a report or a parameter frame taken that the clean stream does not
 // carry; otherwise what went wrong.
 std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed);
+
+// The same with the noise given: each splice puts its bytes at `at` in the
+// record `record` (both taken modulo what the stream holds).
+struct Splice {
+    std::size_t record;
+    std::size_t at;
+    std::vector<std::uint8_t> bytes;
+};
+std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices);
 
 } // namespace kv::devicelink::test
