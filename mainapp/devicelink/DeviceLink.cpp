@@ -115,8 +115,9 @@ RxContext DeviceLink::rxContext() const
     c.frmPIDMonitor_open = state.windows.frmPIDMonitor_open;
     c.table_ack_waiting = state.link.table_ack_waiting;
     c.network_answer_waiting = state.link.network_answer_waiting;
+    // Read once per byte: the list is looked at only when it changed.
     const QString &list = state.identity.device_channels;
-    if (list != streamedList_) {
+    if (list.constData() != streamedList_.constData() && list != streamedList_) {
         streamedList_ = list;
         streamed_ = {};
         for (qsizetype i = 1; i < list.size(); ++i) {
