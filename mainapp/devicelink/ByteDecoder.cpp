@@ -1,5 +1,6 @@
 #include "ByteDecoder.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace kv::devicelink
@@ -43,58 +44,124 @@ void ByteDecoder::feed(const std::uint8_t *bytes, std::size_t n, Arrival arrival
         feed(bytes[i], arrival);
 }
 
+namespace
+{
+
+// Clears the decoder's busy mark and its queue however a call leaves.
+template <typename Decoder> struct BusyGuard {
+    bool &busy;
+    Decoder &queue;
+    std::size_t &head;
+    explicit BusyGuard(bool &b, Decoder &q, std::size_t &h) : busy(b), queue(q), head(h)
+    {
+        busy = true;
+    }
+    ~BusyGuard()
+    {
+        busy = false;
+        queue.clear();
+        head = 0;
+    }
+};
+
+} // namespace
+
 void ByteDecoder::feed(std::uint8_t byte, Arrival arrival)
 {
+    const Byte x{byte, arrival, nextIndex_++};
     if (busy_) {
-        queued_.push_back({byte, arrival});
+        queued_.push_back(x);
         return;
     }
-    struct Guard {
-        ByteDecoder &d;
-        ~Guard()
-        {
-            d.busy_ = false;
-            d.queued_.clear();
-            d.queuedHead_ = 0;
-        }
-    } guard{*this};
-    busy_ = true;
-    step(byte, arrival);
-    while (queuedHead_ < queued_.size()) {
-        const Queued q = queued_[queuedHead_++];
-        step(q.byte, q.arrival);
+    const BusyGuard guard(busy_, queued_, queuedHead_);
+    arrive(x);
+    run();
+}
+
+void ByteDecoder::quiet(std::int64_t nowMs)
+{
+    if (busy_ || !pending_)
+        return;
+    const BusyGuard guard(busy_, queued_, queuedHead_);
+    // What follows the report may still come whole until a pause.
+    while (pending_ && (pos_ == Pos::First || nowMs - arrival_.ms > kResyncMs)) {
+        if (pos_ == Pos::First)
+            settle();
+        else
+            rejectPending();
+        run();
     }
 }
 
-void ByteDecoder::step(std::uint8_t b, Arrival a)
+void ByteDecoder::run()
 {
-    const std::int64_t ms = a.ms;
-    if (b != 0 && b != kFrameEnd) {
+    for (;;) {
+        if (!replay_.empty()) {
+            const Byte x = replay_.back();
+            replay_.pop_back();
+            take(x);
+        } else if (queuedHead_ < queued_.size()) {
+            // A byte fed meanwhile is taken once the ones before it were.
+            arrive(queued_[queuedHead_++]);
+        } else {
+            return;
+        }
+    }
+}
+
+void ByteDecoder::arrive(const Byte &x)
+{
+    if (x.b != 0 && x.b != kFrameEnd) {
         shared.bytes_arrived = -1;
-        shared.last_byte_ms = ms;
-        sink_.LinkByte(b, ms);
+        shared.last_byte_ms = x.arrival.ms;
+        sink_.LinkByte(x.b, x.arrival.ms);
+    }
+    take(x);
+}
+
+void ByteDecoder::take(const Byte &x)
+{
+    const Arrival a = x.arrival;
+    const std::uint8_t b = x.b;
+    if (pending_ && a.earliestMs > rx_resync_ms) {
+        // A pause right after a checked report lets it be taken; a pause
+        // that cut what followed it does not.
+        if (pos_ == Pos::First)
+            settle();
+        else if (rejectPending(&x))
+            return;
     }
     // A pause and a frame's second count only where the arrivals prove
     // them: bytes that waited while the program was held may have come
     // right after the ones before.
     if (!started_ || a.earliestMs > rx_resync_ms) {
+        // What followed a failed item and the pause cut was no frame: the
+        // line was not quiet after it.
+        if (pos_ != Pos::First && frameLen_ > 0 && frame_[0].n < echoEnd_ &&
+            frame_[frameLen_ - 1].n >= echoEnd_)
+            dropQuietFailures(frame_[frameLen_ - 1].arrival.ms);
         // A pause ends whatever was open, a parameter frame included.
         pos_ = Pos::First;
-        shared.config_frame_state = 0;
+        closeOpenFrame();
         started_ = true;
     }
     if (shared.config_frame_state != 0 && a.earliestMs - frameOpenedMs_ > kFrameOpenMs)
-        shared.config_frame_state = 0;
-    rx_resync_ms = ms + kResyncMs;
+        closeOpenFrame();
+    rx_resync_ms = a.ms + kResyncMs;
     arrival_ = a;
+    current_ = x;
     judgeItemFailure(a.earliestMs);
     rx_xor ^= b;
+    if (pending_)
+        pendingTail_.push_back(x);
     if (pos_ == Pos::Low) {
         // The one position that needs nothing of the program's state.
         rx_low = b;
+        frame_[1] = x;
+        frameLen_ = 2;
         pos_ = Pos::High;
     } else {
-        decode(b, ms, sink_.rxContext());
+        decode(b, a.ms, sink_.rxContext());
     }
     if (rx_press_count > 0)
         pressLogic(a, sink_.rxContext());
@@ -104,16 +171,20 @@ void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
 {
     switch (pos_) {
     case Pos::First:
+        frame_[0] = current_;
+        frameLen_ = 1;
         first(b, ms, ctx);
         break;
-    case Pos::Low:
-        rx_low = b;
-        pos_ = Pos::High;
+    case Pos::Low: // taken in take()
         break;
     case Pos::High:
+        frame_[2] = current_;
+        frameLen_ = 3;
         high(b, ctx);
         break;
     case Pos::Fourth:
+        frame_[3] = current_;
+        frameLen_ = 4;
         pos_ = Pos::First;
         if (rx_key >= 128 && ctx.frame_checksum == 1)
             checkedItemEnd(b);
@@ -140,22 +211,30 @@ void ByteDecoder::startKey(std::int16_t key)
 void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
 {
     if (b < 32) {
+        if (b == 0 || b == kCR || b == kLF)
+            return;
         // No frame starts with such a byte: the line is noisy.
-        if (b != 0 && b != kCR && b != kLF)
-            noise();
+        if (!rejectPending())
+            noise(current_);
         return;
     }
     if (b == kFrameStart) {
+        settle();
+        // A frame still open lost its end.
+        closeOpenFrame();
         rx_xor = kFrameStart;
         shared.config_frame_state = 1;
         frameOpenedMs_ = ms;
         return;
     }
     if (b == kFrameEnd) {
-        pos_ = Pos::Check;
+        // The controller ends no report with a frame end.
+        if (!rejectPending())
+            pos_ = Pos::Check;
         return;
     }
     if ((b == '$' || b == '%') && !ctx.test_running) {
+        settle();
         line_[0] = static_cast<char>(b);
         lineLen_ = 1;
         pos_ = Pos::Line;
@@ -164,10 +243,12 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     // The acknowledgement and answer bytes are data keys unless a request
     // waits for them.
     if (b == kTableAck && ctx.table_ack_waiting) {
+        settle();
         sink_.TableAck();
         return;
     }
     if ((b == kNetAnswer || b == kNetAck) && ctx.network_answer_waiting) {
+        settle();
         lineLen_ = 0;
         netNeed_ = 0;
         netHead_ = b;
@@ -177,6 +258,7 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     }
     switch (b) {
     case kPress:
+        settle();
         rx_press_window_end = ms + kPressWindowMs;
         ++rx_press_count;
         return;
@@ -192,14 +274,21 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     default:
         break;
     }
+    if (b < 128 && !ctx.streams(b) && !(ctx.firmware_ver <= 3 && (b == 'G' || b == 'H'))) {
+        // A key the controller's channel list does not hold: the line is
+        // noisy, or its frames were cut wrongly.
+        if (!rejectPending())
+            noise(current_);
+        return;
+    }
     if (b < 40) {
         startKey(b);
         return;
     }
     if (b < 128) {
-        // A frame start no item followed was no frame.
+        // A data key right after 254: that byte was no frame start.
         if (shared.config_frame_state == 1)
-            shared.config_frame_state = 0;
+            shared.config_frame_state = 2;
         std::int16_t key = b;
         if (ctx.firmware_ver <= 3 && b == 'G')
             key = -2;
@@ -214,11 +303,11 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     }
     startKey(b);
 }
-
 void ByteDecoder::high(std::uint8_t b, const RxContext &ctx)
 {
     pos_ = Pos::First;
     if (rx_key < 128) {
+        settle();
         sink_.ProcessSample(rx_key, rx_low, b);
         if (rx_key == '0' && ctx.frmPIDMonitor_open)
             sink_.UpdatePIDMonitor();
@@ -229,6 +318,7 @@ void ByteDecoder::high(std::uint8_t b, const RxContext &ctx)
         pos_ = Pos::Fourth;
         return;
     }
+    settle();
     if (shared.config_frame_state == 1)
         shared.config_frame_state = 3;
     itemComplete();
@@ -236,50 +326,134 @@ void ByteDecoder::high(std::uint8_t b, const RxContext &ctx)
 
 void ByteDecoder::checkedItemEnd(std::uint8_t check)
 {
-    // The check byte makes the XOR of the item's four bytes zero: noise
-    // that looks like an item is dropped and counted as a link error.
+    // The check byte makes the XOR of the item's four bytes zero. Any four
+    // bytes of a report, turned round, pass too: a report is taken only
+    // once what follows it shows where it began.
     const auto x = std::uint8_t(rx_key ^ rx_item_value ^ (rx_item_value >> 8) ^ check);
-    if (x == 0) {
-        quietFailures_ = 0;
-        itemComplete();
+    const bool together = current_.arrival.earliestMs - frame_[0].arrival.ms <= kTogetherMs;
+    if (x != 0 || !together) {
+        if (!rejectPending())
+            itemFailed(together);
         return;
     }
-    const bool quiet = !noisy();
-    noise();
-    countCheckFailure();
-    if (quiet)
-        quietFailureMs_ = arrival_.ms;
+    settle();
+    quietFailures_ = 0;
+    pending_ = true;
+    pendingKey_ = rx_key;
+    pendingValue_ = rx_item_value;
+    pendingMs_ = arrival_.ms;
+    pendingTail_.assign(frame_.begin() + 1, frame_.begin() + frameLen_);
 }
 
-void ByteDecoder::noise()
+void ByteDecoder::itemFailed(bool together)
+{
+    const Byte key = frame_[0];
+    // Bytes that came apart failed no check: they were framed wrongly.
+    const bool echo = key.n < echoEnd_ || !together;
+    if (!echo) {
+        shared.countCheckFailure();
+        // The controller's own rule: its report is dropped whole, no noise.
+        if (otherRuleTold_)
+            return;
+        // Noise a second before it makes it noise too.
+        if (otherSignMs_ < 0 || key.arrival.ms >= otherSignMs_ + kNoiseHoldMs)
+            quietFailureMs_.push_back(key.arrival.ms);
+        noise(key, true);
+        echoEnd_ = current_.n + 1;
+    }
+    // Framed again from the byte after its key.
+    for (std::size_t i = 1; i < frameLen_; ++i)
+        rx_xor ^= frame_[i].b;
+    const std::array<Byte, 4> bytes = frame_;
+    const std::size_t n = frameLen_;
+    frameLen_ = 0;
+    replay(bytes.data() + 1, n - 1);
+}
+
+void ByteDecoder::settle()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    pendingTail_.clear();
+    // A report on its own amid noise may be noise itself: not taken.
+    if (pendingMs_ < noisyUntil_)
+        return;
+    sink_.ConfigFrameItem(pendingKey_, pendingValue_);
+}
+
+bool ByteDecoder::rejectPending(const Byte *current)
+{
+    if (!pending_)
+        return false;
+    pending_ = false;
+    pos_ = Pos::First;
+    frameLen_ = 0;
+    for (const Byte &t : pendingTail_)
+        rx_xor ^= t.b;
+    replay(pendingTail_.data(), pendingTail_.size(), current);
+    pendingTail_.clear();
+    return true;
+}
+
+void ByteDecoder::replay(const Byte *bytes, std::size_t n, const Byte *after)
+{
+    if (after != nullptr)
+        replay_.push_back(*after);
+    for (std::size_t i = n; i > 0; --i)
+        replay_.push_back(bytes[i - 1]);
+}
+
+void ByteDecoder::closeOpenFrame()
+{
+    if (shared.config_frame_state == 0)
+        return;
+    // No frame of the controller's stays open: noise opened it or hid its
+    // end, and what it swallowed was not taken.
+    shared.config_frame_state = 0;
+    shared.markError(frameOpenedMs_);
+}
+
+void ByteDecoder::noise(const Byte &at, bool itemFailure)
+{
+    // A frame that noise broke into is no frame.
+    closeOpenFrame();
+    if (at.n < echoEnd_)
+        return;
+    const std::int64_t ms = at.arrival.ms;
+    noisyUntil_ = std::max(noisyUntil_, ms + kNoiseHoldMs);
+    shared.markError(ms);
+    sink_.NoiseSign(ms);
+    if (itemFailure)
+        return;
+    otherSignMs_ = std::max(otherSignMs_, ms);
+    dropQuietFailures(ms);
+}
+
+void ByteDecoder::dropQuietFailures(std::int64_t ms)
 {
     // Noise right after a failed item makes that item noise too.
-    if (quietFailureMs_ >= 0) {
-        quietFailureMs_ = -1;
+    while (!quietFailureMs_.empty() && quietFailureMs_.back() + kNoiseHoldMs > ms) {
+        quietFailureMs_.pop_back();
         quietFailures_ = 0;
     }
-    noisyUntil_ = arrival_.ms + kNoiseHoldMs;
-    // A frame that noise broke into is no frame.
-    shared.config_frame_state = 0;
-    shared.markError(arrival_.ms);
-    sink_.NoiseSign(arrival_.ms);
-}
-
-void ByteDecoder::countCheckFailure()
-{
-    if (shared.count_k < kMaxCountK)
-        ++shared.count_k;
 }
 
 void ByteDecoder::judgeItemFailure(std::int64_t earliestMs)
 {
-    if (quietFailureMs_ < 0 || earliestMs < quietFailureMs_ + kNoiseHoldMs)
-        return;
-    quietFailureMs_ = -1;
-    if (++quietFailures_ >= kQuietItemFailures && framePassed_ && !otherRuleTold_) {
-        otherRuleTold_ = true;
-        sink_.ItemCheckRuleDiffers();
+    std::size_t judged = 0;
+    while (judged < quietFailureMs_.size() &&
+           earliestMs >= quietFailureMs_[judged] + kNoiseHoldMs) {
+        ++judged;
+        if (++quietFailures_ >= kQuietItemFailures && framePassed_ && !otherRuleTold_) {
+            otherRuleTold_ = true;
+            // Its failed items were no noise: only other signs hold on.
+            noisyUntil_ = otherSignMs_ < 0 ? -1 : otherSignMs_ + kNoiseHoldMs;
+            sink_.ItemCheckRuleDiffers();
+        }
     }
+    quietFailureMs_.erase(quietFailureMs_.begin(),
+                          quietFailureMs_.begin() + static_cast<std::ptrdiff_t>(judged));
 }
 
 void ByteDecoder::itemComplete()
@@ -295,8 +469,8 @@ void ByteDecoder::frameEnd(std::uint8_t check)
     const int state = shared.config_frame_state;
     shared.config_frame_state = 0;
     if (rx_xor != 0) {
-        noise();
-        countCheckFailure();
+        noise(current_);
+        shared.countCheckFailure();
         if (state == 3)
             sink_.ConfigFrameBad(check, rx_xor ^ check);
     } else if (state == 3) {
@@ -317,7 +491,7 @@ void ByteDecoder::lineByte(std::uint8_t b)
     // The controller's messages are plain text: any other byte is noise.
     if (b < 32 || b > 126) {
         pos_ = Pos::First;
-        noise();
+        noise(current_);
         return;
     }
     if (lineLen_ == line_.size()) {

@@ -25,9 +25,10 @@ namespace kv::devicelink
 
 // Shared values the receiver writes.
 struct RxShared {
-    // 0 no parameter frame; 1 opened by 254; 3 items running (the frame
-    // start has been reported). A data key closes a frame no item opened;
-    // a pause and a sign of noise close any.
+    // 0 no parameter frame; 1 opened by 254; 2 spoiled by a data key after
+    // its 254 (its items are ignored, its end reported to nobody); 3 items
+    // running (the frame start has been reported). A frame ends at its 255,
+    // a pause, a sign of noise or a second after its 254.
     std::int32_t config_frame_state = 0;
     // -1 when a byte other than 0 and 255 arrived since the run timer looked.
     std::int16_t bytes_arrived = 0;
@@ -40,12 +41,20 @@ struct RxShared {
     std::int64_t noise_first_ms = -1;
     std::int64_t noise_last_ms = -1;
 
-    // A sign of noise (or a refused row) arrived at `ms`.
+    // A sign of noise (or a refused row) arrived at `ms`; a sign found late
+    // keeps the span it falls in.
     void markError(std::int64_t ms)
     {
-        if (noise_first_ms < 0)
+        if (noise_first_ms < 0 || ms < noise_first_ms)
             noise_first_ms = ms;
-        noise_last_ms = ms;
+        if (ms > noise_last_ms)
+            noise_last_ms = ms;
+    }
+    static constexpr std::int32_t kMaxCountK = 1000;
+    void countCheckFailure()
+    {
+        if (count_k < kMaxCountK)
+            ++count_k;
     }
 };
 
@@ -61,8 +70,11 @@ public:
     // A parameter frame takes far less than this from its start to its
     // end; one open longer was opened by noise and is closed.
     static constexpr std::int64_t kFrameOpenMs = 1000;
+    // The controller sends a report's four bytes at once: bytes further
+    // apart than this are no report.
+    static constexpr std::int64_t kTogetherMs = 50;
     static constexpr std::size_t kMaxLine = 512;
-    static constexpr std::int32_t kMaxCountK = 1000;
+    static constexpr std::int32_t kMaxCountK = RxShared::kMaxCountK;
 
     explicit ByteDecoder(RxSink &sink);
 
@@ -70,14 +82,17 @@ public:
 
     void feed(std::uint8_t byte, Arrival arrival);
     void feed(const std::uint8_t *bytes, std::size_t n, Arrival arrival);
+    // The port held nothing more at `nowMs`: a checked report that nothing
+    // followed is taken, and one whose follower the pause cut is not.
+    void quiet(std::int64_t nowMs);
     // Arrival of the byte being decoded (or of the last one): its latest
     // moment, and the whole span.
     std::int64_t arrivalMs() const { return arrival_.ms; }
     Arrival arrival() const { return arrival_; }
     // Within the hold after a sign of noise: what arrives may be noise.
     bool noisy() const { return arrival_.ms < noisyUntil_; }
-    // Checked items that failed on a quiet line, one after another, before
-    // the controller's items are taken to follow another check rule.
+    // Checked items that failed on a quiet line, before the controller's
+    // items are taken to follow another check rule.
     static constexpr int kQuietItemFailures = 3;
 
     RxShared shared;
@@ -92,12 +107,17 @@ private:
         Line,     // the bytes of a text line
         NetAnswer // a network settings answer or acknowledgement
     };
-    struct Queued {
-        std::uint8_t byte;
+    // A byte of the stream with its arrival and its place in the stream.
+    struct Byte {
+        std::uint8_t b;
         Arrival arrival;
+        std::uint64_t n;
     };
 
-    void step(std::uint8_t b, Arrival a);
+    void run();
+    // A byte from the link: it counts as arrived, then is decoded.
+    void arrive(const Byte &x);
+    void take(const Byte &x);
     void decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
     void first(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
     void high(std::uint8_t b, const RxContext &ctx);
@@ -105,15 +125,26 @@ private:
     void lineByte(std::uint8_t b);
     void netAnswerByte(std::uint8_t b);
     void checkedItemEnd(std::uint8_t check);
+    void itemFailed(bool together);
     void itemComplete();
     void pressLogic(Arrival a, const RxContext &ctx);
-    // A sign of noise at the byte being decoded: the hold starts again.
-    void noise();
-    void countCheckFailure();
+    // A frame ended without its end: noise opened it or hid its end.
+    void closeOpenFrame();
+    // A sign of noise at the byte `at` (the hold counts from there). Within
+    // the bytes of a failed item it only echoes that failure.
+    void noise(const Byte &at, bool itemFailure = false);
     // A failed item on a quiet line counts towards another check rule once
-    // the line stayed quiet for the hold after it.
+    // no other sign of noise came within the hold around it.
     void judgeItemFailure(std::int64_t ms);
+    void dropQuietFailures(std::int64_t ms);
     void startKey(std::int16_t key);
+    // A checked report waits for what follows it: a frame that came whole
+    // (or a pause) lets it be taken; anything else, and it is framed again
+    // from the byte after its key.
+    void settle();
+    bool rejectPending(const Byte *current = nullptr);
+    // Decodes `bytes` again, before anything not yet taken.
+    void replay(const Byte *bytes, std::size_t n, const Byte *after = nullptr);
 
     RxSink &sink_;
     Pos pos_ = Pos::First;
@@ -128,9 +159,26 @@ private:
     std::int64_t rx_press_window_end = 0;
     bool started_ = false;
     Arrival arrival_;
+    Byte current_{};
+    std::uint64_t nextIndex_ = 0;
+    // The bytes of the frame being assembled, its first byte first.
+    std::array<Byte, 4> frame_{};
+    std::size_t frameLen_ = 0;
+    // Bytes before this place belong to a failed item: signs there echo it.
+    std::uint64_t echoEnd_ = 0;
+    // A checked report waiting for what follows it, and the bytes after its
+    // key (those of what follows included).
+    bool pending_ = false;
+    std::int16_t pendingKey_ = 0;
+    std::int32_t pendingValue_ = 0;
+    std::int64_t pendingMs_ = 0;
+    std::vector<Byte> pendingTail_;
     // A parameter frame passed its check since the decoder started.
     bool framePassed_ = false;
-    std::int64_t quietFailureMs_ = -1;
+    // Failed items not yet judged, the last other sign of noise, the failed
+    // items judged quiet in a row, and whether the controller was named.
+    std::vector<std::int64_t> quietFailureMs_;
+    std::int64_t otherSignMs_ = -1;
     int quietFailures_ = 0;
     bool otherRuleTold_ = false;
 
@@ -141,8 +189,10 @@ private:
     std::uint8_t netHead_ = 0;
 
     bool busy_ = false;
-    std::vector<Queued> queued_;
+    std::vector<Byte> queued_;
     std::size_t queuedHead_ = 0;
+    // Bytes to decode again, the next one last.
+    std::vector<Byte> replay_;
 };
 
 } // namespace kv::devicelink

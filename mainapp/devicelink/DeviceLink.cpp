@@ -42,8 +42,11 @@ void DeviceLink::Oncom()
     kv::chart::ChartLink &port = app_.chart->link();
     for (;;) {
         const int b = port.PortInput();
-        if (b < 0)
+        if (b < 0) {
+            // Nothing more waits: a report nothing followed is taken.
+            decoder.quiet(kv::platform::nowMs());
             return;
+        }
         ++bytesRead_;
         deliver(static_cast<std::uint8_t>(b), port.InputArrival());
     }
@@ -112,6 +115,18 @@ RxContext DeviceLink::rxContext() const
     c.frmPIDMonitor_open = state.windows.frmPIDMonitor_open;
     c.table_ack_waiting = state.link.table_ack_waiting;
     c.network_answer_waiting = state.link.network_answer_waiting;
+    // Read once per byte: the list is looked at only when it changed.
+    const QString &list = state.identity.device_channels;
+    if (list.constData() != streamedList_.constData() && list != streamedList_) {
+        streamedList_ = list;
+        streamed_ = {};
+        for (qsizetype i = 1; i < list.size(); ++i) {
+            const char16_t key = list[i].unicode();
+            if (key >= 32 && key < 128)
+                streamed_[key / 64] |= std::uint64_t{1} << (key % 64);
+        }
+    }
+    c.streamed = streamed_;
     return c;
 }
 

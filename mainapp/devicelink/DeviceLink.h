@@ -187,6 +187,11 @@ private:
 
     bool delivering_ = false;
     std::uint64_t bytesRead_ = 0;
+    // An item of the frame being received holds what its key cannot.
+    bool frameItemBeyond_ = false;
+    // The data keys of the channel list, made from the list they came from.
+    mutable QString streamedList_;
+    mutable std::array<std::uint64_t, 2> streamed_{};
 
     // Selects the test the sample path writes (the live test while idle, the
     // running test by identity); false when the running test is gone.

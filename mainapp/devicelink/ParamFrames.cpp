@@ -79,8 +79,22 @@ void DeviceLink::connecting(int item, const QString &text)
         hooks.ConnectingUpdate(item, text);
 }
 
+namespace
+{
+
+// A value its key can hold as the controller sent it. Brake Offset keeps
+// its own rule (above 160 it reads as 0).
+bool keyHolds(std::int16_t key, float value)
+{
+    const float reported = key == CTRL_RAMP_RATE && value > 32767 ? value - 65536 : value;
+    return key == CTRL_BRAKE_OFFSET || !IsConfigKey(key) || ParameterHolds(key, reported);
+}
+
+} // namespace
+
 void DeviceLink::ConfigFrameStart()
 {
+    frameItemBeyond_ = false;
     state.params.frame_offset1.reset();
     state.params.frame_offset2.reset();
     if (app_.chart != nullptr)
@@ -91,7 +105,9 @@ void DeviceLink::ConfigFrameStart()
 
 void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
 {
-    if (key < 128 || key > 255 || app_.chart == nullptr)
+    // A frame that a data key spoiled was no frame: its items are ignored.
+    const std::int32_t frameState = decoder.shared.config_frame_state;
+    if (key < 128 || key > 255 || app_.chart == nullptr || frameState == 2)
         return;
     float value = app_.chart->GetConvertedCommand(key, raw);
     if (key == CTRL_TC1 || key == CTRL_TC2) {
@@ -99,8 +115,11 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
         const int b = raw & 0xFF;
         value = static_cast<float>(b < 128 ? b : b - 256);
     }
-    const bool inFrame = decoder.shared.config_frame_state != 0;
+    const bool inFrame = frameState != 0;
     if (inFrame) {
+        // Noise that moved the frame's bytes can leave its check right.
+        if (!keyHolds(key, value))
+            frameItemBeyond_ = true;
         app_.chart->SetConfig(CFG_TEMP_VALUE, key, value);
         if (key == CTRL_CONFIG_ID)
             logLine({});
@@ -108,9 +127,7 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
     } else {
         // A report of a value its key cannot hold is noise, never the
         // controller's: it reaches neither the windows nor the copy.
-        // Brake Offset keeps its own rule: above 160 it reads as 0.
-        const float reported = key == CTRL_RAMP_RATE && value > 32767 ? value - 65536 : value;
-        if (key != CTRL_BRAKE_OFFSET && IsConfigKey(key) && !ParameterHolds(key, reported))
+        if (!keyHolds(key, value))
             return;
         if (key == CTRL_BRAKE_OFFSET && value > 160)
             value = 0;
@@ -162,6 +179,12 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
 {
     if (app_.chart == nullptr)
         return;
+    if (std::exchange(frameItemBeyond_, false)) {
+        // Asked again, as a frame whose check failed.
+        decoder.shared.countCheckFailure();
+        ConfigFrameBad(check, check);
+        return;
+    }
     KVView38 &chart = *app_.chart;
     ParamFrameState &p = state.params;
     p.bad_frame_tries = 0;

@@ -2,6 +2,7 @@
 // The main program implements it; tests implement it to record events.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -22,6 +23,16 @@ struct RxContext {
     // A network settings enquiry or frame waits for the controller's answer
     // (opened by ")") or acknowledgement (opened by "(").
     bool network_answer_waiting = false;
+    // The data keys of the controller's channel list, one bit per key
+    // (none: no list, any key may come).
+    std::array<std::uint64_t, 2> streamed{};
+
+    // True when the controller may send a data frame of `key` (32..127).
+    bool streams(std::uint8_t key) const
+    {
+        const bool listed = (streamed[key / 64] >> (key % 64)) & 1u;
+        return listed || key == '0' || (streamed[0] == 0 && streamed[1] == 0);
+    }
 };
 
 class RxSink

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -194,6 +196,45 @@ const std::vector<Case> kCases = {
       {8000, {'0', 1, 2}}},
      {"S 48 1 2"},
      3},
+    // A checked report is taken once what follows it shows where it began:
+    // a stray byte turns a report round into one whose check passes.
+    {"a report turned round by a stray byte is not taken", model(5, 5, 1),
+     {{0, {205, 206, 3, 0, 205}}, {2000, {'0', 1, 2}}}, {"I 206 3", "S 48 1 2"}},
+    {"a report whose bytes came apart is not taken", model(5, 5, 1),
+     {{0, {205}}, {200, {206, 3, 0, 205}}, {400, {'0', 1, 2}}}, {"I 206 3", "S 48 1 2"}},
+    {"a report followed by a byte no frame starts with is not taken", model(5, 5, 1),
+     {{0, {206, 3, 0, 205, 7}}, {2000, {'0', 1, 2}}}, {"S 48 1 2"}, 0},
+    // After a failed item the bytes after its key are framed again, and the
+    // noise second counts from the byte that was noise.
+    {"reports close together frame again after a failed one", model(5, 5, 1),
+     {{0, {150}},        {0, {206, 3, 0, 205}},    {200, {206, 3, 0, 205}},
+      {400, {206, 3, 0, 205}},  {600, {206, 3, 0, 205}},  {800, {206, 3, 0, 205}},
+      {1000, {206, 3, 0, 205}}, {1200, {206, 3, 0, 205}}, {2000, {'0', 1, 2}}},
+     {"I 206 3", "I 206 3", "S 48 1 2"},
+     1},
+    {"the noise second counts from the noise", model(5, 5, 1),
+     {{0, {7}},
+      {400, {150}},
+      {600, {206, 3, 0, 205}},
+      {800, {206, 3, 0, 205}},
+      {1000, {206, 3, 0, 205}},
+      {1200, {206, 3, 0, 205}},
+      {1400, {206, 3, 0, 205}},
+      {3000, {'0', 1, 2}}},
+     {"I 206 3", "I 206 3", "I 206 3", "S 48 1 2"}},
+    // A frame noise opened and never ended swallows nothing after its second.
+    {"a frame without its end swallows nothing after its second", model(5, 5, 1),
+     {{0, {254}},
+      {100, {206, 3, 0, 205}},
+      {300, {206, 3, 0, 205}},
+      {500, {206, 3, 0, 205}},
+      {700, {206, 3, 0, 205}},
+      {900, {206, 3, 0, 205}},
+      {1100, {206, 3, 0, 205}},
+      {1300, {206, 3, 0, 205}},
+      {2000, {'0', 1, 2}}},
+     {"FS", "I 206 3", "I 205 974", "I 205 974", "I 205 974", "I 205 974", "I 206 3", "I 206 3",
+      "S 48 1 2"}},
     {"old firmware period keys", model(3, 3), {{0, {'G', 1, 2, 'H', 3, 4}}},
      {"S -2 1 2", "S -3 3 4"}},
     {"new firmware G is a data key", model(4, 4), {{0, {'G', 1, 2}}}, {"S 71 1 2"}},
@@ -329,6 +370,114 @@ TEST(ByteDecoder, FrameStateFollowsTheFrame)
     EXPECT_EQ(decoder.shared.config_frame_state, 3) << "until the check byte";
     decoder.feed(static_cast<std::uint8_t>(kGood), 0);
     EXPECT_EQ(decoder.shared.config_frame_state, 0);
+}
+
+// After 254 a data key spoils the frame; it stays spoiled until its end, a
+// pause, a byte the controller never sends there or a second after its 254.
+TEST(ByteDecoder, ASpoiledFrameStaysSpoiledUntilItEnds)
+{
+    struct Ending {
+        const char *name;
+        std::vector<Burst> before; // the frame stays spoiled
+        Burst end;
+        std::int32_t countK;
+    };
+    const int check = xorOf({254, 'A', 1, 2, 200, 1, 0, 255});
+    const std::vector<Ending> endings = {
+        {"its end", {}, {10, {255, check}}, 0},
+        {"its end with a wrong check", {}, {10, {255, check ^ 1}}, 1},
+        {"a pause", {}, {600, {'0', 1, 2}}, 0},
+        {"a byte never sent there", {}, {10, {7}}, 0},
+        {"its second", {{400, {'0', 1, 2}}, {800, {'0', 1, 2}}}, {1010, {'0', 1, 2}}, 0},
+    };
+    for (const Ending &e : endings) {
+        RecordingSink sink;
+        sink.ctx = model(5, 5, 1);
+        ByteDecoder decoder(sink);
+        for (int b : {254, int{'A'}, 1, 2, 200, 1, 0})
+            decoder.feed(static_cast<std::uint8_t>(b), 0);
+        for (const Burst &burst : e.before)
+            for (int b : burst.bytes)
+                decoder.feed(static_cast<std::uint8_t>(b), burst.ms);
+        EXPECT_EQ(decoder.shared.config_frame_state, 2) << e.name;
+        decoder.feed(static_cast<std::uint8_t>(e.end.bytes[0]), e.end.ms);
+        EXPECT_EQ(decoder.shared.config_frame_state, e.end.bytes[0] == 255 ? 2 : 0) << e.name;
+        for (std::size_t i = 1; i < e.end.bytes.size(); ++i)
+            decoder.feed(static_cast<std::uint8_t>(e.end.bytes[i]), e.end.ms);
+        EXPECT_EQ(decoder.shared.config_frame_state, 0) << e.name;
+        EXPECT_EQ(decoder.shared.count_k, e.countK) << e.name;
+        ASSERT_GE(sink.events.size(), 2u) << e.name;
+        const std::vector<std::string> items = {"S 65 1 2", "I 200 1"};
+        EXPECT_EQ(std::vector<std::string>(sink.events.begin(), sink.events.begin() + 2), items)
+            << e.name << ": its items go to the item routine, which ignores them";
+        EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), "FS"), 0) << e.name;
+    }
+}
+
+// A frame start that noise formed opens a frame that ends at its second at
+// the latest; closed without its end, it is a sign of noise the test's end
+// tells, and it holds nothing off.
+TEST(ByteDecoder, AFrameClosedWithoutItsEndIsASignOfNoise)
+{
+    const std::vector<std::vector<Burst>> afters = {
+        {{900, {200, 2, 0}}},                                           // a pause
+        {{700, {'0', 1, 2}}, {1100, {'0', 1, 2}}, {1200, {200, 2, 0}}}, // its second
+    };
+    for (const auto &after : afters) {
+        RecordingSink sink;
+        sink.ctx = model(4);
+        ByteDecoder decoder(sink);
+        decoder.feed(254, 100);
+        for (int b : {200, 1, 0})
+            decoder.feed(static_cast<std::uint8_t>(b), 300);
+        EXPECT_EQ(decoder.shared.noise_first_ms, -1);
+        for (const Burst &burst : after)
+            for (int b : burst.bytes)
+                decoder.feed(static_cast<std::uint8_t>(b), burst.ms);
+        EXPECT_EQ(decoder.shared.config_frame_state, 0);
+        EXPECT_EQ(decoder.shared.noise_first_ms, 100);
+        EXPECT_EQ(decoder.shared.noise_last_ms, 100);
+        EXPECT_EQ(sink.events.back(), "I 200 2") << "taken: the frame holds off nothing";
+        EXPECT_FALSE(decoder.noisy());
+    }
+}
+
+// A controller whose reports all fail the check (another rule) is named
+// once however often it reports; from then on its reports start no noise
+// second, so its data frames are all taken.
+TEST(ByteDecoder, AControllerOfAnotherCheckRuleIsNamedWhateverTheSpacingOfItsReports)
+{
+    for (const std::int64_t spacing : {200, 500, 900}) {
+        RecordingSink sink;
+        sink.ctx = model(5, 5, 1);
+        ByteDecoder decoder(sink);
+        for (int b : {254, 200, 1, 0, 255, kGood})
+            decoder.feed(static_cast<std::uint8_t>(b), 0);
+        std::int64_t namedMs = -1;
+        int framesAfter = 0;
+        int noisyAfter = 0;
+        for (std::int64_t ms = 1000; ms < 9000; ms += 20) {
+            if ((ms - 1000) % spacing == 0)
+                for (int b : {206, 3, 0, 0})
+                    decoder.feed(static_cast<std::uint8_t>(b), ms);
+            for (int b : {int{'0'}, 1, 2})
+                decoder.feed(static_cast<std::uint8_t>(b), ms);
+            if (namedMs < 0 && std::count(sink.events.begin(), sink.events.end(), "RULE") > 0)
+                namedMs = ms;
+            if (namedMs >= 0) {
+                ++framesAfter;
+                noisyAfter += decoder.noisy() ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), "RULE"), 1) << spacing;
+        ASSERT_GE(namedMs, 0) << spacing;
+        EXPECT_LT(namedMs, 5000) << spacing;
+        EXPECT_GT(framesAfter, 100) << spacing;
+        EXPECT_EQ(noisyAfter, 0) << spacing;
+        EXPECT_LE(decoder.shared.noise_last_ms, namedMs) << spacing;
+        EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), "S 48 1 2"), 400) << spacing;
+        EXPECT_EQ(decoder.shared.count_k, 1 + (8000 - 1) / spacing) << spacing;
+    }
 }
 
 TEST(ByteDecoder, CountKStopsAtOneThousand)

@@ -323,15 +323,42 @@ TEST_F(ParamFrames, SingleReportsReplaceTheCopy)
     EXPECT_TRUE(sent().empty());
 }
 
-// A frame start that a data key follows was no frame: the item after it is
-// a report of its own, and the frame's end ends nothing.
-TEST_F(ParamFrames, AFrameNoItemOpenedEndsAtTheFirstDataKey)
+// 254 then a data frame spoils the parameter frame: its items are ignored
+// and its end is reported to nobody, whatever its check byte.
+TEST_F(ParamFrames, ASpoiledFrameIsIgnored)
 {
     setCopy(copy);
-    feed({254, 'A', 1, 2, 206, 5, 0, 255, 0});
-    EXPECT_EQ(link.decoder.shared.config_frame_state, 0);
-    EXPECT_FLOAT_EQ(stored(206), chart.GetConvertedCommand(206, 5));
-    EXPECT_TRUE(log().filter("START FRAME").isEmpty());
+    const int good = 254 ^ 'A' ^ 1 ^ 2 ^ 206 ^ 5 ^ 0 ^ 255;
+    for (const int check : {good, good ^ 1}) {
+        clock.advance(2000);
+        feed({254, 'A', 1, 2, 206, 5, 0, 255, check});
+        EXPECT_EQ(link.decoder.shared.config_frame_state, 0);
+        EXPECT_EQ(stored(206), 110) << check;
+        EXPECT_TRUE(log().filter("START FRAME").isEmpty());
+        EXPECT_TRUE(log().filter("Frame ").isEmpty());
+        EXPECT_TRUE(sent().empty());
+    }
+}
+
+// Noise can move a frame's bytes and leave its check right (a 0 taken as a
+// value byte): an item its key cannot hold makes the frame bad, asked again.
+TEST_F(ParamFrames, AFrameHoldingAValueItsKeyCannotHoldIsAskedAgain)
+{
+    app.cfg.device_model = 4;
+    setCopy({{192, 4711}, {197, 1}, {206, 110}, {218, 40000}});
+    // The controller sent 197 = 1; a 0 came in after the key.
+    std::vector<int> bytes = {254, 192, 4711 & 0xFF, 4711 >> 8, 197, 0, 1, 0, 206, 110, 0, 255};
+    int check = 0;
+    for (const int b : bytes)
+        check ^= b;
+    bytes.push_back(check);
+    for (const int b : bytes)
+        feed({b});
+    EXPECT_EQ(stored(197), 1);
+    EXPECT_EQ(log().filter("Frame BAD! ").size(), 1);
+    EXPECT_TRUE(log().filter("Frame OK").isEmpty());
+    EXPECT_EQ(sent(), std::vector<std::string>{"&"});
+    EXPECT_EQ(link.decoder.shared.count_k, 1);
 }
 
 // Thermocouple offsets inside a frame count only with the frame: a frame

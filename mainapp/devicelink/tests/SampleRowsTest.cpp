@@ -131,6 +131,8 @@ TEST_F(SampleRows, AChannelTheControllerDoesNotSendTakesNoValue)
     link.state.identity.device_channels = "$01AI";
     const auto live = link.state.live;
     feedData('J', 1234);
+    EXPECT_GE(link.decoder.shared.noise_first_ms, 0) << "the controller never sends it: noise";
+    clock.advance(ByteDecoder::kNoiseHoldMs);
     feedData('A', 400);
     EXPECT_EQ(link.state.live.ch_raw[74], live.ch_raw[74]);
     EXPECT_EQ(link.state.live.ch_value[74], live.ch_value[74]);

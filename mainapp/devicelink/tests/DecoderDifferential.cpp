@@ -1,0 +1,291 @@
+#include "DecoderDifferential.h"
+
+#include "mainapp/devicelink/ByteDecoder.h"
+
+#include "chartcontrol/link/ConfigKeyTable.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace kv::devicelink::test
+{
+namespace
+{
+
+constexpr std::int64_t kRecordMs = 20;
+constexpr std::int64_t kStreamMs = 1200;
+constexpr std::int64_t kBeforeSignMs = 100;
+const std::vector<int> kChannels = {'0', '1', 'A'};
+
+// The bytes that arrive together at one moment.
+struct Burst {
+    std::int64_t ms;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Report {
+    std::int64_t ms;
+    int key;
+    int raw;
+};
+
+struct Clean {
+    std::vector<Burst> bursts;
+    std::set<std::tuple<int, int, int>> samples;
+    std::vector<Report> reports;
+    std::vector<std::int64_t> presses;
+    std::set<std::pair<int, int>> frameItems;
+};
+
+int heldRaw(std::mt19937 &random, int key)
+{
+    const kv::chart::ConfigKey &k = kv::chart::ConfigKeyTable(key);
+    for (;;) {
+        const int raw = static_cast<int>(random() % 65536) >> (random() % 16);
+        const double value = raw * static_cast<double>(k.scale);
+        if (kv::chart::ParameterHolds(key,
+                                      key == 193 && raw > 32767 ? value - 65536 * k.scale : value))
+            return raw;
+    }
+}
+
+void item(std::vector<std::uint8_t> &out, int key, int raw)
+{
+    out.insert(out.end(), {std::uint8_t(key), std::uint8_t(raw & 0xFF), std::uint8_t(raw >> 8)});
+}
+
+// A model-5 controller at firmware level 5 streaming its records, with
+// checked reports, start-button presses and parameter frames among them.
+Clean cleanStream(std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Clean c;
+    for (std::int64_t ms = 0; ms < kStreamMs; ms += kRecordMs) {
+        Burst b{ms, {}};
+        for (const int key : kChannels) {
+            const int raw = static_cast<int>(random() % 65536);
+            item(b.bytes, key, raw);
+            c.samples.insert({key, raw & 0xFF, raw >> 8});
+        }
+        const unsigned roll = random() % 100;
+        if (roll < 4) {
+            const int key = 192 + static_cast<int>(random() % 62);
+            const int raw = heldRaw(random, key);
+            item(b.bytes, key, raw);
+            b.bytes.push_back(std::uint8_t(key ^ raw ^ (raw >> 8)));
+            c.reports.push_back({ms, key, raw});
+        } else if (roll < 6) {
+            b.bytes.insert(b.bytes.end(), {'#', '#', '#'});
+            c.presses.push_back(ms);
+        } else if (roll < 7) {
+            std::vector<std::uint8_t> frame = {254};
+            for (int i = 0; i < 4; ++i) {
+                const int key = 192 + static_cast<int>(random() % 62);
+                const int raw = heldRaw(random, key);
+                item(frame, key, raw);
+                c.frameItems.insert({key, raw});
+            }
+            frame.push_back(255);
+            frame.push_back(kv::chart::XorChecksum(frame.data(), frame.size()));
+            b.bytes.insert(b.bytes.end(), frame.begin(), frame.end());
+        }
+        c.bursts.push_back(std::move(b));
+    }
+    // A last record after a pause ends whatever noise left open.
+    c.bursts.push_back({kStreamMs + 1500, {'0', 1, 2}});
+    c.samples.insert({'0', 1, 2});
+    return c;
+}
+
+// Random bytes spliced in at one to three places, each as long as a few
+// bytes to a few hundred.
+std::vector<Splice> randomSplices(std::uint32_t noiseSeed)
+{
+    std::mt19937 random(noiseSeed);
+    std::vector<Splice> splices(1 + random() % 3);
+    for (Splice &s : splices) {
+        s.record = random();
+        s.at = random();
+        s.bytes.resize(1 + (random() % 2 == 0 ? random() % 8 : random() % 400));
+        for (auto &n : s.bytes)
+            n = static_cast<std::uint8_t>(random());
+    }
+    return splices;
+}
+
+// The noise arrives with the bytes it is spliced into; the last record,
+// after the pause, stays clean.
+std::vector<Burst> withNoise(const std::vector<Burst> &clean, const std::vector<Splice> &splices,
+                             std::set<std::int64_t> &noisyBursts)
+{
+    std::vector<Burst> out = clean;
+    for (const Splice &s : splices) {
+        Burst &b = out[s.record % (out.size() - 1)];
+        noisyBursts.insert(b.ms);
+        b.bytes.insert(b.bytes.begin() + static_cast<std::ptrdiff_t>(s.at % (b.bytes.size() + 1)),
+                       s.bytes.begin(), s.bytes.end());
+    }
+    return out;
+}
+
+struct Taken {
+    std::int64_t ms;
+    std::vector<int> what;
+};
+
+class Sink final : public RxSink
+{
+public:
+    ByteDecoder *decoder = nullptr;
+    std::vector<Taken> samples;
+    std::vector<Taken> reports;
+    std::vector<std::int64_t> presses;
+    std::vector<std::vector<int>> goodFrames;
+    std::vector<int> frame;
+
+    RxContext rxContext() const override
+    {
+        RxContext c;
+        c.device_model = 5;
+        c.firmware_ver = 5;
+        c.frame_checksum = 1;
+        c.test_running = true;
+        for (const int key : kChannels)
+            c.streamed[key / 64] |= std::uint64_t{1} << (key % 64);
+        return c;
+    }
+    void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override
+    {
+        // What the sample path takes: a listed channel, not amid noise.
+        if (!decoder->noisy() &&
+            std::find(kChannels.begin(), kChannels.end(), key) != kChannels.end())
+            samples.push_back({decoder->arrivalMs(), {key, low, high}});
+    }
+    void ProcessDeviceMessage(std::string_view) override {}
+    void ConfigFrameStart() override { frame.clear(); }
+    void ConfigFrameItem(std::int16_t key, std::int32_t raw) override
+    {
+        const int state = decoder->shared.config_frame_state;
+        if (state == 2)
+            return;
+        if (state != 0) {
+            frame.insert(frame.end(), {key, raw});
+            return;
+        }
+        // What the item routine takes: a value its key can hold.
+        if (kv::chart::IsConfigKey(key) && !holds(key, raw))
+            return;
+        reports.push_back({decoder->arrivalMs(), {key, raw}});
+    }
+    void ConfigFrameOK(std::int16_t) override
+    {
+        for (std::size_t i = 0; i < frame.size(); i += 2)
+            if (kv::chart::IsConfigKey(frame[i]) && !holds(frame[i], frame[i + 1]))
+                return; // a bad frame
+        goodFrames.push_back(frame);
+    }
+    void ConfigFrameBad(std::int16_t, std::int16_t) override {}
+    void ButtonPressed(std::int16_t) override { presses.push_back(decoder->arrivalMs()); }
+
+private:
+    static bool holds(int key, int raw)
+    {
+        const double scale = kv::chart::ConfigKeyTable(key).scale;
+        const double value = key == 193 && raw > 32767 ? (raw - 65536) * scale : raw * scale;
+        return kv::chart::ParameterHolds(key, value);
+    }
+};
+
+struct Run {
+    Sink sink;
+    ByteDecoder decoder{sink};
+};
+
+void decode(Run &run, const std::vector<Burst> &bursts)
+{
+    run.sink.decoder = &run.decoder;
+    for (const Burst &b : bursts) {
+        for (const std::uint8_t byte : b.bytes)
+            run.decoder.feed(byte, b.ms);
+        // The link drained what waited.
+        run.decoder.quiet(b.ms);
+    }
+    run.decoder.quiet(kStreamMs + 1000);
+}
+
+std::string text(const char *what, std::int64_t ms, const std::vector<int> &values)
+{
+    std::string s = std::string(what) + " at " + std::to_string(ms) + " ms:";
+    for (const int v : values)
+        s += " " + std::to_string(v);
+    return s;
+}
+
+} // namespace
+
+std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed)
+{
+    return decoderDifferential(seed, randomSplices(noiseSeed));
+}
+
+std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices)
+{
+    // The clean streams are made once each.
+    static std::map<std::uint32_t, Clean> made;
+    auto found = made.find(seed);
+    if (found == made.end())
+        found = made.emplace(seed, cleanStream(seed)).first;
+    const Clean &clean = found->second;
+    Run noisy;
+    std::set<std::int64_t> noisyBursts;
+    decode(noisy, withNoise(clean.bursts, splices, noisyBursts));
+    const RxShared &rx = noisy.decoder.shared;
+    const bool told = rx.noise_first_ms >= 0;
+    const auto inSpan = [&](std::int64_t ms) {
+        return told && ms >= rx.noise_first_ms - kBeforeSignMs &&
+               ms < rx.noise_last_ms + ByteDecoder::kNoiseHoldMs;
+    };
+    const std::string span = told ? " (noise told from " + std::to_string(rx.noise_first_ms) +
+                                        " to " + std::to_string(rx.noise_last_ms) + " ms)"
+                                  : " (no noise told)";
+    // Data frames carry no check: noise that shows no sign can form one
+    // among the bytes it came with, never among later ones.
+    for (const Taken &s : noisy.sink.samples)
+        if (!inSpan(s.ms) && !noisyBursts.count(s.ms) &&
+            !clean.samples.count({s.what[0], s.what[1], s.what[2]}))
+            return text("a data frame the bench never sent", s.ms, s.what) + span;
+    std::map<std::pair<int, int>, int> taken;
+    for (const Taken &r : noisy.sink.reports) {
+        const bool carried =
+            std::any_of(clean.reports.begin(), clean.reports.end(),
+                        [&](const Report &c) { return c.key == r.what[0] && c.raw == r.what[1]; });
+        if (!carried)
+            return text("a report the controller never sent", r.ms, r.what) + span;
+        ++taken[{r.what[0], r.what[1]}];
+    }
+    for (const Report &c : clean.reports) {
+        if (inSpan(c.ms))
+            continue;
+        if (taken[{c.key, c.raw}]-- <= 0)
+            return text("a report lost", c.ms, {c.key, c.raw}) + span;
+    }
+    for (const std::vector<int> &f : noisy.sink.goodFrames)
+        for (std::size_t i = 0; i < f.size(); i += 2)
+            if (!clean.frameItems.count({f[i], f[i + 1]}))
+                return text("a frame item the controller never sent", 0, {f[i], f[i + 1]}) + span;
+    std::size_t pressesOutside = 0;
+    for (const std::int64_t p : clean.presses)
+        pressesOutside += inSpan(p) ? 0 : 1;
+    std::size_t takenOutside = 0;
+    for (const std::int64_t p : noisy.sink.presses)
+        takenOutside += inSpan(p) ? 0 : 1;
+    if (takenOutside < pressesOutside)
+        return "presses lost: " + std::to_string(pressesOutside - takenOutside) + span;
+    return {};
+}
+
+} // namespace kv::devicelink::test
