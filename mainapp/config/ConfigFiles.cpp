@@ -131,6 +131,7 @@ void frmConfiguration::cmdCargar_Click()
     if (c.device_model > 3 && app_.chart) {
         std::int16_t all = 0;
         kv::chart::KVView38 &chart = *app_.chart;
+        const auto by = link_.sentByOperator();
         link_.ResendConfig(all, [&s, &chart](std::int16_t key) {
             const QString name = chart.GetConfigName(key);
             return !name.isEmpty() && s.fileHolds(QStringLiteral("KVX_data"), name);

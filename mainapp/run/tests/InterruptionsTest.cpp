@@ -13,6 +13,9 @@
 #include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/devicelink/Relays.h"
+#include "mainapp/gauges/Alarms.h"
+#include "mainapp/mainwindow/RelayPanel.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/setup/frmTestData.h"
 
@@ -21,10 +24,14 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <algorithm>
 #include <map>
@@ -36,7 +43,25 @@ namespace
 {
 
 enum class Fault { Cut, Restart, Noise, Close };
-enum class Stage { Idle, Armed, Inertial, StepTest, Ramp, Sequencer, Profile };
+enum class Stage {
+    Idle,
+    Armed,
+    Inertial,
+    StepTest,
+    Ramp,
+    Sequencer,
+    Profile,
+    // Idle but for what the operator or an alarm switched: the throttle
+    // opened with F9, a relay on its 15 s timer, the Start relay held
+    // towards its 10 s limit, the ignition on and every alarm action once
+    // the link is back.
+    OpenThrottle,
+    RelayTimer,
+    StartRelay,
+    Alarms,
+    // Armed for a ramp, a set-up field holding the focus.
+    FieldFocused,
+};
 
 struct Case {
     Fault fault;
@@ -48,16 +73,25 @@ struct Case {
 std::string caseName(const Case &c)
 {
     static const char *const faults[] = {"Cut", "Restart", "Noise", "Close"};
-    static const char *const stages[] = {"Idle", "Armed",     "Inertial", "StepTest",
-                                         "Ramp", "Sequencer", "Profile"};
+    static const char *const stages[] = {"Idle",       "Armed",      "Inertial", "StepTest",
+                                         "Ramp",       "Sequencer",  "Profile",  "OpenThrottle",
+                                         "RelayTimer", "StartRelay", "Alarms",   "FieldFocused"};
     return std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)] +
            (c.gaugesKept ? "_GaugesKept" : "");
+}
+
+// A stage of what the operator or an alarm switched, with no run.
+bool switched(Stage stage)
+{
+    return stage == Stage::OpenThrottle || stage == Stage::RelayTimer ||
+           stage == Stage::StartRelay || stage == Stage::Alarms;
 }
 
 // A test records at the stage.
 bool recording(Stage stage)
 {
-    return stage != Stage::Idle && stage != Stage::Armed && stage != Stage::Profile;
+    return stage != Stage::Idle && stage != Stage::Armed && stage != Stage::Profile &&
+           stage != Stage::FieldFocused && !switched(stage);
 }
 
 // The program drives the bench at the stage: a loss owes it a closed throttle.
@@ -72,6 +106,8 @@ protected:
     void SetUp() override
     {
         storeStepTest(2000, 4000);
+        if (GetParam().stage == Stage::RelayTimer)
+            store("relays", "timer_3", "15"); // Fan1 switches off after 15 s
         begin({}); // the simulator's own model, as a new user gets it
         playDriver();
         w().resize(1000, 700);
@@ -104,6 +140,10 @@ protected:
         ASSERT_GE(model, 4);
         if (stage == Stage::Idle)
             return;
+        if (switched(stage)) {
+            ASSERT_NO_FATAL_FAILURE(switchOn(stage));
+            return;
+        }
         if (stage == Stage::Profile) {
             // From the sequencer window, the bench idle: into its braked
             // phase at full throttle.
@@ -124,6 +164,18 @@ protected:
             return;
         kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
+        if (stage == Stage::FieldFocused) {
+            // The ramp's Max RPM edited, the focus still in it.
+            panel->optTestType[2]->click();
+            ASSERT_EQ(app().cfg.test_type_mode, 2);
+            typeChosen = 2;
+            QApplication::setActiveWindow(panel->window());
+            panel->txtRAMP_RPM_end->setFocus();
+            panel->txtRAMP_RPM_end->selectAll();
+            QTest::keyClicks(panel->txtRAMP_RPM_end, "7000");
+            ASSERT_TRUE(panel->txtRAMP_RPM_end->hasFocus());
+            return;
+        }
         if (stage == Stage::StepTest || stage == Stage::Ramp || stage == Stage::Sequencer) {
             const int type = stage == Stage::StepTest ? 6 : stage == Stage::Ramp ? 2 : 5;
             if (stage == Stage::Sequencer) {
@@ -200,6 +252,9 @@ protected:
         return kv::test::TestFileHeaderValue(path, "lenght").value_or("-1").toInt();
     }
 
+    void switchOn(Stage stage);
+    void actAfterReturn(Stage stage);
+    std::vector<std::pair<int, int>> writesExpectedAfterReturn(Stage stage) const;
     void loseTheLink();
     void addNoise();
     void closeTheProgram();
@@ -209,6 +264,71 @@ protected:
     QString folder;
     int model = 0, firmware = 0, typeChosen = 0;
 };
+
+// The operator, idle (or armed, with the gauges kept), opens the throttle
+// with F9, switches Fan1 on its timer, holds the Start relay or switches
+// the ignition on.
+void Interruption::switchOn(Stage stage)
+{
+    if (GetParam().gaugesKept)
+        ASSERT_NO_FATAL_FAILURE(arm());
+    kv::devicelink::Relays &relays = program.relays;
+    switch (stage) {
+    case Stage::OpenThrottle:
+        QApplication::setActiveWindow(&w());
+        QTest::keyClick(&w(), Qt::Key_F9);
+        break;
+    case Stage::RelayTimer:
+        w().fraRelay->chkRelay[3]->click();
+        break;
+    case Stage::StartRelay:
+        relays.StartPressed();
+        break;
+    case Stage::Alarms:
+        w().fraRelay->chkRelay[7]->click();
+        break;
+    default:
+        break;
+    }
+    pass(500);
+    const int throttle = sim->sim().params().value(key::kThrottle);
+    const int mask = sim->sim().params().value(kv::chart::CTRL_RELAYS);
+    ASSERT_EQ(throttle, stage == Stage::OpenThrottle ? 100 : 0);
+    ASSERT_EQ(mask, stage == Stage::RelayTimer   ? 8
+                    : stage == Stage::StartRelay ? 64
+                    : stage == Stage::Alarms     ? 128
+                                                 : 0);
+}
+
+// Once the link is back and nobody has acted: an alarm switches the
+// ignition off, Fan1 on and closes the throttle.
+void Interruption::actAfterReturn(Stage stage)
+{
+    if (stage != Stage::Alarms)
+        return;
+    kv::gaugewin::Alarms &alarms = program.gauges->env.alarms;
+    alarms.AlarmAction(1, -1);
+    alarms.AlarmAction(5, -1);
+    alarms.AlarmAction(2, -1);
+}
+
+// Every parameter write, in order, from the return of the link until the
+// operator acts (key, raw value).
+std::vector<std::pair<int, int>> Interruption::writesExpectedAfterReturn(Stage stage) const
+{
+    using namespace kv::chart;
+    switch (stage) {
+    case Stage::OpenThrottle:
+        return {{CTRL_THR1, 0}};
+    case Stage::RelayTimer:
+    case Stage::StartRelay:
+        return {{CTRL_RELAYS, 0}};
+    case Stage::Alarms:
+        return {{CTRL_RELAYS, 0}, {CTRL_RELAYS, 8}, {CTRL_THR1, 0}};
+    default:
+        return {};
+    }
+}
 
 // The link goes (cut: the controller silent and deaf; restart: the same,
 // and a controller at its power-on state comes back) and returns.
@@ -251,6 +371,26 @@ void Interruption::loseTheLink()
     // After the handshake, the stop's closed throttle comes first where the
     // program drove the bench, and nothing else: no set point, mode, ratio
     // or resend until the operator acts.
+    if (switched(c.stage)) {
+        // What closes, and every alarm action, goes out without the
+        // operator; nothing else does. The bench as they left it 10 s on.
+        actAfterReturn(c.stage);
+        pass(10000);
+        std::vector<std::pair<int, int>> writes;
+        for (const Command &x : since(back)) {
+            if (x.kind == Command::Kind::ParamWrite)
+                writes.push_back({x.bytes[0], raw(x)});
+            else
+                EXPECT_TRUE(std::string("SCV&R").find(char(x.bytes[0])) != std::string::npos)
+                    << "letter " << int(x.bytes[0]);
+        }
+        EXPECT_EQ(writes, writesExpectedAfterReturn(c.stage));
+        const auto &params = sim->sim().params();
+        EXPECT_EQ(params.value(key::kThrottle), 0) << "no throttle left open";
+        EXPECT_EQ(params.value(kv::chart::CTRL_RELAYS), c.stage == Stage::Alarms ? 8 : 0);
+        EXPECT_EQ(linkLostMessages(), 0) << told.join('\n').toStdString();
+        return;
+    }
     const auto firstWrite = std::find_if(after.begin(), after.end(), [](const Command &x) {
         return x.kind == Command::Kind::ParamWrite;
     });
@@ -431,6 +571,14 @@ void Interruption::closeTheProgram()
     if (c.stage != Stage::Idle) {
         EXPECT_NE(stop, sent.end()) << "the stream stopped before the link closed";
     }
+    // Nothing follows the close's last "S", the focused field's value
+    // included.
+    const auto lastStop =
+        std::find_if(sent.rbegin(), sent.rend(), [](const Command &x) { return isLetter(x, 'S'); });
+    for (auto x = lastStop.base(); lastStop != sent.rend() && x != sent.end(); ++x)
+        ADD_FAILURE() << "after the last \"S\": "
+                      << (x->kind == Command::Kind::Letter ? "letter " : "key ") << int(x->bytes[0])
+                      << " = " << raw(*x);
     if (!recording(c.stage))
         return;
     EXPECT_NE(thr0, sent.end()) << "the throttle closed";
@@ -474,6 +622,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    Stage::Profile})
                 cases.push_back({f, st, true});
         cases.push_back({Fault::Cut, Stage::Profile});
+        // What the operator or an alarm switched, with the gauges kept and
+        // not; the close with a field holding the focus.
+        for (const Fault f : {Fault::Cut, Fault::Restart})
+            for (const Stage st :
+                 {Stage::OpenThrottle, Stage::RelayTimer, Stage::StartRelay, Stage::Alarms})
+                for (const bool kept : {false, true})
+                    cases.push_back({f, st, kept});
+        cases.push_back({Fault::Close, Stage::FieldFocused});
         return cases;
     }()),
     [](const auto &info) { return caseName(info.param); });
