@@ -42,7 +42,7 @@ bool CommandGate::Closes(std::optional<std::int16_t> key, float value, const QSt
     case CTRL_RELAYS: {
         const int mask = int(value);
         // Only bits cleared: a relay that was on goes off.
-        return lastRelays_ < 0 ? mask == 0 : mask != lastRelays_ && (mask & ~lastRelays_) == 0;
+        return lastRelays_ >= 0 && mask != lastRelays_ && (mask & ~lastRelays_) == 0;
     }
     default:
         return false;

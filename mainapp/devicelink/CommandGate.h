@@ -73,7 +73,7 @@ public:
     // A command judged Send went out.
     void Sent(std::optional<std::int16_t> key, float value);
     // The command closes something: the throttle to 0, a relay off that
-    // was on, the stop's "S".
+    // was sent on, the stop's "S".
     bool Closes(std::optional<std::int16_t> key, float value, const QString &letters) const;
     QString refusal() const { return refusal_; }
 
