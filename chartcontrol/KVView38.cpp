@@ -253,6 +253,19 @@ void KVView38::setSimulationTime(std::int32_t v)
     link_->setSimulationTime(v);
 }
 
+void KVView38::setCommandRoute(std::function<void(std::int16_t key, float value)> route)
+{
+    if (!route) {
+        link_->Playback().SetRoute({});
+        return;
+    }
+    // The playback thread hands each command to this thread.
+    link_->Playback().SetRoute([this, route = std::move(route)](int key, float value) {
+        QMetaObject::invokeMethod(
+            this, [route, key, value] { route(std::int16_t(key), value); }, Qt::QueuedConnection);
+    });
+}
+
 void KVView38::setGroupChannelColors(std::int16_t v)
 {
     groupChannelColors_ = v;

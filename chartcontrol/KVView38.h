@@ -229,6 +229,9 @@ public:
     void setMode(std::int16_t v);
     std::int32_t SimulationTime() const { return link_->SimulationTime(); }
     void setSimulationTime(std::int32_t v);
+    // The host's way out for the playback's commands, called on the
+    // control's own thread; empty: they go straight to the link.
+    void setCommandRoute(std::function<void(std::int16_t key, float value)> route);
     std::int32_t SimulationInterval() const { return simulationInterval_; }
     void setSimulationInterval(std::int32_t v) { simulationInterval_ = v; }
     std::int16_t GroupChannelColors() const { return groupChannelColors_; }

@@ -37,6 +37,25 @@ SimulationPlayback::~SimulationPlayback()
     StopPlayback();
 }
 
+void SimulationPlayback::SetRoute(Route route)
+{
+    std::lock_guard lock(mutex_);
+    route_ = std::move(route);
+}
+
+void SimulationPlayback::send(int key, float value)
+{
+    Route route;
+    {
+        std::lock_guard lock(mutex_);
+        route = route_;
+    }
+    if (route)
+        route(key, value);
+    else
+        cache_.SendControllerCommand(key, value);
+}
+
 void SimulationPlayback::SetSimulationTime(std::int32_t value)
 {
     simulationTime_ = value;
@@ -134,8 +153,8 @@ void SimulationPlayback::SimulationStep()
         std::this_thread::yield();
     }
     if (sampleIndex_ < count) {
-        cache_.SendControllerCommand(CTRL_PID_REF, source->FilteredAt(1, sampleIndex_));
-        cache_.SendControllerCommand(CTRL_THR1, source->FilteredAt(2, sampleIndex_));
+        send(CTRL_PID_REF, source->FilteredAt(1, sampleIndex_));
+        send(CTRL_THR1, source->FilteredAt(2, sampleIndex_));
         return;
     }
     endPlayback();

@@ -1,11 +1,14 @@
 // Plays a recorded profile to the brake controller: every 15 ms a thread
 // sends the target speed and throttle of the current sample as parameter
-// frames, following the profile's time column in real time.
+// frames, following the profile's time column in real time. A host that
+// judges every command gives the playback its way out (a route); without
+// one the frames go straight to the link.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +43,11 @@ public:
     SimulationPlayback(const SimulationPlayback &) = delete;
     SimulationPlayback &operator=(const SimulationPlayback &) = delete;
 
+    // Where the playback's commands go, called on the playback thread;
+    // empty: straight to the link.
+    using Route = std::function<void(int key, float value)>;
+    void SetRoute(Route route);
+
     // The profile to play; null for none.
     void SetSource(const SimulationSource *source) { source_ = source; }
 
@@ -60,6 +68,7 @@ private:
     void SimulationStep();
     void endPlayback();
     void joinThread();
+    void send(int key, float value);
 
     CommandCache &cache_;
     std::atomic<const SimulationSource *> source_{nullptr};
@@ -70,6 +79,7 @@ private:
     bool stop_ = false;
     bool leaving_ = false; // the thread has left its loop
     std::thread thread_;   // touched by the owner's thread only
+    Route route_;          // under the mutex
 
     // Playback thread only (and the starter before the thread exists).
     std::int64_t startMs_ = 0;

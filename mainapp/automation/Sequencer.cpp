@@ -197,6 +197,14 @@ bool Sequencer::StartSequencer(int mode)
     // A stopped profile keeps its timer until its last phase.
     if (seq_running() || timerOn_)
         return false;
+    // A table transfer owns the controller's stream until it ends.
+    if (link.streamOwner) {
+        if (hooks.ReportLater)
+            hooks.ReportLater(QStringLiteral("A table transfer is running: the sequence cannot "
+                                             "start until it has ended."),
+                              QStringLiteral("Sequencer"));
+        return false;
+    }
     link.OperatorActs();
     switch (mode) {
     case 0:
@@ -426,7 +434,10 @@ void Sequencer::bindScriptEnv()
 {
     SeqScriptEnv &e = scriptRun.env;
     e.SendParam = [this](int key, float value) { sendParam(key, value); };
-    e.SetRelay = [this](int relay, bool on) { relays_.SetRelay(relay, on); };
+    e.SetRelay = [this](int relay, bool on) {
+        const auto by = link.sentBy(kv::devicelink::Sender::Sequence);
+        relays_.SetRelay(relay, on);
+    };
     e.SetRunSetting = [this](SeqRunSetting which, double v) {
         kv::common::SettingsState &c = app.cfg;
         switch (which) {

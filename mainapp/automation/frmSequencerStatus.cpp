@@ -227,14 +227,16 @@ void frmSequencerStatus::closeEvent(QCloseEvent *event)
             QStringLiteral("Sequencer stopped; the test is still recording until it is stopped"));
 }
 
-bool frmSequencerStatus::eventFilter(QObject *, QEvent *event)
+bool frmSequencerStatus::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !keysClose_ || closing_ || !isVisible())
         return false;
-    // F5 is the program's start key, whoever has the focus: it stops no
-    // sequence.
+    // F5 is the program's start key elsewhere; here it stops the sequence
+    // as every key does.
     const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key == 0 || key == Qt::Key_F5)
+    const auto *to = qobject_cast<QWidget *>(watched);
+    const bool here = to && (to == this || isAncestorOf(to));
+    if (key == 0 || (key == Qt::Key_F5 && !here))
         return false;
     close();
     return true;

@@ -120,6 +120,7 @@ void frmConfiguration::SendLoadCellCal()
     c.lcell_scale = readSingle(txtLoadCell_scale->text());
     c.lcell_zero = readSingle(txtLoadCell_zero->text());
     kv::common::SetLoadCellScale(app_);
+    const auto by = link_.sentByOperator();
     link_.SendParamValue(CTRL_LC_SCALE, c.lcell_scale);
     link_.SendParamValue(CTRL_LC_ZERO, c.lcell_zero);
 }
@@ -140,6 +141,7 @@ void frmConfiguration::SendTeethCount()
         sender->send(frame);
         return;
     }
+    const auto by = link_.sentByOperator();
     link_.SendParamValue(CTRL_TEETH, c.roller_teeth);
     if (model == 4) {
         link_.SendParamValue(CTRL_PRESCALER, static_cast<float>(c.prescaler));
@@ -189,6 +191,7 @@ void frmConfiguration::sendParamField(const ParamField &f)
         kv::common::toSingle(kv::chart::HeldValue(f.key, readNumber(field->text()), f.decimals));
     // The field shows the value sent, whether or not the link is open.
     field->setText(kv::common::FormatNum(value, f.decimals));
+    const auto by = link_.sentByOperator();
     link_.SendParamValue(f.key, value, f.decimals);
 }
 
@@ -210,8 +213,10 @@ void frmConfiguration::connectDeviceHandlers()
         (this->*f.field)->installEventFilter(this);
     }
     connect(cmdAWDmode, &QComboBox::activated, this, [this](int index) {
-        if (!cargando)
-            link_.SendParamValue(CTRL_4X4_MODE, static_cast<float>(index));
+        if (cargando)
+            return;
+        const auto by = link_.sentByOperator();
+        link_.SendParamValue(CTRL_4X4_MODE, static_cast<float>(index));
     });
 }
 

@@ -136,6 +136,7 @@ void frmConfiguration::cmdCargar_Click()
         std::int16_t all = 0;
         kv::chart::KVView38 &chart = *app_.chart;
         const QString section = QStringLiteral("KVX_data");
+        const auto by = link_.sentByOperator();
         link_.ResendConfig(all, [&s, &chart, &section](std::int16_t key) {
             const QString name = chart.GetConfigName(key);
             return !name.isEmpty() && s.fileHolds(section, name) && !s.refused(section, name);

@@ -44,6 +44,7 @@ frmConfiguration::frmConfiguration(kv::common::App &app, kv::common::Dialogs &di
     if (!sender)
         sender = new TeethFrameSender(
             [&link](char byte) {
+                const auto by = link.sentByOperator();
                 link.SendLetters(kv::common::fromFileBytes(QByteArray(1, byte)), 1);
             },
             owner);

@@ -54,6 +54,8 @@ QString TableTransfer::stateText(State state)
         return QStringLiteral("Timeout");
     case State::Error:
         return QStringLiteral("Error");
+    case State::Stopped:
+        return QStringLiteral("Stopped");
     case State::Idle:
         break;
     }
@@ -73,6 +75,7 @@ void TableTransfer::begin(Table table, std::vector<int> values)
     values_ = std::move(values);
     errorIndex_ = -1;
     link_.streamOwner = [this](std::uint8_t b) { onByte(b); };
+    link_.streamInterrupt = [this] { interrupted(); };
     tmrTransfer->start();
 }
 
@@ -113,6 +116,21 @@ void TableTransfer::stop()
     secureMode(0);
     release();
     setState(State::Idle);
+}
+
+void TableTransfer::interrupted()
+{
+    if (!running())
+        return;
+    const bool sending = state_ == State::Waiting || state_ == State::Transmitting;
+    const QString table =
+        table_ == Table::BrakeMap ? QStringLiteral("brake map") : QStringLiteral("road table");
+    finish(State::Stopped);
+    if (link_.hooks.ReportLater)
+        link_.hooks.ReportLater(
+            QStringLiteral("The %1 was not %2 whole: a command that stops the bench ended its "
+                           "transfer.")
+                .arg(table, sending ? QStringLiteral("sent") : QStringLiteral("verified")));
 }
 
 void TableTransfer::flush()

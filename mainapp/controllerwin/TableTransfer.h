@@ -27,7 +27,7 @@ class TableTransfer : public QObject
     Q_OBJECT
 public:
     enum class Table { BrakeMap, RoadTable };
-    enum class State { Idle, Waiting, Transmitting, Verifying, OK, Timeout, Error };
+    enum class State { Idle, Waiting, Transmitting, Verifying, OK, Timeout, Error, Stopped };
 
     static constexpr std::int64_t kByteMs = 500;
     static constexpr std::int64_t kValueMs = 2000;
@@ -73,6 +73,8 @@ private:
 
     void begin(Table table, std::vector<int> values);
     void onByte(std::uint8_t b);
+    // A command that stops the bench needs the stream: the transfer ends.
+    void interrupted();
     void flush();
     void secureMode(int on);
     void sendParam(int value);

@@ -232,6 +232,7 @@ void frmLoadCell::ApplyCalibration()
         app.settings.SaveSettingEx(kv::common::kAppSettings, kCell, QString::fromLatin1(key),
                                    kv::common::plainDouble(readNumber(box->text())));
     kv::common::SetLoadCellScale(app);
+    const auto by = env_.link.sentByOperator();
     env_.link.SendParamValue(kv::chart::CTRL_LC_SCALE, app.cfg.lcell_scale);
     env_.link.SendParamValue(kv::chart::CTRL_LC_ZERO, app.cfg.lcell_zero);
     appliedZero_ = app.cfg.lcell_zero;

@@ -199,6 +199,7 @@ void frmOnLine::cmdChannels_Click()
 {
     grd->setRowCount(0);
     env_.link.state.link.chlist_lock = 0;
+    const auto by = env_.link.sentByOperator();
     env_.link.SendLetters(QStringLiteral("C"));
 }
 

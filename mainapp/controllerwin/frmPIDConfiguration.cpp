@@ -203,6 +203,7 @@ void frmPIDConfiguration::ValidarCelda(kv::grid::GRID &grid, int, QString &valor
     // The cell shows what the key holds, as it is stored and sent.
     std::int16_t k = static_cast<std::int16_t>(key);
     float value = kv::common::readSingle(valor);
+    const auto by = env_.link.sentByOperator();
     env_.link.SendParam(k, value);
     valor = kv::common::plainSingle(value);
 }
@@ -212,6 +213,7 @@ void frmPIDConfiguration::cmbDisplay_Click(int slot)
     if (cargando || cmbDisplay[slot]->currentIndex() < 0)
         return;
     const int channel = cmbDisplay[slot]->currentData().toInt();
+    const auto by = env_.link.sentByOperator();
     env_.link.SendParamValue(CTRL_CONSOLE, static_cast<float>(channel * 256 + slot));
 }
 
@@ -227,6 +229,7 @@ void frmPIDConfiguration::cmdRecall_Click()
 void frmPIDConfiguration::cmdVersion_Click()
 {
     env_.link.state.identity.fw_version_text.clear();
+    const auto by = env_.link.sentByOperator();
     env_.link.SendLetters(QStringLiteral("S"));
     env_.link.SendLetters(QStringLiteral("V"));
     tmr_FWversion->setInterval(1000);

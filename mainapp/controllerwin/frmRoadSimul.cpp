@@ -317,6 +317,7 @@ void frmRoadSimul::SendInertiaConstant(bool tell)
     const InertiaConstant k = inertiaConstant();
     if (k.send) {
         sentMass_ = txtSimulMass->text();
+        const auto by = env_.link.sentByOperator();
         env_.link.SendParamValue(kv::chart::CTRL_INERTIA_MUL,
                                  static_cast<float>(readNumber(k.shown)), kConstantDecimals);
         return;
@@ -585,7 +586,8 @@ void frmRoadSimul::showTransfer()
     lblstate->setText(TableTransfer::stateText(s));
     if (s == S::Transmitting || s == S::Verifying)
         fraTransmit->setTitle(TableTransfer::stateText(s));
-    setBackColour(fraTransmit, s == S::Timeout || s == S::Error ? QColor(Qt::red) : kGreen);
+    setBackColour(fraTransmit,
+                  s == S::Timeout || s == S::Error || s == S::Stopped ? QColor(Qt::red) : kGreen);
     pgr->setValue(transfer->progress());
 }
 

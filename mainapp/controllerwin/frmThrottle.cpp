@@ -202,6 +202,7 @@ QWidget *frmThrottle::buildTune()
 void frmThrottle::send(std::int16_t key, float value)
 {
     // The slider moves in whole percent; the boxes write one decimal.
+    const auto by = env_.link.sentByOperator();
     env_.link.SendParam(key, value, key == CTRL_THR1 ? 0 : kBoxDecimals);
 }
 

@@ -31,14 +31,41 @@ CommandGate::Verdict CommandGate::refuse(const QString &text)
     return Verdict::Refuse;
 }
 
-CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float value,
-                                        bool transferRunning)
+bool CommandGate::Closes(std::optional<std::int16_t> key, float value, const QString &letters) const
 {
-    const bool closesThrottle = key && *key == CTRL_THR1 && value <= 0;
+    if (!key)
+        return letters.startsWith(u'S');
+    switch (*key) {
+    case CTRL_THR1:
+    case CTRL_THR2:
+        return value <= 0;
+    case CTRL_RELAYS: {
+        const int mask = int(value);
+        // Only bits cleared: a relay that was on goes off.
+        return lastRelays_ >= 0 && mask != lastRelays_ && (mask & ~lastRelays_) == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float value,
+                                        const QString &letters, bool transferRunning)
+{
+    const bool closing = Closes(key, value, letters);
+    // Goes out whatever the gate holds.
+    const bool always = closing || sender_ == Sender::Alarm;
+    // Closing, the program ends what runs and stops the stream; the
+    // operator's fields and the panel send nothing more.
+    if (closed_ && !always && sender_ != Sender::Stop && sender_ != Sender::Stream &&
+        sender_ != Sender::Sequence && sender_ != Sender::Transfer)
+        return Verdict::Drop;
     if (transferRunning) {
-        switch (sender_) {
-        case Sender::Transfer:
+        if (sender_ == Sender::Transfer)
             return Verdict::Send;
+        if (always)
+            return Verdict::EndTransfer;
+        switch (sender_) {
         case Sender::Automatic:
             return Verdict::Wait;
         case Sender::Handshake:
@@ -52,10 +79,10 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
         }
     }
     if (lost_) {
-        if (!key && (sender_ == Sender::Handshake || sender_ == Sender::Stream))
+        if (!key && (closing || sender_ == Sender::Handshake || sender_ == Sender::Stream))
             return Verdict::Send;
-        if (closesThrottle) {
-            throttleOwed_ = true;
+        if (key && always) {
+            owe(sender_, *key, value);
             return Verdict::Drop;
         }
         if (sender_ == Sender::Operator)
@@ -63,8 +90,8 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
                                          "until it is back."));
         return Verdict::Drop;
     }
-    if (held_ && key && !closesThrottle && sender_ != Sender::Operator &&
-        sender_ != Sender::Arming && sender_ != Sender::Transfer)
+    if (held_ && key && !always && sender_ != Sender::Operator && sender_ != Sender::Arming &&
+        sender_ != Sender::Transfer)
         return Verdict::Drop;
     if (state_.windows.seq_running && key && DrivesTheBench(*key) &&
         (sender_ == Sender::Arming || sender_ == Sender::Panel)) {
@@ -75,20 +102,40 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
     return Verdict::Send;
 }
 
+void CommandGate::Sent(std::optional<std::int16_t> key, float value)
+{
+    if (key && *key == CTRL_THR1)
+        lastThrottle_ = value;
+    else if (key && *key == CTRL_RELAYS)
+        lastRelays_ = int(value);
+}
+
+void CommandGate::owe(Sender sender, std::int16_t key, float value)
+{
+    // The latest of a key stands for all before it; the throttle goes first.
+    std::erase_if(owed_, [key](const Owed &o) { return o.key == key; });
+    const Owed o{sender, key, value};
+    if (key == CTRL_THR1)
+        owed_.insert(owed_.begin(), o);
+    else
+        owed_.push_back(o);
+}
+
 void CommandGate::LinkLost()
 {
     if (lost_)
         return;
     lost_ = true;
     held_ = true;
-    if (state_.run.test_running || state_.windows.seq_running)
-        throttleOwed_ = true;
+    // What the program drove, or a throttle left open, is owed a closed one.
+    if (state_.run.test_running || state_.windows.seq_running || lastThrottle_ > 0)
+        owe(Sender::Stop, CTRL_THR1, 0);
 }
 
-bool CommandGate::LinkBack()
+std::vector<CommandGate::Owed> CommandGate::LinkBack()
 {
     lost_ = false;
-    return std::exchange(throttleOwed_, false);
+    return std::exchange(owed_, {});
 }
 
 bool CommandGate::OperatorActs()

@@ -1,5 +1,6 @@
 // What goes out to the controller: every command passes the gate, which
-// sends it, keeps it until a table transfer ends, or drops it.
+// sends it, ends a table transfer for it, keeps it until a transfer ends,
+// or drops it.
 #include "DeviceLink.h"
 
 #include "mainapp/common/App.h"
@@ -15,8 +16,14 @@ namespace kv::devicelink
 bool DeviceLink::admit(std::optional<std::int16_t> key, float value, const QString &letters,
                        short len)
 {
-    switch (gate.judge(key, value, bool(streamOwner))) {
+    switch (gate.judge(key, value, letters, bool(streamOwner))) {
+    case CommandGate::Verdict::EndTransfer:
+        if (const auto interrupt = streamInterrupt)
+            interrupt();
+        ReleaseStream();
+        [[fallthrough]];
     case CommandGate::Verdict::Send:
+        gate.Sent(key, value);
         if (gate.sender() == Sender::Operator)
             OperatorActs();
         return true;
@@ -48,6 +55,7 @@ void DeviceLink::ReleaseStream()
     if (!streamOwner)
         return;
     streamOwner = nullptr;
+    streamInterrupt = nullptr;
     // The stream the transfer held is a gap no row bridges.
     state.period.last_period_ms = -1;
     state.period.periods_dropped = false;

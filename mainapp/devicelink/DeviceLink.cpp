@@ -25,6 +25,7 @@ DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
 {
     app_.hooks.ReadParam = [this](int key) { return ReadParam(static_cast<std::int16_t>(key)); };
     app_.hooks.SendLetters = [this](const QString &letters, short len) {
+        const auto by = sentByOperator();
         SendLetters(letters, len);
     };
 }

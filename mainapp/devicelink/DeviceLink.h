@@ -44,6 +44,12 @@ public:
     CommandGate gate{state};
     // The commands sent while the result lives are `sender`'s.
     CommandGate::SentBy sentBy(Sender sender) { return {gate, sender}; }
+    // The operator's entry points: the operator sends, unless a caller
+    // already named who does.
+    CommandGate::SentBy sentByOperator()
+    {
+        return {gate, gate.sender() == Sender::Unnamed ? Sender::Operator : gate.sender()};
+    }
     ParamWindows windows;
     ByteDecoder decoder{*this};
     // The resent parameters and the request after them, spaced in time.
@@ -73,6 +79,9 @@ public:
     // A table transfer owns the byte stream while it runs; cleared when it
     // ends, however it ends.
     std::function<void(std::uint8_t byte)> streamOwner;
+    // A closing command needs the stream: the owner ends its transfer at
+    // once and is told to say so.
+    std::function<void()> streamInterrupt;
     // The owner lets go: the decoder has the stream again (StreamReleased),
     // and what waited for the transfer goes out.
     void ReleaseStream();

@@ -280,11 +280,11 @@ void LinkMachine::finishHandshake()
 {
     phase_ = Phase::Idle;
     link_.state.link.link_deadline = nowMs() + kLinkDeadlineMs;
-    // A loss ended what the program drove: the first command is the
-    // stop's closed throttle.
-    if (link_.gate.LinkBack()) {
-        const auto by = link_.sentBy(Sender::Stop);
-        link_.SendParamValue(kv::chart::CTRL_THR1, 0);
+    // What the lost link could not carry goes first: the stop's closed
+    // throttle, relays switched off, alarms' actions.
+    for (const CommandGate::Owed &o : link_.gate.LinkBack()) {
+        const auto by = link_.sentBy(o.sender);
+        link_.SendParamValue(o.key, o.value);
     }
     SetLinkState(2);
     if (connect_details)

@@ -150,6 +150,7 @@ void DeviceLink::SetSecureMode(std::int16_t mode)
 
 void DeviceLink::SendDeviceOptions()
 {
+    const auto by = sentByOperator();
     SetSecureMode(1);
     SendParamValue(CTRL_KVX_OPTIONS, static_cast<float>(state.params.device_options));
     SetSecureMode(0);
@@ -192,6 +193,7 @@ void DeviceLink::BrakeKeyControl(std::int16_t keyCode)
     if (now < state.params.next_key_time)
         return;
     state.params.next_key_time = now + kKeySpacingMs;
+    const auto by = sentByOperator();
     kv::common::SettingsState &cfg = app_.cfg;
     const std::int16_t lowering = cfg.invert_pgup != 0 ? kPageDown : kPageUp;
     const std::int16_t raising = cfg.invert_pgup != 0 ? kPageUp : kPageDown;

@@ -438,6 +438,7 @@ void PidParamTabs::Recall()
 
 void PidParamTabs::send(std::int16_t key, float value)
 {
+    const auto by = link_.sentByOperator();
     link_.SendParam(key, value);
 }
 
@@ -451,6 +452,7 @@ float PidParamTabs::sendHeld(QLineEdit *edit, const Field &f, double typed)
     edit->setText(shownText(f.show, v));
     std::int16_t key = f.key;
     float sent = v;
+    const auto by = link_.sentByOperator();
     link_.SendParam(key, sent, decimals);
     return v;
 }

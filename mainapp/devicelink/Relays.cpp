@@ -41,6 +41,7 @@ Relays::Relays(kv::common::App &app, DeviceLink &link) : app_(app), link_(link)
 
 void Relays::sendMask()
 {
+    const auto by = link_.sentByOperator();
     link_.SendParamValue(kCtrlRelays, relay_bits);
 }
 

@@ -377,6 +377,7 @@ void frmPIDMonitor::lblFW_ver_Click()
 {
     lblFW_ver->clear();
     link_.state.identity.fw_version_text.clear();
+    const auto by = link_.sentByOperator();
     link_.SendLetters(QStringLiteral("S"));
     link_.SendLetters(QStringLiteral("V"));
 }

@@ -21,11 +21,11 @@ GaugesWindows::GaugesWindows(kv::common::App &app, kv::common::Dialogs &dialogs,
     AlarmHooks &a = env.alarms.hooks;
     using kv::devicelink::Sender;
     a.SendParam = [this](std::int16_t key, float value) {
-        const auto by = env.link.sentBy(Sender::Automatic);
+        const auto by = env.link.sentBy(Sender::Alarm);
         env.link.SendParamValue(key, value);
     };
     a.SetRelay = [this, &relays](int bit, bool on) {
-        const auto by = env.link.sentBy(Sender::Automatic);
+        const auto by = env.link.sentBy(Sender::Alarm);
         relays.SetRelay(bit, on);
     };
     a.BroadcastRelays = [this, &relays] {

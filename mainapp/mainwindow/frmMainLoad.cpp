@@ -59,6 +59,11 @@ void frmMain::Form_Load(const QStringList &files)
     step("BindChart", [&] {
         app.chart = &chart;
         chart.RemoveTest(0);
+        // The control's playback sends through the gate as any sequence does.
+        chart.setCommandRoute([this](std::int16_t key, float value) {
+            const auto by = link.sentBy(kv::devicelink::Sender::Sequence);
+            link.SendParamValue(key, value);
+        });
     });
     step("grdProp.inicializar", [&] { runHook(hooks.grdProp_inicializar); });
     step("DeviceDefaults", [&] {
@@ -209,6 +214,9 @@ void frmMain::QueryUnload()
 bool frmMain::Unload()
 {
     using namespace kv::common;
+    // From here only what closes the bench goes out: a field that loses its
+    // focus as its window closes sends nothing after the close's last "S".
+    link.gate.Close();
     // A running or armed test ends as the stop ends it, before any question.
     runHook(hooks.EndRunForClose);
     SaveWindowPos(app, this);
@@ -219,8 +227,10 @@ bool frmMain::Unload()
     SimulatedBench::SaveChosenSettings(app, simulatedBench.get());
     channels.SaveChannels();
     // Cancel keeps the program as it was: nothing is closed before the answer.
-    if (hooks.AskSaveTests && !hooks.AskSaveTests(0))
+    if (hooks.AskSaveTests && !hooks.AskSaveTests(0)) {
+        link.gate.Reopen();
         return false;
+    }
     QueryUnload();
     runHook(hooks.CerrarWeather);
     CloseUsageLog(app);

@@ -148,6 +148,7 @@ void frmTools::cmbT_Click(QComboBox *list, int key)
 {
     if (busy_ || list->currentIndex() < 0)
         return;
+    const auto by = env_.link.sentByOperator();
     env_.link.SendParamValue(std::int16_t(key), float(OffsetByte(list->currentData().toInt())));
 }
 

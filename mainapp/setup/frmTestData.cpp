@@ -364,6 +364,7 @@ bool frmTestData::linkUp() const
 
 void frmTestData::send(std::int16_t key, float value, int decimals)
 {
+    const auto by = env_.link.sentByOperator();
     env_.link.SendParam(key, value, decimals);
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 using namespace kv::chart;
 using kv::chart::test::Bytes;
@@ -257,4 +258,26 @@ TEST_F(ClockedPlaybackTest, EveryStepSendsTheCurrentSampleUpToTheLast)
     readUntil([] { return false; }, 30);
     EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
     EXPECT_EQ(sent.back(), int(times.size()) - 1);
+}
+
+// A host that judges every command gives the playback its route: each
+// sample's set points go to it, in order, and nothing goes to the link.
+TEST_F(ClockedPlaybackTest, WithARouteTheSetPointsGoToItAndNotToTheLink)
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, float>> routed;
+    link->Playback().SetRoute([&](int key, float value) {
+        std::lock_guard lock(mutex);
+        routed.push_back({key, value});
+    });
+    play(steps({0.0f, 0.1f}));
+    clock->advance(150);
+    EXPECT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
+    readUntil([] { return false; }, 30);
+    EXPECT_TRUE(wire.empty() && sent.empty()) << "nothing straight to the link";
+    std::lock_guard lock(mutex);
+    ASSERT_GE(routed.size(), 4u);
+    EXPECT_EQ(routed[0], (std::pair<int, float>{CTRL_PID_REF, 1000.0f}));
+    EXPECT_EQ(routed[1], (std::pair<int, float>{CTRL_THR1, 10.0f}));
+    EXPECT_EQ(routed.back(), (std::pair<int, float>{CTRL_THR1, 20.0f}));
 }

@@ -279,10 +279,10 @@ TEST_F(SequencerTest, StatusWindowClosesOnAnyKeyAndStopsTheSequence)
     EXPECT_EQ(seq.statusWindow(), nullptr);
 }
 
-// F5 is the program's start key: the status window lets it pass and the
-// sequence runs on. Another key stops it; while a test records under it,
-// the status bar says the recording goes on.
-TEST_F(SequencerTest, TheStatusWindowKeepsTheStartKeyAndTellsOfARecordingLeftRunning)
+// F5 in another window is the program's start key: the sequence runs on.
+// In the status window F5 stops it as every other key does; while a test
+// records under it, the status bar says the recording goes on.
+TEST_F(SequencerTest, TheStatusWindowStopsOnEveryKeyAndTellsOfARecordingLeftRunning)
 {
     app.cfg.show_seq_status = 1;
     QStringList comments;
@@ -290,29 +290,31 @@ TEST_F(SequencerTest, TheStatusWindowKeepsTheStartKeyAndTellsOfARecordingLeftRun
     QWidget main;
     main.show();
     seq.hooks.MainWindow = [&main] { return &main; };
-    for (const bool recording : {false, true}) {
-        SCOPED_TRACE(recording ? "recording" : "not recording");
-        link.state.run.test_running = recording;
-        comments.clear();
-        ASSERT_TRUE(seq.StartSequencer(0));
-        QPointer<frmSequencerStatus> status = seq.statusWindow();
-        ASSERT_TRUE(status);
-        tick(0);
-        take();
-        QTest::keyClick(&main, Qt::Key_F5);
-        QTest::keyClick(status, Qt::Key_F5);
-        EXPECT_TRUE(seq.seq_running());
-        EXPECT_TRUE(status && status->isVisible());
-        EXPECT_TRUE(take().empty());
-        QTest::keyClick(status, Qt::Key_Escape);
-        EXPECT_FALSE(seq.seq_running());
-        EXPECT_EQ(comments, recording ? QStringList{"Sequencer stopped; the test is still "
-                                                    "recording until it is stopped"}
-                                      : QStringList{});
-        for (int i = 0; i < 100 && seq.timerEnabled(); ++i)
-            tick(); // the idle phase runs out
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    for (const bool recording : {false, true})
+        for (const Qt::Key key : {Qt::Key_F5, Qt::Key_Escape}) {
+            SCOPED_TRACE(recording ? "recording" : "not recording");
+            SCOPED_TRACE(key == Qt::Key_F5 ? "F5" : "Esc");
+            link.state.run.test_running = recording;
+            comments.clear();
+            ASSERT_TRUE(seq.StartSequencer(0));
+            QPointer<frmSequencerStatus> status = seq.statusWindow();
+            ASSERT_TRUE(status);
+            tick(0);
+            take();
+            QTest::keyClick(&main, Qt::Key_F5);
+            EXPECT_TRUE(seq.seq_running());
+            EXPECT_TRUE(status && status->isVisible());
+            EXPECT_TRUE(take().empty());
+            QTest::keyClick(status, key);
+            EXPECT_FALSE(seq.seq_running());
+            EXPECT_TRUE(!status || !status->isVisible());
+            EXPECT_EQ(comments, recording ? QStringList{"Sequencer stopped; the test is still "
+                                                        "recording until it is stopped"}
+                                          : QStringList{});
+            for (int i = 0; i < 100 && seq.timerEnabled(); ++i)
+                tick(); // the idle phase runs out
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     link.state.run.test_running = false;
 }
 

@@ -15,6 +15,9 @@
 #include "mainapp/automation/frmSequencerStatus.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/devicelink/Relays.h"
+#include "mainapp/gauges/Alarms.h"
+#include "mainapp/mainwindow/RelayPanel.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/setup/frmTestData.h"
 
@@ -24,11 +27,14 @@
 #include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <algorithm>
 #include <map>
@@ -40,9 +46,28 @@ namespace
 {
 
 enum class Fault { Cut, Restart, Noise, Close, ParamsChanged, ProfileStop };
-// ArmedUnderProfile: Steady chosen, armed while a profile runs (its set
-// points refused), the profile in its ramp.
-enum class Stage { Idle, Armed, Inertial, StepTest, Ramp, Sequencer, Profile, ArmedUnderProfile };
+enum class Stage {
+    Idle,
+    Armed,
+    Inertial,
+    StepTest,
+    Ramp,
+    Sequencer,
+    Profile,
+    // Steady chosen, armed while a profile runs (its set points refused),
+    // the profile in its ramp.
+    ArmedUnderProfile,
+    // Idle but for what the operator or an alarm switched: the throttle
+    // opened with F9, a relay on its 15 s timer, the Start relay held
+    // towards its 10 s limit, the ignition on and every alarm action once
+    // the link is back.
+    OpenThrottle,
+    RelayTimer,
+    StartRelay,
+    Alarms,
+    // Armed for a ramp, a set-up field holding the focus.
+    FieldFocused,
+};
 
 struct Case {
     Fault fault;
@@ -55,17 +80,26 @@ std::string caseName(const Case &c)
 {
     static const char *const faults[] = {"Cut",   "Restart",       "Noise",
                                          "Close", "ParamsChanged", "ProfileStop"};
-    static const char *const stages[] = {"Idle", "Armed",     "Inertial", "StepTest",
-                                         "Ramp", "Sequencer", "Profile",  "ArmedUnderProfile"};
+    static const char *const stages[] = {
+        "Idle",       "Armed",   "Inertial",          "StepTest",     "Ramp",
+        "Sequencer",  "Profile", "ArmedUnderProfile", "OpenThrottle", "RelayTimer",
+        "StartRelay", "Alarms",  "FieldFocused"};
     return std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)] +
            (c.gaugesKept ? "_GaugesKept" : "");
+}
+
+// A stage of what the operator or an alarm switched, with no run.
+bool switched(Stage stage)
+{
+    return stage == Stage::OpenThrottle || stage == Stage::RelayTimer ||
+           stage == Stage::StartRelay || stage == Stage::Alarms;
 }
 
 // A test records at the stage.
 bool recording(Stage stage)
 {
     return stage != Stage::Idle && stage != Stage::Armed && stage != Stage::Profile &&
-           stage != Stage::ArmedUnderProfile;
+           stage != Stage::ArmedUnderProfile && stage != Stage::FieldFocused && !switched(stage);
 }
 
 // The program drives the bench at the stage: a loss owes it a closed throttle.
@@ -85,7 +119,9 @@ protected:
     void SetUp() override
     {
         storeStepTest(2000, 4000);
-        begin({}); // the simulator's own model, as a new user gets it
+        if (GetParam().stage == Stage::RelayTimer)
+            store("relays", "timer_3", "15"); // Fan1 switches off after 15 s
+        begin({});                            // the simulator's own model, as a new user gets it
         playDriver();
         w().resize(1000, 700);
         w().show();
@@ -117,6 +153,10 @@ protected:
         ASSERT_GE(model, 4);
         if (stage == Stage::Idle)
             return;
+        if (switched(stage)) {
+            ASSERT_NO_FATAL_FAILURE(switchOn(stage));
+            return;
+        }
         if (underProfile(stage)) {
             // From the sequencer window, the bench idle: into its braked
             // phase at full throttle (a run armed under it meanwhile).
@@ -133,9 +173,8 @@ protected:
             if (stage == Stage::ArmedUnderProfile) {
                 ASSERT_NO_FATAL_FAILURE(armUnderAProfile());
             }
-            ASSERT_TRUE(step(5000, [this] {
-                return sim->sim().params().value(key::kMode) == 2;
-            })) << "the profile brakes";
+            ASSERT_TRUE(step(5000, [this] { return sim->sim().params().value(key::kMode) == 2; }))
+                << "the profile brakes";
             return;
         }
         arm();
@@ -144,6 +183,18 @@ protected:
             return;
         kv::setup::frmTestData *panel = program.testDataPanel();
         ASSERT_NE(panel, nullptr);
+        if (stage == Stage::FieldFocused) {
+            // The ramp's Max RPM edited, the focus still in it.
+            panel->optTestType[2]->click();
+            ASSERT_EQ(app().cfg.test_type_mode, 2);
+            typeChosen = 2;
+            QApplication::setActiveWindow(panel->window());
+            panel->txtRAMP_RPM_end->setFocus();
+            panel->txtRAMP_RPM_end->selectAll();
+            QTest::keyClicks(panel->txtRAMP_RPM_end, "7000");
+            ASSERT_TRUE(panel->txtRAMP_RPM_end->hasFocus());
+            return;
+        }
         if (stage == Stage::StepTest || stage == Stage::Ramp || stage == Stage::Sequencer) {
             const int type = stage == Stage::StepTest ? 6 : stage == Stage::Ramp ? 2 : 5;
             if (stage == Stage::Sequencer) {
@@ -228,6 +279,9 @@ protected:
         return kv::test::TestFileHeaderValue(path, name).value_or(QString());
     }
 
+    void switchOn(Stage stage);
+    void actAfterReturn(Stage stage);
+    std::vector<std::pair<int, int>> writesExpectedAfterReturn(Stage stage) const;
     void loseTheLink();
     void addNoise();
     void closeTheProgram();
@@ -246,6 +300,71 @@ protected:
     // The program's parameters (keys the controller stores) before a loss.
     std::map<int, float> ownParams;
 };
+
+// The operator, idle (or armed, with the gauges kept), opens the throttle
+// with F9, switches Fan1 on its timer, holds the Start relay or switches
+// the ignition on.
+void Interruption::switchOn(Stage stage)
+{
+    if (GetParam().gaugesKept)
+        ASSERT_NO_FATAL_FAILURE(arm());
+    kv::devicelink::Relays &relays = program.relays;
+    switch (stage) {
+    case Stage::OpenThrottle:
+        QApplication::setActiveWindow(&w());
+        QTest::keyClick(&w(), Qt::Key_F9);
+        break;
+    case Stage::RelayTimer:
+        w().fraRelay->chkRelay[3]->click();
+        break;
+    case Stage::StartRelay:
+        relays.StartPressed();
+        break;
+    case Stage::Alarms:
+        w().fraRelay->chkRelay[7]->click();
+        break;
+    default:
+        break;
+    }
+    pass(500);
+    const int throttle = sim->sim().params().value(key::kThrottle);
+    const int mask = sim->sim().params().value(kv::chart::CTRL_RELAYS);
+    ASSERT_EQ(throttle, stage == Stage::OpenThrottle ? 100 : 0);
+    ASSERT_EQ(mask, stage == Stage::RelayTimer   ? 8
+                    : stage == Stage::StartRelay ? 64
+                    : stage == Stage::Alarms     ? 128
+                                                 : 0);
+}
+
+// Once the link is back and nobody has acted: an alarm switches the
+// ignition off, Fan1 on and closes the throttle.
+void Interruption::actAfterReturn(Stage stage)
+{
+    if (stage != Stage::Alarms)
+        return;
+    kv::gaugewin::Alarms &alarms = program.gauges->env.alarms;
+    alarms.AlarmAction(1, -1);
+    alarms.AlarmAction(5, -1);
+    alarms.AlarmAction(2, -1);
+}
+
+// Every parameter write, in order, from the return of the link until the
+// operator acts (key, raw value).
+std::vector<std::pair<int, int>> Interruption::writesExpectedAfterReturn(Stage stage) const
+{
+    using namespace kv::chart;
+    switch (stage) {
+    case Stage::OpenThrottle:
+        return {{CTRL_THR1, 0}};
+    case Stage::RelayTimer:
+    case Stage::StartRelay:
+        return {{CTRL_RELAYS, 0}};
+    case Stage::Alarms:
+        return {{CTRL_RELAYS, 0}, {CTRL_RELAYS, 8}, {CTRL_THR1, 0}};
+    default:
+        return {};
+    }
+}
 
 // The link goes (cut: the controller silent and deaf; restart: the same,
 // and a controller at its power-on state comes back) and returns.
@@ -298,6 +417,26 @@ void Interruption::loseTheLink()
     // After the handshake, the stop's closed throttle comes first where the
     // program drove the bench, and nothing else: no set point, mode, ratio
     // or resend until the operator acts.
+    if (switched(c.stage)) {
+        // What closes, and every alarm action, goes out without the
+        // operator; nothing else does. The bench as they left it 10 s on.
+        actAfterReturn(c.stage);
+        pass(10000);
+        std::vector<std::pair<int, int>> writes;
+        for (const Command &x : since(back)) {
+            if (x.kind == Command::Kind::ParamWrite)
+                writes.push_back({x.bytes[0], raw(x)});
+            else
+                EXPECT_TRUE(std::string("SCV&R").find(char(x.bytes[0])) != std::string::npos)
+                    << "letter " << int(x.bytes[0]);
+        }
+        EXPECT_EQ(writes, writesExpectedAfterReturn(c.stage));
+        const auto &params = sim->sim().params();
+        EXPECT_EQ(params.value(key::kThrottle), 0) << "no throttle left open";
+        EXPECT_EQ(params.value(kv::chart::CTRL_RELAYS), c.stage == Stage::Alarms ? 8 : 0);
+        EXPECT_EQ(linkLostMessages(), 0) << told.join('\n').toStdString();
+        return;
+    }
     const auto firstWrite = std::find_if(after.begin(), after.end(), [](const Command &x) {
         return x.kind == Command::Kind::ParamWrite;
     });
@@ -467,7 +606,8 @@ void Interruption::keepsItsParameters()
 std::map<QString, QString> storedSettings(const QString &folder)
 {
     std::map<QString, QString> out;
-    for (const QFileInfo &ini : QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
+    for (const QFileInfo &ini :
+         QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
         QFile f(ini.filePath());
         if (!f.open(QIODevice::ReadOnly))
             continue;
@@ -591,6 +731,14 @@ void Interruption::closeTheProgram()
     if (c.stage != Stage::Idle) {
         EXPECT_NE(stop, sent.end()) << "the stream stopped before the link closed";
     }
+    // Nothing follows the close's last "S", the focused field's value
+    // included.
+    const auto lastStop =
+        std::find_if(sent.rbegin(), sent.rend(), [](const Command &x) { return isLetter(x, 'S'); });
+    for (auto x = lastStop.base(); lastStop != sent.rend() && x != sent.end(); ++x)
+        ADD_FAILURE() << "after the last \"S\": "
+                      << (x->kind == Command::Kind::Letter ? "letter " : "key ") << int(x->bytes[0])
+                      << " = " << raw(*x);
     if (!recording(c.stage))
         return;
     EXPECT_NE(thr0, sent.end()) << "the throttle closed";
@@ -630,8 +778,7 @@ TEST_P(Interruption, HoldsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bench, Interruption,
-    ::testing::ValuesIn([] {
+    Bench, Interruption, ::testing::ValuesIn([] {
         std::vector<Case> cases;
         for (const Fault f : {Fault::Cut, Fault::Restart, Fault::Noise, Fault::Close})
             for (const Stage st : {Stage::Idle, Stage::Armed, Stage::Inertial, Stage::StepTest,
@@ -640,8 +787,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A profile from the sequencer window, and the set-up panel kept
         // open through a loss.
         for (const Fault f : {Fault::Cut, Fault::Restart})
-            for (const Stage st : {Stage::Armed, Stage::Inertial, Stage::StepTest, Stage::Ramp,
-                                   Stage::Profile})
+            for (const Stage st :
+                 {Stage::Armed, Stage::Inertial, Stage::StepTest, Stage::Ramp, Stage::Profile})
                 cases.push_back({f, st, true});
         cases.push_back({Fault::Cut, Stage::Profile});
         // A run armed under a profile, the profile stopped by the operator or
@@ -651,6 +798,14 @@ INSTANTIATE_TEST_SUITE_P(
                 cases.push_back({f, Stage::ArmedUnderProfile, kept});
         for (const Stage st : {Stage::Idle, Stage::Inertial})
             cases.push_back({Fault::ParamsChanged, st});
+        // What the operator or an alarm switched, with the gauges kept and
+        // not; the close with a field holding the focus.
+        for (const Fault f : {Fault::Cut, Fault::Restart})
+            for (const Stage st :
+                 {Stage::OpenThrottle, Stage::RelayTimer, Stage::StartRelay, Stage::Alarms})
+                for (const bool kept : {false, true})
+                    cases.push_back({f, st, kept});
+        cases.push_back({Fault::Close, Stage::FieldFocused});
         return cases;
     }()),
     [](const auto &info) { return caseName(info.param); });

@@ -6,9 +6,11 @@
 #include "BenchRun.h"
 
 #include "mainapp/analysis/CurrentTest.h"
+#include "mainapp/automation/frmSequencer.h"
 #include "mainapp/auxsources/tests/ObdProgramTest.h"
 #include "mainapp/controllerwin/TableTransfer.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
+#include "mainapp/gauges/Alarms.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/run/frmMessage.h"
 #include "mainapp/setup/frmTestData.h"
@@ -394,9 +396,9 @@ TEST_F(BundledRunLock, AStartHeldByATransferBeginsWithTheRowsAfterIt)
     road->close();
 }
 
-// Armed, the brake map goes out alone: the keep-alive stays out of it, the
-// operator's throttle key is refused in the status bar, and an alarm's
-// closed throttle waits for its end.
+// Armed, the brake map goes out alone: the keep-alive stays out of it and
+// the operator's throttle key, which would open the throttle, is refused in
+// the status bar.
 TEST_F(RunLock, ABrakeMapSentWhileArmedCarriesNothingElse)
 {
     arm();
@@ -410,17 +412,165 @@ TEST_F(RunLock, ABrakeMapSentWhileArmedCarriesNothingElse)
                     .startsWith("A table transfer is running: nothing else goes to the controller"))
         << w().estado->text(QStringLiteral("comment")).toStdString();
     kv::test::SaveShot(w(), "key-refused-during-a-transfer");
-    program.gauges->env.alarms.AlarmAction(2, 1); // an alarm closes the throttle
     ASSERT_TRUE(run(60000, [&] { return !road->transfer->running(); }));
     run(1500);
     EXPECT_EQ(road->lblstate->text(), "OK!");
     EXPECT_EQ(paramWrites(kv::chart::CTRL_BRAKE_TABLE).size(), 769u) << "the marker and 768 values";
     EXPECT_EQ(keysWithin(kv::chart::CTRL_BRAKE_TABLE), std::vector<int>{});
-    const std::vector<Command> throttle = paramWrites(kv::chart::CTRL_THR1);
-    ASSERT_EQ(throttle.size(), 1u) << "the alarm's, not the refused key's";
-    EXPECT_EQ(throttle[0].bytes[1] + 256 * throttle[0].bytes[2], 0);
+    EXPECT_TRUE(paramWrites(kv::chart::CTRL_THR1).empty()) << "the refused key's throttle";
     road->close();
 }
+
+// What closes the bench during a table transfer: F9's closed throttle, the
+// stop's "S" as the operator disarms, an alarm's closed throttle; and the
+// operator's run of a sequence.
+enum class Closer { F9, Stop, Alarm, SequenceStart };
+struct TransferCase {
+    Closer closer;
+    bool brakeMap;
+};
+
+std::string transferCaseName(const TransferCase &c)
+{
+    static const char *const closers[] = {"F9", "Stop", "Alarm", "SequenceStart"};
+    return std::string(closers[int(c.closer)]) + (c.brakeMap ? "_BrakeMap" : "_RoadTable");
+}
+
+class ClosingDuringATransfer : public RunLock, public ::testing::WithParamInterface<TransferCase>
+{
+};
+
+// A closing command ends the transfer at once (protected mode off, the
+// operator told the table was not sent whole) and then goes out; the
+// transfer's frames stop. A sequence does not start while the transfer runs,
+// and the transfer goes on to its end. Every command the controller gets
+// from that moment is checked, and the bench 10 s later.
+TEST_P(ClosingDuringATransfer, EndsItOrWaits)
+{
+    const TransferCase c = GetParam();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const int tableKey = c.brakeMap ? kv::chart::CTRL_BRAKE_TABLE : kv::chart::CTRL_ROAD_TABLE;
+    if (c.closer == Closer::SequenceStart) {
+        ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    } else {
+        arm();
+        QApplication::setActiveWindow(&w());
+        QTest::keyClick(&w(), Qt::Key_F9); // the throttle wide open
+        run(500);
+        ASSERT_EQ(sim->sim().params().value(key::kThrottle), 100);
+    }
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(c.brakeMap ? road->cmdSendBrake : road->cmdSendRoad, Qt::LeftButton);
+    ASSERT_TRUE(road->transfer->running());
+    run(2 * kTickMs);
+    ASSERT_TRUE(road->transfer->running());
+    const std::size_t from = sim->sim().commands().size();
+    asked.clear();
+    switch (c.closer) {
+    case Closer::F9:
+        QApplication::setActiveWindow(&w());
+        QTest::keyClick(&w(), Qt::Key_F9);
+        break;
+    case Closer::Stop:
+        program.gauges->CloseGaugesWindow();
+        break;
+    case Closer::Alarm:
+        program.gauges->env.alarms.AlarmAction(2, -1);
+        break;
+    case Closer::SequenceStart: {
+        w().menus.mnSequencer->trigger();
+        kv::automation::frmSequencer *win = program.sequencer->window();
+        ASSERT_NE(win, nullptr);
+        win->tabs->setCurrentIndex(0);
+        win->tbRun->trigger();
+        break;
+    }
+    }
+    const std::vector<std::pair<int, int>> secureOff = {{kv::chart::CTRL_SECURE_MODE, 0x5A}};
+    if (c.closer == Closer::SequenceStart) {
+        EXPECT_FALSE(program.sequencer->seq_running());
+        EXPECT_TRUE(road->transfer->running()) << "the transfer goes on";
+        ASSERT_TRUE(run(60000, [&] { return !road->transfer->running(); }));
+        EXPECT_EQ(road->lblstate->text(), "OK!");
+        EXPECT_EQ(paramWrites(tableKey).size(), c.brakeMap ? 769u : 16u);
+        EXPECT_EQ(keysWithin(tableKey), std::vector<int>{});
+    } else {
+        EXPECT_FALSE(road->transfer->running()) << "ended at once";
+        EXPECT_EQ(road->lblstate->text(), "Stopped");
+    }
+    run(10000);
+    // Every command from the transfer's end on (a value acknowledged while
+    // the key was delivered may go before it): protected mode off, then the
+    // closing command; after it, only protected mode off again as the
+    // overlay goes.
+    const auto &all = sim->sim().commands();
+    std::size_t endAt = from;
+    while (c.closer != Closer::SequenceStart && endAt < all.size() &&
+           !(all[endAt].command.kind == Command::Kind::ParamWrite &&
+             all[endAt].command.bytes[0] == kv::chart::CTRL_SECURE_MODE))
+        ++endAt;
+    EXPECT_LE(endAt - from, 1u);
+    std::vector<std::pair<int, int>> writes;
+    std::string letters;
+    for (std::size_t i = endAt; i < all.size(); ++i) {
+        const Command &x = all[i].command;
+        // The keep-alive aside, which goes on once the stream is free.
+        if (x.kind == Command::Kind::Letter && x.bytes[0] != 'R')
+            letters += char(x.bytes[0]);
+        else if (x.kind == Command::Kind::ParamWrite && x.bytes[0] != tableKey)
+            writes.push_back({x.bytes[0], x.bytes[1] + 256 * x.bytes[2]});
+    }
+    if (c.closer == Closer::SequenceStart) {
+        // The transfer's own frames, its read-back request and its end.
+        EXPECT_EQ(letters, c.brakeMap ? "L" : "K");
+        EXPECT_TRUE(std::all_of(writes.begin(), writes.end(), [](const auto &w) {
+            return w.first == kv::chart::CTRL_SECURE_MODE;
+        })) << "no phase of a sequence";
+        EXPECT_EQ(sim->sim().params().value(key::kMode), 0);
+        ASSERT_EQ(asked.filter("the sequence cannot start").size(), 1)
+            << asked.join('\n').toStdString();
+        road->close();
+        return;
+    }
+    // The disarmed gauges close the throttle too.
+    std::vector<std::pair<int, int>> expected = secureOff;
+    expected.push_back({kv::chart::CTRL_THR1, 0});
+    ASSERT_GE(writes.size(), expected.size());
+    EXPECT_EQ(std::vector(writes.begin(), writes.begin() + std::ptrdiff_t(expected.size())),
+              expected);
+    for (std::size_t i = expected.size(); i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i], secureOff[0]) << "after the closing command";
+    }
+    std::size_t tableAfter = 0;
+    for (std::size_t i = endAt; i < all.size(); ++i)
+        tableAfter +=
+            all[i].command.kind == Command::Kind::ParamWrite && all[i].command.bytes[0] == tableKey;
+    EXPECT_EQ(tableAfter, 0u) << "the transfer's frames stop";
+    EXPECT_EQ(letters, c.closer == Closer::Stop ? "S" : "");
+    const QStringList told = asked.filter(c.brakeMap ? "The brake map was not sent whole"
+                                                     : "The road table was not sent whole");
+    EXPECT_EQ(told.size(), 1) << asked.join('\n').toStdString();
+    // The bench 10 s on: out of protected mode, the throttle closed or the
+    // stream stopped.
+    EXPECT_EQ(sim->sim().params().value(key::kSecureMode), 0x5A);
+    if (c.closer == Closer::Stop) {
+        EXPECT_FALSE(sim->sim().streaming());
+    } else {
+        EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0);
+    }
+    road->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bench, ClosingDuringATransfer, ::testing::ValuesIn([] {
+        std::vector<TransferCase> cases;
+        for (const Closer closer : {Closer::F9, Closer::Stop, Closer::Alarm, Closer::SequenceStart})
+            for (const bool brakeMap : {true, false})
+                cases.push_back({closer, brakeMap});
+        return cases;
+    }()),
+    [](const auto &info) { return transferCaseName(info.param); });
 
 // The program closed while a road table transfer holds the stream and a
 // start waits for its end: the transfer ends as the windows go, and its end
