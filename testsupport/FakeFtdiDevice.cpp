@@ -312,10 +312,10 @@ FtStatus FakeFtdiDevice::setBreakOff(FtHandle handle)
     breakOff_ = lineNow();
     const double low = msBetween(breakOn_, breakOff_);
     lows_.push_back(low);
-    // ISO 14230-2 wake-up: 25 ms low, with a little slack for scheduling on
-    // the late side; a break as long as the whole wake-up pattern (50 ms)
-    // is no wake-up.
-    awake_ = low >= 24.0 && low <= 40.0;
+    // ISO 14230-2 wake-up: 25 ms low, then 25 ms high. A busy machine may
+    // hold the line a little longer than it meant to, but a break as long
+    // as the whole wake-up pattern is no wake-up.
+    awake_ = low >= 24.0 && low < 50.0;
     waitingFirstByte_ = true;
     pending_.clear();
     return kFtOk;

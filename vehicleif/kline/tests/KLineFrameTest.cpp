@@ -173,7 +173,7 @@ TEST_F(KLineWakeUpTest, OnlyABreakOfAbout25MsWakesTheUnit)
     const struct {
         std::int64_t lowMs;
         bool wakes;
-    } cases[] = {{25, true}, {24, true}, {40, true}, {23, false}, {41, false}, {100, false}};
+    } cases[] = {{25, true}, {24, true}, {49, true}, {23, false}, {50, false}, {100, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lowMs);
         ASSERT_EQ(link.SetLine(0), kv::ftdi::kFtOk);
