@@ -2,6 +2,8 @@
 
 #include "SimulationSnapshot.h"
 
+#include "platform/HeapPolicy.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -50,6 +52,11 @@ KVView38::KVView38(QWidget *parent)
     pollTimer_->setObjectName(QStringLiteral("pollTimer"));
     pollTimer_->setInterval(20);
     connect(pollTimer_, &QTimer::timeout, this, &KVView38::onPollTick);
+    giveBackTimer_ = new QTimer(this);
+    giveBackTimer_->setObjectName(QStringLiteral("giveBackTimer"));
+    giveBackTimer_->setSingleShot(true);
+    giveBackTimer_->setInterval(kGiveBackMs);
+    connect(giveBackTimer_, &QTimer::timeout, this, &kv::platform::GiveBackFreedMemory);
     ScaleAdjust();
 }
 
@@ -95,6 +102,12 @@ void KVView38::redraw()
 {
     fullPending_ = true;
     update();
+}
+
+void KVView38::RemoveTest(std::int16_t test)
+{
+    model_->RemoveTest(test);
+    giveBackTimer_->start();
 }
 
 void KVView38::setErrorPresenter(std::function<void(const QString &)> presenter)

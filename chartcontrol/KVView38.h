@@ -275,7 +275,11 @@ public:
     // Members 51..79: methods.
     void RemoveCh(std::int16_t Ch) { model_->RemoveCh(Ch); }
     std::int16_t AddCh(std::int16_t Key, std::int32_t count) { return model_->AddCh(Key, count); }
-    void RemoveTest(std::int16_t test) { model_->RemoveTest(test); }
+    // A removed test's samples stay in the heap for a test opened soon
+    // after; once the control has idled kGiveBackMs since the last removal
+    // (its "giveBackTimer"), the heap gives them back to the system.
+    void RemoveTest(std::int16_t test);
+    static constexpr int kGiveBackMs = 30000;
     void AddTest(std::int32_t lenght) { model_->AddTest(lenght); }
     bool Save(const QString &FileName, const QString &Header)
     {
@@ -482,6 +486,7 @@ private:
     bool fullPending_ = true; // the next paint redraws the chart
     bool drawing_ = false;
     QTimer *pollTimer_ = nullptr;
+    QTimer *giveBackTimer_ = nullptr;
     std::function<void(const QString &)> presentError_;
     std::function<void(std::int16_t)> chooseTest_;
 };

@@ -9,4 +9,8 @@ namespace kv::platform
 // Call first thing in main(), before anything allocates much.
 void KeepFreedMemory();
 
+// Gives the freed memory the heap keeps back to the system, whole pages
+// anywhere in the heap: the next allocations fault in new pages.
+void GiveBackFreedMemory();
+
 } // namespace kv::platform

@@ -208,7 +208,7 @@ FtStatus FakeFtdiDevice::write(FtHandle handle, const std::uint8_t *data, std::u
         return st;
     const auto now = Clock::now();
     if (waitingFirstByte_ && length > 0) {
-        idles_.push_back(msBetween(breakOff_, now));
+        idles_.push_back(msBetween(breakOff_, lineNow()));
         waitingFirstByte_ = false;
     }
     const std::size_t first = written_.size();
@@ -273,6 +273,13 @@ void FakeFtdiDevice::releaseDueInput()
         input_.insert(input_.end(), due->second.begin(), due->second.end());
 }
 
+FakeFtdiDevice::Clock::time_point FakeFtdiDevice::lineNow() const
+{
+    if (lineClock_)
+        return Clock::time_point(std::chrono::milliseconds(lineClock_->nowMs()));
+    return Clock::now();
+}
+
 void FakeFtdiDevice::answerPending()
 {
     // The unit answers a whole frame once the sender has let go of the line.
@@ -292,7 +299,7 @@ FtStatus FakeFtdiDevice::setBreakOn(FtHandle handle)
     std::lock_guard l(m_);
     const FtStatus st = enter("setBreakOn", handle);
     if (st == kFtOk)
-        breakOn_ = Clock::now();
+        breakOn_ = lineNow();
     return st;
 }
 
@@ -302,13 +309,13 @@ FtStatus FakeFtdiDevice::setBreakOff(FtHandle handle)
     const FtStatus st = enter("setBreakOff", handle);
     if (st != kFtOk)
         return st;
-    breakOff_ = Clock::now();
+    breakOff_ = lineNow();
     const double low = msBetween(breakOn_, breakOff_);
     lows_.push_back(low);
-    // ISO 14230-2 wake-up: 25 ms low. A busy machine may hold the line
-    // longer than it meant to: how much longer is not the unit's to judge
-    // here (the fast-initialisation test bounds it).
-    awake_ = low >= 24.0;
+    // ISO 14230-2 wake-up: 25 ms low, then 25 ms high. A busy machine may
+    // hold the line a little longer than it meant to, but a break as long
+    // as the whole wake-up pattern is no wake-up.
+    awake_ = low >= 24.0 && low < 50.0;
     waitingFirstByte_ = true;
     pending_.clear();
     return kFtOk;

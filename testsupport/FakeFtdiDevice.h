@@ -1,7 +1,7 @@
 // An in-process FTDI driver with one fake converter behind it, standing in
 // for libftdi1 in tests. It records every call, echoes written bytes as a
 // K-line interface does, and plays an engine unit: after a fast
-// initialisation (a break of at least 25 ms, then release) it answers the
+// initialisation (a break of about 25 ms, then release) it answers the
 // start communication frame, and afterwards the request frames it was given.
 #pragma once
 
@@ -46,6 +46,13 @@ public:
     {
         std::lock_guard l(m_);
         clock_ = clock;
+    }
+    // Breaks, and the time from a release to the next byte, are timed on
+    // `clock` instead of in real time.
+    void timeTheLineOn(platform::TestClock *clock)
+    {
+        std::lock_guard l(m_);
+        lineClock_ = clock;
     }
     // Bytes readable once that clock reads `atMs`.
     void queueInputAt(std::int64_t atMs, const Bytes &bytes)
@@ -120,6 +127,8 @@ private:
     void answerPending();
     // Moves the timed input that is due into the input.
     void releaseDueInput();
+    // Now, on the clock that times the line.
+    Clock::time_point lineNow() const;
 
     mutable std::mutex m_;
     std::vector<std::string> attached_;
@@ -127,6 +136,7 @@ private:
     std::deque<std::uint8_t> input_;
     std::multimap<std::int64_t, Bytes> timedInput_;
     platform::TestClock *clock_ = nullptr;
+    platform::TestClock *lineClock_ = nullptr;
     Bytes pending_;
     bool awake_ = false;
     bool open_ = false;

@@ -320,6 +320,26 @@ TEST_F(KVView38Test, PollTimerStartsAtTheFirstDrawAndRaisesOncomWhileAByteWaits)
     EXPECT_EQ(oncom.count(), 0); // a closed link is not polled
 }
 
+// A removed test's memory waits for the control to idle after the last
+// removal before it goes back: each removal starts the wait again.
+TEST_F(KVView38Test, ARemovalStartsTheIdleWaitBeforeItsMemoryGoesBack)
+{
+    auto *timer = control.findChild<QTimer *>(QStringLiteral("giveBackTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    control.AddTest(500);
+    control.RemoveTest(1);
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), KVView38::kGiveBackMs);
+    timer->setInterval(0); // the idle time runs out now
+    QSignalSpy ran(timer, &QTimer::timeout);
+    ASSERT_TRUE(ran.wait(kv::test::generousMs(2000)));
+    EXPECT_FALSE(timer->isActive());
+    control.RemoveTest(0);
+    EXPECT_TRUE(timer->isActive());
+}
+
 TEST_F(KVView38Test, DestroyedWhilePlayingBack)
 {
     auto *c = new KVView38;

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -389,59 +390,107 @@ TEST_F(SetPointLimits, StepSpeedFieldsTakeOnlyWhatTheStepTestTakes)
 // PID configuration window and entered again as the box then shows it,
 // twice, the value moves neither in the simulator, nor in the box, nor in
 // the program's copy.
-TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
-{
-    app().cfg.pid_rpm_step = 500;
-    arm(); // the set-up panel open
-    kv::setup::frmTestData *panel = program.testDataPanel();
-    ASSERT_NE(panel, nullptr);
-    panel->stab->setCurrentIndex(panel->stab->count() - 1); // the test types
-    w().menus.mnPIDmonitor->trigger();
-    auto *pid = shown<kv::devicelink::frmPIDMonitor>();
-    ASSERT_NE(pid, nullptr);
-    kv::devicelink::PidParamTabs &tabs = *pid->stab;
-    w().menus.mnThrottleConfig->trigger();
-    auto *throttle = shown<kv::controllerwin::frmThrottle>();
-    ASSERT_NE(throttle, nullptr);
-    w().hooks.ShowPIDConfiguration();
-    auto *grid = shown<kv::controllerwin::frmPIDConfiguration>();
-    ASSERT_NE(grid, nullptr);
-    kv::automation::frmSequencer *seq = sequencerOn(1);
-    ASSERT_NE(seq, nullptr);
-    const double threshold = app().cfg.auto_rpm_threshold;
+//
+// Each sender takes the text as the operator gives it; what it answers
+// reads the number its window shows once the bytes went out, in its key's
+// units.
+using Shown = std::function<double()>;
+using Send = std::function<Shown(const char *)>;
 
-    // Each sender takes the text as the operator gives it; what it answers
-    // reads the number its window shows once the bytes went out, in its
-    // key's units.
-    using Shown = std::function<double()>;
-    using Send = std::function<Shown(const char *)>;
-    const auto number = [](const QLineEdit *box, double offset = 0) -> Shown {
+struct SenderCase {
+    const char *sender;
+    int key;
+    const char *text;
+    double held; // NAN: refused
+    int count;   // what the simulator receives
+};
+
+constexpr double kThr = double(100 / 255.0f), kBrk = double(100 / 1023.0f);
+
+class EverySender : public SetPointLimits
+{
+protected:
+    void SetUp() override
+    {
+        SetPointLimits::SetUp();
+        app().cfg.pid_rpm_step = 500;
+        arm(); // the set-up panel open
+        panel = program.testDataPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->stab->setCurrentIndex(panel->stab->count() - 1); // the test types
+        w().menus.mnPIDmonitor->trigger();
+        pid = shown<kv::devicelink::frmPIDMonitor>();
+        ASSERT_NE(pid, nullptr);
+        tabs = pid->stab;
+        w().menus.mnThrottleConfig->trigger();
+        throttle = shown<kv::controllerwin::frmThrottle>();
+        ASSERT_NE(throttle, nullptr);
+        w().hooks.ShowPIDConfiguration();
+        grid = shown<kv::controllerwin::frmPIDConfiguration>();
+        ASSERT_NE(grid, nullptr);
+        seq = sequencerOn(1);
+        ASSERT_NE(seq, nullptr);
+        threshold = app().cfg.auto_rpm_threshold;
+        makeSenders();
+    }
+    void TearDown() override
+    {
+        for (QWidget *window : std::initializer_list<QWidget *>{seq, grid, throttle, pid})
+            if (window)
+                window->close();
+        SetPointLimits::TearDown();
+    }
+
+    // Each case in turn; a fatal failure ends the table.
+    void check(std::initializer_list<SenderCase> cases)
+    {
+        for (const SenderCase &c : cases) {
+            checkOne(c);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    kv::setup::frmTestData *panel = nullptr;
+    kv::devicelink::frmPIDMonitor *pid = nullptr;
+    kv::devicelink::PidParamTabs *tabs = nullptr;
+    kv::controllerwin::frmThrottle *throttle = nullptr;
+    kv::controllerwin::frmPIDConfiguration *grid = nullptr;
+    kv::automation::frmSequencer *seq = nullptr;
+
+private:
+    static Shown number(const QLineEdit *box, double offset = 0)
+    {
         return [box, offset] { return kv::common::readNumber(box->text()) + offset; };
-    };
-    const auto panelBox = [&](QLineEdit *box, double offset = 0) -> Send {
+    }
+    static Send panelBox(QLineEdit *box, double offset = 0)
+    {
         return [=](const char *text) {
             enter(box, text);
             return number(box, offset);
         };
-    };
-    // The panel's fields are offered with their test type chosen.
-    const auto chooseType = [&](const std::string &sender) {
-        const int type = sender.rfind("panel ramp", 0) == 0 ? 2 : 1;
-        if (sender.rfind("panel", 0) == 0 && !panel->optTestType[type]->isChecked()) {
-            panel->optTestType[type]->click();
-            run(200);
-        }
-    };
-    const auto pidTyped = [&](QLineEdit *box) -> Send {
+    }
+    static Send pidTyped(QLineEdit *box)
+    {
         return [=](const char *text) {
             box->setText(QString::fromLatin1(text));
             leave(box);
             return number(box);
         };
-    };
+    }
+    // The panel's fields are offered with their test type chosen.
+    void chooseType(const std::string &sender)
+    {
+        const int type = sender.rfind("panel ramp", 0) == 0 ? 2 : 1;
+        if (sender.rfind("panel", 0) == 0 && !panel->optTestType[type]->isChecked()) {
+            panel->optTestType[type]->click();
+            run(200);
+        }
+    }
     // The configuration dialog opened from its menu: `edit` works its Brake
     // Offset field, which is then left; what it shows is read.
-    const auto brakeOffset = [&](const std::function<void(QLineEdit *)> &edit) -> Shown {
+    Shown brakeOffset(const std::function<void(QLineEdit *)> &edit)
+    {
         double shownValue = NAN;
         kv::common::test::answerNextModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<kv::config::frmConfiguration *>(modal);
@@ -457,195 +506,121 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
         });
         w().menus.mnConfiguracion->trigger();
         return [shownValue] { return shownValue; };
-    };
+    }
     // The row of the key a grid case names first ("D4 100"), -1 for none.
-    const auto gridRow = [&](const char *text) {
+    int gridRow(const char *text) const
+    {
         const QString row = QString::fromLatin1(text).section(' ', 0, 0);
         for (int r = 0; r < grid->grd->rowCount(); ++r)
             if (grid->grd->item(r, 0)->text() == row)
                 return r;
         return -1;
-    };
-    const std::map<std::string, Send> senders = {
-        {"panel steady", panelBox(panel->txtSteady)},
-        {"panel target speed",
-         [&](const char *text) {
-             enter(panel->txtTargetSpeed, text);
-             return number(panel->txtSteady);
-         }},
-        {"panel ramp start", panelBox(panel->txtRAMP_RPM_ini)},
-        {"panel ramp end", panelBox(panel->txtRAMP_RPM_end, threshold)},
-        {"panel ramp rate", panelBox(panel->txtRAMP)},
-        {"PID typed RPM", pidTyped(tabs.txtRPM)},
-        {"PID typed brake", pidTyped(tabs.txtBrake)},
-        {"PID stepped brake",
-         [&](const char *text) {
-             tabs.txtBrake->setText(QString::fromLatin1(text));
-             QApplication::setActiveWindow(pid);
-             tabs.txtBrake->setFocus();
-             QTest::keyClick(tabs.txtBrake, Qt::Key_PageDown); // up by 5
-             return number(tabs.txtBrake);
-         }},
-        {"brake keys",
-         [&](const char *text) {
-             program.link.SetParamLocal(kv::chart::CTRL_PID_REF,
-                                        float(kv::common::readNumber(QString::fromLatin1(text))));
-             QTest::keyClick(&w(), Qt::Key_PageDown); // up by a step
-             return number(tabs.txtRPM);
-         }},
-        {"PID configuration grid",
-         [&](const char *text) -> Shown {
-             const int r = gridRow(text);
-             if (r < 0) {
-                 ADD_FAILURE() << "no row for " << text;
-                 return [] { return 0.0; };
-             }
-             grid->grd->setCurrentCell(r, 2);
-             QTest::keyClicks(grid->txtGrd, QString::fromLatin1(text).section(' ', 1));
-             QTest::keyClick(grid->txtGrd, Qt::Key_Tab);
-             return [&, r] { return kv::common::readNumber(grid->grd->item(r, 2)->text()); };
-         }},
-        {"configuration dialog",
-         [&](const char *text) {
-             return brakeOffset([&](QLineEdit *field) { field->setText(QString::fromLatin1(text)); });
-         }},
-        {"throttle set-up",
-         [&](const char *text) {
-             enter(throttle->txtTHR1max, text);
-             return number(throttle->txtTHR1max);
-         }},
-        {"script",
-         [&](const char *text) -> Shown {
-             chosen = script(QByteArray("; set point\n") + text + "\n");
-             QTest::mouseClick(seq->cmdOpen, Qt::LeftButton);
-             runToEnd(*seq);
-             return [] { return NAN; }; // no box
-         }},
-    };
-    // The same senders entering again what their boxes show (a script runs
-    // again as written).
-    const auto retyped = [&](QLineEdit *box, const std::string &sender) {
-        return [&, box, sender](const char *) {
+    }
+    // A sender entering again what its box shows.
+    Send retyped(QLineEdit *box, const std::string &sender)
+    {
+        return [this, box, sender](const char *) {
             const QByteArray shownText = box->text().toLatin1();
             return senders.at(sender)(shownText.constData());
         };
-    };
-    const std::map<std::string, Send> again = {
-        {"panel steady", retyped(panel->txtSteady, "panel steady")},
-        {"panel target speed", retyped(panel->txtSteady, "panel steady")},
-        {"panel ramp start", retyped(panel->txtRAMP_RPM_ini, "panel ramp start")},
-        {"panel ramp end", retyped(panel->txtRAMP_RPM_end, "panel ramp end")},
-        {"panel ramp rate", retyped(panel->txtRAMP, "panel ramp rate")},
-        {"PID typed RPM", retyped(tabs.txtRPM, "PID typed RPM")},
-        {"PID typed brake", retyped(tabs.txtBrake, "PID typed brake")},
-        {"PID stepped brake", retyped(tabs.txtBrake, "PID typed brake")},
-        {"brake keys", retyped(tabs.txtRPM, "PID typed RPM")},
-        {"PID configuration grid",
-         [&](const char *text) {
-             const int r = gridRow(text);
-             const QByteArray shownText =
-                 QString::fromLatin1(text).section(' ', 0, 0).toLatin1() + ' ' +
-                 (r < 0 ? QByteArray() : grid->grd->item(r, 2)->text().toLatin1());
-             return senders.at("PID configuration grid")(shownText.constData());
-         }},
-        // The dialog opens on the program's copy; its field is left as it shows it.
-        {"configuration dialog", [&](const char *) { return brakeOffset([](QLineEdit *) {}); }},
-        {"throttle set-up", retyped(throttle->txtTHR1max, "throttle set-up")},
-        {"script", senders.at("script")},
-    };
+    }
+    void makeSenders()
+    {
+        senders = {
+            {"panel steady", panelBox(panel->txtSteady)},
+            {"panel target speed",
+             [this](const char *text) {
+                 enter(panel->txtTargetSpeed, text);
+                 return number(panel->txtSteady);
+             }},
+            {"panel ramp start", panelBox(panel->txtRAMP_RPM_ini)},
+            {"panel ramp end", panelBox(panel->txtRAMP_RPM_end, threshold)},
+            {"panel ramp rate", panelBox(panel->txtRAMP)},
+            {"PID typed RPM", pidTyped(tabs->txtRPM)},
+            {"PID typed brake", pidTyped(tabs->txtBrake)},
+            {"PID stepped brake",
+             [this](const char *text) {
+                 tabs->txtBrake->setText(QString::fromLatin1(text));
+                 QApplication::setActiveWindow(pid);
+                 tabs->txtBrake->setFocus();
+                 QTest::keyClick(tabs->txtBrake, Qt::Key_PageDown); // up by 5
+                 return number(tabs->txtBrake);
+             }},
+            {"brake keys",
+             [this](const char *text) {
+                 program.link.SetParamLocal(
+                     kv::chart::CTRL_PID_REF,
+                     float(kv::common::readNumber(QString::fromLatin1(text))));
+                 QTest::keyClick(&w(), Qt::Key_PageDown); // up by a step
+                 return number(tabs->txtRPM);
+             }},
+            {"PID configuration grid",
+             [this](const char *text) -> Shown {
+                 const int r = gridRow(text);
+                 if (r < 0) {
+                     ADD_FAILURE() << "no row for " << text;
+                     return [] { return 0.0; };
+                 }
+                 grid->grd->setCurrentCell(r, 2);
+                 QTest::keyClicks(grid->txtGrd, QString::fromLatin1(text).section(' ', 1));
+                 QTest::keyClick(grid->txtGrd, Qt::Key_Tab);
+                 return [this, r] { return kv::common::readNumber(grid->grd->item(r, 2)->text()); };
+             }},
+            {"configuration dialog",
+             [this](const char *text) {
+                 return brakeOffset(
+                     [&](QLineEdit *field) { field->setText(QString::fromLatin1(text)); });
+             }},
+            {"throttle set-up",
+             [this](const char *text) {
+                 enter(throttle->txtTHR1max, text);
+                 return number(throttle->txtTHR1max);
+             }},
+            {"script",
+             [this](const char *text) -> Shown {
+                 chosen = script(QByteArray("; set point\n") + text + "\n");
+                 QTest::mouseClick(seq->cmdOpen, Qt::LeftButton);
+                 runToEnd(*seq);
+                 return [] { return NAN; }; // no box
+             }},
+        };
+        // The same senders entering again what their boxes show (a script
+        // runs again as written).
+        again = {
+            {"panel steady", retyped(panel->txtSteady, "panel steady")},
+            {"panel target speed", retyped(panel->txtSteady, "panel steady")},
+            {"panel ramp start", retyped(panel->txtRAMP_RPM_ini, "panel ramp start")},
+            {"panel ramp end", retyped(panel->txtRAMP_RPM_end, "panel ramp end")},
+            {"panel ramp rate", retyped(panel->txtRAMP, "panel ramp rate")},
+            {"PID typed RPM", retyped(tabs->txtRPM, "PID typed RPM")},
+            {"PID typed brake", retyped(tabs->txtBrake, "PID typed brake")},
+            {"PID stepped brake", retyped(tabs->txtBrake, "PID typed brake")},
+            {"brake keys", retyped(tabs->txtRPM, "PID typed RPM")},
+            {"PID configuration grid",
+             [this](const char *text) {
+                 const int r = gridRow(text);
+                 const QByteArray shownText =
+                     QString::fromLatin1(text).section(' ', 0, 0).toLatin1() + ' ' +
+                     (r < 0 ? QByteArray() : grid->grd->item(r, 2)->text().toLatin1());
+                 return senders.at("PID configuration grid")(shownText.constData());
+             }},
+            // The dialog opens on the program's copy; its field is left as it shows it.
+            {"configuration dialog",
+             [this](const char *) { return brakeOffset([](QLineEdit *) {}); }},
+            {"throttle set-up", retyped(throttle->txtTHR1max, "throttle set-up")},
+            {"script", senders.at("script")},
+        };
+    }
     // The controller's values read back, as the PID configuration window's
     // Recall asks for them.
-    const auto readBack = [&] {
+    void readBack()
+    {
         QTest::mouseClick(grid->cmdRecall, Qt::LeftButton);
         run(3000, [&] { return program.link.state.params.config_answered != 0; });
         run(200);
-    };
-    constexpr double kThr = double(100 / 255.0f), kBrk = double(100 / 1023.0f);
-    const struct {
-        const char *sender;
-        int key;
-        const char *text;
-        double held; // NAN: refused
-        int count;   // what the simulator receives
-    } cases[] = {
-        // The panel refuses what its key cannot hold, in the whole RPM it shows.
-        {"panel steady", 210, "-1", NAN, 0},
-        {"panel steady", 210, "-100", NAN, 0},
-        {"panel steady", 210, "0", 0, 0},
-        {"panel steady", 210, "1", 1, 2},
-        {"panel steady", 210, "2500.5", 2500, 5000},
-        {"panel steady", 210, "2500.3", 2500, 5000},
-        {"panel steady", 210, "16382", 16382, 32764},
-        {"panel steady", 210, "16383", 16383, 32766},
-        {"panel steady", 210, "16384", NAN, 0},
-        {"panel steady", 210, "20000", NAN, 0},
-        {"panel target speed", 210, "100000", NAN, 0},
-        {"panel target speed", 210, "0", 0, 0},
-        {"panel ramp start", 199, "-1", NAN, 0},
-        {"panel ramp start", 199, "0", 0, 0},
-        {"panel ramp start", 199, "16383", 16383, 32766},
-        {"panel ramp start", 199, "16384", NAN, 0},
-        {"panel ramp start", 199, "2000", 2000, 4000},
-        {"panel ramp end", 200, "-1", NAN, 0},
-        {"panel ramp end", 200, "16283", 16383, 32766},
-        {"panel ramp end", 200, "16284", NAN, 0},
-        {"panel ramp end", 200, "6000", 6100, 12200},
-        {"panel ramp rate", 193, "16384", NAN, 0},
-        {"panel ramp rate", 193, "-16384", NAN, 0},
-        // The PID window brings a value to what its key holds, as it shows it.
-        {"PID typed RPM", 210, "-1", 0, 0},
-        {"PID typed RPM", 210, "0", 0, 0},
-        {"PID typed RPM", 210, "2500.5", 2500, 5000},
-        {"PID typed RPM", 210, "2500.3", 2500, 5000},
-        {"PID typed RPM", 210, "16383", 16383, 32766},
-        {"PID typed RPM", 210, "16384", 16383, 32766},
-        {"PID typed brake", 194, "-0.1", 0, 0},
-        {"PID typed brake", 194, "0.1", 0.1, 1},
-        {"PID typed brake", 194, "99.9", 99.9, 1022},
-        {"PID typed brake", 194, "33.3", 33.3, 341},
-        {"PID typed brake", 194, "100", 100, 1023},
-        {"PID typed brake", 194, "100.1", 100, 1023},
-        {"PID stepped brake", 194, "94", 99, 1013},
-        {"PID stepped brake", 194, "96", 100, 1023},
-        {"brake keys", 210, "15800", 16000, 32000},
-        {"brake keys", 210, "16000", 16383, 32766},
-        {"brake keys", 210, "16383", 16383, 32766},
-        {"PID configuration grid", 212, "D4 -5", 0, 0},
-        {"PID configuration grid", 212, "D4 100", 100, 255},
-        {"PID configuration grid", 212, "D4 150", 100, 255},
-        {"PID configuration grid", 210, "D2 16383.5", 16383.5, 32767},
-        {"PID configuration grid", 210, "D2 20000", 16383.5, 32767},
-        {"PID configuration grid", 212, "D4 0", 0, 0},
-        {"PID configuration grid", 213, "D5 33.3", 85 * kThr, 85},
-        {"PID configuration grid", 194, "C2 33.3", 341 * kBrk, 341},
-        {"PID configuration grid", 210, "D2 2500.3", 2500.5, 5001},
-        {"configuration dialog", 207, "-0.1", 0, 0},
-        {"configuration dialog", 207, "33.36", 33.4, 342},
-        {"configuration dialog", 207, "33.3", 33.3, 341},
-        {"configuration dialog", 207, "100", 100, 1023},
-        {"configuration dialog", 207, "100.1", 100, 1023},
-        {"throttle set-up", 214, "-1", 0, 0},
-        {"throttle set-up", 214, "0.5", 0.4, 1},
-        {"throttle set-up", 214, "99.5", 99.6, 254},
-        {"throttle set-up", 214, "33.3", 33.3, 85},
-        {"throttle set-up", 214, "50", 49.8, 127},
-        {"throttle set-up", 214, "100", 100, 255},
-        {"throttle set-up", 214, "120", 100, 255},
-        // A script refuses what its key cannot hold when it is read.
-        {"script", 212, "THR=100", 100, 255},
-        {"script", 212, "THR=100.5", NAN, 0},
-        {"script", 194, "BRAKE=100", 100, 1023},
-        {"script", 210, "REF=16383.5", 16383.5, 32767},
-        {"script", 210, "REF=16384", NAN, 0},
-        {"script", 212, "THR=0", 0, 0},
-        // A script keeps the nearest count's value.
-        {"script", 212, "THR=50", 127 * kThr, 127},
-        {"script", 212, "THR=7", 18 * kThr, 18},
-        {"script", 212, "THR=33.3", 85 * kThr, 85},
-        {"script", 194, "BRAKE=33.3", 341 * kBrk, 341},
-        {"script", 210, "REF=2500.3", 2500.5, 5001},
-    };
-    for (const auto &c : cases) {
+    }
+    void checkOne(const SenderCase &c)
+    {
         SCOPED_TRACE(std::string(c.sender) + ": " + c.text);
         const Send &send = senders.at(c.sender);
         chooseType(c.sender);
@@ -666,7 +641,7 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
             EXPECT_FALSE(asked.isEmpty()) << "refused with a message";
             EXPECT_TRUE(got.empty()) << "nothing refused is sent: " << got.front();
             EXPECT_EQ(kept, before) << "nothing refused is kept";
-            continue;
+            return;
         }
         EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
         if (!std::isnan(shownValue)) {
@@ -694,10 +669,120 @@ TEST_F(SetPointLimits, EverySenderSendsWhatItShowsAndKeeps)
                 << "the controller's count";
         }
     }
-    seq->close();
-    grid->close();
-    throttle->close();
-    pid->close();
+
+    double threshold = 0;
+    std::map<std::string, Send> senders, again;
+};
+
+// The set-up panel refuses what its key cannot hold, in the whole RPM it shows.
+TEST_F(EverySender, TheSetUpPanelRefusesWhatItsKeyCannotHold)
+{
+    check({
+        {"panel steady", 210, "-1", NAN, 0},
+        {"panel steady", 210, "-100", NAN, 0},
+        {"panel steady", 210, "0", 0, 0},
+        {"panel steady", 210, "1", 1, 2},
+        {"panel steady", 210, "2500.5", 2500, 5000},
+        {"panel steady", 210, "2500.3", 2500, 5000},
+        {"panel steady", 210, "16382", 16382, 32764},
+        {"panel steady", 210, "16383", 16383, 32766},
+        {"panel steady", 210, "16384", NAN, 0},
+        {"panel steady", 210, "20000", NAN, 0},
+        {"panel target speed", 210, "100000", NAN, 0},
+        {"panel target speed", 210, "0", 0, 0},
+        {"panel ramp start", 199, "-1", NAN, 0},
+        {"panel ramp start", 199, "0", 0, 0},
+        {"panel ramp start", 199, "16383", 16383, 32766},
+        {"panel ramp start", 199, "16384", NAN, 0},
+        {"panel ramp start", 199, "2000", 2000, 4000},
+        {"panel ramp end", 200, "-1", NAN, 0},
+        {"panel ramp end", 200, "16283", 16383, 32766},
+        {"panel ramp end", 200, "16284", NAN, 0},
+        {"panel ramp end", 200, "6000", 6100, 12200},
+        {"panel ramp rate", 193, "16384", NAN, 0},
+        {"panel ramp rate", 193, "-16384", NAN, 0},
+    });
+}
+
+// The PID window brings a value to what its key holds, as it shows it; so
+// do the brake keys.
+TEST_F(EverySender, ThePidWindowBringsAValueToWhatItsKeyHolds)
+{
+    check({
+        {"PID typed RPM", 210, "-1", 0, 0},
+        {"PID typed RPM", 210, "0", 0, 0},
+        {"PID typed RPM", 210, "2500.5", 2500, 5000},
+        {"PID typed RPM", 210, "2500.3", 2500, 5000},
+        {"PID typed RPM", 210, "16383", 16383, 32766},
+        {"PID typed RPM", 210, "16384", 16383, 32766},
+        {"PID typed brake", 194, "-0.1", 0, 0},
+        {"PID typed brake", 194, "0.1", 0.1, 1},
+        {"PID typed brake", 194, "99.9", 99.9, 1022},
+        {"PID typed brake", 194, "33.3", 33.3, 341},
+        {"PID typed brake", 194, "100", 100, 1023},
+        {"PID typed brake", 194, "100.1", 100, 1023},
+        {"PID stepped brake", 194, "94", 99, 1013},
+        {"PID stepped brake", 194, "96", 100, 1023},
+        {"brake keys", 210, "15800", 16000, 32000},
+        {"brake keys", 210, "16000", 16383, 32766},
+        {"brake keys", 210, "16383", 16383, 32766},
+    });
+}
+
+// The PID configuration grid brings a value to what its key holds, and shows
+// the nearest count's value.
+TEST_F(EverySender, ThePidConfigurationGridBringsAValueToWhatItsKeyHolds)
+{
+    check({
+        {"PID configuration grid", 212, "D4 -5", 0, 0},
+        {"PID configuration grid", 212, "D4 100", 100, 255},
+        {"PID configuration grid", 212, "D4 150", 100, 255},
+        {"PID configuration grid", 210, "D2 16383.5", 16383.5, 32767},
+        {"PID configuration grid", 210, "D2 20000", 16383.5, 32767},
+        {"PID configuration grid", 212, "D4 0", 0, 0},
+        {"PID configuration grid", 213, "D5 33.3", 85 * kThr, 85},
+        {"PID configuration grid", 194, "C2 33.3", 341 * kBrk, 341},
+        {"PID configuration grid", 210, "D2 2500.3", 2500.5, 5001},
+    });
+}
+
+// The configuration dialog's Brake Offset and the throttle set-up's maximum
+// are brought to what their keys hold, at the nearest count.
+TEST_F(EverySender, TheConfigurationDialogAndThrottleSetUpBringAValueToWhatItsKeyHolds)
+{
+    check({
+        {"configuration dialog", 207, "-0.1", 0, 0},
+        {"configuration dialog", 207, "33.36", 33.4, 342},
+        {"configuration dialog", 207, "33.3", 33.3, 341},
+        {"configuration dialog", 207, "100", 100, 1023},
+        {"configuration dialog", 207, "100.1", 100, 1023},
+        {"throttle set-up", 214, "-1", 0, 0},
+        {"throttle set-up", 214, "0.5", 0.4, 1},
+        {"throttle set-up", 214, "99.5", 99.6, 254},
+        {"throttle set-up", 214, "33.3", 33.3, 85},
+        {"throttle set-up", 214, "50", 49.8, 127},
+        {"throttle set-up", 214, "100", 100, 255},
+        {"throttle set-up", 214, "120", 100, 255},
+    });
+}
+
+// A script refuses what its key cannot hold when it is read, and keeps the
+// nearest count's value.
+TEST_F(EverySender, AScriptRefusesWhatItsKeyCannotHoldAndKeepsTheNearestCount)
+{
+    check({
+        {"script", 212, "THR=100", 100, 255},
+        {"script", 212, "THR=100.5", NAN, 0},
+        {"script", 194, "BRAKE=100", 100, 1023},
+        {"script", 210, "REF=16383.5", 16383.5, 32767},
+        {"script", 210, "REF=16384", NAN, 0},
+        {"script", 212, "THR=0", 0, 0},
+        {"script", 212, "THR=50", 127 * kThr, 127},
+        {"script", 212, "THR=7", 18 * kThr, 18},
+        {"script", 212, "THR=33.3", 85 * kThr, 85},
+        {"script", 194, "BRAKE=33.3", 341 * kBrk, 341},
+        {"script", 210, "REF=2500.3", 2500.5, 5001},
+    });
 }
 
 // A store written by another build, holding speeds their keys cannot hold,

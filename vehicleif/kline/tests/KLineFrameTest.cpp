@@ -158,6 +158,36 @@ TEST_F(KLineAnswerTimingTest, AnAnswerBeginsWithinItsWindowAndEndsAtASilence)
     }
 }
 
+// The line timed on the test's clock too: the unit wakes only to a break of
+// about 25 ms; a much shorter or longer one leaves it asleep.
+class KLineWakeUpTest : public KLineAnswerTimingTest
+{
+protected:
+    KLineWakeUpTest() { dev.timeTheLineOn(&clock); }
+    ~KLineWakeUpTest() override { dev.timeTheLineOn(nullptr); }
+};
+
+TEST_F(KLineWakeUpTest, OnlyABreakOfAbout25MsWakesTheUnit)
+{
+    kv::kline::test::playTypeZeroUnit(dev);
+    const struct {
+        std::int64_t lowMs;
+        bool wakes;
+    } cases[] = {{25, true}, {24, true}, {49, true}, {23, false}, {50, false}, {100, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lowMs);
+        ASSERT_EQ(link.SetLine(0), kv::ftdi::kFtOk);
+        clock.advance(c.lowMs);
+        ASSERT_EQ(link.SetLine(1), kv::ftdi::kFtOk);
+        clock.advance(25);
+        ASSERT_EQ(link.Send(kStartCommunication), kv::ftdi::kFtOk);
+        Answer answer{};
+        EXPECT_EQ(link.Receive(answer) > 0, c.wakes);
+        EXPECT_DOUBLE_EQ(dev.breakLowMs().back(), double(c.lowMs));
+        EXPECT_DOUBLE_EQ(dev.idleAfterBreakMs().back(), 25.0);
+    }
+}
+
 TEST_F(KLineFrameTest, ReceiveKeepsWithinItsBuffer)
 {
     dev.queueInput(Bytes(300, 0x55));
