@@ -5,7 +5,6 @@
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/model/ChannelRecord.h"
 #include "mainapp/analysis/CurrentTest.h"
-#include "mainapp/analysis/HeldRows.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
@@ -66,11 +65,9 @@ bool ChartUi::cursorTestHas(int code)
         return false;
     const std::int16_t kept = chart_.testsel();
     chart_.setTestsel(chart_.TestSelCUR());
-    // Past the channel's rows (power's end where the smoothing reaches) the
-    // cursor panel reads N/A too.
-    const std::int16_t ch = chart_.FindCh(std::int16_t(code));
-    const bool has =
-        ch >= 0 && chart_.curPos() >= 0 && chart_.curPos() < kv::analysis::HeldRows(chart_, ch);
+    // Past the test's samples the cursor panel reads N/A too.
+    const bool has = chart_.FindCh(std::int16_t(code)) >= 0 && chart_.curPos() >= 0 &&
+                     chart_.curPos() < chart_.count();
     chart_.setTestsel(kept);
     return has;
 }
