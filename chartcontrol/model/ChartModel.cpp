@@ -235,10 +235,12 @@ void ChartModel::setDataMatrix(std::int32_t pos, std::int16_t Ch, float value)
     ChannelRecord *ch = test.channelAt(Ch);
     if (ch == nullptr || pos < 0 || pos >= ch->count())
         return;
-    if (testsel_ != TEST_GRD)
+    if (testsel_ != TEST_GRD) {
         ch->SetKeptSample(pos, value, test.header.precount);
-    else
+    } else {
         ch->SetSample(pos, value);
+        noteLiveWrite(pos);
+    }
     if (pos > ch->pos())
         ch->setPos(pos);
     markModified();

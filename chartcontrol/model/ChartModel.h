@@ -85,9 +85,6 @@ public:
 
     // Acquisition and power.
     void Process(std::int32_t pos, std::int16_t pre_data);
-    // Rows the live ring holds since it was last cleared or a recording took
-    // them, up to its length.
-    std::int32_t liveRowsFilled() const { return liveRowsFilled_; }
     void HPcalculate();
     std::int16_t AddLoadCell() const { return settings_.AddLoadCell; }
     void setAddLoadCell(std::int16_t value);
@@ -132,6 +129,14 @@ private:
     void CopyChannelSettings(std::int16_t key);
     void recalculateLoadedTests();
     void trigger();
+    // A write into live ring slot `pos`: past the newest row it is a coming
+    // row's frame over one of the oldest rows.
+    void noteLiveWrite(std::int32_t pos);
+    // The newest row of a live channel: its position, unless a frame of a
+    // coming row moved it past the ring's newest row.
+    std::int32_t newestRow(const ChannelRecord &ring) const;
+    // Rows 0..49 of the current test repeat its first row, once it came.
+    void fillWaitingPreTrigger(std::int32_t pos);
     void markModified() { modified_ = true; }
     void redraw();
     // The memory error of a channel just added; once per failed channel.
@@ -147,7 +152,17 @@ private:
     std::vector<std::unique_ptr<ChartTest>> tests_;
     std::uint64_t lastSerial_ = 0;
     ChartTest *current_ = nullptr;
-    std::int32_t liveRowsFilled_ = 0;
+    // The live ring since it was last cleared or a recording took its rows:
+    // the rows it filled (up to its length), its newest row (-1 for none),
+    // and how many slots past that row frames of coming rows wrote over.
+    struct LiveRing {
+        std::int32_t filled = 0;
+        std::int32_t newest = -1;
+        std::int32_t ahead = 0;
+    } ring_;
+    // The recording whose pre-trigger waits for its first row (its serial;
+    // 0 for none): the ring held no row when it started.
+    std::uint64_t preTriggerWaits_ = 0;
     std::int16_t testsel_ = 0;
     LoadResult lastLoad_ = LoadResult::Ok;
     bool modified_ = false;

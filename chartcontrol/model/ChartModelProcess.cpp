@@ -9,20 +9,41 @@
 namespace kv::chart
 {
 
+namespace
+{
+
+// Slots a frame of a coming row may reach past the newest row; a write
+// further round the ring is a late one into a recent row.
+constexpr std::int32_t kMostAhead = kRingLength / 2;
+
+// The live channels' counterparts in `test`, in its channel order.
+template <typename F> void forEachRingChannel(ChartTest &test, ChartTest &live, F &&f)
+{
+    for (int i = 0; i < test.channelCount(); ++i) {
+        ChannelRecord *ch = test.channelAt(i);
+        if (const ChannelRecord *ring = live.channelByKey(ch->key()))
+            f(*ch, *ring);
+    }
+}
+
+} // namespace
+
 void ChartModel::Process(std::int32_t pos, std::int16_t pre_data)
 {
     if (current_ == nullptr)
         return;
     if (pre_data == 0) {
-        if (pos >= 0)
+        if (pos >= 0) {
             current_->CalcTestSample(pos, settings_);
-        else
+            fillWaitingPreTrigger(pos);
+        } else {
             trigger();
+        }
         return;
     }
     const std::int32_t r = pos % kRingLength;
-    liveRowsFilled_ = r < 0 ? 0 : std::min(liveRowsFilled_ + 1, kRingLength);
     if (r < 0) {
+        ring_ = LiveRing{};
         live_->rebuildIndex();
         for (int i = 0; i < live_->channelCount(); ++i) {
             ChannelRecord *ch = live_->channelAt(i);
@@ -30,33 +51,58 @@ void ChartModel::Process(std::int32_t pos, std::int16_t pre_data)
             for (std::int32_t j = 0; j < kRingLength; ++j)
                 ch->SetSample(j, 0.0f);
         }
+    } else {
+        ring_.filled = std::min(ring_.filled + 1, kRingLength);
+        if (ring_.newest >= 0)
+            ring_.ahead = std::max(ring_.ahead - (r - ring_.newest + kRingLength) % kRingLength, 0);
+        ring_.newest = r;
     }
     current_->CalcTestSample(r, settings_);
+}
+
+void ChartModel::noteLiveWrite(std::int32_t pos)
+{
+    if (ring_.newest < 0)
+        return;
+    const std::int32_t ahead = (pos - ring_.newest + kRingLength) % kRingLength;
+    if (ahead <= kMostAhead)
+        ring_.ahead = std::max(ring_.ahead, ahead);
+}
+
+std::int32_t ChartModel::newestRow(const ChannelRecord &ring) const
+{
+    std::int32_t own = ring.lastRawPos() % kRingLength;
+    RingWrap(own, kRingLength);
+    if (ring_.newest < 0)
+        return own;
+    // A coming row's frame moved the channel's position past the newest row.
+    const std::int32_t ahead = (own - ring_.newest + kRingLength) % kRingLength;
+    return ahead > 0 && ahead <= kMostAhead ? ring_.newest : own;
 }
 
 void ChartModel::trigger()
 {
     ChartTest &test = *current_;
     if (&test != live_.get()) {
-        // The pre-trigger is the rows the ring was filled with, oldest first;
-        // rows cleared and never written since are left out.
-        const std::int32_t filled = liveRowsFilled_;
-        test.header.precount = static_cast<std::int16_t>(filled);
-        for (int i = 0; i < test.channelCount(); ++i) {
-            ChannelRecord *ch = test.channelAt(i);
-            const ChannelRecord *ring = live_->channelByKey(ch->key());
-            if (ring == nullptr)
-                continue;
-            std::int32_t k = ring->lastRawPos() % kRingLength + 1 + (kRingLength - filled);
+        // The ring's rows oldest first, up to its newest; rows it did not
+        // fill since it was cleared, and rows frames of coming rows wrote
+        // over, repeat the oldest it holds.
+        const std::int32_t held = std::min(ring_.filled, kRingLength - ring_.ahead);
+        const std::int32_t missing = kRingLength - held;
+        test.header.precount = kRingLength;
+        preTriggerWaits_ = held > 0 ? 0 : test.serial;
+        forEachRingChannel(test, *live_, [&](ChannelRecord &ch, const ChannelRecord &ring) {
+            std::int32_t k = newestRow(ring) + 1 - held;
             RingWrap(k, kRingLength);
-            for (std::int32_t j = 0; j < filled; ++j) {
-                ch->SetSample(j, ring->RawAt(k));
-                k = k + 1 < kRingLength ? k + 1 : 0;
+            for (std::int32_t j = 0; j < kRingLength; ++j) {
+                ch.SetSample(j, held > 0 ? ring.RawAt(k) : 0.0f);
+                if (j >= missing)
+                    k = k + 1 < kRingLength ? k + 1 : 0;
             }
-            ch->setPos(filled);
-        }
+            ch.setPos(kRingLength);
+        });
         // The recording takes the rows; the ring fills anew after it.
-        liveRowsFilled_ = 0;
+        ring_ = LiveRing{};
     }
     test.CalcTestSample(-1, settings_);
     if (&test == live_.get())
@@ -70,6 +116,20 @@ void ChartModel::trigger()
     to.alpha = from.alpha;
     to.lastW = from.lastW;
     to.accTime = from.accTime;
+}
+
+void ChartModel::fillWaitingPreTrigger(std::int32_t pos)
+{
+    if (preTriggerWaits_ == 0 || pos != kRingLength)
+        return;
+    if (current_->serial == preTriggerWaits_) {
+        forEachRingChannel(*current_, *live_, [](ChannelRecord &ch, const ChannelRecord &) {
+            const float first = ch.RawAt(kRingLength);
+            for (std::int32_t j = 0; j < kRingLength; ++j)
+                ch.SetSample(j, first);
+        });
+    }
+    preTriggerWaits_ = 0;
 }
 
 void ChartModel::HPcalculate()

@@ -95,13 +95,10 @@ private:
     // Every calculated channel evaluated over the test's samples.
     void calculateFormulas();
     void processPower(std::int32_t pos, const ProcessSettings &settings);
-    void advanceStages(int hf);
-    // Power and torque of the row `pos` delays to, from the stages as they stand.
-    void emitPower(std::int32_t pos, const ProcessSettings &settings);
-    void holdOutput(std::int32_t out);
-    // Gives the rows after `present` - delay their power once every sample is in.
-    void flushStages(std::int32_t present, const ProcessSettings &settings);
-    void trackExtremes(std::int32_t out, float &weight);
+    // The maxima, minima and coast-down start, from row `out`'s values.
+    void trackExtremes(std::int32_t out, float power, float torque, float speed, float &weight);
+    // Takes the extremes of the row the second low pass held back, now final.
+    void settlePendingRow(float &weight);
     void fillHistogram(std::int32_t out, float weight);
     // Rows `first` to `last` hold engine and roller samples at a steady
     // speed, the roller above the ratio's floor.

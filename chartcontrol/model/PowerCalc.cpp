@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kv::chart
 {
@@ -32,6 +33,12 @@ void repeatPrevious(ChannelRecord *ch, std::int32_t out)
 {
     if (ch != nullptr && out > 0)
         ch->SetSample(out, ch->RawAt(out - 1));
+}
+
+void clearRows(ChannelRecord &ch, std::int32_t from, std::int32_t to)
+{
+    for (std::int32_t i = std::max(from, 0); i < std::min(to, ch.held()); ++i)
+        ch.SetSample(i, 0.0f);
 }
 
 bool loadCellApplies(const ProcessSettings &settings, const TestDataT &header)
@@ -66,7 +73,8 @@ void ChartTest::restartProcessing(const ProcessSettings &settings)
     state.delay = live_ ? 0 : std::max((header.lowPass2 + 1) * header.HFfilter, 0);
     state.A.fill(0.0);
     state.B.fill(0.0);
-    state.w = state.wPrev = state.alpha = state.speedStep = 0.0;
+    state.w = state.wPrev = state.alpha = 0.0;
+    state.pendingRow = -1;
     state.speedAtPowerMax = state.speedAtTorqueMax = 0.0;
     state.power = state.torque = state.lcell = 0.0f;
     state.coastStart = 0;
@@ -98,6 +106,7 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
 {
     const int hf = std::clamp<int>(header.HFfilter, 0, kMaxHFfilter);
     const double dt = 1.0 / header.freq0;
+    const bool older = olderAlgorithm(settings, header);
     ProcessState &s = state;
     if (power_ != nullptr)
         power_->setPos(pos - s.delay);
@@ -105,6 +114,10 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         torque_->setPos(pos - s.delay);
 
     const std::int32_t out = pos - s.delay;
+    const auto holdOutput = [&] {
+        repeatPrevious(power_, out);
+        repeatPrevious(torque_, out);
+    };
     float speed = roller_->RawAt(pos);
     const float lcell = loadCellAt(pos, settings);
     // A sample that is not a number never enters the stages; its time
@@ -112,7 +125,7 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
     if (!std::isfinite(speed) || !std::isfinite(lcell)) {
         if (!s.primeSpeed)
             s.accTime += dt;
-        holdOutput(out);
+        holdOutput();
         return;
     }
     s.speed = speed;
@@ -171,36 +184,16 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         }
         if (s.highest > 2) {
             s.A[0] = s.alpha;
-            s.speedStep = forced ? 0.0 : speed - s.B[0];
             s.B[0] = speed;
-            advanceStages(hf);
+            for (int k = 1; k <= hf; ++k) {
+                s.A[k] = (s.A[k - 1] + s.A[k]) * 0.5;
+                s.B[k] = (s.B[k - 1] + s.B[k]) * 0.5;
+            }
         }
         s.wPrev = s.w;
         s.accTime = 0.0;
     }
-    emitPower(pos, settings);
-}
 
-void ChartTest::advanceStages(int hf)
-{
-    for (int k = 1; k <= hf; ++k) {
-        state.A[k] = (state.A[k - 1] + state.A[k]) * 0.5;
-        state.B[k] = (state.B[k - 1] + state.B[k]) * 0.5;
-    }
-}
-
-void ChartTest::holdOutput(std::int32_t out)
-{
-    repeatPrevious(power_, out);
-    repeatPrevious(torque_, out);
-}
-
-void ChartTest::emitPower(std::int32_t pos, const ProcessSettings &settings)
-{
-    const int hf = std::clamp<int>(header.HFfilter, 0, kMaxHFfilter);
-    const bool older = olderAlgorithm(settings, header);
-    ProcessState &s = state;
-    const std::int32_t out = pos - s.delay;
     double torque = s.A[hf] * header.inertia;
     if (!older)
         torque *= kNewTorqueFactor;
@@ -208,11 +201,10 @@ void ChartTest::emitPower(std::int32_t pos, const ProcessSettings &settings)
         torque = s.A[hf];
     s.torque = static_cast<float>(torque);
 
-    float speed = s.speed;
     if (out >= 0 && out < roller_->count()) {
         speed = settings.filterSpeed != 0 ? static_cast<float>(s.B[hf]) : roller_->RawAt(out);
         if (!std::isfinite(speed)) {
-            holdOutput(out);
+            holdOutput();
             return;
         }
         if (!older)
@@ -224,7 +216,6 @@ void ChartTest::emitPower(std::int32_t pos, const ProcessSettings &settings)
         torque_->SetSample(out, s.torque);
     if (power_ != nullptr)
         power_->SetSample(out, s.power);
-    const bool odd = (pos & 1) != 0;
     if (header.lowPass2 != 0 && odd && out > 2) {
         for (ChannelRecord *ch : {power_, torque_}) {
             if (ch != nullptr)
@@ -233,30 +224,30 @@ void ChartTest::emitPower(std::int32_t pos, const ProcessSettings &settings)
     }
 
     float weight = 1.0f;
-    if (out > header.precount)
-        trackExtremes(out, weight);
+    // The row before is final now, its neighbours' average or not.
+    settlePendingRow(weight);
+    if (header.lowPass2 != 0 && !odd && out >= 2) {
+        // The next sample replaces this row by its neighbours' average: its
+        // extremes wait for the value it keeps.
+        s.pendingRow = out;
+        s.pendingSpeed = speed;
+    } else if (out > header.precount) {
+        trackExtremes(out, s.power, s.torque, speed, weight);
+    }
     fillHistogram(out, weight);
 }
 
-void ChartTest::flushStages(std::int32_t present, const ProcessSettings &settings)
+void ChartTest::settlePendingRow(float &weight)
 {
-    // The stages run on as if the last acceleration held (the speed going
-    // on by its last step), so the rows they still hold back get their
-    // power and torque too.
-    const int hf = std::clamp<int>(header.HFfilter, 0, kMaxHFfilter);
-    if (state.highest < 1)
+    const std::int32_t row = std::exchange(state.pendingRow, -1);
+    if (row <= header.precount)
         return;
-    for (std::int32_t pos = present; pos < present + state.delay; ++pos) {
-        const bool odd = (pos & 1) != 0;
-        if (state.highest > 2 && (header.lowPass2 == 0 || odd)) {
-            state.B[0] += state.speedStep;
-            advanceStages(hf);
-        }
-        emitPower(pos, settings);
-    }
+    trackExtremes(row, power_ != nullptr ? power_->RawAt(row) : 0.0f,
+                  torque_ != nullptr ? torque_->RawAt(row) : 0.0f, state.pendingSpeed, weight);
 }
 
-void ChartTest::trackExtremes(std::int32_t out, float &weight)
+void ChartTest::trackExtremes(std::int32_t out, float power, float torque, float speed,
+                              float &weight)
 {
     ProcessState &s = state;
     auto track = [&](ChannelRecord *ch, float value, double &speedAtMax) {
@@ -265,19 +256,19 @@ void ChartTest::trackExtremes(std::int32_t out, float &weight)
         if (value > ch->max()) {
             ch->setMax(value);
             ch->setMaxAT(out);
-            speedAtMax = s.speed;
+            speedAtMax = speed;
             weight = 3.0f;
         }
-        if (s.speed >= speedAtMax && speedAtMax > 0.0 && value < 0.0f)
+        if (speed >= speedAtMax && speedAtMax > 0.0 && value < 0.0f)
             ch->setMin(value);
     };
-    track(power_, s.power, s.speedAtPowerMax);
-    track(torque_, s.torque, s.speedAtTorqueMax);
+    track(power_, power, s.speedAtPowerMax);
+    track(torque_, torque, s.speedAtTorqueMax);
     if (power_ == nullptr)
         return;
-    if (s.power < 0.0f && s.coastStart == 0 && power_->max() > 0.0f && out > power_->count() / 10)
+    if (power < 0.0f && s.coastStart == 0 && power_->max() > 0.0f && out > power_->count() / 10)
         s.coastStart = out;
-    if (s.power > 0.0f && s.coastStart > 0 && s.coastStart < power_->maxAT())
+    if (power > 0.0f && s.coastStart > 0 && s.coastStart < power_->maxAT())
         s.coastStart = 0;
 }
 
@@ -318,12 +309,19 @@ void ChartTest::CalculatePower(const ProcessSettings &settings)
     std::int32_t present = std::min({header.count0, power_->held(), torque_->held()});
     if (roller_ != nullptr)
         present = std::min(present, roller_->held());
+    // Rows the processing does not write hold no power: the first (the
+    // first sample only sets the starting speed) and those past the
+    // smoothing's reach.
+    for (ChannelRecord *ch : {power_, torque_}) {
+        clearRows(*ch, 0, 1);
+        clearRows(*ch, present - state.delay, ch->held());
+    }
     for (std::int32_t pos = 0; pos < present; ++pos)
         CalcTestSample(pos, settings);
-    if (roller_ != nullptr)
-        flushStages(present, settings);
-    power_->setPos(header.count0);
-    torque_->setPos(header.count0);
+    // A last row the second low pass would still average keeps its value
+    // but gives no extreme: the longer run holds another there.
+    power_->setPos(header.count0 - state.delay);
+    torque_->setPos(header.count0 - state.delay);
     if (settings.AddLosses > 0) {
         ApplyCoastDownLosses(*power_, settings.AddLosses);
         ApplyCoastDownLosses(*torque_, settings.AddLosses);

@@ -34,11 +34,12 @@ struct ProcessState {
     double w = 0.0;
     double wPrev = 0.0;
     double alpha = 0.0;
-    // The speed stages' last input step, which they run on with past the
-    // last sample.
-    double speedStep = 0.0;
     std::int32_t delay = 0;
     std::int32_t coastStart = 0;
+    // A row the second low pass may still replace by its neighbours'
+    // average (-1 for none), and its speed.
+    std::int32_t pendingRow = -1;
+    float pendingSpeed = 0.0f;
     // Running values of the processing since the last restart.
     std::int32_t highest = 0;
     // The speed stages take the first processed speed after a restart.

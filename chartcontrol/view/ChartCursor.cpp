@@ -36,6 +36,13 @@ bool inSamples(std::int32_t i, const ChartTest &t)
     return i >= 0 && i < t.header.count0;
 }
 
+// Power and torque end where the smoothing reaches: their position.
+bool holdsRow(std::int32_t i, const ChartTest &t, const ChannelRecord &c)
+{
+    const int key = itemI(c, chkey);
+    return inSamples(i, t) && ((key != CH_POWER && key != CH_TORQUE) || i < c.pos());
+}
+
 } // namespace
 
 bool ChartCursor::secondTestShown() const
@@ -171,9 +178,9 @@ void ChartCursor::UpdateCursor(ChartCanvas &canvas, std::optional<QPoint> pos)
     // The value read out is the cursor sample's, as the panel shows it; the
     // line between samples only places the cursor mark.
     if (const ChannelRecord *c = cursorTest->channelAt(k))
-        props_.curValueY =
-            inSamples(props_.curPos, *cursorTest) ? c->FilteredAt(props_.curPos) * itemF(*c, chfactor)
-                                                  : 0.0f;
+        props_.curValueY = holdsRow(props_.curPos, *cursorTest, *c)
+                               ? c->FilteredAt(props_.curPos) * itemF(*c, chfactor)
+                               : 0.0f;
 
     if (secondTestShown()) {
         secondSample = 0;
@@ -230,14 +237,14 @@ int ChartCursor::collectRows(ChartTest &cursorTest, ChartTest *second, Row *rows
         const float factor = itemF(*c, chfactor);
         float value = c->FilteredAt(props_.curPos) * factor;
         row.text1 = formatValue(value, decimals, unit);
-        if (!inSamples(props_.curPos, cursorTest)) {
+        if (!holdsRow(props_.curPos, cursorTest, *c)) {
             row.text1 = QStringLiteral("N/A");
             value = 0;
         }
         if (!second)
             continue;
         const ChannelRecord *c2 = second->channelAt(second->FindChannel(gi.key));
-        if (c2 && inSamples(secondSample, *second)) {
+        if (c2 && holdsRow(secondSample, *second, *c2)) {
             const float value2 = c2->FilteredAt(secondSample) * itemF(*c2, chfactor);
             row.text2 = formatValue(value2, decimals, unit);
             row.text3 = formatValue(value2 - value, decimals, unit);

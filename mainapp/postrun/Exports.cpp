@@ -6,6 +6,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "mainapp/analysis/CurrentTest.h"
+#include "mainapp/analysis/HeldRows.h"
 #include "mainapp/analysis/TestFile.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
@@ -116,9 +117,10 @@ void mnGuardarDatos(ExportEnv &env)
     e.count = chart.count();
     e.compensate = chooser.compensar;
     for (int ch : chooser.canales)
-        e.columns.push_back({chart.Info(ch, chname).toString(), ch, chart.Info(ch, chkey).toInt(),
-                             chart.Info(ch, chfactor).toFloat(),
-                             ownSamples(chart, ch, e.count)});
+        e.columns.push_back(
+            {chart.Info(ch, chname).toString(), ch, chart.Info(ch, chkey).toInt(),
+             chart.Info(ch, chfactor).toFloat(),
+             ownSamples(chart, ch, kv::analysis::HeldRows(chart, std::int16_t(ch)))});
     QString error;
     if (!writeExportFile(path, RawDataCsv(e, systemDecimal()), &error))
         reportWriteError(env, path, error, 26);
@@ -152,7 +154,8 @@ void mnGuardarPotencia(ExportEnv &env)
     e.freq = chart.Test(TD_Freq0).toDouble();
     e.ratio = chart.Test(TD_Ratio).toFloat();
     e.step = powerStep(cfg.print_rpm_step);
-    const int count = chart.count();
+    // The rows end where the power does.
+    const int count = kv::analysis::HeldRows(chart, std::int16_t(power));
     e.roller = channelSamples(chart, roller, count);
     e.power = channelSamples(chart, power, count);
     e.torque = channelSamples(chart, torque, count);

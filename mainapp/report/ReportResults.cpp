@@ -4,6 +4,7 @@
 #include "ReportPage.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/HeldRows.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/MaxFigures.h"
@@ -206,7 +207,8 @@ void ReportPage::PrintDataRows(const Figures &power, const Figures &torque, Mark
     const bool downwards = invertedTest_ && chart.mode() != TimeMode;
     double mark = marks.first;
     bool started = false;
-    const std::int32_t count = chart.count();
+    // The rows end where the power does.
+    const std::int32_t count = kv::analysis::HeldRows(chart, powerIndex_);
     for (std::int32_t s = kFirstSample; s <= count - 2; ++s) {
         const double x = xValue(app_, s);
         const double time = kv::common::TestSeconds(app_, s);

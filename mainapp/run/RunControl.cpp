@@ -300,6 +300,7 @@ void RunControl::StartOfTest()
     kv::common::CountTest(app_);
 
     chart.setTest(kv::chart::TD_Ratio, cfg.rpm_ratio);
+    chart.setTest(kv::chart::TD_PreCount, kPreTrigger);
     chart.setTest(kv::chart::TD_PostCount, cfg.post_count);
     tests_.setTextMatrix(1, 21, kv::common::plainVariant(chart.Test(kv::chart::TD_TimeOffset)));
     chart.setZoom(1);
@@ -310,12 +311,10 @@ void RunControl::StartOfTest()
     addRecordedChannels();
     channels_.AddCalculatedChannels();
     runHook(hooks.AddAuxChannels);
-    // The pre-trigger holds the rows the ring was filled with since arming.
     chart.Process(-1, 0);
-    const std::int32_t pre = chart.Test(kv::chart::TD_PreCount).toInt();
-    s.rows.sample_pos = pre;
-    s.rows.frame_pos = pre;
-    s.run.start_row = pre;
+    s.rows.sample_pos = kPreTrigger;
+    s.rows.frame_pos = kPreTrigger;
+    s.run.start_row = kPreTrigger;
     s.run.started_ms = startedMs;
     s.run.rows_from_ms = startedMs;
     // Noise that began before the start bridges the test's rows from it.

@@ -173,6 +173,7 @@ public:
     // The automatic-start panel was opened for the coming test.
     bool autostart_shown = false;
 
+    static constexpr std::int32_t kPreTrigger = 50;
     static constexpr std::int64_t kDebounceMs = 500;
     static constexpr std::int64_t kStopTimerMs = 1000;
     static constexpr int kEndOfTestMs = 5000;

@@ -123,68 +123,155 @@ TEST_F(PowerFixture, SecondLowPassUpdatesOnOddSamplesAndAveragesEvenOnes)
         EXPECT_FLOAT_EQ(power(i), (power(i - 1) + power(i + 1)) * 0.5f) << i;
 }
 
-// The rows the smoothing delays get their power once every sample is in:
-// a steady acceleration keeps its power to the last row.
-TEST_F(PowerFixture, DelayedOutputReachesEveryRow)
+// The smoothing delays a loaded test's power by its stages: with 10 stages
+// and the second low pass, the power of position 100 lands at row 80, and
+// the position ends at the count less the delay. The rows past it hold no
+// power, neither what they held before nor a value run on past the samples.
+TEST_F(PowerFixture, DelayedOutputEndsWhereTheSmoothingReaches)
 {
-    makeTest(200, [](int i) { return 10.0f * static_cast<float>(i); });
-    for (int i = 0; i < 200; ++i)
-        m.setDataMatrix(i, 1, 123.0f);
-    m.setTest(TD_HFfilter, 10);
-    m.setTest(TD_LowPass2, 1);
-    m.HPcalculate();
-    EXPECT_EQ(test().state.delay, 20);
-    EXPECT_EQ(m.Info(1, chpos).toInt(), 200);
-    const float steadyTorque = torque(150);
-    for (int i = 150; i < 200; ++i) {
-        EXPECT_NEAR(torque(i), steadyTorque, std::fabs(steadyTorque) * 1e-4) << i;
-        EXPECT_NEAR(power(i), 10.0f * float(i) * 0.10471976f * steadyTorque,
-                    std::fabs(power(i)) * 1e-3)
-            << i;
+    const auto speed = [](int i) { return 10.0f * float(i) + 0.05f * float(i * i); };
+    m.setFilterSpeed(0);
+    for (const int samples : {101, 200}) {
+        SCOPED_TRACE(samples);
+        makeTest(samples, speed);
+        for (int i = 0; i < samples; ++i) {
+            m.setDataMatrix(i, 1, 123.0f);
+            m.setDataMatrix(i, 2, 45.0f);
+        }
+        m.setTest(TD_HFfilter, 10);
+        m.setTest(TD_LowPass2, 1);
+        m.HPcalculate();
+        EXPECT_EQ(test().state.delay, 20);
+        EXPECT_EQ(m.Info(1, chpos).toInt(), samples - 20);
+        EXPECT_EQ(m.Info(2, chpos).toInt(), samples - 20);
+        for (int i = 0; i < samples - 20; ++i) {
+            EXPECT_NE(power(i), 123.0f) << i;
+            EXPECT_NE(torque(i), 45.0f) << i;
+        }
+        for (int i = samples - 20; i < samples; ++i) {
+            EXPECT_EQ(power(i), 0.0f) << i;
+            EXPECT_EQ(torque(i), 0.0f) << i;
+        }
+        EXPECT_LT(test().power()->maxAT(), samples - 20);
+    }
+    // Position 100, even, updates nothing: row 80 holds the torque of row
+    // 79 at row 80's own speed.
+    EXPECT_GT(torque(79), 0.0f);
+    const ChartTest &ended = *m.loadedTest(1);
+    const float torque79 = ended.torque()->RawAt(79);
+    EXPECT_FLOAT_EQ(ended.torque()->RawAt(80), torque79);
+    EXPECT_FLOAT_EQ(ended.power()->RawAt(80),
+                    static_cast<float>(double(speed(80) * 0.10471976f) * torque79));
+    EXPECT_NE(ended.power()->RawAt(80), power(80)) << "averaged once position 101 came";
+}
+
+// A test cut anywhere and calculated again holds, row by row, the power
+// and torque of a test that only ever held the kept samples; neither's
+// maximum is a value no row holds or exceeds the uncut run's over the same
+// rows, smoothly or with a jittery roller.
+TEST_F(PowerFixture, CutTestAgreesRowByRowWithTheKeptSamples)
+{
+    constexpr int kLong = 300;
+    // Speed up to row 222, then down again; the jittery one jumps about it.
+    const auto smooth = [](int i) {
+        return 300.0f + 20.0f * float(i) - 0.045f * float(i) * float(i);
+    };
+    const auto jittery = [&](int i) { return smooth(i) + ((i * 7) % 5 - 2) * 9.0f; };
+    const struct {
+        std::int16_t stages, lowPass2, filterSpeed;
+    } cases[] = {{7, 0, 1}, {7, 0, 0}, {4, 1, 1}, {3, 1, 0}, {0, 0, 1}, {0, 1, 1}};
+    for (const bool jitter : {false, true}) {
+        const std::function<float(int)> speed =
+            jitter ? std::function<float(int)>(jittery) : std::function<float(int)>(smooth);
+        for (const auto &c : cases) {
+            for (const int kCut : {60, 149, 200, 229, 230, 249}) {
+                SCOPED_TRACE(testing::Message()
+                             << (jitter ? "jittery" : "smooth") << " stages " << c.stages
+                             << " low pass " << c.lowPass2 << " filterSpeed " << c.filterSpeed
+                             << " cut at " << kCut);
+                m.setFilterSpeed(c.filterSpeed);
+                const auto calculated = [&](int samples) -> ChartTest & {
+                    makeTest(samples, speed);
+                    m.setTest(TD_Inertia, 2.0f);
+                    m.setTest(TD_HFfilter, c.stages);
+                    m.setTest(TD_LowPass2, c.lowPass2);
+                    m.HPcalculate();
+                    return test();
+                };
+                const ChartTest &uncut = calculated(kLong);
+                std::vector<float> uncutPower(kLong);
+                for (int i = 0; i < kLong; ++i)
+                    uncutPower[size_t(i)] = uncut.power()->RawAt(i);
+                ChartTest &cut = calculated(kLong);
+                m.setCount(kCut);
+                m.HPcalculate();
+                const ChartTest &kept = calculated(kCut);
+                const int reach = kCut - c.stages * (c.lowPass2 + 1);
+                float uncutLargest = 0.0f;
+                for (int i = 0; i < kCut; ++i) {
+                    ASSERT_EQ(cut.power()->RawAt(i), kept.power()->RawAt(i)) << i;
+                    ASSERT_EQ(cut.torque()->RawAt(i), kept.torque()->RawAt(i)) << i;
+                    if (i >= reach)
+                        ASSERT_EQ(cut.power()->RawAt(i), 0.0f) << i;
+                    else if (i > cut.header.precount)
+                        uncutLargest = std::max(uncutLargest, uncutPower[size_t(i)]);
+                }
+                for (const ChartTest *t : {static_cast<const ChartTest *>(&cut), &kept}) {
+                    EXPECT_EQ(t->power()->pos(), reach);
+                    EXPECT_EQ(t->power()->RawAt(t->power()->maxAT()), t->power()->max());
+                    EXPECT_LE(t->power()->max(), uncutLargest);
+                }
+                EXPECT_EQ(cut.power()->max(), kept.power()->max());
+                EXPECT_EQ(cut.power()->maxAT(), kept.power()->maxAT());
+            }
+        }
     }
 }
 
-// A test cut short and calculated again holds, in every row, the power and
-// torque of a test that only ever held the kept samples, and its maxima are
-// those of its rows.
-TEST_F(PowerFixture, CutTestHoldsTheKeptSamplesPowerInEveryRow)
+// With the second low pass an even row becomes its neighbours' average
+// when the next sample comes: the maxima are values the rows hold.
+TEST_F(PowerFixture, SecondLowPassMaximaAreValuesTheRowsHold)
 {
-    constexpr int kLong = 300, kCut = 249;
-    // Speed up to row 240, then down again.
-    const auto speed = [](int i) {
-        return 300.0f + 20.0f * float(i) - 0.045f * float(i) * float(i);
-    };
     const struct {
-        std::int16_t stages, lowPass2, filterSpeed;
-    } cases[] = {{7, 0, 1}, {7, 0, 0}, {4, 1, 1}, {0, 0, 1}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "stages " << c.stages << " low pass " << c.lowPass2
-                                        << " filterSpeed " << c.filterSpeed);
-        m.setFilterSpeed(c.filterSpeed);
-        const auto calculated = [&](int samples) {
-            makeTest(samples, speed);
-            m.setTest(TD_Inertia, 2.0f);
-            m.setTest(TD_HFfilter, c.stages);
-            m.setTest(TD_LowPass2, c.lowPass2);
-            m.HPcalculate();
-        };
-        calculated(kLong);
-        m.setCount(kCut);
+        const char *what;
+        std::function<float(int)> speed;
+    } rollers[] = {
+        {"alternating", [](int i) { return i % 2 == 0 ? 37.0f : 27.0f; }},
+        {"jittery", [](int i) { return 300.0f + 10.0f * float(i) + (i % 4 == 2 ? 30.0f : 0.0f); }},
+    };
+    for (const auto &r : rollers) {
+        makeTest(40, r.speed);
+        m.setTest(TD_Inertia, 2.0f);
+        m.setTest(TD_HFfilter, 0);
+        m.setTest(TD_LowPass2, 1);
         m.HPcalculate();
-        ChartTest &cut = test();
-        calculated(kCut);
-        ChartTest &kept = test();
-        float largest = 0.0f;
-        for (int i = 0; i < kCut; ++i) {
-            EXPECT_FLOAT_EQ(cut.power()->RawAt(i), kept.power()->RawAt(i)) << i;
-            EXPECT_FLOAT_EQ(cut.torque()->RawAt(i), kept.torque()->RawAt(i)) << i;
-            if (i > cut.header.precount)
-                largest = std::max(largest, cut.power()->RawAt(i));
+        for (ChannelRecord *ch : {test().power(), test().torque()}) {
+            float largest = 0.0f;
+            for (int i = 1; i < 40; ++i)
+                largest = std::max(largest, ch->RawAt(i));
+            EXPECT_EQ(ch->max(), largest) << r.what << " " << ch->key();
+            EXPECT_EQ(ch->RawAt(ch->maxAT()), ch->max()) << r.what << " " << ch->key();
         }
-        EXPECT_EQ(cut.power()->pos(), kCut);
-        EXPECT_FLOAT_EQ(cut.power()->max(), largest);
-        EXPECT_FLOAT_EQ(cut.power()->max(), kept.power()->max());
-        EXPECT_EQ(cut.power()->maxAT(), kept.power()->maxAT());
+    }
+}
+
+// A test cut to its first row keeps no power of the longer test.
+TEST_F(PowerFixture, ATestCutToOneRowHoldsNoPower)
+{
+    for (const std::int16_t stages : {std::int16_t{0}, std::int16_t{7}}) {
+        makeTest(100, [](int i) { return 300.0f + 10.0f * float(i); });
+        m.setTest(TD_Inertia, 2.0f);
+        m.setTest(TD_HFfilter, stages);
+        m.HPcalculate();
+        for (int i = 0; i < 100; ++i) {
+            m.setDataMatrix(i, 1, 77.0f);
+            m.setDataMatrix(i, 2, 7.0f);
+        }
+        m.setCount(1);
+        m.HPcalculate();
+        EXPECT_EQ(power(0), 0.0f) << stages;
+        EXPECT_EQ(torque(0), 0.0f) << stages;
+        EXPECT_EQ(test().power()->max(), 0.0f) << stages;
     }
 }
 
@@ -217,9 +304,9 @@ TEST_F(PowerFixture, HistogramCountsTheEngineToRollerRatio)
     const struct {
         float roller, engine;
         int bin;
-    } cases[] = {{1000, 3000, 300}, {1000, 29995, -1}, {1000, 2, 0},    {1000, -500, 0},
-                 {0, 3000, -1},     {1000, NAN, -1},   {100, 576, -1},  {101, 303, 300},
-                 {NAN, 3000, -1}};
+    } cases[] = {{1000, 3000, 300}, {1000, 29995, -1}, {1000, 2, 0},
+                 {1000, -500, 0},   {0, 3000, -1},     {1000, NAN, -1},
+                 {100, 576, -1},    {101, 303, 300},   {NAN, 3000, -1}};
     for (const auto &c : cases) {
         t.histogram.fill(0.0f);
         t.AddToHistogram(c.roller, c.engine, 1.0f);
@@ -343,8 +430,8 @@ TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
         }
     };
     fill(0);
-    const AverageWindow speed{1, 100, 500, 0, 0};   // samples 10 to 50
-    const AverageWindow slower{1, 100, 200, 0, 0};  // samples 10 to 20
+    const AverageWindow speed{1, 100, 500, 0, 0};      // samples 10 to 50
+    const AverageWindow slower{1, 100, 200, 0, 0};     // samples 10 to 20
     const AverageWindow time{2, 0, 0, 0.215f, 0.385f}; // 11 to 19 at 50 a second
     const auto rate = [this](std::int16_t key, int freq) {
         m.setInfo(m.FindCh(key), chfreq, freq);
@@ -389,8 +476,8 @@ TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
 
 // A sample that is not a number is skipped and keeps its time: power and
 // torque before it are those of the same test with the sample interpolated,
-// after it within 1 % of them to the last row (the row right after it
-// within 2 %), and so are the maxima; none is not a number.
+// after it within 1 % of them (2 % while the smoothing still holds it), and
+// so are the maxima; none is not a number.
 // A load-cell sample the calculation does not use skips nothing.
 TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
 {
@@ -437,9 +524,9 @@ TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
             };
             const auto interpolated = calculated(false);
             const auto with = calculated(true);
-            // Every row holds its power, those the smoothing delays included.
-            const int delay = c.stages * (c.lowPass2 + 1);
-            for (int i = 1; i < kSamples; ++i) {
+            // The last samples wait for the smoothing's delay.
+            const int delay = c.stages * (c.lowPass2 + 1), written = kSamples - delay;
+            for (int i = 1; i < written; ++i) {
                 const auto [hp, tq] = with[size_t(i)];
                 const auto [hpi, tqi] = interpolated[size_t(i)];
                 ASSERT_TRUE(std::isfinite(hp)) << i;
@@ -448,8 +535,8 @@ TEST_F(PowerFixture, ASampleThatIsNotANumberKeepsItsTime)
                     EXPECT_FLOAT_EQ(hp, hpi) << i;
                     EXPECT_FLOAT_EQ(tq, tqi) << i;
                 } else if (i > kBad) {
-                    // The row after it takes one speed change over both rows' time.
-                    const double within = i == kBad + 1 ? 0.02 : 0.01;
+                    // The rows whose smoothing still holds the skipped one.
+                    const double within = i <= kBad + 1 + delay ? 0.02 : 0.01;
                     EXPECT_NEAR(hp, hpi, std::fabs(hpi) * within) << i;
                     EXPECT_NEAR(tq, tqi, std::fabs(tqi) * within) << i;
                 }

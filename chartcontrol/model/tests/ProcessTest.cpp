@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace kv::chart;
@@ -105,28 +106,68 @@ TEST_F(ProcessFixture, TriggerCopiesTheRingOldestFirst)
     }
 }
 
-TEST_F(ProcessFixture, ThePreTriggerHoldsOnlyTheRowsFilledSinceTheRingWasClearedOrLastTaken)
+// A test always holds 50 rows before its start: rows the ring did not fill
+// since it was cleared or a recording took its rows repeat, in every
+// channel, the oldest row it filled; with none, the run's first row.
+TEST_F(ProcessFixture, ThePreTriggerRepeatsTheOldestRowTheRingFilled)
 {
     for (const int rows : {0, 1, 36, 49}) {
+        SCOPED_TRACE(rows);
         m.setTestsel(TEST_GRD);
         feedRing(0, 20, 1000.0f, 1.0f);
         m.Process(-1, 1);
         feedRing(20, rows, 1470.0f, 1.0f);
         startTest();
-        EXPECT_EQ(m.Test(TD_PreCount).toInt(), rows);
+        EXPECT_EQ(m.Test(TD_PreCount).toInt(), 50);
         const ChannelRecord *roller = m.currentTest()->channelByKey(CH_ROLLER);
         const ChannelRecord *analog = m.currentTest()->channelByKey(74);
-        EXPECT_EQ(analog->pos(), rows);
-        for (int j = 0; j < rows; ++j) {
-            EXPECT_FLOAT_EQ(roller->RawAt(j), 1470.0f) << rows << " rows, row " << j;
-            EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + static_cast<float>((20 + j) % 50)) << j;
+        EXPECT_EQ(analog->pos(), 50);
+        if (rows == 0) {
+            // The run's first row, once it came.
+            m.setDataMatrix(50, 0, 1234.0f);
+            m.setDataMatrix(50, m.FindCh(74), 7.0f);
+            m.Process(50, 0);
+        }
+        const int missing = 50 - rows;
+        for (int j = 0; j < 50; ++j) {
+            const int slot = 20 + std::max(j - missing, 0);
+            EXPECT_FLOAT_EQ(roller->RawAt(j), rows == 0 ? 1234.0f : 1470.0f) << "row " << j;
+            EXPECT_FLOAT_EQ(analog->RawAt(j), rows == 0 ? 7.0f : 1.0f + float(slot % 50))
+                << "row " << j;
         }
     }
     // The next test, with the ring never cleared: the rows since the last start.
     feedRing(69, 10, 1200.0f, 1.0f);
     startTest();
-    EXPECT_EQ(m.Test(TD_PreCount).toInt(), 10);
-    EXPECT_FLOAT_EQ(m.currentTest()->channelByKey(CH_ROLLER)->RawAt(0), 1200.0f);
+    EXPECT_EQ(m.Test(TD_PreCount).toInt(), 50);
+    const ChannelRecord *analog = m.currentTest()->channelByKey(74);
+    for (int j = 0; j < 50; ++j) {
+        EXPECT_FLOAT_EQ(m.currentTest()->channelByKey(CH_ROLLER)->RawAt(j), 1200.0f) << j;
+        EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + float(19 + std::max(j - 40, 0))) << j;
+    }
+}
+
+// Frames of the row to come are written ahead of the newest row, over the
+// ring's oldest: no pre-trigger row takes them, whether or not the ring
+// wraps there; the rows they wrote over repeat the oldest row kept.
+TEST_F(ProcessFixture, AComingRowsFramesAreNoPreTriggerRow)
+{
+    for (const int newest : {49, 9, 30}) {
+        for (const int coming : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "newest " << newest << ", " << coming << " ahead");
+            m.setTestsel(TEST_GRD);
+            m.Process(-1, 1);
+            feedRing(0, 50 + newest + 1, 1000.0f, 1.0f);
+            for (int a = 1; a <= coming; ++a)
+                m.setDataMatrix((newest + a) % 50, 1, 999.0f);
+            startTest();
+            const ChannelRecord *analog = m.currentTest()->channelByKey(74);
+            for (int j = 0; j < 50; ++j) {
+                const int slot = (newest + 1 + std::max(j, coming)) % 50;
+                EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + float(slot)) << "row " << j;
+            }
+        }
+    }
 }
 
 TEST_F(ProcessFixture, TriggerOfASmoothedChannelIsNotRotated)

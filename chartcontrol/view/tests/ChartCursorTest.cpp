@@ -178,6 +178,30 @@ TEST_F(ChartCursorTest, PanelRulesForDecimalsAndSamplesOutside)
     EXPECT_TRUE(canvas.hasText(QStringLiteral("N/A")));
 }
 
+// Power ends where the smoothing reaches (its position): past it the panel
+// reads N/A for power.
+TEST_F(ChartCursorTest, PowerPastItsPositionReadsNotAvailable)
+{
+    addChannel(*sources.grd, CH_POWER, 0, {{chmax, 1000.0f}, {chscale_visible, 1}});
+    ChartTest &test = *sources.loaded[0];
+    const int power = addChannel(
+        test, CH_POWER, 100,
+        {{chname, QStringLiteral("Power")}, {chunit, QStringLiteral("CV")}, {chdecs, 1}});
+    fill(test, power, std::vector<float>(100, 5.0f));
+    test.channelAt(power)->setPos(80);
+    cursor.armed = true;
+    const struct {
+        int x, sample;
+        bool power;
+    } cases[] = {{214, 70, true}, {246, 90, false}};
+    for (const auto &c : cases) {
+        move({c.x, 200});
+        ASSERT_EQ(props.curPos, c.sample);
+        EXPECT_EQ(canvas.hasText(QStringLiteral("5.0 CV")), c.power) << c.sample;
+        EXPECT_EQ(canvas.hasText(QStringLiteral("N/A")), !c.power) << c.sample;
+    }
+}
+
 TEST_F(ChartCursorTest, MissingKeyDrawsTheLineButNoTickOrLabel)
 {
     sources.grd->selectedChannel = 1;
@@ -240,10 +264,9 @@ TEST_F(ChartCursorTest, PanelLeavesTheXAxisLabelsFreeAndCutsNoText)
         if (t.back != kPanelBody && t.back != kPanelFirstRow)
             continue;
         const QRect cell(t.at, QSize(canvas.textWidth(t.text), 12));
-        EXPECT_TRUE(panel.contains(cell)) << t.text.toStdString() << " at " << t.at.x() << ","
-                                          << t.at.y() << " panel " << panel.left() << ","
-                                          << panel.top() << " " << panel.width() << "x"
-                                          << panel.height();
+        EXPECT_TRUE(panel.contains(cell))
+            << t.text.toStdString() << " at " << t.at.x() << "," << t.at.y() << " panel "
+            << panel.left() << "," << panel.top() << " " << panel.width() << "x" << panel.height();
     }
     EXPECT_TRUE(canvas.hasText(QStringLiteral("(1) Run number 1")));
 
@@ -310,7 +333,7 @@ TEST_F(ChartCursorTest, CurveClickTakesTheNearestCurveAndItsTest)
     EXPECT_TRUE(cursor.OnLButtonUp({181, y}));
     EXPECT_EQ(props.TestSelCUR, 1);
     EXPECT_EQ(props.TestSelCUR2, 0);
-    EXPECT_EQ(host.chosen, QList<int>{1}); // offered to the host once
+    EXPECT_EQ(host.chosen, QList<int>{1});      // offered to the host once
     EXPECT_EQ(sources.grd->selectedChannel, 0); // the first of equal curves
     EXPECT_EQ(host.redraws, 1);
 

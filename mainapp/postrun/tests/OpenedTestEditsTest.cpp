@@ -334,7 +334,8 @@ TEST_F(OpenedTestsTest, TheHpAverageFollowsItsRangeAndSamples)
     const auto expectAverage = [this](int from, int to) {
         chart().setTestsel(0);
         const std::int16_t power = chart().FindCh(CH_POWER);
-        to = std::min(to, chart().count() - 1);
+        // Power ends where the smoothing reaches.
+        to = std::min(to, chart().Info(power, chpos).toInt() - 1);
         double sum = 0;
         for (int i = from; i <= to; ++i)
             sum += chart().DataMatrix(i, power);

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 
 using kv::mainwindow::test::ProgramTest;
@@ -164,6 +165,48 @@ TEST_F(PostRunTest, TheExportsLeaveNoHolesForWhatAChannelLacks)
         EXPECT_GT(step, mark) << row.toStdString();
         mark = step;
     }
+}
+
+// Power and torque end where the smoothing reaches: both exports end there
+// too, the raw one with empty fields past it, the power one with its rows.
+TEST_F(PostRunTest, TheExportsEndWherePowerEnds)
+{
+    addTest("RUN1", 100);
+    KVView38 &chart = *w().oGraphs;
+    chart.setTest(TD_HFfilter, 10);
+    chart.setTest(TD_LowPass2, 0);
+    chart.HPcalculate();
+    const int reach = chart.count() - 10;
+    const std::int16_t power = chart.FindCh(50), torque = chart.FindCh(51);
+    ASSERT_EQ(chart.Info(power, chpos).toInt(), reach);
+
+    path = folder + "raw.csv";
+    kv::common::test::answerNextModal(
+        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
+    w().menus.mnGuardarDatos->trigger();
+    const QStringList raw = read(path).split("\r\n");
+    const qsizetype titles = raw.indexOf(QRegularExpression("^[^ ].*;.*;.*;.*;.*;$"));
+    ASSERT_GE(titles, 0);
+    const QStringList names = raw[titles].split(';');
+    const qsizetype hp = names.indexOf(chart.Info(power, chname).toString());
+    const qsizetype tq = names.indexOf(chart.Info(torque, chname).toString());
+    ASSERT_GE(hp, 0);
+    ASSERT_GE(tq, 0);
+    ASSERT_GE(raw.size(), titles + 1 + chart.count());
+    // The export's rows end one before the count.
+    for (int s = reach - 2; s < chart.count() - 1; ++s) {
+        const QStringList f = raw[titles + 1 + s].split(';');
+        ASSERT_GT(f.size(), std::max(hp, tq)) << s << ": " << raw[titles + 1 + s].toStdString();
+        EXPECT_EQ(f[hp].isEmpty(), s >= reach) << s << ": " << raw[titles + 1 + s].toStdString();
+        EXPECT_EQ(f[tq].isEmpty(), s >= reach) << s << ": " << raw[titles + 1 + s].toStdString();
+    }
+
+    path = folder + "power.csv";
+    w().menus.mnGuardarPotencia->trigger();
+    const QStringList rows = read(path).split("\r\n").filter(QRegularExpression("^ [.,0-9]+ ;"));
+    ASSERT_GE(rows.size(), 3);
+    const double last = rows.back().split(';')[0].trimmed().replace(',', '.').toDouble();
+    EXPECT_LT(last, reach / 50.0) << rows.back().toStdString();
 }
 
 TEST_F(PostRunTest, AClosedChooserOrAFailedWriteIsNoSilentExport)

@@ -86,9 +86,8 @@ TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
     EXPECT_EQ(app().cfg.test_name, "TEST_006");
     EXPECT_EQ(app().store.read(kv::common::kAppSettings, "main", "test_name", ""), "TEST_006");
     EXPECT_EQ(app().usage.number_of_tests, 13);
-    // Nothing streamed since arming: the rows start with no pre-trigger.
-    EXPECT_EQ(state().rows.sample_pos, 0);
-    EXPECT_EQ(state().rows.frame_pos, 0);
+    EXPECT_EQ(state().rows.sample_pos, RunControl::kPreTrigger);
+    EXPECT_EQ(state().rows.frame_pos, RunControl::kPreTrigger);
     EXPECT_TRUE(w().picREC->isVisibleTo(&w()));
     EXPECT_TRUE(w().lblREC->isVisibleTo(&w())) << "\"REC\" in the band";
     EXPECT_EQ(w().estado->text("comment"), app().lang_text(176));
@@ -96,7 +95,7 @@ TEST_F(RunTest, StartCreatesTheTestLogsAndAdvancesTheName)
     EXPECT_EQ(program.gauges->frame()->mode, "running");
     chart().setTestsel(0);
     EXPECT_EQ(chart().Test(kv::chart::TD_Name).toString(), "TEST_005");
-    EXPECT_EQ(chart().Test(kv::chart::TD_PreCount).toInt(), 0);
+    EXPECT_EQ(chart().Test(kv::chart::TD_PreCount).toInt(), 50);
     EXPECT_NE(chart().FindCh(49), -1) << "engine channel added";
     const QString log = [&] {
         QFile f(app().usage_log.path());
@@ -188,7 +187,7 @@ TEST_F(RunTest, EndFillsLengthRunTimeAndLinkErrors)
         state().rows.count_dplus = 2;
         run().EndOfTest();
         EXPECT_EQ(w().tests.TextMatrix(1, 31), "550");
-        EXPECT_EQ(w().tests.TextMatrix(1, 32), "11.0") << "no pre-trigger: nothing streamed";
+        EXPECT_EQ(w().tests.TextMatrix(1, 32), "10.0");
         EXPECT_EQ(w().tests.TextMatrix(1, 38), fw > 3 ? "K:0 D+:2 D-:0" : "");
         EXPECT_EQ(chart().testsel(), -1) << "the live test again";
         EXPECT_EQ(state().run.running_test, nullptr);

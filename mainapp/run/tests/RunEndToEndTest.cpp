@@ -151,47 +151,68 @@ TEST_F(RunEndToEnd, InertialRunStopsByItselfIntoTheTestItStarted)
     EXPECT_FALSE(sim->sim().streaming()) << "no live window left: the controller stops";
 }
 
-// Armed again while the roller coasts down from a run, Start pressed 0.8 s
-// later: the pre-trigger holds the rows received since arming, none of the
-// cleared ones, and the saved file says how many.
-TEST_F(RunEndToEnd, AStartSoonAfterArmingKeepsOnlyThePreTriggerRowsReceived)
+// Started again while the roller coasts down from a run: armed anew with
+// the gauges closed and started as soon as the bench streams, or with the
+// gauges kept and started 2 s after the run's end (the ring gone round).
+// The test holds 50 rows before its start, of the coasting roller in every
+// channel the bench sends (no zero, none newer than the row after it); its
+// run time counts from row 50 and its file says 50.
+TEST_F(RunEndToEnd, AStartSoonAfterArmingHoldsFiftyRowsOfTheCoastingRoller)
 {
-    arm();
-    kv::devicelink::DeviceLinkState &s = program.link.state;
-    press();
-    ASSERT_TRUE(s.run.test_running);
-    run(200);
-    sim->sim().startInertialRun(8500);
-    ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; })) << "automatic stop";
-    ASSERT_TRUE(run(8000, [&] { return !s.windows.gauges_open; })) << "the end disarms";
-    ASSERT_GT(sim->sim().model().rollerRpm(), 500) << "still coasting";
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "gauges kept" : "armed anew");
+        app().cfg.keep_gauges = kept ? 1 : 0;
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        if (!s.windows.gauges_open)
+            arm();
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        run(200);
+        sim->sim().startInertialRun(8500);
+        ASSERT_TRUE(run(20000, [&] { return !s.run.test_running; })) << "automatic stop";
+        if (kept) {
+            run(2000);
+        } else {
+            ASSERT_TRUE(run(8000, [&] { return !s.windows.gauges_open; })) << "the end disarms";
+            press();
+            ASSERT_TRUE(run(2000, [&] { return s.link.link_state == 4; }));
+        }
+        ASSERT_TRUE(s.windows.gauges_open);
+        ASSERT_GT(sim->sim().model().rollerRpm(), 500) << "still coasting";
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        kv::chart::KVView38 &chart = *app().chart;
+        chart.setTestsel(0);
+        EXPECT_EQ(chart.Test(kv::chart::TD_PreCount).toInt(), 50);
+        EXPECT_EQ(s.run.start_row, 50);
+        run(1000);
+        press();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
 
-    press();
-    ASSERT_TRUE(s.windows.gauges_open);
-    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
-    run(200);
-    press(); // 0.8 s after arming
-    ASSERT_TRUE(s.run.test_running);
-    kv::chart::KVView38 &chart = *app().chart;
-    chart.setTestsel(0);
-    const int pre = chart.Test(kv::chart::TD_PreCount).toInt();
-    EXPECT_EQ(s.run.start_row, pre);
-    EXPECT_GT(pre, 0);
-    EXPECT_LT(pre, 50) << "the ring was cleared at arming";
-    run(1000);
-    press();
-    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
-
-    const kv::analysis::TestGrid &g = w().tests;
-    const int length = g.TextMatrix(1, 31).toInt();
-    EXPECT_EQ(g.TextMatrix(1, 32), kv::common::FormatNum((length - pre) / 50.0, 1));
-    chart.setTestsel(0);
-    for (int i = 0; i < pre + 5; ++i)
-        EXPECT_GT(chart.DataMatrix(i, 0), 300)
-            << "row " << i << " of " << pre << " pre-trigger rows";
-    ASSERT_EQ(g.TextMatrix(1, 43), "") << "saved";
-    EXPECT_EQ(kv::test::TestFileHeaderValue(g.TextMatrix(1, 34), "pre_count"),
-              QString::number(pre));
+        const kv::analysis::TestGrid &g = w().tests;
+        const int length = g.TextMatrix(1, 31).toInt();
+        EXPECT_EQ(g.TextMatrix(1, 32), kv::common::FormatNum((length - 50) / 50.0, 1));
+        chart.setTestsel(0);
+        const auto row = [&](int i, int ch) { return chart.DataMatrix(i, std::int16_t(ch)); };
+        for (int ch = 0; ch < chart.Test(kv::chart::TD_Channels).toInt(); ++ch) {
+            const int key = chart.Info(std::int16_t(ch), kv::chart::chkey).toInt();
+            if (key == kv::chart::CH_POWER || key == kv::chart::CH_TORQUE)
+                continue;
+            const bool sent = row(50, ch) != 0 && row(51, ch) != 0;
+            for (int i = 0; i < 50; ++i) {
+                if (sent) {
+                    EXPECT_NE(row(i, ch), 0) << "key " << key << ", row " << i;
+                }
+                // Coasting down: a row is never below the row after it.
+                if (key == kv::chart::CH_ROLLER || key == kv::chart::CH_ENGINE) {
+                    EXPECT_GE(row(i, ch), row(i + 1, ch) - 1) << "key " << key << ", row " << i;
+                }
+            }
+        }
+        EXPECT_GT(row(0, 0), 300);
+        ASSERT_EQ(g.TextMatrix(1, 43), "") << "saved";
+        EXPECT_EQ(kv::test::TestFileHeaderValue(g.TextMatrix(1, 34), "pre_count"), "50");
+    }
 }
 
 // The gauges' power and torque boxes read the recording as it goes, as the

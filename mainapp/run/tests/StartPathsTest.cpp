@@ -37,7 +37,7 @@ constexpr double kHangingNm = kHangingKg * kLeverMm / 1000 * 9.8;
 // controller's set points of its test type); every other line is set-up.
 const std::set<QString> kRunLines = {"datetime",  "max_rpm",    "max_kmh",  "max_rpm_engine",
                                      "ratio2",    "timeoffset", "errors",   "kv4_config",
-                                     "test_mode", "lenght",     "comments", "pre_count"};
+                                     "test_mode", "lenght",     "comments"};
 
 struct Recorded {
     QString path;
