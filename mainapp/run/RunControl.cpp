@@ -319,7 +319,7 @@ void RunControl::StartOfTest()
     s.run.rows_from_ms = startedMs;
     // Noise that began before the start bridges the test's rows from it.
     s.bridge.spans.clear();
-    s.bridge.from_row = pre;
+    s.bridge.from_row = kPreTrigger;
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.
     if (cfg.test_type_mode == kv::common::kStepTestMode)
