@@ -80,6 +80,8 @@ struct RunHooks {
     std::function<void(bool visible)> ShowRecording;
     std::function<void()> EnableMenus;
     std::function<void(const QString &text)> StatusComment;
+    // Clears the comment while it still reads `text`.
+    std::function<void(const QString &text)> TakeBackComment;
     std::function<void()> HidePopup;
     std::function<void(const QString &text)> ShowPopup;
     // The test set-up panel in the gauges window.
@@ -92,18 +94,17 @@ struct RunHooks {
 
     kv::common::HookList hookList() const
     {
-        return {KV_HOOK(ActualizaTodo),    KV_HOOK(ActualizaColoresEnsayos),
-                KV_HOOK(ActualizaGrid),    KV_HOOK(SaveTestFile),
-                KV_HOOK(SelectTest),       KV_HOOK(AddAuxChannels),
-                KV_HOOK(StartSequencer),   KV_HOOK(StopSequencer),
-                KV_HOOK(SetLinkState),
-                KV_HOOK(EnableRunTimer),   KV_HOOK(OperatorRunStarted),
-                KV_HOOK(RecordingEnded),
-                KV_HOOK(ShowRecording),    KV_HOOK(EnableMenus),
-                KV_HOOK(StatusComment),    KV_HOOK(HidePopup),
-                KV_HOOK(ShowPopup),        KV_HOOK(TestDataEnable),
-                KV_HOOK(TestDataInertial), KV_HOOK(TestDataName),
-                KV_HOOK(ReportLater)};
+        return {KV_HOOK(ActualizaTodo),      KV_HOOK(ActualizaColoresEnsayos),
+                KV_HOOK(ActualizaGrid),      KV_HOOK(SaveTestFile),
+                KV_HOOK(SelectTest),         KV_HOOK(AddAuxChannels),
+                KV_HOOK(StartSequencer),     KV_HOOK(StopSequencer),
+                KV_HOOK(SetLinkState),       KV_HOOK(EnableRunTimer),
+                KV_HOOK(OperatorRunStarted), KV_HOOK(RecordingEnded),
+                KV_HOOK(ShowRecording),      KV_HOOK(EnableMenus),
+                KV_HOOK(StatusComment),      KV_HOOK(TakeBackComment),
+                KV_HOOK(HidePopup),          KV_HOOK(ShowPopup),
+                KV_HOOK(TestDataEnable),     KV_HOOK(TestDataInertial),
+                KV_HOOK(TestDataName),       KV_HOOK(ReportLater)};
     }
 };
 
@@ -166,6 +167,8 @@ private:
     // Which start a table transfer holds back.
     enum class HeldStart { None, Arm, Request, Recording };
     bool heldForTransfer(HeldStart start);
+    // True while the operator is asked anything; the status bar says so
+    // until nothing asks any more.
     bool heldByQuestion();
     bool typeRunnable();
     void arm();
