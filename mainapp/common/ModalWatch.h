@@ -1,7 +1,6 @@
 // Calls waiting on the operator's answers: each runs once nothing asks any
 // more, neither a box of the dialogs service nor any modal window of the
-// program (the last one hidden). It watches the windows only while a call
-// waits.
+// program (the last one hidden).
 #pragma once
 
 #include <QObject>
@@ -18,7 +17,7 @@ class ModalWatch : public QObject
 {
 public:
     // `asking`: whether anything still asks.
-    explicit ModalWatch(std::function<bool()> asking) : asking_(std::move(asking)) {}
+    explicit ModalWatch(std::function<bool()> asking);
 
     // A modal window of the program is open.
     static bool modalWindowOpen();
@@ -33,11 +32,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watchWindows(bool on);
-
     std::function<bool()> asking_;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting_;
-    bool watching_ = false;
 };
 
 } // namespace kv::common

@@ -165,6 +165,35 @@ TEST_F(DialogsTest, AModalWindowAsksAndTheWaitingCallsRunOnceTheLastOneClosed)
     EXPECT_EQ(ran.last(), "after the box");
 }
 
+// A question asked from an application filter, a call waiting on its
+// answer: the event that asked passes that filter once, as without the call.
+TEST_F(DialogsTest, AnEventThatAsksFromAFilterPassesItOnce)
+{
+    struct AsksOnEvent : QObject {
+        Dialogs *dialogs = nullptr;
+        int seen = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::User) {
+                ++seen;
+                dialogs->question("exit?");
+            }
+            return false;
+        }
+    } filter;
+    filter.dialogs = &dialogs;
+    qApp->installEventFilter(&filter);
+    QObject owner, target;
+    dialogs.setHandler([&](const Dialogs::Request &) {
+        dialogs.afterAnswers(&owner, [] {});
+        return Dialogs::Reply{};
+    });
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&target, &event);
+    qApp->removeEventFilter(&filter);
+    EXPECT_EQ(filter.seen, 1);
+}
+
 TEST(RealDialogs, QuestionBoxAnswersWithTheButtonPressed)
 {
     Dialogs dialogs;
