@@ -149,11 +149,14 @@ TEST_F(ChannelListTest, NextVisibleChannelStepsOverHiddenChannels)
 TEST_F(ChannelListTest, ALongNameShowsWhole)
 {
     const QString name = QStringLiteral("Lambda correction (Target=12.4)");
+    // The list names a channel as the shown test recorded it.
     chart().setGch(chart().FindGch(65), chname, name);
+    chart().setInfo(chart().FindCh(65), chname, name);
     ui->LoadChannelListCtrl();
     QTableWidget *list = w().lstChannels;
     ASSERT_TRUE(listed().contains(name));
-    EXPECT_GE(list->columnWidth(0), list->sizeHintForColumn(0)) << "the longest name fits";
+    const QAbstractItemView *view = list; // the table's own hint, public on the view
+    EXPECT_GE(list->columnWidth(0), view->sizeHintForColumn(0)) << "the longest name fits";
     EXPECT_GE(list->columnWidth(0), kv::common::toPixels(2500));
     w().resize(1200, 800);
     w().show();
