@@ -9,6 +9,30 @@
 namespace kv::analysis
 {
 
+std::uint64_t SerialOfTest(kv::chart::KVView38 &chart, int test)
+{
+    const kv::chart::ChartTest *t = chart.model().loadedTest(test);
+    return t ? t->serial : 0;
+}
+
+int SelectTestOfSerial(kv::chart::KVView38 &chart, std::uint64_t serial)
+{
+    const int test = serial == 0 ? -1 : chart.model().indexOfSerial(serial);
+    if (test >= 0)
+        chart.setTestsel(std::int16_t(test));
+    return test;
+}
+
+bool MakeCurrentTestOfSerial(kv::chart::KVView38 &chart, std::uint64_t serial)
+{
+    const int test = chart.model().indexOfSerial(serial);
+    if (test < 0)
+        return false;
+    if (chart.TestSelCUR() != test)
+        MakeCurrentTest(chart, test);
+    return true;
+}
+
 int SelectCurrentTest(kv::chart::KVView38 &chart)
 {
     const int count = chart.testcount();

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace kv::chart
 {
 class KVView38;
@@ -36,6 +38,17 @@ void CurrentTestInserted(kv::chart::KVView38 &chart);
 // Test `test` was removed: the newest test becomes current, and the second
 // test keeps pointing at its test.
 void CurrentTestRemoved(kv::chart::KVView38 &chart, int test);
+
+// A loaded test's identity, which runs and removals never move; 0 for none.
+std::uint64_t SerialOfTest(kv::chart::KVView38 &chart, int test);
+
+// Points the data calls at the test of `serial` and returns its index; -1
+// once it is no longer loaded.
+int SelectTestOfSerial(kv::chart::KVView38 &chart, std::uint64_t serial);
+
+// The test of `serial` is the current test again when the selection moved
+// on meanwhile; false once it is no longer loaded.
+bool MakeCurrentTestOfSerial(kv::chart::KVView38 &chart, std::uint64_t serial);
 
 // The current test's name as its grid row shows it; empty with none.
 QString CurrentTestName(kv::chart::KVView38 &chart, const TestGrid &grid);

@@ -28,6 +28,7 @@ void SeqScriptRun::start(const SeqScript *script)
     script_ = script;
     line_ = 1;
     waiting_ = false;
+    recordHeld_ = false;
     loopStart_ = 0;
     loopCount_ = 0;
 }
@@ -144,14 +145,19 @@ SeqScriptRun::Step SeqScriptRun::waitCh(const SeqCommand &c)
 
 SeqScriptRun::Step SeqScriptRun::record(const SeqCommand &c)
 {
-    if (waiting_) {
+    if (waiting_ && !recordHeld_) {
         if (env.PostCountRunning && env.PostCountRunning())
             return Step::wait(kRecordMs);
         waiting_ = false;
         return Step::next();
     }
     if (c.argument == "ON") {
-        if (!(env.TestRunning && env.TestRunning()))
+        const bool running = env.TestRunning && env.TestRunning();
+        recordHeld_ = !running && env.RecordHeld && env.RecordHeld();
+        waiting_ = recordHeld_;
+        if (recordHeld_)
+            return Step::wait(kRecordMs);
+        if (!running)
             call(env.StartOfTest);
     } else if (c.argument == "OFF") {
         if (env.LinkStreaming && env.LinkStreaming())

@@ -28,6 +28,8 @@ struct SeqScriptEnv {
     std::function<bool()> TestRunning;
     std::function<bool()> PostCountRunning;
     std::function<void()> StartOfTest;
+    // RECORD ON waits while this holds (the operator is asked anything).
+    std::function<bool()> RecordHeld;
     // RECORD OFF while streaming: the live window closes.
     std::function<void()> CloseLiveWindow;
     // A line entered (not a waiting line run again).
@@ -72,6 +74,7 @@ private:
     const SeqScript *script_ = nullptr;
     int line_ = 1;
     bool waiting_ = false;
+    bool recordHeld_ = false; // a RECORD ON waits to start
     int loopStart_ = 0;
     int loopCount_ = 0;
 };

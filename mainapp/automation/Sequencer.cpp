@@ -4,6 +4,7 @@
 #include "frmSequencerStatus.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/BenchHold.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
@@ -470,6 +471,14 @@ void Sequencer::bindScriptEnv()
     e.TestRunning = [this] { return link.state.run.test_running; };
     e.PostCountRunning = [this] { return link.state.run.post_count_left != 0; };
     e.StartOfTest = [this] { kv::common::runHook(hooks.StartOfTest); };
+    // A question or any other modal window holds the bench: the recording
+    // starts once it is answered.
+    e.RecordHeld = [this] {
+        return kv::common::BenchHeld(
+            dialogs, this,
+            QStringLiteral("A question is open: the script records once it is answered."),
+            {hooks.StatusComment, hooks.TakeBackComment});
+    };
     e.CloseLiveWindow = [this] {
         kv::common::runHook(hooks.CloseLiveWindow);
         if (window_)

@@ -51,6 +51,8 @@ struct SequencerHooks {
     std::function<void(const QString &text)> ShowPopup;
     // The main window's status-bar panel "comment".
     std::function<void(const QString &text)> StatusComment;
+    // Clears the comment while it still reads `text`.
+    std::function<void(const QString &text)> TakeBackComment;
     // A message box, shown once the current event is over.
     std::function<void(const QString &text, const QString &title)> ReportLater;
     std::function<void()> StartOfTest;

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -193,9 +192,6 @@ frmAddChannel::frmAddChannel(kv::common::App &app, ChannelTable &table, QWidget 
         txtFormula->setText(QString(t).replace(u',', u'.'));
         txtFormula->setCursorPosition(at);
     });
-    ask = [this](const QString &question) {
-        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
-    };
 }
 
 bool frmAddChannel::showForTest()
@@ -356,7 +352,7 @@ void frmAddChannel::removeChannel()
     // The question's event loop lets frames select the live test: the
     // window's test is selected again after the answer.
     const auto askAndSelect = [this](const QString &question) {
-        return ask(question) && selectOwnTest();
+        return ask && ask(question) && selectOwnTest();
     };
     if (!table_.RemoveTestChannel(idx, txtTest->text(), askAndSelect) || !selectOwnTest())
         return;

@@ -33,7 +33,8 @@ public:
     QLineEdit *txtName, *txtUnit, *txtDecs, *txtMaxV, *txtFormula;
     QPlainTextEdit *txtOperands, *txtVariables, *txtOperators;
 
-    // The Yes/No question before a channel is removed; true for Yes.
+    // The Yes/No question before a channel is removed; true for Yes (none:
+    // nothing is removed).
     std::function<bool(const QString &question)> ask;
 
 protected:

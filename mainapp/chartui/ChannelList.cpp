@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace kv::chartui
@@ -107,6 +109,9 @@ void ChartUi::LoadChannelListCtrl()
         list->setItem(at, 0, item);
         list->setItem(at, 1, new QTableWidgetItem(QString::number(code)));
     }
+    // A longer name widens the column (the list scrolls) rather than being cut.
+    list->resizeColumnToContents(0);
+    list->setColumnWidth(0, std::max(list->columnWidth(0), kv::common::toPixels(kListWidthTwips)));
     loadingList_ = false;
 }
 

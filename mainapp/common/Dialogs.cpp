@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/ModalWatch.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -156,12 +157,29 @@ Reply Dialogs::showModal(const Request &r)
     return reply;
 }
 
+Dialogs::Dialogs() : watch_(std::make_unique<ModalWatch>([this] { return asking(); })) {}
+
+Dialogs::~Dialogs() = default;
+
+bool Dialogs::asking() const
+{
+    return open_ > 0 || ModalWatch::modalWindowOpen();
+}
+
+void Dialogs::afterAnswers(QObject *context, std::function<void()> done)
+{
+    watch_->add(context, std::move(done));
+}
+
 Reply Dialogs::ask(Request r)
 {
     if (r.title.isEmpty())
         r.title = defaultTitle_;
     ++open_;
-    const auto answered = qScopeGuard([this] { --open_; });
+    const auto answered = qScopeGuard([this] {
+        --open_;
+        watch_->settle();
+    });
     return handler_ ? handler_(r) : showModal(r);
 }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -22,10 +23,14 @@ namespace kv::common
 {
 
 class App;
+class ModalWatch;
 
 class Dialogs
 {
 public:
+    Dialogs();
+    ~Dialogs();
+
     enum class Kind {
         Information,
         Warning,
@@ -68,8 +73,12 @@ public:
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     // Title of boxes called without one.
     void setDefaultTitle(const QString &title) { defaultTitle_ = title; }
-    // True while a box or dialog waits for the operator's answer.
-    bool asking() const { return open_ > 0; }
+    // True while the operator is asked anything: a box or dialog of this
+    // service, or any other modal window of the program.
+    bool asking() const;
+    // `done` runs once nothing asks any more; dropped with `context`, and
+    // replaced by a later call of the same context.
+    void afterAnswers(QObject *context, std::function<void()> done);
 
     void information(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
     void warning(const QString &text, const QString &title = {}, QWidget *parent = nullptr);
@@ -113,6 +122,7 @@ private:
     QHash<QString, QString> lastFolders_;
     QString defaultTitle_ = QStringLiteral("Korvalint");
     int open_ = 0; // boxes waiting for an answer, one within another
+    std::unique_ptr<ModalWatch> watch_;
 };
 
 // Routes the common services' information and warning texts to the boxes.

@@ -170,6 +170,9 @@ void Program::bindRun()
     h.StatusComment = [&w](const QString &text) {
         w.estado->setText(QStringLiteral("comment"), text);
     };
+    h.TakeBackComment = [&w](const QString &text) {
+        w.estado->takeBack(QStringLiteral("comment"), text);
+    };
     h.HidePopup = [&w] { w.lblPopup->hide(); };
     h.ShowPopup = [&w](const QString &text) { w.ShowPopup(text); };
     h.SelectTest = [&w](int test) {

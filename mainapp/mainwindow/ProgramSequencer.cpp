@@ -49,6 +49,9 @@ void Program::bindSequencer()
     h.StatusComment = [&w](const QString &text) {
         w.estado->setText(QStringLiteral("comment"), text);
     };
+    h.TakeBackComment = [&w](const QString &text) {
+        w.estado->takeBack(QStringLiteral("comment"), text);
+    };
     h.ReportLater = [this](const QString &text, const QString &title) { warnLater(text, title); };
     h.StartOfTest = [this] { run->StartOfTest(); };
     h.SetLinkState = [this] { linkMachine.SetLinkState(2); };

@@ -71,6 +71,12 @@ QString StatusPanels::text(const QString &key) const
     return p ? p->text() : QString();
 }
 
+void StatusPanels::takeBack(const QString &key, const QString &text)
+{
+    if (this->text(key) == text)
+        setText(key, QString());
+}
+
 void StatusPanels::setPanelVisible(const QString &key, bool visible)
 {
     if (QLabel *p = panel(key))

@@ -20,6 +20,8 @@ public:
     QLabel *panel(const QString &key) const { return panels_.value(key); }
     void setText(const QString &key, const QString &text);
     QString text(const QString &key) const;
+    // Clears the panel while it still reads `text`.
+    void takeBack(const QString &key, const QString &text);
     void setPanelVisible(const QString &key, bool visible);
 
 signals:

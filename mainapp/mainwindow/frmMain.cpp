@@ -343,6 +343,9 @@ void frmMain::mnAddCalcChannel_Click()
         return;
     auto *editor = new kv::channels::frmAddChannel(app, channels, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->ask = [this, editor](const QString &question) {
+        return dialogs.question(question, editor->windowTitle(), editor);
+    };
     if (!editor->showForTest())
         editor->deleteLater();
 }

@@ -71,6 +71,17 @@ int channelOf(KVView38 &chart, int key, int index)
     return found >= 0 ? found : index;
 }
 
+// The test an export was asked for, selected; -1 (and the operator told)
+// once it is no longer loaded.
+int testOfSerial(ExportEnv &env, std::uint64_t serial)
+{
+    const int test = kv::analysis::SelectTestOfSerial(*env.app.chart, serial);
+    if (test < 0)
+        env.dialogs.warning(QStringLiteral("The test is no longer loaded: nothing was exported."),
+                            {}, env.owner);
+    return test;
+}
+
 } // namespace
 
 QChar systemDecimal()
@@ -95,19 +106,26 @@ void mnGuardarDatos(ExportEnv &env)
     KVView38 &chart = *env.app.chart;
     if (chart.testcount() <= 0)
         return;
-    kv::analysis::SelectCurrentTest(chart);
+    // The windows run the event loop: the channels are chosen for the test
+    // shown as the window opened, and that test is written.
+    const std::uint64_t serial =
+        kv::analysis::SerialOfTest(chart, kv::analysis::SelectCurrentTest(chart));
     frmExport chooser(env.app, chart, env.owner);
     chooser.exec();
     if (chooser.abort || chooser.canales.isEmpty())
         return;
-    const int test = kv::analysis::SelectCurrentTest(chart);
+    int test = testOfSerial(env, serial);
+    if (test < 0)
+        return;
     const QString path = env.dialogs.getSaveFileName(env.owner, env.app.lang_text(26),
                                                      rawExportName(env, test),
                                                      kv::testfiles::dialogFilter(env.app.lang_text(150)));
     if (path.isEmpty())
         return;
     kv::common::RememberDialogFolder(env.dialogs, kExportKind, path);
-    kv::analysis::SelectCurrentTest(chart); // the dialogs ran the event loop
+    test = testOfSerial(env, serial);
+    if (test < 0)
+        return;
 
     RawExport e;
     e.testName = chart.Test(TD_Name).toString();
@@ -131,6 +149,8 @@ void mnGuardarPotencia(ExportEnv &env)
     KVView38 &chart = *env.app.chart;
     if (chart.testcount() <= 0)
         return;
+    const std::uint64_t serial =
+        kv::analysis::SerialOfTest(chart, kv::analysis::SelectCurrentTest(chart));
     const QString path =
         env.dialogs.getSaveFileName(env.owner, env.app.lang_text(27), exportFolder(env).path(),
                                     kv::testfiles::dialogFilter(env.app.lang_text(150)));
@@ -138,7 +158,9 @@ void mnGuardarPotencia(ExportEnv &env)
         return;
     kv::common::RememberDialogFolder(env.dialogs, kExportKind, path);
     const auto &cfg = env.app.cfg;
-    const int test = kv::analysis::SelectCurrentTest(chart);
+    const int test = testOfSerial(env, serial);
+    if (test < 0)
+        return;
     const int powerRow = env.app.channels.ch_idx_power, torqueRow = env.app.channels.ch_idx_torque;
     const int roller = channelOf(chart, 48, 0), power = channelOf(chart, 50, 2),
               torque = channelOf(chart, 51, 3);

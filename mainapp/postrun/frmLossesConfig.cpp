@@ -1,6 +1,7 @@
 #include "frmLossesConfig.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
@@ -71,8 +72,10 @@ frmLossesConfig::frmLossesConfig(LossesEnv &env, kv::common::Dialogs &dialogs, Q
                                                                kSwitchKey,
                                                                {}) == QLatin1String("1"));
     cmbTest->addItem(QStringLiteral("(DEFAULT)"));
-    for (int row = 1; row < env_.grid.Rows(); ++row)
+    for (int row = 1; row < env_.grid.Rows(); ++row) {
         cmbTest->addItem(env_.grid.TextMatrix(row, 1));
+        tests_ << kv::analysis::SerialOfTest(*env_.app.chart, row - 1);
+    }
     cmbTest->setCurrentIndex(0);
     LoadLossesTable(0);
     cargando = false;
@@ -99,7 +102,16 @@ void frmLossesConfig::fitGrid()
     adjustSize();
 }
 
-void frmLossesConfig::LoadLossesTable(int choice)
+// The rows the window opened on may have moved: each entry keeps its test.
+int frmLossesConfig::tableOf(int entry) const
+{
+    if (entry <= 0)
+        return 0;
+    const int test = env_.app.chart->model().indexOfSerial(tests_.value(entry - 1));
+    return test < 0 ? -1 : test + 1;
+}
+
+void frmLossesConfig::LoadLossesTable(int entry)
 {
     table_changed = false;
     grid_->OcultarCajas();
@@ -108,7 +120,7 @@ void frmLossesConfig::LoadLossesTable(int choice)
     grd->setColumnWidth(0, kv::common::toPixels(500));
     grd->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("RPM"), QStringLiteral("Losses N*m")});
-    const QList<QStringList> rows = LossesTableRows(env_.app, choice);
+    const QList<QStringList> rows = LossesTableRows(env_.app, std::max(tableOf(entry), 0));
     grd->setRowCount(kRows);
     for (int r = 0; r < kRows; ++r) {
         QTableWidgetItem *number = cell(QString::number(r + 1));
@@ -120,7 +132,7 @@ void frmLossesConfig::LoadLossesTable(int choice)
     }
 }
 
-void frmLossesConfig::SaveLossesTable(int choice)
+void frmLossesConfig::SaveLossesTable(int table)
 {
     QList<QStringList> rows;
     for (int r = 0; r < grd->rowCount(); ++r) {
@@ -129,14 +141,17 @@ void frmLossesConfig::SaveLossesTable(int choice)
             row << (grd->item(r, c) ? grd->item(r, c)->text() : QString());
         rows << row;
     }
-    kv::postrun::SaveLossesTable(env_, choice, rows);
+    kv::postrun::SaveLossesTable(env_, table, rows);
 }
 
-void frmLossesConfig::ApplyLossesTable(int choice)
+void frmLossesConfig::ApplyLossesTable(int entry)
 {
-    SaveLossesTable(choice);
+    const int table = tableOf(entry);
+    if (table < 0)
+        return;
+    SaveLossesTable(table);
     const int tests = env_.app.chart->testcount();
-    if (choice != 0 || tests <= 0)
+    if (table != 0 || tests <= 0)
         return;
     if (!dialogs_.question(
             QStringLiteral("Do you want to apply the current configuration to all loaded tests?"),

@@ -9,6 +9,9 @@
 #include "mainapp/widgets/GRID.h"
 
 #include <QDialog>
+#include <QList>
+
+#include <cstdint>
 
 class QCheckBox;
 class QComboBox;
@@ -48,9 +51,11 @@ private:
     void EditarCelda(kv::grid::GRID &grid, int row, int col, const QString &valor) override;
     void ValidarCelda(kv::grid::GRID &grid, int col, QString &valor, bool &cancel) override;
 
-    void LoadLossesTable(int choice);
-    void SaveLossesTable(int choice);
-    void ApplyLossesTable(int choice);
+    // `entry`: the choice's entry; `table`: 0 the default, a test's index + 1.
+    int tableOf(int entry) const;
+    void LoadLossesTable(int entry);
+    void SaveLossesTable(int table);
+    void ApplyLossesTable(int entry);
     void cmbTest_Click();
     void cmdAceptar_Click();
     void fitGrid();
@@ -58,6 +63,7 @@ private:
     LossesEnv &env_;
     kv::common::Dialogs &dialogs_;
     kv::grid::GRID *grid_;
+    QList<std::uint64_t> tests_; // the choice's tests, by identity
 };
 
 } // namespace kv::postrun

@@ -2,6 +2,7 @@
 
 #include "ReportPrinter.h"
 
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/ImageFile.h"
@@ -9,6 +10,8 @@
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/testfiles/TestFiles.h"
+
+#include "chartcontrol/KVView38.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -51,6 +54,8 @@ QAction *command(QObject *owner, const char *name, const char *text, int tag)
 frmPrinter::frmPrinter(PrintEnv &env, QWidget *parent)
     : QDialog(parent), env_(env), page_(env.app, env.grid)
 {
+    if (env_.app.chart)
+        test_ = kv::analysis::SerialOfTest(*env_.app.chart, env_.app.chart->TestSelCUR());
     setObjectName(QStringLiteral("frmPrinter"));
     kv::common::TakeFocusWhenShown(this);
     QString title = env_.app.lang_text(28).remove(QChar(u'&'));
@@ -129,8 +134,21 @@ frmPrinter::frmPrinter(PrintEnv &env, QWidget *parent)
     resize(toPixels(12000), toPixels(9000));
 }
 
+bool frmPrinter::showOwnTest()
+{
+    if (test_ == 0)
+        return true;
+    if (kv::analysis::MakeCurrentTestOfSerial(*env_.app.chart, test_))
+        return true;
+    env_.dialogs.warning(QStringLiteral("The test is no longer loaded: nothing was printed."), {},
+                         this);
+    return false;
+}
+
 void frmPrinter::Imprimir(bool preview)
 {
+    if (!showOwnTest())
+        return;
     ReportPrinter &printer = env_.printer;
     if (!printer.SetupPage(preview, this))
         return;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include <cstdint>
 #include <optional>
 
 class QAbstractScrollArea;
@@ -65,6 +66,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The test the window opened on is the current one again; false (the
+    // operator told) once it is no longer loaded.
+    bool showOwnTest();
     void layoutPage();
     void mnApaisado_Click();
     void mnConfigure_Click();
@@ -73,6 +77,7 @@ private:
     void mnSavePic_Click();
 
     PrintEnv &env_;
+    std::uint64_t test_ = 0; // the test shown, by identity
     ReportPage page_;
     QImage picture_;
     std::optional<QImage> logo_;

@@ -9,6 +9,7 @@
 #include "mainapp/channels/ChannelKey.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/BenchHold.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
@@ -63,22 +64,22 @@ bool RunControl::askNotConnected()
     return dialogs_.question(app_.lang_text(153));
 }
 
-// A question holds the bench: its answer acts on tests a run would move.
+// A question or any other modal window holds the bench: its answer acts on
+// tests a run would move.
 bool RunControl::heldByQuestion()
 {
-    if (!dialogs_.asking())
-        return false;
-    if (hooks.StatusComment)
-        hooks.StatusComment(QStringLiteral("A question is open: answer it before the start "
-                                           "button can arm or start a run."));
-    return true;
+    return kv::common::BenchHeld(dialogs_, this,
+                                 QStringLiteral("A question is open: answer it before the start "
+                                                "button can arm or start a run."),
+                                 {hooks.StatusComment, hooks.TakeBackComment});
 }
 
 void RunControl::ButtonPressed(float)
 {
     if (ending_ || startingTest_)
         return;
-    if (heldByQuestion())
+    // A press during a recording stops it: that arms and starts nothing.
+    if (!link_.state.run.test_running && heldByQuestion())
         return;
     runHook(hooks.HidePopup);
     const std::int64_t now = kv::platform::nowMs();

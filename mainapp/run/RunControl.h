@@ -80,6 +80,8 @@ struct RunHooks {
     std::function<void(bool visible)> ShowRecording;
     std::function<void()> EnableMenus;
     std::function<void(const QString &text)> StatusComment;
+    // Clears the comment while it still reads `text`.
+    std::function<void(const QString &text)> TakeBackComment;
     std::function<void()> HidePopup;
     std::function<void(const QString &text)> ShowPopup;
     // The test set-up panel in the gauges window.
@@ -109,6 +111,7 @@ struct RunHooks {
                 KV_HOOK(ShowRecording),
                 KV_HOOK(EnableMenus),
                 KV_HOOK(StatusComment),
+                KV_HOOK(TakeBackComment),
                 KV_HOOK(HidePopup),
                 KV_HOOK(ShowPopup),
                 KV_HOOK(TestDataEnable),
@@ -183,6 +186,8 @@ private:
     // Which start a table transfer holds back.
     enum class HeldStart { None, Arm, Request, Recording };
     bool heldForTransfer(HeldStart start);
+    // True while the operator is asked anything; the status bar says so
+    // until nothing asks any more.
     bool heldByQuestion();
     bool typeRunnable();
     void arm();

@@ -5,6 +5,7 @@
 #include "PropertyRules.h"
 
 #include "chartcontrol/KVView38.h"
+#include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Comments.h"
@@ -199,12 +200,15 @@ void grdProp::cmbCorrection_Click()
 
 void grdProp::cmdComments_Click()
 {
+    kv::chart::KVView38 &chart = *main_.app.chart;
+    // The comment is the test's whose row the editor was opened on.
+    const std::uint64_t test = kv::analysis::SerialOfTest(chart, chart.TestSelCUR());
     QString text = txtGrd_->text();
     const QString before = text;
     if (main_.hooks.frmComment && main_.hooks.frmComment(text))
         text = kv::common::TextToComments(text);
     OcultarCajasGrid();
-    if (text != before)
+    if (text != before && kv::analysis::MakeCurrentTestOfSerial(chart, test))
         AplicarCambio(kCommentCol, text);
 }
 

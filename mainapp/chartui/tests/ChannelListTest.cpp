@@ -2,6 +2,10 @@
 // presets of its pop-up and the channels the chart then draws.
 #include "ChartUiFixture.h"
 
+#include "mainapp/common/Twips.h"
+
+#include "WindowShot.h"
+
 namespace kv::chartui::test
 {
 namespace
@@ -138,6 +142,25 @@ TEST_F(ChannelListTest, NextVisibleChannelStepsOverHiddenChannels)
     chart().setSelKey(65);
     ui->NextVisibleChannel(0);
     EXPECT_EQ(chart().SelKey(), 50) << "step 0 moves on from a hidden channel";
+}
+
+// A name longer than the list's 2500 twips widens the column (the list
+// scrolls across) instead of being cut.
+TEST_F(ChannelListTest, ALongNameShowsWhole)
+{
+    const QString name = QStringLiteral("Lambda correction (Target=12.4)");
+    // The list names a channel as the shown test recorded it.
+    chart().setGch(chart().FindGch(65), chname, name);
+    chart().setInfo(chart().FindCh(65), chname, name);
+    ui->LoadChannelListCtrl();
+    QTableWidget *list = w().lstChannels;
+    ASSERT_TRUE(listed().contains(name));
+    const QAbstractItemView *view = list; // the table's own hint, public on the view
+    EXPECT_GE(list->columnWidth(0), view->sizeHintForColumn(0)) << "the longest name fits";
+    EXPECT_GE(list->columnWidth(0), kv::common::toPixels(2500));
+    w().resize(1200, 800);
+    w().show();
+    kv::test::SaveShot(*list, "channel-list-long-name");
 }
 
 TEST_F(ChannelListTest, DecimalsOfTheLiveTableReachLoadedTests)

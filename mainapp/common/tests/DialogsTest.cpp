@@ -4,9 +4,11 @@
 #include "mainapp/common/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace kv::common::test
 {
@@ -121,6 +123,75 @@ TEST_F(DialogsTest, ServiceMessagesReachTheBoxes)
     EXPECT_EQ(asked[0].text, "disk full");
     EXPECT_EQ(asked[0].title, "Save");
     EXPECT_EQ(asked[1].kind, Kind::Information);
+}
+
+// Any modal window asks, not only this service's boxes: calls waiting on
+// the answers run once the last one closed, a later call of the same
+// owner replacing the earlier.
+TEST_F(DialogsTest, AModalWindowAsksAndTheWaitingCallsRunOnceTheLastOneClosed)
+{
+    EXPECT_FALSE(dialogs.asking());
+    QObject owner, other;
+    QStringList ran;
+    bool askingInside = false, askingInBox = false;
+    QDialog outer;
+    answerNextModal([&](QWidget *modal) {
+        askingInside = dialogs.asking();
+        dialogs.afterAnswers(&owner, [&] { ran << "first"; });
+        dialogs.afterAnswers(&owner, [&] { ran << "owner"; });
+        dialogs.afterAnswers(&other, [&] { ran << "other"; });
+        // A box inside the window: its answer leaves the window asking.
+        dialogs.setHandler([&](const Dialogs::Request &) {
+            askingInBox = dialogs.asking();
+            return Dialogs::Reply{};
+        });
+        dialogs.information("inside");
+        EXPECT_TRUE(ran.isEmpty()) << "the window still asks";
+        static_cast<QDialog *>(modal)->reject();
+    });
+    outer.exec();
+    EXPECT_TRUE(askingInside);
+    EXPECT_TRUE(askingInBox);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, (QStringList{"owner", "other"}));
+    EXPECT_FALSE(dialogs.asking());
+
+    // With nothing open, a box's answer runs them.
+    dialogs.setHandler([&](const Dialogs::Request &) {
+        dialogs.afterAnswers(&owner, [&] { ran << "after the box"; });
+        return Dialogs::Reply{};
+    });
+    dialogs.information("alone");
+    EXPECT_EQ(ran.last(), "after the box");
+}
+
+// A question asked from an application filter, a call waiting on its
+// answer: the event that asked passes that filter once, as without the call.
+TEST_F(DialogsTest, AnEventThatAsksFromAFilterPassesItOnce)
+{
+    struct AsksOnEvent : QObject {
+        Dialogs *dialogs = nullptr;
+        int seen = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::User) {
+                ++seen;
+                dialogs->question("exit?");
+            }
+            return false;
+        }
+    } filter;
+    filter.dialogs = &dialogs;
+    qApp->installEventFilter(&filter);
+    QObject owner, target;
+    dialogs.setHandler([&](const Dialogs::Request &) {
+        dialogs.afterAnswers(&owner, [] {});
+        return Dialogs::Reply{};
+    });
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&target, &event);
+    qApp->removeEventFilter(&filter);
+    EXPECT_EQ(filter.seen, 1);
 }
 
 TEST(RealDialogs, QuestionBoxAnswersWithTheButtonPressed)

@@ -20,6 +20,7 @@
 #include "platform/MonoClock.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -215,6 +216,14 @@ protected:
         ASSERT_TRUE(s.windows.gauges_open);
         ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
         run(1500);
+    }
+    // Tests saved in a folder of their own; its path, ending in "/".
+    QString testFolder()
+    {
+        const QString folder = QString::fromStdString(home.root()) + "/runs/";
+        QDir().mkpath(folder);
+        store("main", "path", folder);
+        return folder;
     }
     // A fixed ratio of 3, no clamp, the automatic stop at 7500 rpm.
     void pinAutomaticStop()

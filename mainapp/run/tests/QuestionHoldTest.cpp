@@ -40,13 +40,8 @@ class QuestionHold : public BenchRun, public ::testing::WithParamInterface<Case>
 protected:
     QuestionHold()
     {
-        folder = QString::fromStdString(home.root()) + "/runs/";
-        QDir().mkpath(folder);
-        store("main", "path", folder);
-        kv::benchsim::Config config;
-        config.model = 4;
-        begin(config);
-        pinAutomaticStop();
+        folder = testFolder();
+        beginAutoStop();
         app().cfg.autosave = GetParam().autosave ? 1 : 0;
     }
     kv::devicelink::DeviceLinkState &state() { return program.link.state; }
