@@ -44,13 +44,17 @@ void DeviceLink::Oncom()
     for (;;) {
         const int b = port.PortInput();
         if (b < 0) {
-            // Nothing more waits: a report nothing followed is taken.
-            decoder.quiet(kv::platform::nowMs());
+            PortDrained();
             return;
         }
         ++bytesRead_;
         deliver(static_cast<std::uint8_t>(b), port.InputArrival());
     }
+}
+
+void DeviceLink::PortDrained()
+{
+    decoder.quiet(kv::platform::nowMs());
 }
 
 void DeviceLink::DiscardWaitingBytes()

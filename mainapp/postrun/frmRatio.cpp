@@ -247,9 +247,10 @@ void frmRatio::cmdTerminar_Click()
     app.cfg.useclamp = 0;
     app.cfg.rpm_ratio = ratio;
     env_.link.SetParamLocal(kv::chart::CTRL_RATIO, app.cfg.rpm_ratio);
-    if (app.cfg.device_model >= 4)
+    if (app.cfg.device_model >= 4) {
         const auto by = env_.link.sentByOperator();
         env_.link.SendParamValue(kv::chart::CTRL_RATIO, app.cfg.rpm_ratio);
+    }
     // The start button's logic runs once the window is gone.
     const std::function<void(std::int16_t)> press = env_.ButtonPressed;
     close();

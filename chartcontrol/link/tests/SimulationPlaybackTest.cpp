@@ -271,7 +271,21 @@ TEST_F(ClockedPlaybackTest, WithARouteTheSetPointsGoToItAndNotToTheLink)
         routed.push_back({key, value});
     });
     play(steps({0.0f, 0.1f}));
-    clock->advance(150);
+    // Each sample goes out before the clock passes it.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::lock_guard lock(mutex);
+            return routed.size() >= 2;
+        },
+        kv::test::generousMs(3000)));
+    clock->advance(100);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::lock_guard lock(mutex);
+            return routed.back() == std::pair<int, float>{CTRL_THR1, 20.0f};
+        },
+        kv::test::generousMs(3000)));
+    clock->advance(100);
     EXPECT_TRUE(WaitFor([&] { return ended(); }, kv::test::generousMs(3000)));
     readUntil([] { return false; }, 30);
     EXPECT_TRUE(wire.empty() && sent.empty()) << "nothing straight to the link";

@@ -173,8 +173,10 @@ protected:
         for (;;) {
             while (link.state.link.port_open) {
                 const int b = chart.PortInput();
-                if (b < 0)
+                if (b < 0) {
+                    link.PortDrained();
                     break;
+                }
                 link.deliver(static_cast<std::uint8_t>(b), chart.link().InputArrival());
                 ++deliveredSinceOpen_;
             }

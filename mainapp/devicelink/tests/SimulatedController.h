@@ -84,6 +84,7 @@ private:
                 link_.deliver(static_cast<std::uint8_t>(b), chart_.link().InputArrival());
                 ++decoded_;
             }
+            link_.PortDrained();
             std::this_thread::sleep_for(microseconds(200));
         }
     }

@@ -109,6 +109,7 @@ protected:
         while (taken() < sim->sentBytes() && steady_clock::now() < deadline) {
             const int b = app().chart->PortInput();
             if (b < 0) {
+                portDrained();
                 std::this_thread::sleep_for(microseconds(200));
                 continue;
             }
@@ -117,6 +118,15 @@ protected:
             decoding_ = false;
             ++decoded_;
         }
+        portDrained();
+    }
+    // The port read empty, as Oncom finds it: a report nothing followed is
+    // taken, inside the decoder.
+    void portDrained()
+    {
+        decoding_ = true;
+        program.link.PortDrained();
+        decoding_ = false;
     }
     // Until the port holds every byte the simulator sent that nobody took:
     // a program that was busy finds them all waiting.
