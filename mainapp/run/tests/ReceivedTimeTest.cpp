@@ -528,9 +528,10 @@ TEST_P(ReceivedTime, NoiseLeavesNoRowTheBenchDidNotMake)
             EXPECT_LE(first, got.bursts[k].first);
             EXPECT_GE(last,
                       got.bursts[k].second + int(800 / (program.link.rowStepSeconds() * 1000)));
-            for (const auto &[key, v] : got.rows) {
+            for (const auto &[key, values] : got.rows) {
                 SCOPED_TRACE(testing::Message() << "span " << k << ", channel " << key);
-                const auto at = [&](int row) { return v[std::size_t(row - start)]; };
+                const auto &v = values;
+                const auto at = [&v, start](int row) { return v[std::size_t(row - start)]; };
                 for (int row = first + 1; row <= last; ++row) {
                     if (!isSpeed(key)) {
                         EXPECT_EQ(at(row), at(first)) << "held, row " << row;
