@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace kv::automation
 {
@@ -150,9 +152,13 @@ void Sequencer::enableTimer(std::int64_t intervalMs)
 void Sequencer::disableTimer()
 {
     timerOn_ = false;
+    link.state.windows.seq_end_ms = 0;
     tmrSequencer->stop();
     // A playback halts with its timer (pause, window closed).
     playbackRun.Pause(kv::platform::nowMs());
+    // A stopped profile's end cut short: what waited for it follows now.
+    if (seq_phase < 5 && std::exchange(endOwed_, false))
+        kv::common::runHook(hooks.SequenceEnded);
 }
 
 void Sequencer::resumeTimer()
@@ -260,6 +266,9 @@ void Sequencer::SeqProfilePhase()
     for (std::size_t i = 1; i < params.size(); ++i)
         sendParam(params[i].first, params[i].second);
     SeqStatus(status);
+    // A stopped profile has finished: what waited for its end follows.
+    if (std::exchange(endOwed_, false))
+        kv::common::runHook(hooks.SequenceEnded);
 }
 
 void Sequencer::StopSequencer()
@@ -284,6 +293,13 @@ void Sequencer::finish(bool throttleOff)
         if (seq_phase < 5) {
             seq_phase = 4;
             seq_phase_clock = 0;
+            // Its idle phase's time passes before the end phase, on the
+            // timer's ticks: no run is armed or started until then.
+            if (timerOn_) {
+                link.state.windows.seq_end_ms =
+                    due_ + std::llround(double(profile.seqTime[4]) * 1000.0);
+                endOwed_ = true;
+            }
         }
         break;
     case 1:
@@ -311,7 +327,8 @@ void Sequencer::finish(bool throttleOff)
     if (hooks.TestDataStatus)
         hooks.TestDataStatus(QString(), false);
     stopping_ = false;
-    kv::common::runHook(hooks.SequenceEnded);
+    if (!endOwed_)
+        kv::common::runHook(hooks.SequenceEnded);
 }
 
 void Sequencer::SeqEmergencyStop()

@@ -159,6 +159,9 @@ private:
     std::int64_t due_ = 0;
     bool timerOn_ = false;
     bool stopping_ = false;
+    // A stopped profile runs its end: the end of the sequence is told once
+    // that has finished.
+    bool endOwed_ = false;
     int markedLine_ = 0;
 };
 

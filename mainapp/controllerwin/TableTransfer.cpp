@@ -125,12 +125,23 @@ void TableTransfer::interrupted()
     const bool sending = state_ == State::Waiting || state_ == State::Transmitting;
     const QString table =
         table_ == Table::BrakeMap ? QStringLiteral("brake map") : QStringLiteral("road table");
+    QString text = QStringLiteral("The %1 was not %2 whole: a command that stops the bench ended "
+                                  "its transfer")
+                       .arg(table, sending ? QStringLiteral("sent") : QStringLiteral("verified"));
+    if (!sending)
+        text += QLatin1Char('.');
+    else if (index_ < 0)
+        text += QStringLiteral(" before its first value. The controller's %1 is as it was.")
+                    .arg(table);
+    else
+        text += QStringLiteral(" after %1 of %2 values. The controller now holds a mix of the new "
+                               "%3 and the one it held before: Send it again.")
+                    .arg(index_)
+                    .arg(values_.size())
+                    .arg(table);
     finish(State::Stopped);
     if (link_.hooks.ReportLater)
-        link_.hooks.ReportLater(
-            QStringLiteral("The %1 was not %2 whole: a command that stops the bench ended its "
-                           "transfer.")
-                .arg(table, sending ? QStringLiteral("sent") : QStringLiteral("verified")));
+        link_.hooks.ReportLater(text);
 }
 
 void TableTransfer::flush()
@@ -267,12 +278,13 @@ void TableTransfer::tmrTransfer_Timer()
 
 void TableTransfer::finish(State end)
 {
+    // Protected mode ends with every transfer, whatever its outcome, before
+    // what waited for its end goes out.
+    secureMode(0);
     release();
     if (end != State::OK)
         Timer1->start();
     setState(end);
-    // Protected mode ends with every transfer, whatever its outcome.
-    secureMode(0);
     if (end == State::OK)
         Timer1->start();
 }

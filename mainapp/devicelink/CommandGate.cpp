@@ -2,10 +2,110 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace kv::devicelink
 {
 
 using namespace kv::chart;
+
+namespace
+{
+
+// What the bench is doing, the first that holds.
+enum class Bench { Closing, Transfer, Lost, Held, Sequence, Free };
+
+// What a command does to the bench.
+enum Act : unsigned {
+    Halt = 1u << 0,         // the letter "S": the stream stops
+    Letter = 1u << 1,       // any other letter
+    ThrottleDown = 1u << 2, // a throttle towards 0
+    RelaysOff = 1u << 3,    // relays off, none on
+    Drive = 1u << 4,        // mode, set points, a throttle up, relays on
+    Param = 1u << 5,        // any other parameter
+    Keys = ThrottleDown | RelaysOff | Drive | Param,
+    Closing = Halt | ThrottleDown | RelaysOff,
+    AnyAct = Halt | Letter | Keys,
+};
+
+constexpr unsigned from(std::initializer_list<Sender> senders)
+{
+    unsigned set = 0;
+    for (const Sender s : senders)
+        set |= 1u << unsigned(s);
+    return set;
+}
+constexpr unsigned AnySender = ~0u;
+
+enum class Why { None, Transfer, Lost, Sequence };
+
+struct Rule {
+    Bench bench;
+    unsigned senders;
+    unsigned acts;
+    CommandGate::Verdict verdict;
+    Why why = Why::None;
+};
+
+using V = CommandGate::Verdict;
+using S = Sender;
+
+// The gate's verdicts: the first rule of the bench's state that names the
+// sender and the act decides; none, and the command goes out.
+constexpr Rule kRules[] = {
+    // The program closes: the ends of what runs and what closes the bench.
+    {Bench::Closing, AnySender, Closing, V::Send},
+    {Bench::Closing, from({S::Alarm, S::Stop, S::Stream, S::Sequence, S::Transfer}), AnyAct,
+     V::Send},
+    {Bench::Closing, AnySender, AnyAct, V::Drop},
+    // A table transfer: only what the bench needs at once ends it.
+    {Bench::Transfer, from({S::Transfer}), AnyAct, V::Send},
+    {Bench::Transfer, AnySender, ThrottleDown, V::EndTransfer},
+    {Bench::Transfer, from({S::Alarm}), AnyAct, V::EndTransfer},
+    {Bench::Transfer, from({S::Stop}), Halt, V::EndTransfer},
+    {Bench::Transfer, from({S::Handshake, S::Panel, S::Ratio}), AnyAct, V::Drop},
+    {Bench::Transfer, AnySender, Halt | RelaysOff, V::Wait},
+    {Bench::Transfer, from({S::Automatic}), AnyAct, V::Wait},
+    {Bench::Transfer, from({S::Operator}), Letter, V::Wait},
+    {Bench::Transfer, from({S::Stream}), AnyAct, V::Drop},
+    {Bench::Transfer, AnySender, AnyAct, V::Refuse, Why::Transfer},
+    // The link lost: the handshake's and the stream's letters and the
+    // stop's "S" go out; what closes and an alarm's action are owed.
+    {Bench::Lost, from({S::Handshake, S::Stream}), Halt | Letter, V::Send},
+    {Bench::Lost, AnySender, Halt, V::Send},
+    {Bench::Lost, AnySender, ThrottleDown | RelaysOff, V::Owe},
+    {Bench::Lost, from({S::Alarm}), Keys, V::Owe},
+    {Bench::Lost, from({S::Operator}), AnyAct, V::Refuse, Why::Lost},
+    {Bench::Lost, AnySender, AnyAct, V::Drop},
+    // Back after a loss: nothing the program drove resumes until the
+    // operator acts.
+    {Bench::Held, AnySender, Closing, V::Send},
+    {Bench::Held, from({S::Alarm, S::Operator, S::Arming, S::Transfer}), AnyAct, V::Send},
+    {Bench::Held, AnySender, Keys, V::Drop},
+    // A sequence owns the bench: arming and the panel send it nothing.
+    {Bench::Sequence, from({S::Arming, S::Panel}), Drive, V::Refuse, Why::Sequence},
+};
+
+QString reason(Why why)
+{
+    switch (why) {
+    case Why::Transfer:
+        return QStringLiteral("A table transfer is running: nothing else goes to the "
+                              "controller until it ends.");
+    case Why::Lost:
+        return QStringLiteral("The link to the controller is lost: nothing is sent until it "
+                              "is back.");
+    case Why::Sequence:
+        return QStringLiteral("A sequence is running: arming and starting send it no brake "
+                              "mode or set point.");
+    case Why::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 bool CommandGate::DrivesTheBench(std::int16_t key)
 {
@@ -25,100 +125,38 @@ bool CommandGate::DrivesTheBench(std::int16_t key)
     }
 }
 
-CommandGate::Verdict CommandGate::refuse(const QString &text)
-{
-    refusal_ = text;
-    return Verdict::Refuse;
-}
-
-bool CommandGate::Closes(std::optional<std::int16_t> key, float value, const QString &letters) const
-{
-    if (!key)
-        return letters.startsWith(u'S');
-    switch (*key) {
-    case CTRL_THR1:
-    case CTRL_THR2:
-        return value <= 0;
-    case CTRL_RELAYS: {
-        const int mask = int(value);
-        // Only bits cleared: a relay that was on goes off.
-        return lastRelays_ >= 0 && mask != lastRelays_ && (mask & ~lastRelays_) == 0;
-    }
-    default:
-        return false;
-    }
-}
-
 CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float value,
                                         const QString &letters, bool transferRunning)
 {
-    const bool closing = Closes(key, value, letters);
-    // Goes out whatever the gate holds.
-    const bool always = closing || sender_ == Sender::Alarm;
-    // Closing, the program ends what runs and stops the stream; the
-    // operator's fields and the panel send nothing more.
-    if (closed_ && !always && sender_ != Sender::Stop && sender_ != Sender::Stream &&
-        sender_ != Sender::Sequence && sender_ != Sender::Transfer)
-        return Verdict::Drop;
-    if (transferRunning) {
-        if (sender_ == Sender::Transfer)
+    // A closing difference owed since the loss goes out as it was taken.
+    if (key && sender_ == Sender::Stop) {
+        const auto owed = std::find(paying_.begin(), paying_.end(), BenchState::Write{*key, value});
+        if (owed != paying_.end()) {
+            paying_.erase(owed);
             return Verdict::Send;
-        if (always)
-            return Verdict::EndTransfer;
-        switch (sender_) {
-        case Sender::Automatic:
-            return Verdict::Wait;
-        case Sender::Handshake:
-        case Sender::Stream:
-        case Sender::Panel:
-        case Sender::Ratio:
-            return Verdict::Drop;
-        default:
-            return refuse(QStringLiteral("A table transfer is running: nothing else goes to the "
-                                         "controller until it ends."));
         }
     }
-    if (lost_) {
-        if (!key && (closing || sender_ == Sender::Handshake || sender_ == Sender::Stream))
-            return Verdict::Send;
-        if (key && always) {
-            owe(sender_, *key, value);
-            return Verdict::Drop;
+    const Act act = !key                                   ? (letters.startsWith(u'S') ? Halt : Letter)
+                    : !bench_.Closes(*key, value)          ? (DrivesTheBench(*key) ? Drive : Param)
+                    : bench_.IsThrottle(*key)              ? ThrottleDown
+                                                           : RelaysOff;
+    const Bench bench = closed_           ? Bench::Closing
+                        : transferRunning ? Bench::Transfer
+                        : lost_           ? Bench::Lost
+                        : held_           ? Bench::Held
+                        : state_.windows.seq_running ? Bench::Sequence
+                                                     : Bench::Free;
+    const unsigned sender = 1u << unsigned(sender_);
+    for (const Rule &r : kRules) {
+        if (r.bench != bench || (r.senders & sender) == 0 || (r.acts & act) == 0)
+            continue;
+        if (r.verdict == Verdict::Refuse) {
+            refusal_ = reason(r.why);
+            refusedUnderSequence_ = refusedUnderSequence_ || r.why == Why::Sequence;
         }
-        if (sender_ == Sender::Operator)
-            return refuse(QStringLiteral("The link to the controller is lost: nothing is sent "
-                                         "until it is back."));
-        return Verdict::Drop;
-    }
-    if (held_ && key && !always && sender_ != Sender::Operator && sender_ != Sender::Arming &&
-        sender_ != Sender::Transfer)
-        return Verdict::Drop;
-    if (state_.windows.seq_running && key && DrivesTheBench(*key) &&
-        (sender_ == Sender::Arming || sender_ == Sender::Panel)) {
-        refusedUnderSequence_ = true;
-        return refuse(QStringLiteral("A sequence is running: arming and starting send it no "
-                                     "brake mode or set point."));
+        return r.verdict;
     }
     return Verdict::Send;
-}
-
-void CommandGate::Sent(std::optional<std::int16_t> key, float value)
-{
-    if (key && *key == CTRL_THR1)
-        lastThrottle_ = value;
-    else if (key && *key == CTRL_RELAYS)
-        lastRelays_ = int(value);
-}
-
-void CommandGate::owe(Sender sender, std::int16_t key, float value)
-{
-    // The latest of a key stands for all before it; the throttle goes first.
-    std::erase_if(owed_, [key](const Owed &o) { return o.key == key; });
-    const Owed o{sender, key, value};
-    if (key == CTRL_THR1)
-        owed_.insert(owed_.begin(), o);
-    else
-        owed_.push_back(o);
 }
 
 void CommandGate::LinkLost()
@@ -127,15 +165,18 @@ void CommandGate::LinkLost()
         return;
     lost_ = true;
     held_ = true;
-    // What the program drove, or a throttle left open, is owed a closed one.
-    if (state_.run.test_running || state_.windows.seq_running || lastThrottle_ > 0)
-        owe(Sender::Stop, CTRL_THR1, 0);
+    paying_.clear();
+    // A run or a sequence the loss ended is owed a closed throttle, even
+    // where the bench, not the program, opened it.
+    if (state_.run.test_running || state_.windows.seq_running)
+        bench_.MustClose(CTRL_THR1);
 }
 
-std::vector<CommandGate::Owed> CommandGate::LinkBack()
+std::vector<BenchState::Write> CommandGate::LinkBack()
 {
     lost_ = false;
-    return std::exchange(owed_, {});
+    paying_ = bench_.ClosingDifferences();
+    return paying_;
 }
 
 bool CommandGate::OperatorActs()

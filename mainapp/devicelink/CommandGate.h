@@ -1,13 +1,16 @@
 // The one way out to the controller. Every command names who sends it, and
-// the gate, knowing what the bench is doing (idle, armed, recording, a
-// sequence running, a table transfer running, the link lost or back after a
-// loss, the program closing), lets it out, keeps it until a transfer ends,
-// or drops it, saying why when someone is there to be told. A command that
-// closes something (the throttle to 0, a relay off, the stop's "S") and an
-// alarm's action always go out: a transfer is ended for them, and what a
-// lost link cannot carry is owed until it is back.
+// the gate, knowing what the bench is doing (idle, a sequence running, a
+// table transfer running, the link lost or back after a loss, the program
+// closing) and what the command does to the bench's outputs, lets it out,
+// keeps it until a transfer ends, takes it to be sent once the link is back,
+// or drops it, saying why when someone is there to be told. What brings an
+// output towards rest (a throttle down, relays off, the stop's "S") and an
+// alarm's action always go through: during a transfer only what the bench
+// needs at once ends it, and what a lost link cannot carry is owed until it
+// is back.
 #pragma once
 
+#include "BenchState.h"
 #include "DeviceLinkState.h"
 
 #include <QString>
@@ -29,7 +32,7 @@ enum class Sender {
     Panel,     // the set-up panel's own set points as it refreshes
     Sequence,  // sequencer phases, playback and the step test
     Ratio,     // the measured ratio
-    Stop,      // the end of a run: the throttle closes, the brake takes over
+    Stop,      // the end of a run or of the program: the throttle closes, the stream stops
     Automatic, // relay timers and the alarms' record request
     Alarm,     // an alarm's action
     Transfer,  // a table transfer's own frames
@@ -44,9 +47,13 @@ public:
         Refuse,      // not sent; `refusal()` says why
         Wait,        // sent once the table transfer has ended
         EndTransfer, // the table transfer ends first, then it is sent
+        Owe,         // taken, and sent once the lost link is back
     };
 
     explicit CommandGate(const DeviceLinkState &state) : state_(state) {}
+
+    // The command goes to the controller now.
+    static bool GoesOut(Verdict v) { return v == Verdict::Send || v == Verdict::EndTransfer; }
 
     // Who sends while it lives (scopes nest).
     class SentBy
@@ -70,28 +77,23 @@ public:
     // A parameter write (`key` given) or a letter command (none).
     Verdict judge(std::optional<std::int16_t> key, float value, const QString &letters,
                   bool transferRunning);
-    // A command judged Send went out.
-    void Sent(std::optional<std::int16_t> key, float value);
-    // The command closes something: the throttle to 0, a relay off that
-    // was sent on, the stop's "S".
-    bool Closes(std::optional<std::int16_t> key, float value, const QString &letters) const;
+    // A parameter write judged Send or EndTransfer went out; one judged Owe
+    // was taken.
+    void Sent(std::int16_t key, float value) { bench_.Sent(key, value); }
+    void Owed(std::int16_t key, float value) { bench_.Set(key, value); }
+    const BenchState &bench() const { return bench_; }
     QString refusal() const { return refusal_; }
 
     // The controller fell silent after it had answered: nothing but the
     // handshake goes out until it is back, and what the program drove is
     // owed a closed throttle.
     void LinkLost();
-    // A closing command or an alarm's action the lost link could not carry.
-    struct Owed {
-        Sender sender;
-        std::int16_t key;
-        float value;
-    };
-    // The handshake after a loss has ended: what is owed, once, the closed
-    // throttle first.
-    std::vector<Owed> LinkBack();
-    // True from a loss until the operator arms, starts or changes a value:
-    // nothing the program drove is resumed.
+    // The handshake after a loss has ended: each output's closing
+    // difference, once, throttles first, to go out as the stop's own. The
+    // hold stays.
+    std::vector<BenchState::Write> LinkBack();
+    // True from a loss until the operator arms, starts or changes a value
+    // after the return: nothing the program drove is resumed.
     bool held() const { return held_; }
     // The operator acts: the hold ends. True when it was on.
     bool OperatorActs();
@@ -114,18 +116,14 @@ public:
     static bool DrivesTheBench(std::int16_t key);
 
 private:
-    Verdict refuse(const QString &text);
-    void owe(Sender sender, std::int16_t key, float value);
-
     const DeviceLinkState &state_;
+    BenchState bench_;
     Sender sender_ = Sender::Unnamed;
     bool lost_ = false;
     bool held_ = false;
     bool closed_ = false;
-    // The last throttle and relay mask that went out (-1: none yet).
-    float lastThrottle_ = 0;
-    int lastRelays_ = -1;
-    std::vector<Owed> owed_;
+    // The closing differences on their way out after a return.
+    std::vector<BenchState::Write> paying_;
     bool resendWithheld_ = false;
     bool refusedUnderSequence_ = false;
     QString refusal_;

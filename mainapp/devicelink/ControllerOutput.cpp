@@ -8,45 +8,58 @@
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <QScopedValueRollback>
+
 #include <array>
 
 namespace kv::devicelink
 {
 
-bool DeviceLink::admit(std::optional<std::int16_t> key, float value, const QString &letters,
-                       short len)
+CommandGate::Verdict DeviceLink::admit(std::optional<std::int16_t> key, float value,
+                                      const QString &letters, short len)
 {
-    switch (gate.judge(key, value, letters, bool(streamOwner))) {
-    case CommandGate::Verdict::EndTransfer:
+    const CommandGate::Verdict verdict = gate.judge(key, value, letters, bool(streamOwner));
+    switch (verdict) {
+    case CommandGate::Verdict::EndTransfer: {
+        // However the owner lets go, the transfer was cut.
+        const QScopedValueRollback<bool> cutting(cutting_, true);
         if (const auto interrupt = streamInterrupt)
             interrupt();
         ReleaseStream();
+    }
         [[fallthrough]];
     case CommandGate::Verdict::Send:
-        gate.Sent(key, value);
+        if (key)
+            gate.Sent(*key, value);
         if (gate.sender() == Sender::Operator)
             OperatorActs();
-        return true;
+        break;
+    case CommandGate::Verdict::Owe:
+        if (key)
+            gate.Owed(*key, value);
+        break;
     case CommandGate::Verdict::Wait:
         // The latest of a key or a letter stands for all before it.
         std::erase_if(waiting_, [&](const Waiting &w) {
             return w.key == key && (key || w.letters == letters);
         });
         waiting_.push_back({gate.sender(), key, value, letters, len});
-        return false;
+        break;
     case CommandGate::Verdict::Refuse:
         if (hooks.CommandRefused)
             hooks.CommandRefused(gate.refusal());
-        return false;
+        break;
     case CommandGate::Verdict::Drop:
-        return false;
+        break;
     }
-    return false;
+    return verdict;
 }
 
 void DeviceLink::SendLetters(const QString &letters, short len)
 {
-    if (app_.chart != nullptr && admit(std::nullopt, 0, letters, len))
+    if (app_.chart == nullptr)
+        return;
+    if (CommandGate::GoesOut(admit(std::nullopt, 0, letters, len)))
         app_.chart->PortOutput(letters, len);
 }
 
@@ -68,7 +81,8 @@ void DeviceLink::ReleaseStream()
         else
             SendLetters(w.letters, w.len);
     }
-    kv::common::runHook(hooks.StreamReleased);
+    if (hooks.StreamReleased)
+        hooks.StreamReleased(cutting_);
 }
 
 void DeviceLink::OperatorActs()

@@ -115,12 +115,14 @@ public:
 
     // Parameter changes.
     // `value` goes out, is shown and kept as its key holds it, at the
-    // `decimals` the sender's box writes (all when negative).
-    void SendParam(std::int16_t &key, float &value, int decimals = -1);
+    // `decimals` the sender's box writes (all when negative). False when
+    // the gate did not take it (refused, dropped, or kept until a transfer
+    // ends): nothing is shown or kept.
+    bool SendParam(std::int16_t &key, float &value, int decimals = -1);
     // The same for a constant key and value.
-    void SendParamValue(std::int16_t key, float value, int decimals = -1)
+    bool SendParamValue(std::int16_t key, float value, int decimals = -1)
     {
-        SendParam(key, value, decimals);
+        return SendParam(key, value, decimals);
     }
     void BroadcastParam(std::int16_t &key, float &value);
     void BroadcastAllParams();
@@ -244,9 +246,11 @@ private:
     void resendParam(std::int16_t key, Sender sender);
     void adoptControllerValues(bool all);
     bool freshParamCopy() const;
-    // True when the gate lets the command out now.
-    bool admit(std::optional<std::int16_t> key, float value, const QString &letters = {},
-               short len = 0);
+    // The gate's verdict, acted on: a transfer ended, a command kept for
+    // its end, the bench's state brought up to date, a refusal told.
+    CommandGate::Verdict admit(std::optional<std::int16_t> key, float value,
+                               const QString &letters = {}, short len = 0);
+
     void withholdResend();
 
     // Commands kept until a table transfer ends.
@@ -258,6 +262,8 @@ private:
         short len;
     };
     std::vector<Waiting> waiting_;
+    // A closing command is ending the table transfer.
+    bool cutting_ = false;
 
     kv::common::App &app_;
     std::minstd_rand configIds_;

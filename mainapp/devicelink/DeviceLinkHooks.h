@@ -62,8 +62,9 @@ struct DeviceLinkHooks {
     // The controller's answers to network settings enquiries and frames.
     std::function<void(std::uint8_t id, std::string_view value)> NetworkAnswer;
     std::function<void(std::uint8_t id)> NetworkAck;
-    // A table transfer let go of the byte stream, however it ended.
-    std::function<void()> StreamReleased;
+    // A table transfer let go of the byte stream, however it ended; `cut`
+    // when a command that closes the bench ended it.
+    std::function<void(bool cut)> StreamReleased;
     // A command was refused: the status bar says why.
     std::function<void(const QString &text)> CommandRefused;
     // Something the operator is to be told once the current event is over.

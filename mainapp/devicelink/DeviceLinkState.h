@@ -137,6 +137,8 @@ struct WindowFlags {
     bool frmLoadCell_open = false;
     bool frmSequencer_open = false;
     bool seq_running = false;
+    // A stopped sequence runs its end until then (monotonic ms; 0: none).
+    std::int64_t seq_end_ms = 0;
     bool frmAutoComms_open = false;
     // The throttle window shows its sensor's voltage: a live consumer.
     bool frmThrottle_open = false;

@@ -280,11 +280,12 @@ void LinkMachine::finishHandshake()
 {
     phase_ = Phase::Idle;
     link_.state.link.link_deadline = nowMs() + kLinkDeadlineMs;
-    // What the lost link could not carry goes first: the stop's closed
-    // throttle, relays switched off, alarms' actions.
-    for (const CommandGate::Owed &o : link_.gate.LinkBack()) {
-        const auto by = link_.sentBy(o.sender);
-        link_.SendParamValue(o.key, o.value);
+    // What the lost link could not carry goes first, as the stop's own:
+    // each output's closing difference, the throttles first. The hold
+    // stays until the operator acts.
+    for (const BenchState::Write &w : link_.gate.LinkBack()) {
+        const auto by = link_.sentBy(Sender::Stop);
+        link_.SendParamValue(w.key, w.value);
     }
     SetLinkState(2);
     if (connect_details)

@@ -51,29 +51,32 @@ private:
 
 } // namespace
 
-void DeviceLink::SendParam(std::int16_t &key, float &value, int decimals)
+bool DeviceLink::SendParam(std::int16_t &key, float &value, int decimals)
 {
     if (app_.frmMain.cargando)
-        return;
+        return false;
     // Not a number: nothing to show, store or send; the throttle closes.
     if (std::isnan(value)) {
         if (key != CTRL_THR1)
-            return;
+            return false;
         value = 0.0f;
     }
     value = kv::common::HeldParam(key, value, app_.cfg.device_model, decimals);
     // Refused or kept for later: nothing shown, kept or sent now.
-    if (!admit(key, value))
-        return;
+    const CommandGate::Verdict verdict = admit(key, value);
+    if (!CommandGate::GoesOut(verdict) && verdict != CommandGate::Verdict::Owe)
+        return false;
     {
         const OwnBroadcast own(ownBroadcast_);
         BroadcastParam(key, value);
     }
     SetParamLocal(key, value);
-    if (!state.link.port_open || app_.cfg.firmware_ver < 3 || value <= kNoValue ||
-        app_.chart == nullptr)
-        return;
+    // Owed: shown and kept, sent once the link is back.
+    if (verdict == CommandGate::Verdict::Owe || !state.link.port_open ||
+        app_.cfg.firmware_ver < 3 || value <= kNoValue || app_.chart == nullptr)
+        return true;
     app_.chart->SendCommand(key, key == CTRL_LC_SCALE ? std::fabs(value) : value);
+    return true;
 }
 
 void DeviceLink::BroadcastParam(std::int16_t &key, float &value)

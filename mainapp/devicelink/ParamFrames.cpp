@@ -429,7 +429,7 @@ void DeviceLink::resendParam(std::int16_t key, Sender sender)
 {
     const float program = controllerValue(key);
     const auto by = sentBy(sender);
-    if (app_.chart != nullptr && program > kNoValue && admit(key, program))
+    if (app_.chart != nullptr && program > kNoValue && CommandGate::GoesOut(admit(key, program)))
         app_.chart->SendCommand(key, program);
 }
 

@@ -39,29 +39,31 @@ Relays::Relays(kv::common::App &app, DeviceLink &link) : app_(app), link_(link)
         captions[n] = QString::fromLatin1(kDesignCaptions[n]);
 }
 
-void Relays::sendMask()
+bool Relays::sendMask(int mask)
 {
     const auto by = link_.sentByOperator();
-    link_.SendParamValue(kCtrlRelays, relay_bits);
+    // Taken, the mask comes back to the panel as the program's own value.
+    if (link_.SendParamValue(kCtrlRelays, float(mask)))
+        return true;
+    // Not taken: the panel shows what the program keeps.
+    if (ShowMask)
+        ShowMask(relay_bits);
+    return false;
 }
 
-void Relays::SetRelay(int bit, bool on)
+bool Relays::SetRelay(int bit, bool on)
 {
     if (bit < 0 || bit > 7)
-        return;
+        return false;
     const int c = 1 << bit;
-    int mask = relay_bits;
-    if (on) {
-        mask |= c;
-        if (relay_time[bit] > 0)
-            relay_off_at[bit] =
-                kv::platform::nowMs() + std::llround(double(relay_time[bit]) * 1000.0);
-    } else {
-        mask &= 255 - c;
-    }
+    const int mask = on ? relay_bits | c : relay_bits & (255 - c);
+    if (!sendMask(mask))
+        return false;
     MostrarRelays(static_cast<std::int16_t>(mask));
-    if (bit != kStartBit)
-        sendMask();
+    relay_off_at[bit] = on && relay_time[bit] > 0
+                            ? kv::platform::nowMs() + std::llround(double(relay_time[bit]) * 1000.0)
+                            : 0;
+    return true;
 }
 
 void Relays::MostrarRelays(std::int16_t mask)
@@ -119,9 +121,8 @@ void Relays::Update(std::int16_t &key, float &value)
 
 void Relays::StartPressed()
 {
-    startHeldSince_ = std::max<std::int64_t>(kv::platform::nowMs(), 1);
-    SetRelay(kStartBit, true);
-    sendMask();
+    if (SetRelay(kStartBit, true))
+        startHeldSince_ = std::max<std::int64_t>(kv::platform::nowMs(), 1);
 }
 
 void Relays::StartReleased()
@@ -130,7 +131,6 @@ void Relays::StartReleased()
         return;
     startHeldSince_ = 0;
     SetRelay(kStartBit, false);
-    sendMask();
 }
 
 void Relays::StartRepeat()
@@ -141,7 +141,7 @@ void Relays::StartRepeat()
         StartReleased();
         return;
     }
-    sendMask();
+    sendMask(relay_bits);
 }
 
 } // namespace kv::devicelink

@@ -35,7 +35,9 @@ public:
     // Shows a mask on the panel (null: no panel).
     std::function<void(std::int16_t mask)> ShowMask;
 
-    void SetRelay(int bit, bool on);
+    // Switches one relay through the gate; false, and nothing changes,
+    // when the gate does not take it.
+    bool SetRelay(int bit, bool on);
     void MostrarRelays(std::int16_t mask);
     void RelayTimers();
     void LoadRelaySettings();
@@ -60,7 +62,7 @@ public:
     QString relay_edit_caption;
 
 private:
-    void sendMask();
+    bool sendMask(int mask);
 
     kv::common::App &app_;
     DeviceLink &link_;

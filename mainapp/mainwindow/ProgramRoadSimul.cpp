@@ -1,7 +1,6 @@
 // The road simulation window in the program: from the Options menu's entry
 // and the test set-up panel's road button, available while road simulation
 // is enabled in the settings and the controller model is above 3.
-#include "KeyPreview.h"
 #include "Program.h"
 #include "SingleWindow.h"
 
@@ -18,11 +17,9 @@ void Program::bindRoadSimul()
 {
     using kv::controllerwin::frmRoadSimul;
     frmMain &w = *window;
+    // The window takes Esc only: no brake keys.
     const kv::controllerwin::ControllerWinEnv env{
-        app, dialogs, channels, link, [this] { linkMachine.SetLinkState(2); },
-        [this](const QKeyEvent &event) {
-            link.BrakeKeyControl(std::int16_t(VirtualKeyCode(event)));
-        }};
+        app, dialogs, channels, link, [this] { linkMachine.SetLinkState(2); }, {}};
     const auto available = [this] {
         return app.cfg.enable_road_simulation != 0 && app.cfg.device_model > 3;
     };

@@ -203,7 +203,7 @@ void Program::bindRun()
     link.hooks.ButtonPressed = [&r](std::int16_t) { r.ButtonPressed(0); };
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     link.hooks.LinkLost = [&r](std::int64_t lastDataMs) { r.LinkLost(lastDataMs); };
-    link.hooks.StreamReleased = [&r] { r.TransferEnded(); };
+    link.hooks.StreamReleased = [&r](bool cut) { r.TransferEnded(cut); };
     link.hooks.CommandRefused = [&w](const QString &text) {
         w.estado->setText(QStringLiteral("comment"), text);
     };

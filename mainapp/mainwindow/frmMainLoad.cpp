@@ -200,9 +200,10 @@ void frmMain::UpdateLossesSetting()
 
 void frmMain::QueryUnload()
 {
-    // The controller stops streaming before the link closes.
+    // The controller stops streaming before the link closes: the close's
+    // stop, which ends a table transfer.
     if (link.state.link.port_open && link.state.link.link_state == 4) {
-        const auto by = link.sentBy(kv::devicelink::Sender::Stream);
+        const auto by = link.sentBy(kv::devicelink::Sender::Stop);
         link.SendLetters(QStringLiteral("S"));
     }
     oGraphs->PortClose();

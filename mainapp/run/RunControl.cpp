@@ -25,6 +25,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -127,17 +128,14 @@ bool RunControl::typeRunnable()
                          QStringLiteral(") cannot run the test type chosen in the set-up panel: "
                                         "it needs a controller of model ") +
                          QString::number(needs) + QStringLiteral(" or later. No test started.");
-    if (hooks.StatusComment)
-        hooks.StatusComment(text);
-    if (hooks.ReportLater)
-        hooks.ReportLater(text);
+    tell(text);
     return false;
 }
 
 void RunControl::arm()
 {
     // The gauges window sends the chosen test's set points as it opens.
-    if (heldForTransfer(HeldStart::Arm))
+    if (heldBySequenceEnd(HeldStart::Arm) || heldForTransfer(HeldStart::Arm))
         return;
     if (hooks.StatusComment)
         hooks.StatusComment(app_.lang_text(154));
@@ -163,14 +161,36 @@ void RunControl::SequenceEnded()
         const QString text = QStringLiteral(
             "The sequence has stopped: the run armed while it ran is disarmed, as its set "
             "points never reached the controller. Arm it again.");
-        if (hooks.StatusComment)
-            hooks.StatusComment(text);
-        if (hooks.ReportLater)
-            hooks.ReportLater(text);
+        tell(text);
         return;
     }
     const auto by = link_.sentBy(kv::devicelink::Sender::Arming);
     runHook(hooks.TestDataTypeSetPoints);
+}
+
+void RunControl::tell(const QString &text)
+{
+    if (hooks.StatusComment)
+        hooks.StatusComment(text);
+    if (hooks.ReportLater)
+        hooks.ReportLater(text);
+}
+
+bool RunControl::heldBySequenceEnd(HeldStart start)
+{
+    const std::int64_t end = link_.state.windows.seq_end_ms;
+    if (end == 0)
+        return false;
+    const double seconds = double(std::max<std::int64_t>(end - kv::platform::nowMs(), 0)) / 1000.0;
+    const QString text =
+        (start == HeldStart::Arm
+             ? QStringLiteral("The stopped sequence is still running its end: the run can be "
+                              "armed once it has finished, in %1 s.")
+             : QStringLiteral("The stopped sequence is still running its end: the test can "
+                              "start once it has finished, in %1 s."))
+            .arg(QString::number(seconds, 'f', 1));
+    tell(text);
+    return true;
 }
 
 // A table transfer holds the controller's byte stream: no recording shares
@@ -190,16 +210,27 @@ bool RunControl::heldForTransfer(HeldStart start)
     return true;
 }
 
-void RunControl::TransferEnded()
+void RunControl::TransferEnded(bool cut)
 {
     if (heldStart_ == HeldStart::None)
         return;
     // From the event loop: never inside the transfer's own byte handling.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, cut] {
         const HeldStart start = std::exchange(heldStart_, HeldStart::None);
         // What the box told is over: the start follows now, or never.
         if (heldBox_)
             heldBox_->close();
+        if (cut) {
+            // The operator closed the bench after asking: nothing starts.
+            const QString text =
+                start == HeldStart::Arm
+                    ? QStringLiteral("A command that stops the bench ended the table transfer: "
+                                     "the run that waited for it is not armed.")
+                    : QStringLiteral("A command that stops the bench ended the table transfer: "
+                                     "the test that waited for it does not start.");
+            tell(text);
+            return;
+        }
         const kv::devicelink::DeviceLinkState &s = link_.state;
         if (s.run.test_running || link_.streamOwner)
             return;
@@ -219,7 +250,7 @@ void RunControl::TransferEnded()
 
 void RunControl::startRequest()
 {
-    if (heldForTransfer(HeldStart::Request))
+    if (heldBySequenceEnd(HeldStart::Request) || heldForTransfer(HeldStart::Request))
         return;
     const kv::common::SettingsState &cfg = app_.cfg;
     if (cfg.automatic_start != 0)

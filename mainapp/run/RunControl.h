@@ -153,8 +153,10 @@ public:
     // the stop ends it, an armed one is disarmed, and the controller is
     // told to stop streaming.
     void EndForClose();
-    // A table transfer ended: a start it held back goes on.
-    void TransferEnded();
+    // A table transfer ended: a start it held back goes on, unless a
+    // command that closes the bench ended it (`cut`): then the start is
+    // dropped, and the operator told so.
+    void TransferEnded(bool cut = false);
     void TrimTests();
 
     // The stop timer: started by the stop request; its tick ends the test
@@ -189,6 +191,12 @@ private:
     // True while the operator is asked anything; the status bar says so
     // until nothing asks any more.
     bool heldByQuestion();
+    // A stopped sequence still runs its end: no run is armed or started
+    // until it has finished, and the operator is told when that is.
+    bool heldBySequenceEnd(HeldStart start);
+    // Says `text` in the status bar and, once the start or the end is
+    // over, in a box.
+    void tell(const QString &text);
     bool typeRunnable();
     void arm();
     void startRequest();

@@ -1,7 +1,8 @@
 // The gate's verdicts by sender, command and what the bench is doing: what
-// closes the bench and an alarm's action always go out (a transfer is ended
-// for them, a lost link owes them); a sender that names nobody is never
-// taken for the operator.
+// closes the bench and an alarm's action always go through (during a
+// transfer only what the bench needs at once ends it, a lost link owes
+// them); a relay mask is judged bit by bit; a sender that names nobody is
+// never taken for the operator.
 #include "DeviceLinkFixture.h"
 
 #include "chartcontrol/link/LinkTypes.h"
@@ -16,6 +17,7 @@ namespace
 using kv::chart::CTRL_PID_REF;
 using kv::chart::CTRL_RELAYS;
 using kv::chart::CTRL_THR1;
+using kv::chart::CTRL_THR2;
 using V = CommandGate::Verdict;
 
 enum class Bench { Idle, Returned, Lost, Transfer, Closed };
@@ -50,21 +52,43 @@ const Case kCases[] = {
     {"the handshake's S while lost", Bench::Lost, Sender::Handshake, std::nullopt, 0, "S", V::Send},
     {"the stop's S while lost", Bench::Lost, Sender::Stop, std::nullopt, 0, "S", V::Send},
     {"an alarm's fan on while lost: owed", Bench::Lost, Sender::Alarm, CTRL_RELAYS, 12, "",
-     V::Drop},
+     V::Owe},
     {"the operator's set point while lost", Bench::Lost, Sender::Operator, CTRL_PID_REF, 3000, "",
      V::Refuse},
+    {"F9's closed throttle while lost: owed", Bench::Lost, Sender::Operator, CTRL_THR1, 0, "",
+     V::Owe},
+    {"Fan1 clicked off while lost: owed", Bench::Lost, Sender::Operator, CTRL_RELAYS, 0, "",
+     V::Owe},
+    {"Fan2 clicked on beside Fan1 while lost", Bench::Lost, Sender::Operator, CTRL_RELAYS, 12, "",
+     V::Refuse},
+    {"a timer's Fan1 off that switches Fan2 on while lost", Bench::Lost, Sender::Automatic,
+     CTRL_RELAYS, 4, "", V::Drop},
+    {"the operator's relay off after a return", Bench::Returned, Sender::Operator, CTRL_RELAYS, 0,
+     "", V::Send},
+    {"a timer's Fan1 off that switches Fan2 on after a return", Bench::Returned,
+     Sender::Automatic, CTRL_RELAYS, 4, "", V::Drop},
     {"F9's closed throttle during a transfer", Bench::Transfer, Sender::Operator, CTRL_THR1, 0, "",
      V::EndTransfer},
     {"F9's open throttle during a transfer", Bench::Transfer, Sender::Operator, CTRL_THR1, 100, "",
      V::Refuse},
-    {"the stop's S during a transfer", Bench::Transfer, Sender::Stream, std::nullopt, 0, "S",
+    {"the stop's S during a transfer", Bench::Transfer, Sender::Stop, std::nullopt, 0, "S",
      V::EndTransfer},
+    {"a disarm's S during a transfer", Bench::Transfer, Sender::Stream, std::nullopt, 0, "S",
+     V::Wait},
+    {"a window's S during a transfer", Bench::Transfer, Sender::Operator, std::nullopt, 0, "S",
+     V::Wait},
+    {"the stop's closed throttle during a transfer", Bench::Transfer, Sender::Stop, CTRL_THR1, 0,
+     "", V::EndTransfer},
+    {"an alarm's ignition off during a transfer", Bench::Transfer, Sender::Alarm, CTRL_RELAYS, 0,
+     "", V::EndTransfer},
+    {"the operator's relay on during a transfer", Bench::Transfer, Sender::Operator, CTRL_RELAYS,
+     12, "", V::Refuse},
     {"the keep-alive during a transfer", Bench::Transfer, Sender::Stream, std::nullopt, 0, "R",
      V::Drop},
     {"an alarm's fan on during a transfer", Bench::Transfer, Sender::Alarm, CTRL_RELAYS, 12, "",
      V::EndTransfer},
     {"a relay timer's off during a transfer", Bench::Transfer, Sender::Automatic, CTRL_RELAYS, 0,
-     "", V::EndTransfer},
+     "", V::Wait},
     {"the transfer's own frame", Bench::Transfer, Sender::Transfer, kv::chart::CTRL_BRAKE_TABLE, 7,
      "", V::Send},
     {"a focused field's set point as the program closes", Bench::Closed, Sender::Operator,
@@ -102,31 +126,43 @@ TEST(CommandGate, JudgesBySenderCommandAndBench)
     }
 }
 
-// What a lost link could not carry goes out once it is back, the closed
-// throttle first: owed where the last throttle sent was open, even with
-// no run.
-TEST(CommandGate, WhatTheLostLinkCouldNotCarryIsOwedTheThrottleFirst)
+// What a lost link could not carry goes out once it is back: each output's
+// closing difference, the throttles first, once. A throttle open at the
+// loss closes, either of them; relay bits switched off while lost go off
+// beside those an alarm switched on.
+TEST(CommandGate, WhatTheLostLinkOwesIsEachOutputsClosingDifference)
 {
+    using W = BenchState::Write;
     DeviceLinkState state;
     CommandGate gate(state);
     gate.Sent(CTRL_THR1, 100); // F9 at idle
-    gate.Sent(CTRL_RELAYS, 8);
+    gate.Sent(CTRL_THR2, 40);
+    gate.Sent(CTRL_RELAYS, 8); // Fan1
     gate.LinkLost();
     {
-        const CommandGate::SentBy by(gate, Sender::Automatic);
-        EXPECT_EQ(gate.judge(CTRL_RELAYS, 0, {}, false), V::Drop); // Fan1's timer
+        const CommandGate::SentBy by(gate, Sender::Alarm);
+        ASSERT_EQ(gate.judge(CTRL_RELAYS, 12, {}, false), V::Owe); // Fan2 on
+        gate.Owed(CTRL_RELAYS, 12);
     }
-    const std::vector<CommandGate::Owed> owed = gate.LinkBack();
-    ASSERT_EQ(owed.size(), 2u);
-    EXPECT_EQ(owed[0].key, CTRL_THR1);
-    EXPECT_EQ(owed[0].value, 0);
-    EXPECT_EQ(owed[1].key, CTRL_RELAYS);
-    EXPECT_EQ(owed[1].value, 0);
-    EXPECT_TRUE(gate.LinkBack().empty()) << "once";
+    {
+        const CommandGate::SentBy by(gate, Sender::Automatic);
+        ASSERT_EQ(gate.judge(CTRL_RELAYS, 4, {}, false), V::Owe); // Fan1's timer
+        gate.Owed(CTRL_RELAYS, 4);
+    }
+    EXPECT_EQ(gate.LinkBack(),
+              (std::vector<W>{{CTRL_THR1, 0}, {CTRL_THR2, 0}, {CTRL_RELAYS, 4}}));
+    // They go out as the stop's own, and the hold stays.
+    {
+        const CommandGate::SentBy by(gate, Sender::Stop);
+        EXPECT_EQ(gate.judge(CTRL_RELAYS, 4, {}, false), V::Send);
+        gate.Sent(CTRL_RELAYS, 4);
+    }
+    EXPECT_TRUE(gate.held());
 
-    // A throttle closed before the loss owes nothing.
+    // A throttle closed before the loss and relays as they were owe nothing.
     CommandGate closed(state);
     closed.Sent(CTRL_THR1, 0);
+    closed.Sent(CTRL_RELAYS, 8);
     closed.LinkLost();
     EXPECT_TRUE(closed.LinkBack().empty());
 }

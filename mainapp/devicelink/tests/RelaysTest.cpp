@@ -85,6 +85,28 @@ TEST_F(RelaysTest, AutomaticOffTimeSurvivesAManualOff)
     EXPECT_EQ(sent().back(), "211=0");
 }
 
+// While the link is lost a click that would switch a relay on is refused
+// and changes nothing the program shows or keeps (its timer included); one
+// that switches a relay off is taken, shown, and owed.
+TEST_F(RelaysTest, ALostLinkTakesRelaysOffAndRefusesThemOn)
+{
+    relays.relay_time[2] = 5;
+    relays.SetRelay(3, true);
+    link.gate.LinkLost();
+    sent();
+    shown.clear();
+    const auto by = link.sentByOperator();
+    EXPECT_FALSE(relays.SetRelay(2, true));
+    EXPECT_EQ(relays.relay_bits, 8);
+    EXPECT_EQ(relays.relay_off_at[2], 0);
+    EXPECT_EQ(shown, std::vector<int>{8}) << "the button shows what is kept";
+    EXPECT_TRUE(relays.SetRelay(3, false));
+    EXPECT_EQ(relays.relay_bits, 0);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(link.gate.LinkBack(),
+              (std::vector<BenchState::Write>{{Relays::kCtrlRelays, 0}}));
+}
+
 TEST_F(RelaysTest, ControllerMaskOutOfRangeShowsAllOff)
 {
     std::int16_t key = Relays::kCtrlRelays;

@@ -28,6 +28,7 @@
 #include "chartcontrol/model/ChartTest.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ namespace kv::run::test
 namespace
 {
 
-enum class Fault { Cut, Restart, Noise, Close, ParamsChanged, ProfileStop };
+enum class Fault { Cut, Restart, Noise, Close, ParamsChanged, ProfileStop, ProfileTail };
 enum class Stage {
     Idle,
     Armed,
@@ -67,6 +68,18 @@ enum class Stage {
     Alarms,
     // Armed for a ramp, a set-up field holding the focus.
     FieldFocused,
+    // Switched before the loss and closed while it lasts: F9 again, Fan1
+    // clicked off, the Start relay let go.
+    ThrottleClosedInLoss,
+    RelayOffInLoss,
+    StartReleasedInLoss,
+    // Fan1 on its timer, Fan2 clicked on while the link is lost.
+    RelayClickedInLoss,
+    // Fan1 on its timer, which runs out while the link is lost, after an
+    // alarm switched Fan2 on.
+    AlarmFanBesideTimer,
+    // The second throttle open at the loss.
+    Thr2Open,
 };
 
 struct Case {
@@ -74,25 +87,47 @@ struct Case {
     Stage stage;
     // Options, "Keep Gauges visible": the set-up panel stays open throughout.
     bool gaugesKept = false;
+    // The profile's "Stop engine?" and its end throttle.
+    bool stopEngine = true;
+    int endThrottle = 0;
 };
 
 std::string caseName(const Case &c)
 {
-    static const char *const faults[] = {"Cut",   "Restart",       "Noise",
-                                         "Close", "ParamsChanged", "ProfileStop"};
-    static const char *const stages[] = {
-        "Idle",       "Armed",   "Inertial",          "StepTest",     "Ramp",
-        "Sequencer",  "Profile", "ArmedUnderProfile", "OpenThrottle", "RelayTimer",
-        "StartRelay", "Alarms",  "FieldFocused"};
-    return std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)] +
-           (c.gaugesKept ? "_GaugesKept" : "");
+    static const char *const faults[] = {"Cut",           "Restart",     "Noise",      "Close",
+                                         "ParamsChanged", "ProfileStop", "ProfileTail"};
+    static const char *const stages[] = {"Idle",
+                                         "Armed",
+                                         "Inertial",
+                                         "StepTest",
+                                         "Ramp",
+                                         "Sequencer",
+                                         "Profile",
+                                         "ArmedUnderProfile",
+                                         "OpenThrottle",
+                                         "RelayTimer",
+                                         "StartRelay",
+                                         "Alarms",
+                                         "FieldFocused",
+                                         "ThrottleClosedInLoss",
+                                         "RelayOffInLoss",
+                                         "StartReleasedInLoss",
+                                         "RelayClickedInLoss",
+                                         "AlarmFanBesideTimer",
+                                         "Thr2Open"};
+    std::string name = std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)] +
+                       (c.gaugesKept ? "_GaugesKept" : "");
+    if (c.fault == Fault::ProfileTail)
+        name += (c.stopEngine ? "_StopEngine" : "_EngineOn") + std::string("_EndThrottle") +
+                std::to_string(c.endThrottle);
+    return name;
 }
 
 // A stage of what the operator or an alarm switched, with no run.
 bool switched(Stage stage)
 {
     return stage == Stage::OpenThrottle || stage == Stage::RelayTimer ||
-           stage == Stage::StartRelay || stage == Stage::Alarms;
+           stage == Stage::StartRelay || stage == Stage::Alarms || stage >= Stage::ThrottleClosedInLoss;
 }
 
 // A test records at the stage.
@@ -119,8 +154,11 @@ protected:
     void SetUp() override
     {
         storeStepTest(2000, 4000);
-        if (GetParam().stage == Stage::RelayTimer)
+        const Stage stage = GetParam().stage;
+        if (stage == Stage::RelayTimer || stage == Stage::RelayClickedInLoss)
             store("relays", "timer_3", "15"); // Fan1 switches off after 15 s
+        if (stage == Stage::AlarmFanBesideTimer)
+            store("relays", "timer_3", "8"); // while the link is lost
         begin({});                            // the simulator's own model, as a new user gets it
         playDriver();
         w().resize(1000, 700);
@@ -168,6 +206,8 @@ protected:
             kv::automation::frmSequencer *win = program.sequencer->window();
             ASSERT_NE(win, nullptr);
             win->tabs->setCurrentIndex(0);
+            win->chkStop->setChecked(GetParam().stopEngine);
+            win->txtThrottle_off->setText(QString::number(GetParam().endThrottle));
             win->tbRun->trigger();
             ASSERT_TRUE(program.sequencer->seq_running());
             if (stage == Stage::ArmedUnderProfile) {
@@ -280,6 +320,7 @@ protected:
     }
 
     void switchOn(Stage stage);
+    void actDuringLoss(Stage stage);
     void actAfterReturn(Stage stage);
     std::vector<std::pair<int, int>> writesExpectedAfterReturn(Stage stage) const;
     void loseTheLink();
@@ -287,6 +328,7 @@ protected:
     void closeTheProgram();
     void armUnderAProfile();
     void stopTheProfile();
+    void armInTheTail();
     void recordsItsType();
     void keepsItsParameters();
 
@@ -306,34 +348,90 @@ protected:
 // the ignition on.
 void Interruption::switchOn(Stage stage)
 {
-    if (GetParam().gaugesKept)
+    if (GetParam().gaugesKept) {
         ASSERT_NO_FATAL_FAILURE(arm());
+    }
     kv::devicelink::Relays &relays = program.relays;
     switch (stage) {
     case Stage::OpenThrottle:
+    case Stage::ThrottleClosedInLoss:
         QApplication::setActiveWindow(&w());
         QTest::keyClick(&w(), Qt::Key_F9);
         break;
     case Stage::RelayTimer:
+    case Stage::RelayOffInLoss:
+    case Stage::RelayClickedInLoss:
+    case Stage::AlarmFanBesideTimer:
         w().fraRelay->chkRelay[3]->click();
         break;
     case Stage::StartRelay:
+    case Stage::StartReleasedInLoss:
         relays.StartPressed();
         break;
     case Stage::Alarms:
         w().fraRelay->chkRelay[7]->click();
         break;
+    case Stage::Thr2Open: {
+        const auto by = program.link.sentByOperator();
+        program.link.SendParamValue(kv::chart::CTRL_THR2, 50);
+        break;
+    }
     default:
         break;
     }
     pass(500);
+    const bool throttleOpen = stage == Stage::OpenThrottle || stage == Stage::ThrottleClosedInLoss;
+    const bool fan1 = stage == Stage::RelayTimer || stage == Stage::RelayOffInLoss ||
+                      stage == Stage::RelayClickedInLoss || stage == Stage::AlarmFanBesideTimer;
+    const bool start = stage == Stage::StartRelay || stage == Stage::StartReleasedInLoss;
     const int throttle = sim->sim().params().value(key::kThrottle);
     const int mask = sim->sim().params().value(kv::chart::CTRL_RELAYS);
-    ASSERT_EQ(throttle, stage == Stage::OpenThrottle ? 100 : 0);
-    ASSERT_EQ(mask, stage == Stage::RelayTimer   ? 8
-                    : stage == Stage::StartRelay ? 64
-                    : stage == Stage::Alarms     ? 128
-                                                 : 0);
+    ASSERT_EQ(throttle, throttleOpen ? 100 : 0);
+    ASSERT_EQ(mask, fan1 ? 8 : start ? 64 : stage == Stage::Alarms ? 128 : 0);
+    ASSERT_EQ(sim->sim().params().raw(kv::chart::CTRL_THR2) != 0, stage == Stage::Thr2Open);
+}
+
+// While the link is lost: the operator closes what was switched (F9, Fan1
+// clicked off, the Start relay let go), or clicks Fan2 on, which is
+// refused and shows nowhere; an alarm switches Fan2 on before Fan1's timer
+// runs out.
+void Interruption::actDuringLoss(Stage stage)
+{
+    kv::devicelink::Relays &relays = program.relays;
+    kv::mainwindow::RelayPanel &panel = *w().fraRelay;
+    switch (stage) {
+    case Stage::ThrottleClosedInLoss:
+        QApplication::setActiveWindow(&w());
+        QTest::keyClick(&w(), Qt::Key_F9);
+        EXPECT_EQ(program.link.ReadParam(kv::chart::CTRL_THR1), 0) << "the throttle shown closed";
+        break;
+    case Stage::RelayOffInLoss:
+        panel.chkRelay[3]->click();
+        EXPECT_EQ(relays.relay_bits, 0);
+        EXPECT_FALSE(panel.chkRelay[3]->isChecked());
+        break;
+    case Stage::StartReleasedInLoss:
+        ASSERT_TRUE(panel.StartReleased);
+        panel.StartReleased();
+        EXPECT_EQ(relays.relay_bits, 0);
+        break;
+    case Stage::RelayClickedInLoss:
+        panel.chkRelay[2]->click();
+        EXPECT_FALSE(panel.chkRelay[2]->isChecked()) << "a refused relay never shows on";
+        EXPECT_TRUE(panel.chkRelay[3]->isChecked());
+        EXPECT_EQ(relays.relay_bits, 8);
+        EXPECT_TRUE(w().estado->text(QStringLiteral("comment"))
+                        .startsWith("The link to the controller is lost"))
+            << w().estado->text(QStringLiteral("comment")).toStdString();
+        break;
+    case Stage::AlarmFanBesideTimer:
+        ASSERT_GT(relays.relay_off_at[3], 0) << "Fan1's timer still runs";
+        program.gauges->env.alarms.AlarmAction(6, 1); // Fan2 on
+        EXPECT_EQ(relays.relay_bits, 12);
+        break;
+    default:
+        break;
+    }
 }
 
 // Once the link is back and nobody has acted: an alarm switches the
@@ -355,10 +453,18 @@ std::vector<std::pair<int, int>> Interruption::writesExpectedAfterReturn(Stage s
     using namespace kv::chart;
     switch (stage) {
     case Stage::OpenThrottle:
+    case Stage::ThrottleClosedInLoss:
         return {{CTRL_THR1, 0}};
     case Stage::RelayTimer:
     case Stage::StartRelay:
+    case Stage::RelayOffInLoss:
+    case Stage::StartReleasedInLoss:
+    case Stage::RelayClickedInLoss:
         return {{CTRL_RELAYS, 0}};
+    case Stage::AlarmFanBesideTimer:
+        return {{CTRL_RELAYS, 4}};
+    case Stage::Thr2Open:
+        return {{CTRL_THR2, 0}};
     case Stage::Alarms:
         return {{CTRL_RELAYS, 0}, {CTRL_RELAYS, 8}, {CTRL_THR1, 0}};
     default:
@@ -384,12 +490,17 @@ void Interruption::loseTheLink()
     sim->sim().setLinkLost(true);
     // The program finds the silence within a few run timer ticks.
     ASSERT_TRUE(step(4000, [&] { return s.link.connected == 0; })) << "the loss is seen";
+    ASSERT_NO_FATAL_FAILURE(actDuringLoss(c.stage));
     EXPECT_FALSE(s.run.test_running) << "the loss ends the recording";
     EXPECT_FALSE(program.sequencer->seq_running()) << "and the sequence";
     EXPECT_FALSE(program.automation->stepTest && program.automation->stepTest->status().running);
     const QPointer<kv::automation::frmSequencerStatus> status = program.sequencer->statusWindow();
     EXPECT_TRUE(!status || !status->isVisible()) << "the step window closes with the test";
     pass(6000);
+    if (c.stage == Stage::AlarmFanBesideTimer) {
+        ASSERT_EQ(program.relays.relay_off_at[3], 0) << "Fan1's timer ran out while lost";
+        EXPECT_EQ(program.relays.relay_bits, 4);
+    }
     if (c.fault == Fault::ParamsChanged)
         sim->sim().params().setRaw(kv::chart::CTRL_KP, 552); // KP 2 becomes 2.15625
     if (c.fault == Fault::Restart)
@@ -433,7 +544,15 @@ void Interruption::loseTheLink()
         EXPECT_EQ(writes, writesExpectedAfterReturn(c.stage));
         const auto &params = sim->sim().params();
         EXPECT_EQ(params.value(key::kThrottle), 0) << "no throttle left open";
-        EXPECT_EQ(params.value(kv::chart::CTRL_RELAYS), c.stage == Stage::Alarms ? 8 : 0);
+        EXPECT_EQ(params.raw(kv::chart::CTRL_THR2), 0) << "nor the second";
+        EXPECT_EQ(params.value(kv::chart::CTRL_RELAYS), c.stage == Stage::Alarms ? 8
+                                                        : c.stage == Stage::AlarmFanBesideTimer
+                                                            ? 4
+                                                            : 0);
+        EXPECT_TRUE(program.link.gate.held()) << "nobody acted since the return";
+        if (c.fault == Fault::Restart) {
+            EXPECT_EQ(sim->sim().params().value(key::kMode), 0) << "the new controller brakes nothing";
+        }
         EXPECT_EQ(linkLostMessages(), 0) << told.join('\n').toStdString();
         return;
     }
@@ -519,6 +638,84 @@ void Interruption::stopTheProfile()
     win->tbStop->trigger();
     EXPECT_FALSE(program.sequencer->seq_running());
     EXPECT_TRUE(program.link.state.windows.gauges_open) << "still armed";
+}
+
+// The operator stops the profile and, within its idle phase, presses Start:
+// idle, it arms nothing; armed under the profile, it starts nothing. Either
+// way the status bar says when the sequence has finished. The controller
+// gets the idle phase's set points at once and the end phase's after the
+// idle time, and nothing else; ten seconds on it holds them. Once the
+// sequence has finished, Start arms or starts.
+void Interruption::armInTheTail()
+{
+    const Case c = GetParam();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const bool armed = s.windows.gauges_open;
+    ASSERT_EQ(armed, c.stage == Stage::ArmedUnderProfile);
+    kv::automation::frmSequencer *win = program.sequencer->window();
+    ASSERT_NE(win, nullptr);
+    const std::size_t from = sim->sim().commands().size();
+    win->tbStop->trigger();
+    ASSERT_FALSE(program.sequencer->seq_running());
+    runSeq(500);
+    ASSERT_TRUE(program.sequencer->timerEnabled()) << "within the idle phase";
+    told.clear();
+    press();
+    const QString comment = w().estado->text(QStringLiteral("comment"));
+    EXPECT_TRUE(comment.startsWith(armed ? "The stopped sequence is still running its end: the "
+                                           "test can start once it has finished, in "
+                                         : "The stopped sequence is still running its end: the "
+                                           "run can be armed once it has finished, in "))
+        << comment.toStdString();
+    EXPECT_EQ(s.windows.gauges_open, armed) << "nothing armed";
+    EXPECT_FALSE(s.run.test_running) << "nothing started";
+    ASSERT_TRUE(runSeq(10000, [this] { return !program.sequencer->timerEnabled(); }))
+        << "the end phase";
+    EXPECT_EQ(told, QStringList{comment}) << "told once";
+    runSeq(10000);
+    EXPECT_FALSE(s.run.test_running);
+    // Every parameter write since the stop: the idle phase's, then the end
+    // phase's (its throttle, and the relays off with "Stop engine?").
+    const kv::automation::SeqProfile &profile = program.sequencer->profile;
+    std::vector<std::pair<int, double>> expected;
+    for (const int phase : {4, 5})
+        for (const auto &[key, value] : kv::automation::SeqPhaseParams(profile, phase))
+            expected.emplace_back(key, value);
+    std::vector<std::pair<int, double>> writes;
+    for (const Command &x : since(from)) {
+        if (x.kind == Command::Kind::ParamWrite)
+            writes.emplace_back(x.bytes[0], valueOf(x));
+        else
+            EXPECT_TRUE(isLetter(x, 'R') || isLetter(x, 'S')) << "letter " << int(x.bytes[0]);
+    }
+    // The run armed under the profile gets its type's set points once the
+    // sequence has finished: after its end phase, never within it.
+    ASSERT_GE(writes.size(), expected.size());
+    EXPECT_EQ(std::vector(writes.begin(), writes.begin() + std::ptrdiff_t(expected.size())),
+              expected);
+    for (std::size_t i = expected.size(); i < writes.size(); ++i) {
+        EXPECT_TRUE(armed && writes[i].first != kv::chart::CTRL_THR1 &&
+                    writes[i].first != kv::chart::CTRL_RELAYS)
+            << "after the end phase: key " << writes[i].first << " = " << writes[i].second;
+    }
+    const auto &params = sim->sim().params();
+    EXPECT_EQ(params.value(key::kThrottle), c.endThrottle);
+    EXPECT_EQ(params.value(kv::chart::CTRL_RELAYS), 0);
+    EXPECT_EQ(params.value(key::kMode), 1) << "a speed held";
+    if (armed) {
+        kv::setup::frmTestData *panel = program.testDataPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(params.value(key::kPidRef), panel->txtSteady->text().toInt()) << "the run's";
+    } else {
+        EXPECT_EQ(params.value(key::kPidRef), profile.seqEnd) << "the idle phase's";
+    }
+    // Finished: Start arms, or starts the run armed under the profile.
+    press();
+    if (armed) {
+        EXPECT_TRUE(run(3000, [&] { return s.run.test_running; })) << "started";
+    } else {
+        EXPECT_TRUE(s.windows.gauges_open) << "armed";
+    }
 }
 
 // The profile over (its last phase done), the operator starts the run armed
@@ -768,6 +965,9 @@ TEST_P(Interruption, HoldsTheRun)
         ASSERT_NO_FATAL_FAILURE(stopTheProfile());
         recordsItsType();
         break;
+    case Fault::ProfileTail:
+        armInTheTail();
+        break;
     case Fault::Noise:
         addNoise();
         break;
@@ -806,6 +1006,22 @@ INSTANTIATE_TEST_SUITE_P(
                 for (const bool kept : {false, true})
                     cases.push_back({f, st, kept});
         cases.push_back({Fault::Close, Stage::FieldFocused});
+        // Closed while the link is lost, with the controller cut or
+        // restarted; a relay clicked on while lost; an alarm's fan beside a
+        // timer; the second throttle open at the loss.
+        for (const Fault f : {Fault::Cut, Fault::Restart})
+            for (const Stage st : {Stage::ThrottleClosedInLoss, Stage::RelayOffInLoss,
+                                   Stage::StartReleasedInLoss})
+                for (const bool kept : {false, true})
+                    cases.push_back({f, st, kept});
+        for (const Stage st :
+             {Stage::RelayClickedInLoss, Stage::AlarmFanBesideTimer, Stage::Thr2Open})
+            cases.push_back({Fault::Cut, st});
+        // A run armed or started in a stopped profile's idle phase.
+        for (const Stage st : {Stage::Profile, Stage::ArmedUnderProfile})
+            for (const bool stopEngine : {true, false})
+                cases.push_back({Fault::ProfileTail, st, false, stopEngine, 0});
+        cases.push_back({Fault::ProfileTail, Stage::ArmedUnderProfile, false, true, 20});
         return cases;
     }()),
     [](const auto &info) { return caseName(info.param); });

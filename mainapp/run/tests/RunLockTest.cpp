@@ -9,13 +9,18 @@
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/auxsources/tests/ObdProgramTest.h"
 #include "mainapp/controllerwin/TableTransfer.h"
+#include "mainapp/controllerwin/frmPIDConfiguration.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
+#include "mainapp/devicelink/Relays.h"
+#include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/gauges/Alarms.h"
+#include "mainapp/mainwindow/RelayPanel.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/run/frmMessage.h"
 #include "mainapp/setup/frmTestData.h"
 
 #include "RecordedTest.h"
+#include "ShownWindow.h"
 #include "WaitUntil.h"
 #include "WindowShot.h"
 
@@ -30,6 +35,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -422,9 +428,21 @@ TEST_F(RunLock, ABrakeMapSentWhileArmedCarriesNothingElse)
 }
 
 // What closes the bench during a table transfer: F9's closed throttle, the
-// stop's "S" as the operator disarms, an alarm's closed throttle; and the
-// operator's run of a sequence.
-enum class Closer { F9, Stop, Alarm, SequenceStart };
+// disarm's closed throttle, an alarm's closed throttle, F9 with a start
+// held by the transfer; and what waits for its end: the operator's run of a
+// sequence, a relay's own off-timer, a disarm with the throttle closed, the
+// PID windows' firmware-version request.
+enum class Closer {
+    F9,
+    Stop,
+    Alarm,
+    SequenceStart,
+    F9HeldStart,
+    RelayTimer,
+    Disarm,
+    PidConfigVersion,
+    PidMonitorVersion
+};
 struct TransferCase {
     Closer closer;
     bool brakeMap;
@@ -432,7 +450,9 @@ struct TransferCase {
 
 std::string transferCaseName(const TransferCase &c)
 {
-    static const char *const closers[] = {"F9", "Stop", "Alarm", "SequenceStart"};
+    static const char *const closers[] = {"F9",         "Stop",   "Alarm",
+                                          "SequenceStart", "F9HeldStart", "RelayTimer",
+                                          "Disarm",        "PidConfigVersion", "PidMonitorVersion"};
     return std::string(closers[int(c.closer)]) + (c.brakeMap ? "_BrakeMap" : "_RoadTable");
 }
 
@@ -440,39 +460,84 @@ class ClosingDuringATransfer : public RunLock, public ::testing::WithParamInterf
 {
 };
 
+// What waits for the transfer's end.
+bool waits(Closer closer)
+{
+    return closer == Closer::SequenceStart || closer == Closer::RelayTimer ||
+           closer == Closer::Disarm || closer == Closer::PidConfigVersion ||
+           closer == Closer::PidMonitorVersion;
+}
+
 // A closing command ends the transfer at once (protected mode off, the
-// operator told the table was not sent whole) and then goes out; the
-// transfer's frames stop. A sequence does not start while the transfer runs,
-// and the transfer goes on to its end. Every command the controller gets
-// from that moment is checked, and the bench 10 s later.
+// operator told the table was not sent whole, and, once values went, that
+// the controller holds a mix and Send must be redone) and then goes out;
+// the transfer's frames stop, and a start it held is dropped, as the
+// operator is told. What waits (a sequence's start is refused; a relay's
+// off-timer, a disarm's "S", a window's "S") leaves the transfer to its end
+// and then goes out. Every command the controller gets from that moment is
+// checked, and the bench 10 s later.
 TEST_P(ClosingDuringATransfer, EndsItOrWaits)
 {
     const TransferCase c = GetParam();
     kv::devicelink::DeviceLinkState &s = program.link.state;
     const int tableKey = c.brakeMap ? kv::chart::CTRL_BRAKE_TABLE : kv::chart::CTRL_ROAD_TABLE;
-    if (c.closer == Closer::SequenceStart) {
+    const bool opened = c.closer == Closer::F9 || c.closer == Closer::Stop ||
+                        c.closer == Closer::Alarm || c.closer == Closer::F9HeldStart;
+    if (!opened) {
         ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
-    } else {
+    }
+    if (c.closer == Closer::Disarm)
+        arm();
+    if (opened) {
         arm();
         QApplication::setActiveWindow(&w());
         QTest::keyClick(&w(), Qt::Key_F9); // the throttle wide open
         run(500);
         ASSERT_EQ(sim->sim().params().value(key::kThrottle), 100);
     }
+    if (c.closer == Closer::RelayTimer) {
+        w().fraRelay->chkRelay[3]->click(); // Fan1, on its timer
+        run(500);
+        ASSERT_EQ(sim->sim().params().value(kv::chart::CTRL_RELAYS), 8);
+    }
+    QPointer<QWidget> window;
+    if (c.closer == Closer::PidConfigVersion) {
+        QKeyEvent ctrlF2(QEvent::KeyPress, Qt::Key_F2, Qt::ControlModifier);
+        QApplication::sendEvent(&w(), &ctrlF2);
+        window = kv::test::ShownWindow<kv::controllerwin::frmPIDConfiguration>();
+        ASSERT_NE(window, nullptr);
+        run(1500);
+    }
+    if (c.closer == Closer::PidMonitorVersion) {
+        w().menus.mnPIDmonitor->trigger();
+        window = kv::test::ShownWindow<kv::devicelink::frmPIDMonitor>();
+        ASSERT_NE(window, nullptr);
+        run(1500);
+    }
     ASSERT_NO_FATAL_FAILURE(openRoadWindow());
     kv::controllerwin::frmRoadSimul *road = roadWindow();
     QTest::mouseClick(c.brakeMap ? road->cmdSendBrake : road->cmdSendRoad, Qt::LeftButton);
     ASSERT_TRUE(road->transfer->running());
-    run(2 * kTickMs);
+    // Values went to the brake map before F9 with a held start.
+    run(c.closer == Closer::F9HeldStart && c.brakeMap ? 1000 : 2 * kTickMs);
     ASSERT_TRUE(road->transfer->running());
+    const int testsBefore = app().chart->testcount();
+    if (c.closer == Closer::F9HeldStart) {
+        w().menus.mnRun->trigger();
+        ASSERT_FALSE(s.run.test_running);
+        ASSERT_EQ(asked.filter("the test starts once it has ended").size(), 1)
+            << asked.join('\n').toStdString();
+    }
     const std::size_t from = sim->sim().commands().size();
     asked.clear();
     switch (c.closer) {
     case Closer::F9:
+    case Closer::F9HeldStart:
         QApplication::setActiveWindow(&w());
         QTest::keyClick(&w(), Qt::Key_F9);
         break;
     case Closer::Stop:
+    case Closer::Disarm:
         program.gauges->CloseGaugesWindow();
         break;
     case Closer::Alarm:
@@ -486,9 +551,22 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
         win->tbRun->trigger();
         break;
     }
+    case Closer::RelayTimer:
+        program.relays.relay_off_at[3] = clock.nowMs(); // its time is up
+        program.relays.RelayTimers();
+        EXPECT_TRUE(w().fraRelay->chkRelay[3]->isChecked()) << "Fan1 on until it goes off";
+        break;
+    case Closer::PidConfigVersion:
+        QTest::mouseClick(
+            kv::test::ShownWindow<kv::controllerwin::frmPIDConfiguration>()->cmdVersion,
+            Qt::LeftButton);
+        break;
+    case Closer::PidMonitorVersion:
+        kv::test::ShownWindow<kv::devicelink::frmPIDMonitor>()->lblFW_ver_Click();
+        break;
     }
     const std::vector<std::pair<int, int>> secureOff = {{kv::chart::CTRL_SECURE_MODE, 0x5A}};
-    if (c.closer == Closer::SequenceStart) {
+    if (waits(c.closer)) {
         EXPECT_FALSE(program.sequencer->seq_running());
         EXPECT_TRUE(road->transfer->running()) << "the transfer goes on";
         ASSERT_TRUE(run(60000, [&] { return !road->transfer->running(); }));
@@ -500,17 +578,21 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
         EXPECT_EQ(road->lblstate->text(), "Stopped");
     }
     run(10000);
-    // Every command from the transfer's end on (a value acknowledged while
-    // the key was delivered may go before it): protected mode off, then the
+    // Every command from the transfer's end on (values on their way as the
+    // key was delivered may go before it): protected mode off, then the
     // closing command; after it, only protected mode off again as the
     // overlay goes.
     const auto &all = sim->sim().commands();
     std::size_t endAt = from;
-    while (c.closer != Closer::SequenceStart && endAt < all.size() &&
+    while (!waits(c.closer) && endAt < all.size() &&
            !(all[endAt].command.kind == Command::Kind::ParamWrite &&
              all[endAt].command.bytes[0] == kv::chart::CTRL_SECURE_MODE))
         ++endAt;
-    EXPECT_LE(endAt - from, 1u);
+    for (std::size_t i = from; i < endAt; ++i) {
+        EXPECT_TRUE(all[i].command.kind == Command::Kind::ParamWrite &&
+                    all[i].command.bytes[0] == tableKey)
+            << "before the transfer's end: " << int(all[i].command.bytes[0]);
+    }
     std::vector<std::pair<int, int>> writes;
     std::string letters;
     for (std::size_t i = endAt; i < all.size(); ++i) {
@@ -521,15 +603,36 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
         else if (x.kind == Command::Kind::ParamWrite && x.bytes[0] != tableKey)
             writes.push_back({x.bytes[0], x.bytes[1] + 256 * x.bytes[2]});
     }
-    if (c.closer == Closer::SequenceStart) {
-        // The transfer's own frames, its read-back request and its end.
-        EXPECT_EQ(letters, c.brakeMap ? "L" : "K");
-        EXPECT_TRUE(std::all_of(writes.begin(), writes.end(), [](const auto &w) {
-            return w.first == kv::chart::CTRL_SECURE_MODE;
-        })) << "no phase of a sequence";
+    const std::string readBack = c.brakeMap ? "L" : "K";
+    if (waits(c.closer)) {
+        // The transfer's own frames, its read-back request and its end;
+        // what waited goes out after them.
+        const std::string waited = c.closer == Closer::Disarm ? "S"
+                                   : c.closer == Closer::PidConfigVersion ||
+                                           c.closer == Closer::PidMonitorVersion
+                                       ? "SV"
+                                       : "";
+        EXPECT_EQ(letters, readBack + waited);
+        std::vector<std::pair<int, int>> others;
+        for (const auto &w : writes)
+            if (w.first != kv::chart::CTRL_SECURE_MODE)
+                others.push_back(w);
+        EXPECT_EQ(others, (c.closer == Closer::RelayTimer
+                               ? std::vector<std::pair<int, int>>{{kv::chart::CTRL_RELAYS, 0}}
+                               : std::vector<std::pair<int, int>>{}))
+            << "no phase of a sequence";
         EXPECT_EQ(sim->sim().params().value(key::kMode), 0);
-        ASSERT_EQ(asked.filter("the sequence cannot start").size(), 1)
-            << asked.join('\n').toStdString();
+        if (c.closer == Closer::SequenceStart) {
+            ASSERT_EQ(asked.filter("the sequence cannot start").size(), 1)
+                << asked.join('\n').toStdString();
+        }
+        EXPECT_EQ(sim->sim().params().value(kv::chart::CTRL_RELAYS), 0);
+        if (c.closer == Closer::Disarm) {
+            EXPECT_FALSE(sim->sim().streaming());
+        }
+        EXPECT_TRUE(asked.filter("not sent whole").isEmpty()) << asked.join('\n').toStdString();
+        if (window)
+            window->close();
         road->close();
         return;
     }
@@ -551,6 +654,23 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
     const QStringList told = asked.filter(c.brakeMap ? "The brake map was not sent whole"
                                                      : "The road table was not sent whole");
     EXPECT_EQ(told.size(), 1) << asked.join('\n').toStdString();
+    if (c.closer == Closer::F9HeldStart) {
+        // The start it held is dropped, and the operator told so; nothing
+        // records.
+        EXPECT_FALSE(s.run.test_running);
+        EXPECT_EQ(asked.filter("A command that stops the bench ended the table transfer: the "
+                               "test that waited for it does not start.")
+                      .size(),
+                  1)
+            << asked.join('\n').toStdString();
+        EXPECT_EQ(app().chart->testcount(), testsBefore) << "no test added";
+        if (c.brakeMap && told.size() == 1) {
+            EXPECT_TRUE(told[0].contains(QRegularExpression(
+                "ended its transfer after [1-9][0-9]* of 768 values\\. The controller now holds a "
+                "mix of the new brake map and the one it held before: Send it again\\.")))
+                << told[0].toStdString();
+        }
+    }
     // The bench 10 s on: out of protected mode, the throttle closed or the
     // stream stopped.
     EXPECT_EQ(sim->sim().params().value(key::kSecureMode), 0x5A);
@@ -565,7 +685,10 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
 INSTANTIATE_TEST_SUITE_P(
     Bench, ClosingDuringATransfer, ::testing::ValuesIn([] {
         std::vector<TransferCase> cases;
-        for (const Closer closer : {Closer::F9, Closer::Stop, Closer::Alarm, Closer::SequenceStart})
+        for (const Closer closer :
+             {Closer::F9, Closer::Stop, Closer::Alarm, Closer::SequenceStart, Closer::F9HeldStart,
+              Closer::RelayTimer, Closer::Disarm, Closer::PidConfigVersion,
+              Closer::PidMonitorVersion})
             for (const bool brakeMap : {true, false})
                 cases.push_back({closer, brakeMap});
         return cases;
