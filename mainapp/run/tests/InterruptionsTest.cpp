@@ -423,6 +423,7 @@ void Interruption::actDuringLoss(Stage stage)
         EXPECT_TRUE(w().estado->text(QStringLiteral("comment"))
                         .startsWith("The link to the controller is lost"))
             << w().estado->text(QStringLiteral("comment")).toStdString();
+        kv::test::SaveShot(w(), "relay-refused-while-lost");
         break;
     case Stage::AlarmFanBesideTimer:
         ASSERT_GT(relays.relay_off_at[3], 0) << "Fan1's timer still runs";
@@ -669,6 +670,7 @@ void Interruption::armInTheTail()
         << comment.toStdString();
     EXPECT_EQ(s.windows.gauges_open, armed) << "nothing armed";
     EXPECT_FALSE(s.run.test_running) << "nothing started";
+    kv::test::SaveShot(w(), QString::fromStdString("start-in-a-profiles-end-" + caseName(c)));
     ASSERT_TRUE(runSeq(10000, [this] { return !program.sequencer->timerEnabled(); }))
         << "the end phase";
     EXPECT_EQ(told, QStringList{comment}) << "told once";
