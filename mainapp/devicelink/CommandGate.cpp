@@ -20,12 +20,13 @@ enum class Bench { Closing, Transfer, Lost, Held, Sequence, Free };
 enum Act : unsigned {
     Halt = 1u << 0,         // the letter "S": the stream stops
     Letter = 1u << 1,       // any other letter
-    ThrottleDown = 1u << 2, // a throttle towards 0
-    RelaysOff = 1u << 3,    // relays off, none on
-    Drive = 1u << 4,        // mode, set points, a throttle up, relays on
-    Param = 1u << 5,        // any other parameter
-    Keys = ThrottleDown | RelaysOff | Drive | Param,
-    Closing = Halt | ThrottleDown | RelaysOff,
+    ThrottleOff = 1u << 2,  // a throttle to 0
+    ThrottleDown = 1u << 3, // a throttle lowered, still open
+    RelaysOff = 1u << 4,    // relays off, none on
+    Drive = 1u << 5,        // mode, set points, a throttle up, relays on
+    Param = 1u << 6,        // any other parameter
+    Keys = ThrottleOff | ThrottleDown | RelaysOff | Drive | Param,
+    Closing = Halt | ThrottleOff | ThrottleDown | RelaysOff,
     AnyAct = Halt | Letter | Keys,
 };
 
@@ -61,7 +62,7 @@ constexpr Rule kRules[] = {
     {Bench::Closing, AnySender, AnyAct, V::Drop},
     // A table transfer: only what the bench needs at once ends it.
     {Bench::Transfer, from({S::Transfer}), AnyAct, V::Send},
-    {Bench::Transfer, AnySender, ThrottleDown, V::EndTransfer},
+    {Bench::Transfer, AnySender, ThrottleOff, V::EndTransfer},
     {Bench::Transfer, from({S::Alarm}), AnyAct, V::EndTransfer},
     {Bench::Transfer, from({S::Stop}), Halt, V::EndTransfer},
     {Bench::Transfer, from({S::Handshake, S::Panel, S::Ratio}), AnyAct, V::Drop},
@@ -74,7 +75,7 @@ constexpr Rule kRules[] = {
     // stop's "S" go out; what closes and an alarm's action are owed.
     {Bench::Lost, from({S::Handshake, S::Stream}), Halt | Letter, V::Send},
     {Bench::Lost, AnySender, Halt, V::Send},
-    {Bench::Lost, AnySender, ThrottleDown | RelaysOff, V::Owe},
+    {Bench::Lost, AnySender, ThrottleOff | ThrottleDown | RelaysOff, V::Owe},
     {Bench::Lost, from({S::Alarm}), Keys, V::Owe},
     {Bench::Lost, from({S::Operator}), AnyAct, V::Refuse, Why::Lost},
     {Bench::Lost, AnySender, AnyAct, V::Drop},
@@ -136,10 +137,11 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
             return Verdict::Send;
         }
     }
-    const Act act = !key                                   ? (letters.startsWith(u'S') ? Halt : Letter)
-                    : !bench_.Closes(*key, value)          ? (DrivesTheBench(*key) ? Drive : Param)
-                    : bench_.IsThrottle(*key)              ? ThrottleDown
-                                                           : RelaysOff;
+    const Act act = !key                          ? (letters.startsWith(u'S') ? Halt : Letter)
+                    : !bench_.Closes(*key, value) ? (DrivesTheBench(*key) ? Drive : Param)
+                    : !bench_.IsThrottle(*key)    ? RelaysOff
+                    : value <= 0                  ? ThrottleOff
+                                                  : ThrottleDown;
     const Bench bench = closed_           ? Bench::Closing
                         : transferRunning ? Bench::Transfer
                         : lost_           ? Bench::Lost

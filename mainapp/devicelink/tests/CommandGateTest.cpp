@@ -159,6 +159,15 @@ TEST(CommandGate, WhatTheLostLinkOwesIsEachOutputsClosingDifference)
     }
     EXPECT_TRUE(gate.held());
 
+    // During a transfer a throttle lowered but still open is refused; only
+    // the throttle shut ends the transfer.
+    {
+        const CommandGate::SentBy by(gate, Sender::Operator);
+        gate.Sent(CTRL_THR1, 100);
+        EXPECT_EQ(gate.judge(CTRL_THR1, 30, {}, true), V::Refuse);
+        EXPECT_EQ(gate.judge(CTRL_THR1, 0, {}, true), V::EndTransfer);
+    }
+
     // A throttle closed before the loss and relays as they were owe nothing.
     CommandGate closed(state);
     closed.Sent(CTRL_THR1, 0);
