@@ -131,8 +131,8 @@ void TableTransfer::interrupted()
     if (!sending)
         text += QLatin1Char('.');
     else if (index_ < 0)
-        text += QStringLiteral(" before its first value. The controller's %1 is as it was.")
-                    .arg(table);
+        text +=
+            QStringLiteral(" before its first value. The controller's %1 is as it was.").arg(table);
     else
         text += QStringLiteral(" after %1 of %2 values. The controller now holds a mix of the new "
                                "%3 and the one it held before: Send it again.")

@@ -142,10 +142,10 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
                     : !bench_.IsThrottle(*key)    ? RelaysOff
                     : value <= 0                  ? ThrottleOff
                                                   : ThrottleDown;
-    const Bench bench = closed_           ? Bench::Closing
-                        : transferRunning ? Bench::Transfer
-                        : lost_           ? Bench::Lost
-                        : held_           ? Bench::Held
+    const Bench bench = closed_                      ? Bench::Closing
+                        : transferRunning            ? Bench::Transfer
+                        : lost_                      ? Bench::Lost
+                        : held_                      ? Bench::Held
                         : state_.windows.seq_running ? Bench::Sequence
                                                      : Bench::Free;
     const unsigned sender = 1u << unsigned(sender_);

@@ -16,7 +16,7 @@ namespace kv::devicelink
 {
 
 CommandGate::Verdict DeviceLink::admit(std::optional<std::int16_t> key, float value,
-                                      const QString &letters, short len)
+                                       const QString &letters, short len)
 {
     const CommandGate::Verdict verdict = gate.judge(key, value, letters, bool(streamOwner));
     switch (verdict) {

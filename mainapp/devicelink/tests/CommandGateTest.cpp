@@ -51,8 +51,7 @@ const Case kCases[] = {
      "", V::Drop},
     {"the handshake's S while lost", Bench::Lost, Sender::Handshake, std::nullopt, 0, "S", V::Send},
     {"the stop's S while lost", Bench::Lost, Sender::Stop, std::nullopt, 0, "S", V::Send},
-    {"an alarm's fan on while lost: owed", Bench::Lost, Sender::Alarm, CTRL_RELAYS, 12, "",
-     V::Owe},
+    {"an alarm's fan on while lost: owed", Bench::Lost, Sender::Alarm, CTRL_RELAYS, 12, "", V::Owe},
     {"the operator's set point while lost", Bench::Lost, Sender::Operator, CTRL_PID_REF, 3000, "",
      V::Refuse},
     {"F9's closed throttle while lost: owed", Bench::Lost, Sender::Operator, CTRL_THR1, 0, "",
@@ -65,8 +64,8 @@ const Case kCases[] = {
      CTRL_RELAYS, 4, "", V::Drop},
     {"the operator's relay off after a return", Bench::Returned, Sender::Operator, CTRL_RELAYS, 0,
      "", V::Send},
-    {"a timer's Fan1 off that switches Fan2 on after a return", Bench::Returned,
-     Sender::Automatic, CTRL_RELAYS, 4, "", V::Drop},
+    {"a timer's Fan1 off that switches Fan2 on after a return", Bench::Returned, Sender::Automatic,
+     CTRL_RELAYS, 4, "", V::Drop},
     {"F9's closed throttle during a transfer", Bench::Transfer, Sender::Operator, CTRL_THR1, 0, "",
      V::EndTransfer},
     {"F9's open throttle during a transfer", Bench::Transfer, Sender::Operator, CTRL_THR1, 100, "",
@@ -149,8 +148,7 @@ TEST(CommandGate, WhatTheLostLinkOwesIsEachOutputsClosingDifference)
         ASSERT_EQ(gate.judge(CTRL_RELAYS, 4, {}, false), V::Owe); // Fan1's timer
         gate.Owed(CTRL_RELAYS, 4);
     }
-    EXPECT_EQ(gate.LinkBack(),
-              (std::vector<W>{{CTRL_THR1, 0}, {CTRL_THR2, 0}, {CTRL_RELAYS, 4}}));
+    EXPECT_EQ(gate.LinkBack(), (std::vector<W>{{CTRL_THR1, 0}, {CTRL_THR2, 0}, {CTRL_RELAYS, 4}}));
     // They go out as the stop's own, and the hold stays.
     {
         const CommandGate::SentBy by(gate, Sender::Stop);

@@ -103,8 +103,7 @@ TEST_F(RelaysTest, ALostLinkTakesRelaysOffAndRefusesThemOn)
     EXPECT_TRUE(relays.SetRelay(3, false));
     EXPECT_EQ(relays.relay_bits, 0);
     EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(link.gate.LinkBack(),
-              (std::vector<BenchState::Write>{{Relays::kCtrlRelays, 0}}));
+    EXPECT_EQ(link.gate.LinkBack(), (std::vector<BenchState::Write>{{Relays::kCtrlRelays, 0}}));
 }
 
 TEST_F(RelaysTest, ControllerMaskOutOfRangeShowsAllOff)

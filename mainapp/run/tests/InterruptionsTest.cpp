@@ -127,7 +127,8 @@ std::string caseName(const Case &c)
 bool switched(Stage stage)
 {
     return stage == Stage::OpenThrottle || stage == Stage::RelayTimer ||
-           stage == Stage::StartRelay || stage == Stage::Alarms || stage >= Stage::ThrottleClosedInLoss;
+           stage == Stage::StartRelay || stage == Stage::Alarms ||
+           stage >= Stage::ThrottleClosedInLoss;
 }
 
 // A test records at the stage.
@@ -158,7 +159,7 @@ protected:
         if (stage == Stage::RelayTimer || stage == Stage::RelayClickedInLoss)
             store("relays", "timer_3", "15"); // Fan1 switches off after 15 s
         if (stage == Stage::AlarmFanBesideTimer)
-            store("relays", "timer_3", "8"); // while the link is lost
+            store("relays", "timer_3", "8");  // while the link is lost
         begin({});                            // the simulator's own model, as a new user gets it
         playDriver();
         w().resize(1000, 700);
@@ -552,7 +553,8 @@ void Interruption::loseTheLink()
                                                             : 0);
         EXPECT_TRUE(program.link.gate.held()) << "nobody acted since the return";
         if (c.fault == Fault::Restart) {
-            EXPECT_EQ(sim->sim().params().value(key::kMode), 0) << "the new controller brakes nothing";
+            EXPECT_EQ(sim->sim().params().value(key::kMode), 0)
+                << "the new controller brakes nothing";
         }
         EXPECT_EQ(linkLostMessages(), 0) << told.join('\n').toStdString();
         return;
@@ -1012,8 +1014,8 @@ INSTANTIATE_TEST_SUITE_P(
         // restarted; a relay clicked on while lost; an alarm's fan beside a
         // timer; the second throttle open at the loss.
         for (const Fault f : {Fault::Cut, Fault::Restart})
-            for (const Stage st : {Stage::ThrottleClosedInLoss, Stage::RelayOffInLoss,
-                                   Stage::StartReleasedInLoss})
+            for (const Stage st :
+                 {Stage::ThrottleClosedInLoss, Stage::RelayOffInLoss, Stage::StartReleasedInLoss})
                 for (const bool kept : {false, true})
                     cases.push_back({f, st, kept});
         for (const Stage st :

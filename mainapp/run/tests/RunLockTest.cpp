@@ -25,9 +25,9 @@
 #include "WindowShot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -450,9 +450,15 @@ struct TransferCase {
 
 std::string transferCaseName(const TransferCase &c)
 {
-    static const char *const closers[] = {"F9",         "Stop",   "Alarm",
-                                          "SequenceStart", "F9HeldStart", "RelayTimer",
-                                          "Disarm",        "PidConfigVersion", "PidMonitorVersion"};
+    static const char *const closers[] = {"F9",
+                                          "Stop",
+                                          "Alarm",
+                                          "SequenceStart",
+                                          "F9HeldStart",
+                                          "RelayTimer",
+                                          "Disarm",
+                                          "PidConfigVersion",
+                                          "PidMonitorVersion"};
     return std::string(closers[int(c.closer)]) + (c.brakeMap ? "_BrakeMap" : "_RoadTable");
 }
 
@@ -607,11 +613,10 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
     if (waits(c.closer)) {
         // The transfer's own frames, its read-back request and its end;
         // what waited goes out after them.
-        const std::string waited = c.closer == Closer::Disarm ? "S"
-                                   : c.closer == Closer::PidConfigVersion ||
-                                           c.closer == Closer::PidMonitorVersion
-                                       ? "SV"
-                                       : "";
+        const std::string waited =
+            c.closer == Closer::Disarm                                                      ? "S"
+            : c.closer == Closer::PidConfigVersion || c.closer == Closer::PidMonitorVersion ? "SV"
+                                                                                            : "";
         EXPECT_EQ(letters, readBack + waited);
         std::vector<std::pair<int, int>> others;
         for (const auto &w : writes)
@@ -658,8 +663,9 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
         // The start it held is dropped, and the operator told so; nothing
         // records.
         EXPECT_FALSE(s.run.test_running);
-        EXPECT_EQ(asked.filter("A command that stops the bench ended the table transfer: the "
-                               "test that waited for it does not start.")
+        EXPECT_EQ(asked
+                      .filter("A command that stops the bench ended the table transfer: the "
+                              "test that waited for it does not start.")
                       .size(),
                   1)
             << asked.join('\n').toStdString();
@@ -685,10 +691,9 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
 INSTANTIATE_TEST_SUITE_P(
     Bench, ClosingDuringATransfer, ::testing::ValuesIn([] {
         std::vector<TransferCase> cases;
-        for (const Closer closer :
-             {Closer::F9, Closer::Stop, Closer::Alarm, Closer::SequenceStart, Closer::F9HeldStart,
-              Closer::RelayTimer, Closer::Disarm, Closer::PidConfigVersion,
-              Closer::PidMonitorVersion})
+        for (const Closer closer : {Closer::F9, Closer::Stop, Closer::Alarm, Closer::SequenceStart,
+                                    Closer::F9HeldStart, Closer::RelayTimer, Closer::Disarm,
+                                    Closer::PidConfigVersion, Closer::PidMonitorVersion})
             for (const bool brakeMap : {true, false})
                 cases.push_back({closer, brakeMap});
         return cases;
