@@ -13,6 +13,7 @@ namespace kv::common
 {
 
 class Dialogs;
+class ModalWatch;
 
 struct HoldNotice {
     std::function<void(const QString &text)> show;
@@ -23,5 +24,8 @@ struct HoldNotice {
 // True while `dialogs` asks; then `notice` shows `why` until nothing asks
 // any more (`context` owns the notice).
 bool BenchHeld(Dialogs &dialogs, QObject *context, const QString &why, const HoldNotice &notice);
+// The same for what `watch` waits on (a window that holds the bench
+// without being modal).
+bool BenchHeld(ModalWatch &watch, QObject *context, const QString &why, const HoldNotice &notice);
 
 } // namespace kv::common

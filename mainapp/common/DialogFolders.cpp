@@ -9,12 +9,15 @@
 namespace kv::common
 {
 
+QString ProgramFolder(const App &app)
+{
+    return app.cfg.test_folder.isEmpty() ? QDir::homePath() : app.cfg.test_folder;
+}
+
 QString DialogFolder(const App &app, const Dialogs &dialogs, const QString &kind)
 {
     const QString last = dialogs.lastFolder(kind);
-    if (!last.isEmpty())
-        return last;
-    return app.cfg.test_folder.isEmpty() ? QDir::homePath() : app.cfg.test_folder;
+    return last.isEmpty() ? ProgramFolder(app) : last;
 }
 
 QString InDialogFolder(const App &app, const Dialogs &dialogs, const QString &kind,

@@ -11,6 +11,9 @@ namespace kv::common
 class App;
 class Dialogs;
 
+// The program's own folder for the operator's files: the test folder, else
+// the home folder.
+QString ProgramFolder(const App &app);
 QString DialogFolder(const App &app, const Dialogs &dialogs, const QString &kind);
 // `name` in the dialog folder of `kind`; a name with a folder of its own
 // keeps it.

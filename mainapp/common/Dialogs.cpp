@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/FileDialogStart.h"
 #include "mainapp/common/ModalWatch.h"
 
 #include <QColorDialog>
@@ -83,10 +84,24 @@ bool runTitled(QDialog &dialog, const QString &title)
     return dialog.exec() == QDialog::Accepted;
 }
 
+// The folders a dialog visited, less the system ones: Qt keeps them (and
+// the last one) for its next dialog, also in the next run.
+QStringList withoutSystemFolders(const QStringList &folders)
+{
+    QStringList kept;
+    for (const QString &folder : folders)
+        if (!IsSystemFolder(folder))
+            kept << folder;
+    return kept;
+}
+
 Reply fileDialog(const Dialogs::Request &r)
 {
-    QFileDialog dialog(r.parent, r.title, r.path, r.filter);
+    const FileDialogStart start = FileDialogStartOf(r.path, r.startFolder);
+    NameOnlyIconProvider icons; // outlives the dialog, which keeps a pointer
+    QFileDialog dialog(r.parent, r.title, start.folder, r.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     switch (r.kind) {
     case Kind::OpenFile:
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -103,6 +118,15 @@ Reply fileDialog(const Dialogs::Request &r)
         dialog.setOption(QFileDialog::ShowDirsOnly);
         break;
     }
+    if (!start.name.isEmpty())
+        dialog.selectFile(start.name);
+    // Before the dialog goes (it stores where it was): a system folder is
+    // not remembered.
+    const auto forget = qScopeGuard([&dialog, &start] {
+        if (IsSystemFolder(dialog.directory().absolutePath()))
+            dialog.setDirectory(start.folder);
+        dialog.setHistory(withoutSystemFolders(dialog.history()));
+    });
     Reply reply;
     reply.accepted = dialog.exec() == QDialog::Accepted;
     if (reply.accepted)
@@ -175,6 +199,8 @@ Reply Dialogs::ask(Request r)
 {
     if (r.title.isEmpty())
         r.title = defaultTitle_;
+    if (startFolder_)
+        r.startFolder = startFolder_();
     ++open_;
     const auto answered = qScopeGuard([this] {
         --open_;

@@ -53,6 +53,9 @@ public:
         QString path;   // file dialogs: start folder or file name; folder: start folder
         QString filter; // file dialogs, ";;" between filters
         QString defaultSuffix; // save: added to a name typed without an extension
+        // File dialogs: where they open when `path` names no folder of its
+        // own that exists (or a system folder).
+        QString startFolder;
         QColor colour;  // initial colour
         QFont font;     // initial font
         QPrinter *printer = nullptr;
@@ -73,6 +76,9 @@ public:
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     // Title of boxes called without one.
     void setDefaultTitle(const QString &title) { defaultTitle_ = title; }
+    // The program's own folder, where a file dialog opens when its caller
+    // names none (empty: the home folder).
+    void setStartFolder(std::function<QString()> folder) { startFolder_ = std::move(folder); }
     // True while the operator is asked anything: a box or dialog of this
     // service, or any other modal window of the program.
     bool asking() const;
@@ -119,6 +125,7 @@ private:
     Reply ask(Request r);
 
     Handler handler_;
+    std::function<QString()> startFolder_;
     QHash<QString, QString> lastFolders_;
     QString defaultTitle_ = QStringLiteral("Korvalint");
     int open_ = 0; // boxes waiting for an answer, one within another

@@ -21,6 +21,8 @@ public:
 
     // A modal window of the program is open.
     static bool modalWindowOpen();
+    // Something still asks.
+    bool asking() const { return asking_(); }
 
     // `done` runs once nothing asks (at the next settle); dropped with
     // `context`, and replaced by a later call of the same context.

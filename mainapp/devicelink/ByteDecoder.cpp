@@ -540,7 +540,9 @@ void ByteDecoder::pressLogic(Arrival a, const RxContext &ctx)
         rx_press_count = 0;
         if (ctx.frmRatio_open)
             sink_.RatioContinue();
-        else if (!ctx.tool_window_open)
+        else if (ctx.tool_window_open)
+            sink_.PressHeldByToolWindow();
+        else
             sink_.ButtonPressed(0);
     }
     if (a.earliestMs > rx_press_window_end)

@@ -152,6 +152,11 @@ void DeviceLink::RatioContinue()
     kv::common::runHook(hooks.RatioContinue);
 }
 
+void DeviceLink::PressHeldByToolWindow()
+{
+    kv::common::runHook(hooks.PressHeldByToolWindow);
+}
+
 void DeviceLink::UpdatePIDMonitor()
 {
     kv::common::runHook(hooks.UpdatePIDMonitor);

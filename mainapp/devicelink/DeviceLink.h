@@ -166,6 +166,7 @@ public:
     void LinkByte(std::uint8_t byte, std::int64_t ms) override;
     void ButtonPressed(std::int16_t v) override;
     void RatioContinue() override;
+    void PressHeldByToolWindow() override;
     void UpdatePIDMonitor() override;
     void NetworkAnswer(std::uint8_t id, std::string_view value) override;
     void NetworkAck(std::uint8_t id) override;

@@ -29,6 +29,9 @@ struct DeviceLinkHooks {
     // The histogram's ratio at a 50th row while rpm_ratio is 0.
     std::function<void(float ratio)> HistoRatio;
     std::function<void()> RatioContinue; // frmRatio.cmdTerminar_Click
+    // A start-button press dropped while the histogram or the comment
+    // editor is open.
+    std::function<void()> PressHeldByToolWindow;
     std::function<void()> ShowRatioTool;
     std::function<void()> RelayTimers;
     std::function<void()> UpdateGauges;
@@ -79,6 +82,7 @@ struct DeviceLinkHooks {
                 KV_HOOK(RecordingStatus),
                 KV_HOOK(HistoRatio),
                 KV_HOOK(RatioContinue),
+                KV_HOOK(PressHeldByToolWindow),
                 KV_HOOK(ShowRatioTool),
                 KV_HOOK(RelayTimers),
                 KV_HOOK(UpdateGauges),

@@ -6,6 +6,7 @@
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/ParamHold.h"
+#include "mainapp/common/Units.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/ConfigKeyTable.h"
@@ -87,8 +88,11 @@ void DeviceLink::BroadcastParam(std::int16_t &key, float &value)
         value = kv::common::HeldParam(key, value, app_.cfg.device_model);
         app_.cfg.roller_teeth = kv::common::toInteger(value);
     }
-    if (key == CTRL_RATIO)
+    if (key == CTRL_RATIO) {
         app_.cfg.rpm_ratio = value;
+        // A torque shown at the engine follows the ratio in force.
+        kv::common::SetChannelFactors(app_);
+    }
     windows.broadcast(key, value);
 }
 

@@ -68,6 +68,8 @@ public:
     virtual void ButtonPressed(std::int16_t) = 0;
     // A start-button press while the ratio tool is open: its "Continue".
     virtual void RatioContinue() {}
+    // A start-button press dropped while another tool window is open.
+    virtual void PressHeldByToolWindow() {}
     // A roller frame while the PID monitor is open.
     virtual void UpdatePIDMonitor() {}
 

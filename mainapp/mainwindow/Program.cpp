@@ -3,6 +3,7 @@
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/automation/Automation.h"
 #include "mainapp/automation/Sequencer.h"
+#include "mainapp/common/DialogFolders.h"
 #include "mainapp/common/TextContrast.h"
 #include "mainapp/common/frmLanguage.h"
 #include "mainapp/gauges/GaugesWindows.h"
@@ -39,6 +40,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
                                                palette.color(group, QPalette::HighlightedText)));
     QApplication::setPalette(palette);
     kv::common::bindMessages(app, dialogs);
+    dialogs.setStartFolder([this] { return kv::common::ProgramFolder(app); });
     app.hooks.ShowLanguageChooser = [this] { kv::common::ChooseLanguage(app); };
     window = std::make_unique<frmMain>(app, dialogs, channels, link);
     bindChannelTable();

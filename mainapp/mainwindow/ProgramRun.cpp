@@ -201,6 +201,7 @@ void Program::bindRun()
     w.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     w.hooks.EndRunForClose = [&r] { r.EndForClose(); };
     link.hooks.ButtonPressed = [&r](std::int16_t) { r.ButtonPressed(0); };
+    link.hooks.PressHeldByToolWindow = [&r] { r.HeldByToolWindow(); };
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     link.hooks.LinkLost = [&r](std::int64_t lastDataMs) { r.LinkLost(lastDataMs); };
     link.hooks.StreamReleased = [&r](bool cut) { r.TransferEnded(cut); };

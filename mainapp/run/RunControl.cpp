@@ -39,7 +39,8 @@ RunControl::RunControl(kv::common::App &app, kv::common::Dialogs &dialogs,
                        kv::automation::Automation &automation, kv::gaugewin::GaugesWindows &gauges,
                        kv::analysis::TestContext &context)
     : app_(app), dialogs_(dialogs), channels_(channels), link_(link), automation_(automation),
-      gauges_(gauges), context_(context), tests_(context.tests)
+      gauges_(gauges), context_(context), tests_(context.tests),
+      toolWindowClosed_([this] { return link_.state.windows.tool_window_open; })
 {
     tmrStop = new QTimer(this);
     tmrStop->setObjectName(QStringLiteral("tmrStop"));
@@ -73,6 +74,15 @@ bool RunControl::heldByQuestion()
                                  QStringLiteral("A question is open: answer it before the start "
                                                 "button can arm or start a run."),
                                  {hooks.StatusComment, hooks.TakeBackComment});
+}
+
+void RunControl::HeldByToolWindow()
+{
+    kv::common::BenchHeld(toolWindowClosed_, this,
+                          QStringLiteral("The histogram or the comment editor is open: the "
+                                         "controller's start button does nothing until it "
+                                         "closes."),
+                          {hooks.StatusComment, hooks.TakeBackComment});
 }
 
 void RunControl::ButtonPressed(float)

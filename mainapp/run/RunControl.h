@@ -7,6 +7,7 @@
 #pragma once
 
 #include "mainapp/common/HookList.h"
+#include "mainapp/common/ModalWatch.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -135,6 +136,10 @@ public:
 
     // The start button (every caller passes 0).
     void ButtonPressed(float pulsacion = 0);
+    // The controller's start button while the histogram or the comment
+    // editor is open does nothing: the status bar says why until the window
+    // closes.
+    void HeldByToolWindow();
     void StartOfTest();
     // Every end of a test goes through here, whatever ends it: the
     // controller gets the end of test, the test keeps its rows up to the
@@ -224,6 +229,8 @@ private:
     bool pressedBefore_ = false;
     std::int64_t last_press_time_ = 0; // monotonic ms
     bool notConnectedShown_ = false;
+    // Waits for the tool window that held a press to close.
+    kv::common::ModalWatch toolWindowClosed_;
     std::int64_t stopStarted_ = 0;
     // While EndOfTest runs: the gauges window it closes does not press.
     bool ending_ = false;

@@ -2,13 +2,24 @@
 #include "ModalAnswer.h"
 
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/common/FileDialogStart.h"
+
+#include "WindowShot.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace kv::common::test
 {
@@ -262,6 +273,173 @@ TEST(RealDialogs, SaveDialogAddsTheExtensionToANameTypedWithoutOne)
                                       "CSV files (*.csv);;All Files (*)"),
               dir.filePath("T2_hp.csv"));
     EXPECT_EQ(offered, "csv");
+}
+
+// The names of the files in `folder` opened while `during` ran.
+QStringList filesOpened(const QString &folder, const std::function<void()> &during)
+{
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    during();
+    QStringList names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            if (e->len > 0 && !(e->mask & IN_ISDIR))
+                names << QString::fromLocal8Bit(e->name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(fd);
+    return names;
+}
+
+QFileSystemModel &modelOf(QFileDialog &dialog)
+{
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    EXPECT_TRUE(model);
+    return *model;
+}
+
+// The type the dialog shows for `path`, once it has looked at the file.
+QString listedType(QFileDialog &dialog, const QString &path)
+{
+    QFileSystemModel &model = modelOf(dialog);
+    QString type;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        type = model.type(model.index(path));
+        return !type.isEmpty();
+    }));
+    return type;
+}
+
+// A dialog lists a folder, and completes a name typed, by the files' names:
+// what a file holds is never read (a file of /proc may block its reader for
+// ever).
+TEST(RealDialogs, AFileDialogNeverReadsTheFilesItLists)
+{
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath("report"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    pdf.close();
+    QFile(dir.filePath("run.kv1")).open(QIODevice::WriteOnly);
+    Dialogs dialogs;
+    QString type;
+    const QStringList opened = filesOpened(dir.path(), [&] {
+        answerNextModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            ASSERT_TRUE(dialog);
+            type = listedType(*dialog, dir.filePath("report"));
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_TRUE(name);
+            QTest::keyClicks(name, dir.filePath("rep"));
+            listedType(*dialog, dir.filePath("run.kv1"));
+            kv::test::SaveShot(*dialog, "file-dialog-listing");
+            dialog->reject();
+        });
+        dialogs.getOpenFileName(nullptr, "Open", dir.path(), "All files (*)");
+    });
+    EXPECT_EQ(opened.join(", ").toStdString(), "") << "files opened";
+    EXPECT_FALSE(type.contains("PDF")) << type.toStdString();
+}
+
+// Qt's file dialogs remember the last folder visited (QtProject.conf) for
+// the next one, also in the next run.
+class SystemFolderDialogTest : public ::testing::Test
+{
+protected:
+    SystemFolderDialogTest()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        dialogs.setStartFolder([this] { return own.path(); });
+    }
+    ~SystemFolderDialogTest() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    QSettings remembered() const
+    {
+        return QSettings(config.filePath("QtProject.conf"), QSettings::NativeFormat);
+    }
+    void remember(const QString &folder)
+    {
+        QSettings settings = remembered();
+        settings.beginGroup("FileDialog");
+        settings.setValue("lastVisited", QUrl::fromLocalFile(folder).toString());
+        settings.setValue("history", QStringList{QUrl::fromLocalFile(folder).toString()});
+        settings.setValue("sidebarWidth", 90);
+        settings.setValue("viewMode", "Detail");
+    }
+    // Where the dialog that `ask` opens shows first.
+    QString openedIn(const std::function<void()> &ask)
+    {
+        QString folder;
+        answerNextModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            folder = dialog ? dialog->directory().absolutePath() : QString();
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+        });
+        ask();
+        return folder;
+    }
+    // A save dialog offering a bare name, as a caller with no folder asks.
+    QString saveDialogFolder()
+    {
+        return openedIn([this] { dialogs.getSaveFileName(nullptr, "Save", "run.kv1", "*.kv1"); });
+    }
+    QTemporaryDir config, own;
+    Dialogs dialogs;
+};
+
+TEST_F(SystemFolderDialogTest, ARememberedSystemFolderNeverSteersADialog)
+{
+    for (const QString system : {"/proc", "/sys", "/dev"}) {
+        SCOPED_TRACE(system.toStdString());
+        remember(system);
+        EXPECT_EQ(saveDialogFolder(), own.path());
+        EXPECT_EQ(openedIn([this] { dialogs.getOpenFileName(nullptr, "Open", {}, {}); }),
+                  own.path());
+        // A caller's own folder that is a system one.
+        EXPECT_EQ(openedIn([&] { dialogs.getOpenFileName(nullptr, "Open", system + "/x", {}); }),
+                  own.path());
+    }
+}
+
+TEST_F(SystemFolderDialogTest, ADialogTypedIntoProcNeitherHangsNorComesBack)
+{
+    remember(own.path());
+    QString listed;
+    answerNextModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(dialog);
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        // Completion lists the folder as it is typed; OK goes there.
+        QTest::keyClicks(name, "/proc");
+        // What typing selected on its way ("/") is no longer chosen.
+        for (auto *view : dialog->findChildren<QAbstractItemView *>())
+            view->clearSelection();
+        QMetaObject::invokeMethod(dialog, "accept");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->directory().absolutePath() == "/proc"; }));
+        // Completion looks at the files whose names begin so.
+        QTest::keyClicks(name, "km");
+        listed = listedType(*dialog, "/proc/kmsg");
+        kv::test::SaveShot(*dialog, "file-dialog-in-proc");
+        dialog->reject();
+    });
+    EXPECT_EQ(dialogs.getOpenFileName(nullptr, "Open", own.path(), "All files (*)"), QString());
+    EXPECT_FALSE(listed.isEmpty());
+
+    QSettings settings = remembered();
+    settings.beginGroup("FileDialog");
+    const QString last = settings.value("lastVisited").toString();
+    EXPECT_FALSE(IsSystemFolder(QUrl(last).toLocalFile())) << last.toStdString();
+    for (const QString &visited : settings.value("history").toStringList())
+        EXPECT_FALSE(IsSystemFolder(QUrl(visited).toLocalFile())) << visited.toStdString();
+    EXPECT_EQ(saveDialogFolder(), own.path());
 }
 
 } // namespace

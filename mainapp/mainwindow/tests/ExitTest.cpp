@@ -3,6 +3,7 @@
 // overwrite says that the test is not saved.
 #include "ProgramFixture.h"
 
+#include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 
@@ -152,6 +153,67 @@ TEST_F(ExitTest, StartingAndExitingWithNothingTouchedLeavesTheStoreAsItWas)
                     break;
                 }
         }
+    }
+}
+
+// Three start/exit cycles with nothing touched on a fresh store, each on
+// the simulator the program starts itself: the first exit writes the store
+// whole, and the next starts and exits change no byte of it but the
+// history of the controller's accepted frames, which gains one a connect.
+// The store's text less the lines of its [config] section.
+QByteArray withoutFrameHistory(const QByteArray &store)
+{
+    QByteArray kept;
+    bool history = false;
+    for (const QByteArray &line : store.split('\n')) {
+        if (line.startsWith('['))
+            history = line.trimmed().compare("[config]", Qt::CaseInsensitive) == 0;
+        if (!history)
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+TEST_F(ExitTest, UntouchedStartsAndExitsLeaveAFreshStoreByteForByte)
+{
+    const auto storeBytes = [this] {
+        QFile f(app().store.filePath(kv::common::kAppSettings));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray first;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        Program again(QString::fromStdString(home.configDir()));
+        again.dialogs.setHandler([](const kv::common::Dialogs::Request &) {
+            return kv::common::Dialogs::Reply{};
+        });
+        // The run timer judges the link only once the controller has
+        // spoken since its last tick (the simulator runs in real time).
+        kv::devicelink::DeviceLinkState &link = again.link.state;
+        QObject::disconnect(again.window->tmrRun, &QTimer::timeout, again.window.get(), nullptr);
+        QObject ticker;
+        QObject::connect(again.window->tmrRun, &QTimer::timeout, &ticker, [&] {
+            if (link.link.connected == 0 || again.link.decoder.shared.bytes_arrived != 0)
+                again.linkMachine.tmrRun_Timer();
+        });
+        again.start({}, true);
+        ASSERT_NE(again.window->simulatedBench, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.link.link_state == 3 && link.link.connected; },
+                                    kv::test::generousMs(30000)));
+        ASSERT_TRUE(again.window->close());
+        const QByteArray after = withoutFrameHistory(storeBytes());
+        if (run == 1) {
+            first = after;
+            continue;
+        }
+        const QList<QByteArray> was = first.split('\n'), is = after.split('\n');
+        for (const QByteArray &line : is)
+            if (!was.contains(line))
+                ADD_FAILURE() << "now " << line.toStdString();
+        for (const QByteArray &line : was)
+            if (!is.contains(line))
+                ADD_FAILURE() << "was " << line.toStdString();
+        EXPECT_EQ(after, first);
     }
 }
 

@@ -217,6 +217,21 @@ protected:
         clock.advance(600);
         w().menus.mnRun->trigger();
     }
+    // The controller's start button, twice; true when that armed,
+    // disarmed or started anything.
+    bool pressStartButtonTwice()
+    {
+        const kv::devicelink::DeviceLinkState &s = program.link.state;
+        const bool armed = s.windows.gauges_open;
+        bool moved = false;
+        for (int i = 0; i < 2; ++i) {
+            clock.advance(600);
+            sim->sim().pressStartButton();
+            run(1500);
+            moved = moved || s.run.test_running || s.windows.gauges_open != armed;
+        }
+        return moved;
+    }
     // Connected, armed and streaming, the pre-trigger ring full.
     void arm()
     {

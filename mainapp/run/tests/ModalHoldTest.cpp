@@ -10,9 +10,11 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/channels/frmAddChannel.h"
+#include "mainapp/chartui/frmComment.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/postrun/frmExport.h"
+#include "mainapp/postrun/frmHisto.h"
 #include "mainapp/setup/frmTestData.h"
 
 #include "RecordedTest.h"
@@ -288,6 +290,64 @@ TEST_F(ScriptUnderQuestion, RecordOnWaitsForTheAnswerAndRecordOffEndsItsTest)
         << "RECORD OFF ends the test RECORD ON started";
     EXPECT_EQ(app().chart->testcount(), 1);
     EXPECT_NE(recording, nullptr);
+}
+
+// The histogram and the comment editor drop the controller's start button
+// while they are open; the status bar says why until the window closes.
+class ToolWindowHold : public ModalHoldBase
+{
+protected:
+    void pressButton()
+    {
+        startedUnder = pressStartButtonTwice() || startedUnder;
+        statusUnder = w().estado->text("comment");
+    }
+    QString status() { return w().estado->text("comment"); }
+    const QString holds = QStringLiteral("The histogram or the comment editor is open: the "
+                                         "controller's start button does nothing until it closes.");
+};
+
+TEST_F(ToolWindowHold, TheHistogramHoldsTheStartButtonAndSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(connected());
+    kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_002", 50);
+    w().menus.mnHistograma->trigger();
+    kv::postrun::frmHisto *histo = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *shown = dynamic_cast<kv::postrun::frmHisto *>(top); shown && shown->isVisible())
+            histo = shown;
+    ASSERT_NE(histo, nullptr);
+    pressButton();
+    kv::test::SaveShot(w(), "tool-window-holds-histogram");
+    EXPECT_FALSE(startedUnder) << "armed under the histogram";
+    EXPECT_EQ(statusUnder.toStdString(), holds.toStdString());
+
+    histo->close();
+    run(200);
+    EXPECT_NE(status().toStdString(), holds.toStdString()) << "still said once it closed";
+    pressButton();
+    EXPECT_TRUE(state().windows.gauges_open) << "the button arms once the histogram closed";
+}
+
+TEST_F(ToolWindowHold, TheCommentEditorHoldsTheStartButtonAndSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(arm());
+    kv::setup::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    kv::common::test::answerNextModal([this](QWidget *modal) {
+        pressButton();
+        kv::test::SaveShot(w(), "tool-window-holds-comments");
+        qobject_cast<kv::chartui::frmComment *>(modal)->cmdOK_Click();
+    });
+    panel->cmdComments->click();
+    EXPECT_FALSE(startedUnder) << "started under the comment editor";
+    EXPECT_EQ(statusUnder.toStdString(), holds.toStdString());
+    run(200);
+    EXPECT_NE(status().toStdString(), holds.toStdString()) << "still said once it closed";
+    clock.advance(600);
+    sim->sim().pressStartButton();
+    EXPECT_TRUE(run(3000, [&] { return state().run.test_running; }))
+        << "the button starts once the editor closed";
 }
 
 } // namespace

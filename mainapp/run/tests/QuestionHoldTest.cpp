@@ -77,14 +77,7 @@ protected:
     }
     void pressWhileAsked()
     {
-        const bool armed = state().windows.gauges_open;
-        for (int i = 0; i < 2; ++i) {
-            clock.advance(600);
-            sim->sim().pressStartButton();
-            run(1500);
-            startedWhileAsked = startedWhileAsked || state().run.test_running ||
-                                state().windows.gauges_open != armed;
-        }
+        startedWhileAsked = pressStartButtonTwice() || startedWhileAsked;
         statusWhileAsked = w().estado->text("comment");
         kv::test::SaveShot(w(), "question-holds-bench");
     }
