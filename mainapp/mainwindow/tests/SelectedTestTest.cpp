@@ -199,6 +199,17 @@ protected:
         const QModelIndex at = grd->model()->index(row - 1, 0);
         QTest::mouseClick(grd->viewport(), Qt::LeftButton, {}, grd->visualRect(at).center());
     }
+    // A press and release of the left button on the chart at `at`, each on
+    // its own (never taken for a double click).
+    void clickChart(QPoint at)
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, chart().mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&chart(), &e);
+        }
+    }
     void moveMouse(int x)
     {
         const QPoint at(x, chart().height() / 2);
@@ -700,9 +711,12 @@ TEST_F(SelectedTest, ACutAtACrossingCutsTheTestTheStatusBarAndTheGridName)
     }
     ASSERT_LE(gap, 2) << "the curves cross";
     const QPoint crossing(crossX, crossY);
-    QTest::mouseMove(&chart(), crossing - QPoint(1, 0));
-    QTest::mouseMove(&chart(), crossing);
-    QTest::mouseClick(&chart(), Qt::LeftButton, {}, crossing);
+    for (const QPoint &p : {crossing - QPoint(1, 0), crossing}) {
+        QMouseEvent move(QEvent::MouseMove, p, chart().mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&chart(), &move);
+    }
+    clickChart(crossing);
     // The click made a test current: the status bar and the grid say which.
     const QString current = chart().model().loadedTest(chart().TestSelCUR())->header.testName;
     EXPECT_EQ(w().estado->text("name"), current);
@@ -721,7 +735,7 @@ TEST_F(SelectedTest, ACutAtACrossingCutsTheTestTheStatusBarAndTheGridName)
     ASSERT_NE(cortar, nullptr);
     QTest::mouseClick(w().tool->widgetForAction(cortar), Qt::LeftButton);
     ASSERT_TRUE(w().cut_mode);
-    QTest::mouseClick(&chart(), Qt::LeftButton, {}, crossing);
+    clickChart(crossing);
     ASSERT_EQ(asked.join('\n').toStdString(), "Cut the current test at the cursor position?");
     EXPECT_EQ(named, rowNamed) << "the status bar and the grid, as the question is asked";
     QCoreApplication::processEvents();
@@ -788,7 +802,7 @@ TEST_F(SelectedTest, StatusBarAndCursorPanelAgreeAtEveryPixelOfACutTest)
     QTest::mouseClick(w().tool->widgetForAction(cortar), Qt::LeftButton);
     const QPoint at(kv::test::PlaceCursor(chart(), 250), chart().height() / 2);
     ASSERT_GT(at.x(), 0);
-    QTest::mouseClick(&chart(), Qt::LeftButton, {}, at);
+    clickChart(at);
     ASSERT_EQ(asked.join('\n').section('|', 1).toStdString(), "Cut the current test at the cursor position?");
     ASSERT_EQ(chart().model().loadedTest(0)->header.count0, 250) << "cut";
     QCoreApplication::processEvents();
