@@ -120,6 +120,18 @@ void KVView38::setTestChooser(std::function<void(std::int16_t test)> chooser)
     chooseTest_ = std::move(chooser);
 }
 
+void KVView38::setCursorFollower(std::function<void()> follower)
+{
+    followCursor_ = std::move(follower);
+}
+
+std::optional<float> KVView38::CursorValue(int key)
+{
+    const ChartTest *test = model_->loadedTest(props_.TestSelCUR);
+    const ChannelRecord *c = test ? test->channelAt(test->FindChannel(key)) : nullptr;
+    return c ? CursorRowValue(*test, *c, props_.curPos) : std::nullopt;
+}
+
 bool KVView38::chooseTest(std::int16_t test)
 {
     if (!chooseTest_)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QTimer;
@@ -167,6 +168,12 @@ public:
     // Who makes a clicked curve's test current: without one the control
     // makes it `TestSelCUR` itself, and the one before it `TestSelCUR2`.
     void setTestChooser(std::function<void(std::int16_t test)> chooser);
+    // Told when a drawing tied the cursor to another row or value (the
+    // chart rescaled, a test changed): the host's read-outs follow it.
+    void setCursorFollower(std::function<void()> follower);
+    // What channel `key` of the cursor test reads at the cursor's row, as
+    // the cursor panel shows it; none where the panel reads N/A.
+    std::optional<float> CursorValue(int key);
 
     // Members 1..36: stored properties and those served by the model.
     std::int16_t testsel() const override { return model_->testsel(); }
@@ -489,6 +496,7 @@ private:
     QTimer *giveBackTimer_ = nullptr;
     std::function<void(const QString &)> presentError_;
     std::function<void(std::int16_t)> chooseTest_;
+    std::function<void()> followCursor_;
 };
 
 } // namespace kv::chart

@@ -175,8 +175,13 @@ void KVView38::drawCursorOverlay()
 void KVView38::drawCursor(QPainter &painter)
 {
     PainterCanvas canvas(painter, &surface_);
+    const CursorProperties was = props_;
     cursor_->UpdateCursor(canvas, std::nullopt);
     cursor_->DrawCursorPanel(canvas);
+    const bool moved = was.curPos != props_.curPos || was.curValueX != props_.curValueX ||
+                       was.curValueY != props_.curValueY || was.TestSelCUR != props_.TestSelCUR;
+    if (moved && !props_.running && followCursor_)
+        followCursor_();
 }
 
 void KVView38::syncFront()

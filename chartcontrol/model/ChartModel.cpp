@@ -239,7 +239,7 @@ void ChartModel::setDataMatrix(std::int32_t pos, std::int16_t Ch, float value)
         ch->SetKeptSample(pos, value, test.header.precount);
     } else {
         ch->SetSample(pos, value);
-        noteLiveWrite(pos);
+        noteLiveWrite(pos, ch->key());
     }
     if (pos > ch->pos())
         ch->setPos(pos);

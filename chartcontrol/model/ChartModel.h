@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -129,9 +130,13 @@ private:
     void CopyChannelSettings(std::int16_t key);
     void recalculateLoadedTests();
     void trigger();
-    // A write into live ring slot `pos`: past the newest row it is a coming
-    // row's frame over one of the oldest rows.
-    void noteLiveWrite(std::int32_t pos);
+    // A write of channel `key` into live ring slot `pos`: past the newest
+    // row it is a coming row's frame over one of the oldest rows.
+    void noteLiveWrite(std::int32_t pos, std::int16_t key);
+    // The pre-trigger rows of `ch` from the live channel `ring`: `held`
+    // rows from slot `oldest` on, after the rows the ring did not fill.
+    void copyPreTrigger(ChannelRecord &ch, const ChannelRecord &ring, std::int32_t oldest,
+                        std::int32_t held) const;
     // The newest row of a live channel: its position, unless a frame of a
     // coming row moved it past the ring's newest row.
     std::int32_t newestRow(const ChannelRecord &ring) const;
@@ -154,11 +159,13 @@ private:
     ChartTest *current_ = nullptr;
     // The live ring since it was last cleared or a recording took its rows:
     // the rows it filled (up to its length), its newest row (-1 for none),
-    // and how many slots past that row frames of coming rows wrote over.
+    // how many slots past that row frames of coming rows wrote over, and
+    // the slots each channel (by key) was written in.
     struct LiveRing {
         std::int32_t filled = 0;
         std::int32_t newest = -1;
         std::int32_t ahead = 0;
+        std::array<std::bitset<kRingLength>, kKeyCount> written{};
     } ring_;
     // The recording whose pre-trigger waits for its first row (its serial;
     // 0 for none): the ring held no row when it started.

@@ -60,8 +60,10 @@ void ChartModel::Process(std::int32_t pos, std::int16_t pre_data)
     current_->CalcTestSample(r, settings_);
 }
 
-void ChartModel::noteLiveWrite(std::int32_t pos)
+void ChartModel::noteLiveWrite(std::int32_t pos, std::int16_t key)
 {
+    if (key >= 0 && key < kKeyCount && pos >= 0 && pos < kRingLength)
+        ring_.written[static_cast<std::size_t>(key)].set(static_cast<std::size_t>(pos));
     if (ring_.newest < 0)
         return;
     const std::int32_t ahead = (pos - ring_.newest + kRingLength) % kRingLength;
@@ -84,21 +86,15 @@ void ChartModel::trigger()
 {
     ChartTest &test = *current_;
     if (&test != live_.get()) {
-        // The ring's rows oldest first, up to its newest; rows it did not
-        // fill since it was cleared, and rows frames of coming rows wrote
-        // over, repeat the oldest it holds.
+        // The ring's rows oldest first, up to its newest; rows frames of
+        // coming rows wrote over are not its rows.
         const std::int32_t held = std::min(ring_.filled, kRingLength - ring_.ahead);
-        const std::int32_t missing = kRingLength - held;
         test.header.precount = kRingLength;
         preTriggerWaits_ = held > 0 ? 0 : test.serial;
         forEachRingChannel(test, *live_, [&](ChannelRecord &ch, const ChannelRecord &ring) {
-            std::int32_t k = newestRow(ring) + 1 - held;
-            RingWrap(k, kRingLength);
-            for (std::int32_t j = 0; j < kRingLength; ++j) {
-                ch.SetSample(j, held > 0 ? ring.RawAt(k) : 0.0f);
-                if (j >= missing)
-                    k = k + 1 < kRingLength ? k + 1 : 0;
-            }
+            std::int32_t oldest = newestRow(ring) + 1 - held;
+            RingWrap(oldest, kRingLength);
+            copyPreTrigger(ch, ring, oldest, held);
             ch.setPos(kRingLength);
         });
         // The recording takes the rows; the ring fills anew after it.
@@ -116,6 +112,45 @@ void ChartModel::trigger()
     to.alpha = from.alpha;
     to.lastW = from.lastW;
     to.accTime = from.accTime;
+}
+
+void ChartModel::copyPreTrigger(ChannelRecord &ch, const ChannelRecord &ring, std::int32_t oldest,
+                                std::int32_t held) const
+{
+    const auto next = [](std::int32_t slot) { return slot + 1 < kRingLength ? slot + 1 : 0; };
+    const std::int16_t key = ring.key();
+    const std::bitset<kRingLength> none;
+    const std::bitset<kRingLength> &written =
+        key >= 0 && key < kKeyCount ? ring_.written[static_cast<std::size_t>(key)] : none;
+    // A channel written since the ring was cleared holds only the slots it
+    // was written in (a row's frames of the other channels come after its
+    // roller frame, so the ring's oldest row may lack them); the channels
+    // computed from others hold every row the ring filled.
+    const auto filled = [&](std::int32_t slot) {
+        return written.none() || written.test(static_cast<std::size_t>(slot));
+    };
+    // The value the rows before the channel's oldest filled row repeat: that
+    // row's; when it filled none of the ring's rows, its first value after
+    // them (the run's first row).
+    float value = 0.0f;
+    bool found = false;
+    for (std::int32_t j = 0, slot = oldest; j < kRingLength && !found; ++j, slot = next(slot)) {
+        if ((j < held || !written.none()) && filled(slot)) {
+            value = ring.RawAt(slot);
+            found = true;
+        }
+    }
+    // Rows the ring did not fill repeat the channel's oldest row, and a row
+    // it skipped holds the row before.
+    const std::int32_t missing = kRingLength - held;
+    for (std::int32_t j = 0, slot = oldest; j < kRingLength; ++j) {
+        if (j >= missing) {
+            if (filled(slot))
+                value = ring.RawAt(slot);
+            slot = next(slot);
+        }
+        ch.SetSample(j, value);
+    }
 }
 
 void ChartModel::fillWaitingPreTrigger(std::int32_t pos)

@@ -31,19 +31,21 @@ QString cursorTag(const QString &label)
     return label.left(9);
 }
 
-bool inSamples(std::int32_t i, const ChartTest &t)
-{
-    return i >= 0 && i < t.header.count0;
-}
+} // namespace
 
-// Power and torque end where the smoothing reaches: their position.
-bool holdsRow(std::int32_t i, const ChartTest &t, const ChannelRecord &c)
+std::optional<float> CursorRowValue(const ChartTest &test, const ChannelRecord &c,
+                                    std::int32_t row)
 {
     const int key = itemI(c, chkey);
-    return inSamples(i, t) && ((key != CH_POWER && key != CH_TORQUE) || i < c.pos());
+    // Power and torque end where the smoothing reaches: their position (a
+    // channel the processing never reached holds the host's own rows).
+    const bool smoothed = c.pos() > 0 || c.lastRawPos() > 0;
+    const bool held = row >= 0 && row < test.header.count0 &&
+                      ((key != CH_POWER && key != CH_TORQUE) || !smoothed || row < c.pos());
+    if (!held)
+        return std::nullopt;
+    return c.FilteredAt(row) * itemF(c, chfactor);
 }
-
-} // namespace
 
 bool ChartCursor::secondTestShown() const
 {
@@ -178,9 +180,7 @@ void ChartCursor::UpdateCursor(ChartCanvas &canvas, std::optional<QPoint> pos)
     // The value read out is the cursor sample's, as the panel shows it; the
     // line between samples only places the cursor mark.
     if (const ChannelRecord *c = cursorTest->channelAt(k))
-        props_.curValueY = holdsRow(props_.curPos, *cursorTest, *c)
-                               ? c->FilteredAt(props_.curPos) * itemF(*c, chfactor)
-                               : 0.0f;
+        props_.curValueY = CursorRowValue(*cursorTest, *c, props_.curPos).value_or(0.0f);
 
     if (secondTestShown()) {
         secondSample = 0;
@@ -234,20 +234,17 @@ int ChartCursor::collectRows(ChartTest &cursorTest, ChartTest *second, Row *rows
         }
         decimals = std::max(decimals, 0);
         const QString unit = itemS(*c, chunit);
-        const float factor = itemF(*c, chfactor);
-        float value = c->FilteredAt(props_.curPos) * factor;
-        row.text1 = formatValue(value, decimals, unit);
-        if (!holdsRow(props_.curPos, cursorTest, *c)) {
-            row.text1 = QStringLiteral("N/A");
-            value = 0;
-        }
+        const std::optional<float> read = CursorRowValue(cursorTest, *c, props_.curPos);
+        const float value = read.value_or(0.0f);
+        row.text1 = read ? formatValue(value, decimals, unit) : QStringLiteral("N/A");
         if (!second)
             continue;
         const ChannelRecord *c2 = second->channelAt(second->FindChannel(gi.key));
-        if (c2 && holdsRow(secondSample, *second, *c2)) {
-            const float value2 = c2->FilteredAt(secondSample) * itemF(*c2, chfactor);
-            row.text2 = formatValue(value2, decimals, unit);
-            row.text3 = formatValue(value2 - value, decimals, unit);
+        const std::optional<float> read2 =
+            c2 ? CursorRowValue(*second, *c2, secondSample) : std::nullopt;
+        if (read2) {
+            row.text2 = formatValue(*read2, decimals, unit);
+            row.text3 = formatValue(*read2 - value, decimals, unit);
         } else {
             row.text2 = row.text3 = QStringLiteral("N/A");
         }

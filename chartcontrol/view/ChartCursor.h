@@ -47,6 +47,12 @@ public:
     virtual bool chooseTest(std::int16_t test) = 0;
 };
 
+// What channel `c` of `test` reads at row `row` under the cursor: nothing
+// outside the test's rows, nor for power and torque past where the
+// smoothing reaches. The panel and the host's read-outs read it alike.
+std::optional<float> CursorRowValue(const ChartTest &test, const ChannelRecord &c,
+                                    std::int32_t row);
+
 // The zoom rule: 1..32 (below 1 also resets both scroll offsets); the
 // screen's vertical zoom follows up to 2.
 void ApplyZoom(CursorProperties &props, ChartScale &screen, float zoom);

@@ -62,8 +62,9 @@ public:
     // The averaging mode and windows this surface draws.
     AverageWindow averageWindow() const;
 
-    // Sample, X value, value and curve pixel under the cursor's x; a
-    // negative channel means the test's selected channel.
+    // Sample (in time mode the row nearest the cursor's time), X value,
+    // value and curve pixel under the cursor's x; a negative channel means
+    // the test's selected channel.
     void CursorLookup(int cursorX, int &cursorY, std::int32_t &sample, float &xValue, float &yValue,
                       int channel, ChartTest *test);
 

@@ -46,13 +46,16 @@ void ChartScale::CursorLookup(int cursorX, int &cursorY, std::int32_t &sample, f
     const ChannelItems c(*ch);
     xValue = axisX.ToValue(cursorX);
 
-    // Interpolation runs from (x0, y0) to (x1, y1) at `at`.
+    // Interpolation runs from (x0, y0) at sample `from` to (x1, y1) at `at`.
     float x0 = 0, x1 = 1, at = 0;
+    std::int32_t from = 0;
     if (mode == GM_MODE_TIME) {
         const float p = (xValue - test->header.timeOffset) * static_cast<float>(c.freq);
         const std::int32_t whole = truncated(p);
-        sample = std::max(whole + test->header.precount, 0);
+        from = std::max(whole + test->header.precount, 0);
         at = p - static_cast<float>(whole);
+        // The row under the cursor is the one nearest its time.
+        sample = std::max(truncated(std::floor(p + 0.5f)) + test->header.precount, 0);
     } else {
         const float target = axisY.ToValue(cursorY) / c.factor;
         const float xq = xValue / test->Xratio;
@@ -64,11 +67,12 @@ void ChartScale::CursorLookup(int cursorX, int &cursorY, std::int32_t &sample, f
             x1 = sample + 1 < itemI(first, chcount) ? first.FilteredAt(sample + 1) : x0;
             at = sample + 1 < itemI(first, chcount) ? xq : x0;
         }
+        from = sample;
     }
-    if (sample >= 0 && sample < c.count) {
-        const float y0 = ch->FilteredAt(sample) * c.factor;
-        if (sample + 1 < c.count) {
-            const float y1 = ch->FilteredAt(sample + 1) * c.factor;
+    if (from >= 0 && from < c.count) {
+        const float y0 = ch->FilteredAt(from) * c.factor;
+        if (from + 1 < c.count) {
+            const float y1 = ch->FilteredAt(from + 1) * c.factor;
             const float dx = x1 - x0 == 0 ? 0.00001f : x1 - x0;
             yValue = y0 + (y1 - y0) * (at - x0) / dx;
         } else {

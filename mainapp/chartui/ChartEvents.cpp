@@ -33,23 +33,36 @@ void ChartUi::oGraphs_MouseMove(short Button, short /*Shift*/, int /*x*/, int /*
     if (app_.cfg.sample_rate == 0)
         app_.cfg.sample_rate = 50;
     // The chart tells of a move only when its cursor followed the mouse.
-    if (const ChartTest *placed = chart_.model().loadedTest(chart_.TestSelCUR()))
-        cursorPlacedOn_ = placed->serial;
-    if (c_.tests->Rows() > 1)
-        setStatus(QStringLiteral("name"), kv::analysis::CurrentTestName(chart_, *c_.tests));
-    showCursorReadout();
+    notePlacedCursor();
+    showCurrentTest();
     if (Button == kLeft) {
         c_.window->setCursor(Qt::ClosedHandCursor);
         chart_.Refresh();
     }
 }
 
+void ChartUi::notePlacedCursor()
+{
+    if (const ChartTest *placed = chart_.model().loadedTest(chart_.TestSelCUR()))
+        cursorPlacedOn_ = placed->serial;
+}
+
+void ChartUi::showCurrentTest()
+{
+    if (chart_.testcount() == 0)
+        return;
+    if (c_.tests->Rows() > 1)
+        setStatus(QStringLiteral("name"), kv::analysis::CurrentTestName(chart_, *c_.tests));
+    showCursorReadout();
+}
+
 void ChartUi::showCursorReadout()
 {
     const std::int16_t sel = chart_.SelCh();
-    // Without the channel the chart's read-out holds another channel's value.
+    // N/A where the cursor panel reads N/A (no such channel, past the rows
+    // or the smoothing's reach); elsewhere the cursor's value is its row's.
     const QString value =
-        cursorTestHas(chart_.SelKey())
+        chart_.CursorValue(chart_.SelKey())
             ? kv::common::FormatNum(chart_.curValueY(), chart_.gch(sel, chdecs).toInt()) +
                   QLatin1Char(' ') + shownItem(sel, chunit).toString()
             : QStringLiteral("N/A");
@@ -57,19 +70,6 @@ void ChartUi::showCursorReadout()
               shownItem(sel, chname).toString() + QStringLiteral("= ") + value);
     setStatus(QStringLiteral("x_val"),
               chart_.Xname() + QStringLiteral("= ") + kv::common::FormatNum(chart_.curValueX(), 1));
-}
-
-bool ChartUi::cursorTestHas(int code)
-{
-    if (chart_.testcount() == 0)
-        return false;
-    const std::int16_t kept = chart_.testsel();
-    chart_.setTestsel(chart_.TestSelCUR());
-    // Past the test's samples the cursor panel reads N/A too.
-    const bool has = chart_.FindCh(std::int16_t(code)) >= 0 && chart_.curPos() >= 0 &&
-                     chart_.curPos() < chart_.count();
-    chart_.setTestsel(kept);
-    return has;
 }
 
 QVariant ChartUi::shownItem(std::int16_t row, std::int32_t item)
@@ -85,9 +85,10 @@ void ChartUi::oGraphs_MouseDown(short Button, short /*Shift*/, int x, int /*y*/)
     if (Button == kLeft) {
         // A cut while a run records would shorten the test being written.
         if (cut_mode_ && !running()) {
+            // The question names the current test: the grid and the status
+            // bar show the test it cuts.
+            showCurrentRow();
             runHook(hooks.CortarTest);
-            // The cut test's values under the cursor.
-            showCursorReadout();
         }
         endCutMode();
         followCurrentTest();
@@ -105,14 +106,22 @@ void ChartUi::oGraphs_MouseDown(short Button, short /*Shift*/, int x, int /*y*/)
 void ChartUi::oGraphs_MouseUp(short /*Button*/, short /*Shift*/, int /*x*/, int /*y*/)
 {
     c_.window->unsetCursor();
+    // A click on a curve ties the cursor to that curve's test where it stands.
+    notePlacedCursor();
     followCurrentTest();
 }
 
-void ChartUi::followCurrentTest()
+void ChartUi::showCurrentRow()
 {
     kv::analysis::TestGrid &grid = *c_.tests;
     if (grid.Rows() > 1)
         grid.setRow(chart_.TestSelCUR() + 1);
+    showCurrentTest();
+}
+
+void ChartUi::followCurrentTest()
+{
+    showCurrentRow();
     runHook(hooks.ActualizaVentanas);
 }
 

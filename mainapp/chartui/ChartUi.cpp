@@ -35,6 +35,12 @@ ChartUi::ChartUi(kv::common::App &app, const ChartUiControls &controls, bool &cu
         if (ui && ui->hooks.SelectTest)
             ui->hooks.SelectTest(test);
     });
+    // A drawing that ties the cursor anew (a rescale, a cut) changes what
+    // the status bar reads under it.
+    chart_.setCursorFollower([ui = QPointer<ChartUi>(this)] {
+        if (ui && !ui->running())
+            ui->showCurrentTest();
+    });
 
     QTableWidget *list = c_.lstChannels;
     list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -126,8 +126,10 @@ private:
     // Rows of the live channel table, those appended for test channels of
     // codes that channels.ini lacks included.
     int tableRows() const;
-    // The cursor's test holds a channel of `code` and a sample at the cursor.
-    bool cursorTestHas(int code);
+    // The cursor stands on the current test: a cut may act there.
+    void notePlacedCursor();
+    // The status bar names the current test and reads it under the cursor.
+    void showCurrentTest();
     // The status bar's read-out of the channel and the x value under the cursor.
     void showCursorReadout();
     // What table row `row` shows: a recorded channel's own name or unit (its
@@ -145,6 +147,8 @@ private:
     void makeVisible(int code);
     void selectTab(int tab);
     void pressCortar(bool pressed);
+    // The grid's current row and the status bar show the current test.
+    void showCurrentRow();
     void followCurrentTest();
     void setStatus(const QString &key, const QString &text);
 

@@ -147,6 +147,38 @@ TEST_F(ProcessFixture, ThePreTriggerRepeatsTheOldestRowTheRingFilled)
     }
 }
 
+// As the host fills the ring: a row's roller is written and processed
+// first, the other channels' frames follow into the slot of the row to
+// come. A start before the ring is full repeats, in the analog channel, its
+// own oldest row: the ring's oldest row never held an analog frame.
+TEST_F(ProcessFixture, APartlyFilledRingGivesEveryChannelItsOwnOldestRow)
+{
+    for (const int rows : {1, 24, 49}) {
+        SCOPED_TRACE(rows);
+        m.setTestsel(TEST_GRD);
+        m.Process(-1, 1);
+        constexpr int first = 7;
+        for (int pos = first; pos < first + rows; ++pos) {
+            m.setDataMatrix(pos % 50, 0, 2000.0f + float(pos));
+            m.setInfo(0, chpos, pos % 50);
+            m.Process(pos % 50, 1);
+            m.setDataMatrix((pos + 1) % 50, 1, 100.0f + float(pos + 1));
+        }
+        startTest();
+        const ChannelRecord *roller = m.currentTest()->channelByKey(CH_ROLLER);
+        const ChannelRecord *analog = m.currentTest()->channelByKey(74);
+        const int missing = 50 - rows;
+        for (int j = 0; j < 50; ++j) {
+            const int row = first + std::max(j - missing, 0);
+            EXPECT_FLOAT_EQ(roller->RawAt(j), 2000.0f + float(row)) << "row " << j;
+            // The analog channel's first frame came with the ring's second row
+            // (with a single row, the frame of the run's first row).
+            EXPECT_FLOAT_EQ(analog->RawAt(j), 100.0f + float(std::max(row, first + 1)))
+                << "row " << j;
+        }
+    }
+}
+
 // Frames of the row to come are written ahead of the newest row, over the
 // ring's oldest: no pre-trigger row takes them, whether or not the ring
 // wraps there; the rows they wrote over repeat the oldest row kept.

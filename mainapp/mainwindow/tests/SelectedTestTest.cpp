@@ -15,6 +15,7 @@
 #include "chartcontrol/model/ChannelRecord.h"
 #include "chartcontrol/model/ChartModel.h"
 #include "chartcontrol/model/ChartTest.h"
+#include "chartcontrol/view/PainterCanvas.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/frmSequencer.h"
@@ -29,8 +30,10 @@
 #include "mainapp/testgrid/frmTestProperties.h"
 #include "platform/MonoClock.h"
 
+#include "PlacedCursor.h"
 #include "RecordedTest.h"
 #include "ShownWindow.h"
+#include "TestFileHeader.h"
 #include "WaitUntil.h"
 #include "WindowShot.h"
 
@@ -42,6 +45,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -51,6 +55,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <functional>
 
 namespace kv::mainwindow::test
@@ -115,13 +120,14 @@ protected:
 
     // Runs saved by another start of the program, each with its own
     // comment and length.
-    void makeRuns(const QStringList &names, const std::function<void(KVView38 &)> &shape = {})
+    void makeRuns(const QStringList &names, const std::function<void(KVView38 &)> &shape = {},
+                  int firstSamples = 200)
     {
         Program maker;
         maker.app.store.write(kv::common::kAppSettings, "main", "path", folder);
         maker.dialogs.setHandler([](const Dialogs::Request &) { return Dialogs::Reply{}; });
         maker.window->Form_Load({});
-        int samples = 200;
+        int samples = firstSamples;
         float power = 100;
         for (const QString &name : names) {
             kv::test::AddRecordedTest(*maker.window->oGraphs, maker.window->tests, name, power,
@@ -192,6 +198,17 @@ protected:
         QTableWidget *grd = w().grd;
         const QModelIndex at = grd->model()->index(row - 1, 0);
         QTest::mouseClick(grd->viewport(), Qt::LeftButton, {}, grd->visualRect(at).center());
+    }
+    // A press and release of the left button on the chart at `at`, each on
+    // its own (never taken for a double click).
+    void clickChart(QPoint at)
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, chart().mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&chart(), &e);
+        }
     }
     void moveMouse(int x)
     {
@@ -643,6 +660,210 @@ TEST_F(SelectedTest, StatusBarAndCursorPanelReadTheSameSample)
     EXPECT_TRUE(w().estado->text("channel").endsWith("= N/A"))
         << w().estado->text("channel").toStdString();
     kv::test::SaveShot(w(), QStringLiteral("selected-status-bar-and-cursor-panel"));
+}
+
+// Two runs whose power curves cross, C2 current. The operator clicks where
+// TEST_001's curve crosses C2's, presses the toolbar's cut button and clicks
+// the chart where the cursor stands: when the question is asked, the status
+// bar and the grid name the test the click made current, and that test is
+// the one cut and saved; the other's file stays as it was.
+TEST_F(SelectedTest, ACutAtACrossingCutsTheTestTheStatusBarAndTheGridName)
+{
+    store("main", "autosave", "1");
+    int made = 0;
+    ASSERT_NO_FATAL_FAILURE(makeRuns({"TEST_001", "C2"}, [&made](KVView38 &chart) {
+        chart.setTestsel(0);
+        const std::int16_t power = chart.FindCh(CH_POWER);
+        const bool rising = made++ == 0;
+        for (int i = 0; i < chart.count(); ++i)
+            chart.setDataMatrix(i, power, rising ? 0.5f * float(i) : 120.0f - 0.5f * float(i));
+    }));
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before[] = {bytesOf(file("TEST_001")), bytesOf(file("C2"))};
+    w().Form_Load({file("C2"), file("TEST_001")});
+    w().resize(1200, 700);
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    chart().setSelKey(CH_POWER);
+    moveMouse(chart().ox() + 5); // the first move arms the cursor
+    moveMouse(chart().ox() + 6);
+    ASSERT_EQ(w().estado->text("name"), "C2");
+    ASSERT_EQ(grid().TextMatrix(grid().Row(), 1), "C2");
+
+    // Where the two power curves come closest, on TEST_001's.
+    const int first = rowOf("TEST_001") - 1, second = rowOf("C2") - 1;
+    ChartTest *one = chart().model().loadedTest(first);
+    ChartTest *two = chart().model().loadedTest(second);
+    int crossX = -1, crossY = 0, gap = 1 << 20;
+    for (int x = chart().ox() + 20; x < chart().width() - 20; ++x) {
+        int y1 = 0, y2 = 0;
+        std::int32_t sample = 0;
+        float xv = 0, yv = 0;
+        chart().screenScale().CursorLookup(x, y1, sample, xv, yv, one->FindChannel(CH_POWER), one);
+        if (sample <= 60 || sample >= one->header.count0 - 1)
+            continue;
+        chart().screenScale().CursorLookup(x, y2, sample, xv, yv, two->FindChannel(CH_POWER), two);
+        if (std::abs(y1 - y2) < gap)
+            gap = std::abs(y1 - y2), crossX = x, crossY = y1;
+    }
+    ASSERT_LE(gap, 2) << "the curves cross";
+    const QPoint crossing(crossX, crossY);
+    for (const QPoint &p : {crossing - QPoint(1, 0), crossing}) {
+        QMouseEvent move(QEvent::MouseMove, p, chart().mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&chart(), &move);
+    }
+    clickChart(crossing);
+    // The click made a test current: the status bar and the grid say which.
+    const QString current = chart().model().loadedTest(chart().TestSelCUR())->header.testName;
+    EXPECT_EQ(w().estado->text("name"), current);
+    EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), current);
+
+    QString named, rowNamed;
+    program.dialogs.setHandler([&](const Dialogs::Request &r) {
+        asked << r.text;
+        named = w().estado->text("name");
+        rowNamed = grid().TextMatrix(grid().Row(), 1);
+        Dialogs::Reply reply;
+        reply.button = QMessageBox::Yes;
+        return reply;
+    });
+    QAction *cortar = w().toolButtons.value("cortar");
+    ASSERT_NE(cortar, nullptr);
+    QTest::mouseClick(w().tool->widgetForAction(cortar), Qt::LeftButton);
+    ASSERT_TRUE(w().cut_mode);
+    clickChart(crossing);
+    ASSERT_EQ(asked.join('\n').toStdString(), "Cut the current test at the cursor position?");
+    EXPECT_EQ(named, rowNamed) << "the status bar and the grid, as the question is asked";
+    QCoreApplication::processEvents();
+    kv::test::SaveShot(w(), QStringLiteral("selected-cut-at-a-crossing"));
+
+    const int cutRow = rowOf(named), keptRow = rowOf(named == "C2" ? "TEST_001" : "C2");
+    ASSERT_GT(cutRow, 0);
+    ASSERT_GT(keptRow, 0);
+    const int full = named == "C2" ? 240 : 200;
+    const int rows = grid().TextMatrix(cutRow, 31).toInt();
+    EXPECT_LT(rows, full) << named.toStdString() << " cut";
+    EXPECT_EQ(grid().TextMatrix(cutRow, 43), "") << "saved";
+    EXPECT_EQ(kv::test::TestFileHeaderValue(file(named), "lenght"), QString::number(rows))
+        << "the file of " << named.toStdString();
+    const QString kept = grid().TextMatrix(keptRow, 1);
+    EXPECT_EQ(grid().TextMatrix(keptRow, 31), kept == "C2" ? "240" : "200");
+    EXPECT_EQ(bytesOf(file(kept)), before[kept == "C2" ? 1 : 0]) << kept.toStdString();
+}
+
+// The texts a cursor panel draws, in order.
+class PanelTexts : public PainterCanvas
+{
+public:
+    using PainterCanvas::PainterCanvas;
+    void drawText(int x, int y, const QString &text) override
+    {
+        texts << text;
+        PainterCanvas::drawText(x, y, text);
+    }
+    QStringList texts;
+};
+
+// A run cut where the operator clicks: the chart fits the shorter run, and
+// power ends before the cut where the smoothing reaches. At every pixel
+// across the plot, and at once after the cut, the status bar reads what
+// the cursor panel shows under the same pointer: the same value or N/A,
+// the same X, and the row shown is the one nearest that X.
+TEST_F(SelectedTest, StatusBarAndCursorPanelAgreeAtEveryPixelOfACutTest)
+{
+    store("main", "autosave", "0");
+    ASSERT_NO_FATAL_FAILURE(makeRuns({"LONG"}, [](KVView38 &chart) {
+        chart.setTestsel(0);
+        chart.setTest(TD_PreCount, 50);
+        const std::int16_t engine = chart.FindCh(CH_ENGINE);
+        for (int i = 0; i < chart.count(); ++i) // a saw tooth: a row apart reads apart
+            chart.setDataMatrix(i, engine, i % 2 ? 1000.0f : 5000.0f);
+    }, 500));
+    w().Form_Load({file("LONG")});
+    w().resize(1200, 700);
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    for (const char *name : {"Power", "Engine speed"}) {
+        const QList<QTableWidgetItem *> listed =
+            w().lstChannels->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(listed.size(), 1) << name;
+        listed.first()->setCheckState(Qt::Checked);
+    }
+    chart().setSelKey(CH_POWER);
+    chart().setAutoScale(1); // the time axis fits the shown run
+    chart().Refresh();
+    QCoreApplication::processEvents();
+    QAction *cortar = w().toolButtons.value("cortar");
+    ASSERT_NE(cortar, nullptr);
+    QTest::mouseClick(w().tool->widgetForAction(cortar), Qt::LeftButton);
+    const QPoint at(kv::test::PlaceCursor(chart(), 250), chart().height() / 2);
+    ASSERT_GT(at.x(), 0);
+    clickChart(at);
+    ASSERT_EQ(asked.join('\n').section('|', 1).toStdString(), "Cut the current test at the cursor position?");
+    ASSERT_EQ(chart().model().loadedTest(0)->header.count0, 250) << "cut";
+    QCoreApplication::processEvents();
+    kv::test::SaveShot(w(), QStringLiteral("selected-cut-readouts"));
+
+    // The panel drawn where the window shows it; its value and X texts.
+    const auto panel = [this] {
+        QImage picture(chart().size(), QImage::Format_RGB32);
+        QPainter painter(&picture);
+        PanelTexts canvas(painter, &picture);
+        chart().cursor().DrawCursorPanel(canvas);
+        return canvas.texts;
+    };
+    const auto number = [](QString text) {
+        bool ok = false;
+        const double v = text.section(' ', 0, 0).replace(',', '.').toDouble(&ok);
+        return ok ? v : std::nan("");
+    };
+    int compared = 0, notAvailable = 0, rows = 0;
+    const auto agree = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QStringList texts = panel();
+        // Header, then name and value of each row: the selected channel
+        // first, X last.
+        const qsizetype x = texts.lastIndexOf("X");
+        ASSERT_TRUE(x >= 3 && x + 1 < texts.size()) << texts.join('|').toStdString();
+        const QString shown = texts[2], status = w().estado->text("channel");
+        ASSERT_EQ(status.section("= ", 0, 0).toStdString(), texts[1].trimmed().toStdString());
+        const QString read = status.section("= ", 1);
+        if (shown == "N/A" || read == "N/A") {
+            EXPECT_EQ(read, shown) << "status bar against the panel";
+            ++notAvailable;
+        } else {
+            EXPECT_NEAR(number(read), number(shown), 1e-6)
+                << read.toStdString() << " against " << shown.toStdString();
+            ++compared;
+        }
+        const double panelX = number(texts[x + 1]);
+        const QString statusX = w().estado->text("x_val");
+        EXPECT_NEAR(number(statusX.section("= ", 1)), panelX, 0.05 + 1e-6)
+            << statusX.toStdString() << " against " << texts[x + 1].toStdString();
+        // The row shown is the one nearest the X shown.
+        const ChartTest &test = *chart().model().loadedTest(chart().TestSelCUR());
+        const double row = (panelX - test.header.timeOffset) * 50 + test.header.precount;
+        if (std::abs(row - std::floor(row) - 0.5) > 0.1) {
+            EXPECT_EQ(chart().curPos(), std::lround(row)) << "at X " << panelX;
+            ++rows;
+        }
+    };
+    agree("right after the cut");
+    chart().setSelKey(CH_POWER);
+    moveMouse(chart().ox()); // the first move after a click arms the cursor
+    for (int px = chart().ox() + 1; px < chart().width() - 2; ++px) {
+        moveMouse(px);
+        agree(qPrintable(QString("pixel %1").arg(px)));
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_GT(notAvailable, 10) << "past the smoothing's reach and the cut";
+    EXPECT_GT(rows, 100);
 }
 
 // Export HP, Export Data, Save Image and the sequencer's Open start in the

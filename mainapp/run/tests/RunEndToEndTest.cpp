@@ -8,10 +8,12 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/gauges/frmGauge.h"
+#include "mainapp/postrun/frmExport.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/setup/frmTestData.h"
 
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -213,6 +216,108 @@ TEST_F(RunEndToEnd, AStartSoonAfterArmingHoldsFiftyRowsOfTheCoastingRoller)
         ASSERT_EQ(g.TextMatrix(1, 43), "") << "saved";
         EXPECT_EQ(kv::test::TestFileHeaderValue(g.TextMatrix(1, 34), "pre_count"), "50");
     }
+}
+
+// Armed anew with the gauges closed and started 0.7 s later, the roller
+// coasting: the ring holds fewer than 50 rows. In the saved file opened
+// again and in the raw export, every channel the bench sends holds its
+// values in the 50 rows before the start, none of them 0.
+TEST_F(RunEndToEnd, AQuickStartHoldsNoZeroBeforeItsStart)
+{
+    const QString folder = testFolder();
+    const QString raw = folder + "raw.csv";
+    QString opened;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        kv::common::Dialogs::Reply reply;
+        reply.button = QMessageBox::Yes;
+        using Kind = kv::common::Dialogs::Kind;
+        if (r.kind == Kind::SaveFile || r.kind == Kind::OpenFile || r.kind == Kind::OpenFiles) {
+            reply.accepted = true;
+            reply.paths = {r.kind == Kind::SaveFile ? raw : opened};
+        }
+        return reply;
+    });
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    arm();
+    ASSERT_NO_FATAL_FAILURE(recordInertialRun());
+    ASSERT_TRUE(run(8000, [&] { return !s.windows.gauges_open; })) << "the end disarms";
+    press();
+    ASSERT_TRUE(run(2000, [&] { return s.link.link_state == 4; }));
+    run(700);
+    ASSERT_GT(sim->sim().model().rollerRpm(), 500) << "still coasting";
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(1000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    kv::analysis::TestGrid &g = w().tests;
+    ASSERT_EQ(g.TextMatrix(1, 43), "") << "saved";
+    opened = g.TextMatrix(1, 34);
+    ASSERT_TRUE(QFileInfo::exists(opened));
+
+    kv::chart::KVView38 &chart = *app().chart;
+    // Every channel but power and torque, by column: its 100 first rows.
+    using Rows = QMap<QString, QList<double>>;
+    const auto fromChart = [&] {
+        Rows rows;
+        chart.setTestsel(0);
+        for (int ch = 0; ch < chart.Test(kv::chart::TD_Channels).toInt(); ++ch) {
+            const int key = chart.Info(std::int16_t(ch), kv::chart::chkey).toInt();
+            if (key == kv::chart::CH_POWER || key == kv::chart::CH_TORQUE)
+                continue;
+            QList<double> &column = rows[chart.Info(std::int16_t(ch), kv::chart::chname).toString()];
+            for (int i = 0; i < 100; ++i)
+                column << chart.DataMatrix(i, std::int16_t(ch));
+        }
+        return rows;
+    };
+    const auto expectNoZero = [](const Rows &rows, const char *where) {
+        SCOPED_TRACE(where);
+        ASSERT_FALSE(rows.isEmpty());
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            const QList<double> &v = it.value();
+            ASSERT_GE(v.size(), 52) << it.key().toStdString();
+            if (v[50] == 0 || v[51] == 0)
+                continue; // a channel the bench does not send
+            for (int i = 0; i < 50; ++i)
+                EXPECT_NE(v[i], 0) << it.key().toStdString() << ", row " << i;
+        }
+    };
+
+    kv::common::test::answerNextModal([](QWidget *modal) {
+        auto *chooser = qobject_cast<kv::postrun::frmExport *>(modal);
+        ASSERT_NE(chooser, nullptr);
+        chooser->cmdAceptar->click();
+    });
+    w().menus.mnGuardarDatos->trigger();
+    QFile exported(raw);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromLatin1(exported.readAll()).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // The title row follows the header's last blank line.
+    const qsizetype title = lines.lastIndexOf(QString()) + 2;
+    ASSERT_GT(lines.size(), title + 100);
+    const QStringList names = lines[title - 1].split(';');
+    const Rows inMemory = fromChart();
+    Rows inExport;
+    for (int i = 0; i < 100; ++i) {
+        const QStringList fields = lines[title + i].split(';');
+        for (int c = 1; c < names.size() && c < fields.size(); ++c)
+            if (inMemory.contains(names[c]))
+                inExport[names[c]] << QLocale::system().toDouble(fields[c]);
+    }
+    ASSERT_EQ(inExport.size(), inMemory.size())
+        << lines[title - 1].toStdString() << "\n" << QStringList(inMemory.keys()).join('|').toStdString();
+    expectNoZero(inExport, "raw export");
+
+    for (int n = chart.testcount(); n > 0; --n) // the run before it too
+        w().menus.mnQuitar->trigger();
+    ASSERT_EQ(chart.testcount(), 0);
+    w().menus.mnAbrir->trigger();
+    ASSERT_EQ(g.TextMatrix(1, 34), opened);
+    EXPECT_EQ(kv::test::TestFileHeaderValue(opened, "pre_count"), "50");
+    expectNoZero(fromChart(), "saved file opened again");
 }
 
 // The gauges' power and torque boxes read the recording as it goes, as the
