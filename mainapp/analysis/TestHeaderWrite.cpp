@@ -7,6 +7,8 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 
+#include <algorithm>
+
 namespace kv::analysis
 {
 
@@ -30,6 +32,18 @@ QString identificationLine(const TestRow &row)
     return QStringLiteral("KORVALINT-V") + paddedSingle(kv::common::readSingle(version)).trimmed() +
            QStringLiteral(" date ") + row[35] + QStringLiteral(" (") + version +
            QStringLiteral(")") + kCrLf;
+}
+
+// The rows the program wrote over gaps in what the bench sent, as far as
+// the test's rows go: "noise_rows=120-180|400-410".
+QString writtenRowsLine(KVView38 &chart)
+{
+    const i32 count = chart.count();
+    QStringList spans;
+    for (const RowSpan &s : chart.model().ResolveTest().writtenRows.spans())
+        if (s.first < count)
+            spans << QString::number(s.first) + u'-' + QString::number(std::min(s.last, count - 1));
+    return spans.isEmpty() ? QString() : keyLine(QStringLiteral("noise_rows"), spans.join(u'|'));
 }
 
 } // namespace
@@ -104,6 +118,7 @@ QString TestFileHeader(kv::common::App &app, kv::channels::ChannelTable &table, 
     h += keyLine("pre_count", item(TD_PreCount));
     h += keyLine("post_count", item(TD_PostCount));
     h += keyLine("errors", row[38]);
+    h += writtenRowsLine(chart);
     h += keyLine("recalculable", chart.Test(TD_Recalculable).toInt() != 0 ? "1" : "0");
     h += keyLine("kv4_config", row[39]);
     h += keyLine("kvx_device", row[40]);
