@@ -2,6 +2,7 @@
 // power and torque hold no value wherever the smoothing takes such a row
 // in, and neither a maximum nor the ratio histogram takes them.
 #include "chartcontrol/model/ChartModel.h"
+#include "chartcontrol/model/PowerAverage.h"
 #include "chartcontrol/model/RowSpans.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,30 @@ TEST_F(WrittenRows, PowerAndTorqueHoldNoValueAsFarAsTheSmoothingTakesTheSpanIn)
             EXPECT_EQ(noisy.histogramBin(b), 0.0f) << "bin " << b;
         EXPECT_FLOAT_EQ(noisy.Histo, kRatio);
     }
+}
+
+// A steady acceleration: the torque is the same on every measured row, and
+// so is its average over a time window that holds rows without a value.
+TEST_F(WrittenRows, ATimeAverageTakesTheMeasuredRowsOnly)
+{
+    m.AddTest(kRows);
+    m.AddCh(CH_ROLLER, 0);
+    m.AddCh(CH_POWER, 0);
+    m.AddCh(CH_TORQUE, 0);
+    for (int i = 0; i < kRows; ++i)
+        m.setDataMatrix(i, 0, 1000.0f + 10.0f * float(i));
+    m.setTest(TD_HFfilter, 2);
+    m.setTest(TD_Inertia, 3.0f);
+    m.currentTest()->writtenRows.add(140, 170);
+    m.HPcalculate();
+    const ChartTest &t = *m.currentTest();
+    const float torque = t.torque()->RawAt(100);
+    ASSERT_GT(torque, 0.0f);
+    // Both windows count one row more than their time holds.
+    const PowerAverage clean = AveragePower(t, {2, 0, 0, 0.5f, 2.5f});
+    EXPECT_NEAR(clean.tq, torque * 101 / 100, torque * 1e-4f);
+    const PowerAverage a = AveragePower(t, {2, 0, 0, 2.0f, 4.0f});
+    EXPECT_NEAR(a.tq, torque, torque * 0.02f);
 }
 
 TEST_F(WrittenRows, CoastDownLossesTakeNoLossFromRowsWithoutValue)
