@@ -93,6 +93,9 @@ public:
     // Rows the program wrote over gaps in what the bench sent: power and
     // torque hold no value wherever their smoothing takes one in.
     RowSpans writtenRows;
+    // The rows a step test measured (its steps' own rows); when it holds
+    // any, only they give the test's maxima, not the rows drawn between.
+    RowSpans stepRows;
 
 private:
     void restartProcessing(const ProcessSettings &settings);

@@ -278,6 +278,8 @@ void ChartTest::settlePendingRow(float &weight)
 void ChartTest::trackExtremes(std::int32_t out, float power, float torque, float speed,
                               float &weight)
 {
+    if (!stepRows.empty() && !stepRows.meets(out, out))
+        return;
     ProcessState &s = state;
     auto track = [&](ChannelRecord *ch, float value, double &speedAtMax) {
         if (ch == nullptr)

@@ -121,11 +121,10 @@ struct Reader {
     }
     std::optional<QString> inertiaText = std::nullopt;
 
-    // "120-180|400-410": rows the program wrote, which measure nothing.
-    // A pair that is not two rows in order is passed over.
-    void writtenRows(const QString &value)
+    // "120-180|400-410": runs of the test's rows. A pair that is not two
+    // rows in order is passed over.
+    void rowSpans(RowSpans &spans, const QString &value)
     {
-        RowSpans &spans = chart.model().ResolveTest().writtenRows;
         for (const QString &pair : value.split(u'|', Qt::SkipEmptyParts)) {
             const QStringList rows = pair.split(u'-');
             bool firstOk = false;
@@ -226,7 +225,12 @@ const QHash<QString, Action> &actions()
         both({"pre_count"}, item(TD_PreCount));
         both({"post_count"}, item(TD_PostCount));
         both({"errors"}, asIs(38));
-        both({"noise_rows"}, [](Reader &r, const QString &v) { r.writtenRows(v); });
+        both({"noise_rows"}, [](Reader &r, const QString &v) {
+            r.rowSpans(r.chart.model().ResolveTest().writtenRows, v);
+        });
+        both({"step_rows"}, [](Reader &r, const QString &v) {
+            r.rowSpans(r.chart.model().ResolveTest().stepRows, v);
+        });
         both({"recalculable"}, [](Reader &r, const QString &v) {
             r.chart.setTest(TD_Recalculable, readNumber(v));
             if (r.chart.Test(TD_Recalculable).toInt() == 0)

@@ -34,16 +34,15 @@ QString identificationLine(const TestRow &row)
            QStringLiteral(")") + kCrLf;
 }
 
-// The rows the program wrote over gaps in what the bench sent, as far as
-// the test's rows go: "noise_rows=120-180|400-410".
-QString writtenRowsLine(KVView38 &chart)
+// Runs of rows as far as the test's rows go, "120-180|400-410"; no line
+// when none is left.
+QString rowSpansLine(const QString &key, const RowSpans &rows, i32 count)
 {
-    const i32 count = chart.count();
     QStringList spans;
-    for (const RowSpan &s : chart.model().ResolveTest().writtenRows.spans())
+    for (const RowSpan &s : rows.spans())
         if (s.first < count)
             spans << QString::number(s.first) + u'-' + QString::number(std::min(s.last, count - 1));
-    return spans.isEmpty() ? QString() : keyLine(QStringLiteral("noise_rows"), spans.join(u'|'));
+    return spans.isEmpty() ? QString() : keyLine(key, spans.join(u'|'));
 }
 
 } // namespace
@@ -118,7 +117,10 @@ QString TestFileHeader(kv::common::App &app, kv::channels::ChannelTable &table, 
     h += keyLine("pre_count", item(TD_PreCount));
     h += keyLine("post_count", item(TD_PostCount));
     h += keyLine("errors", row[38]);
-    h += writtenRowsLine(chart);
+    // The rows written over noise, and a step test's own rows.
+    const ChartTest &shown = chart.model().ResolveTest();
+    h += rowSpansLine(QStringLiteral("noise_rows"), shown.writtenRows, chart.count());
+    h += rowSpansLine(QStringLiteral("step_rows"), shown.stepRows, chart.count());
     h += keyLine("recalculable", chart.Test(TD_Recalculable).toInt() != 0 ? "1" : "0");
     h += keyLine("kv4_config", row[39]);
     h += keyLine("kvx_device", row[40]);

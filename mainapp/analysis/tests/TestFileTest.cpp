@@ -238,6 +238,24 @@ TEST_F(TestFileTest, RowsWrittenOverNoiseComeBackAndMeasureNothingAgain)
     EXPECT_EQ(chart.model().ResolveTest().writtenRows.spans(), (std::vector<RowSpan>{{60, 70}}));
 }
 
+// A step test's own rows come back from its file, so the reopened test's
+// maxima lie on them as the recorded test's did.
+TEST_F(TestFileTest, AStepTestsOwnRowsComeBackFromItsFile)
+{
+    addRecordedTest(250);
+    chart.model().ResolveTest().stepRows.add(99, 99);
+    chart.model().ResolveTest().stepRows.add(149, 149);
+    ASSERT_TRUE(WriteTestFile(app, table, recordedRow(), 0, path("steps.kv1"), nullptr));
+    EXPECT_TRUE(bytesOf(path("steps.kv1")).contains("\r\nstep_rows=99-99|149-149\r\n"));
+    EXPECT_FALSE(bytesOf(path("steps.kv1")).contains("noise_rows"));
+    TestRow row = emptyTestRow();
+    ASSERT_TRUE(ReadTestFile(app, table, path("steps.kv1"), row).ok);
+    EXPECT_EQ(chart.model().ResolveTest().stepRows.spans(),
+              (std::vector<RowSpan>{{99, 99}, {149, 149}}));
+    chart.HPcalculate();
+    EXPECT_EQ(chart.Info(chart.FindCh(CH_POWER), chmaxAT).toInt(), 149);
+}
+
 TEST_F(TestFileTest, HighBytesInNamesRoundTrip)
 {
     addRecordedTest(10);
