@@ -3,6 +3,7 @@
 #include "ModelAccess.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv::chart
 {
@@ -36,11 +37,13 @@ bool inSamples(std::int32_t i, const ChartTest &t)
     return i >= 0 && i < t.header.count0;
 }
 
-// Power and torque end where the smoothing reaches: their position.
+// Power and torque end where the smoothing reaches (their position), and
+// hold no value where it takes in a row written over noise.
 bool holdsRow(std::int32_t i, const ChartTest &t, const ChannelRecord &c)
 {
     const int key = itemI(c, chkey);
-    return inSamples(i, t) && ((key != CH_POWER && key != CH_TORQUE) || i < c.pos());
+    return inSamples(i, t) && ((key != CH_POWER && key != CH_TORQUE) ||
+                               (i < c.pos() && !std::isnan(c.FilteredAt(i))));
 }
 
 } // namespace
