@@ -3,6 +3,7 @@
 
 #include "mainapp/common/Units.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace kv::devicelink::test
@@ -512,15 +513,20 @@ TEST_F(TimedRows, TheRatioTakesNoBridgedRow)
         SCOPED_TRACE(periods ? "rows from roller periods" : "rows from data frames");
         chart.RemoveTest(0);
         startRecording(chart, link);
+        chart.AddCh(kv::chart::CH_POWER, 0);
+        chart.AddCh(kv::chart::CH_TORQUE, 0);
         chart.setTest(kv::chart::TD_HFfilter, 3);
         app.cfg.rec_interpolation = periods ? 1 : 0;
         restart();
         link.state.bridge.spans.clear();
+        // The live power and torque always show a value.
         const auto record = [&](int engine) {
             clock.advance(20);
             feedData('1', engine);
             feedData('0', 1200);
             period(0.02, 4);
+            EXPECT_FALSE(std::isnan(link.state.live.ch_value[kv::chart::CH_POWER]));
+            EXPECT_FALSE(std::isnan(link.state.live.ch_value[kv::chart::CH_TORQUE]));
         };
         const auto between = [this] {
             chart.setTestsel(0);
