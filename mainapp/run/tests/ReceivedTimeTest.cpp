@@ -198,7 +198,14 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
         benchPeak = std::max(benchPeak, bench.expectedPowerW(rpm));
     const double shown = kv::common::readNumber(g.TextMatrix(1, 3));
     EXPECT_LE(shown, benchPeak / 736 * 1.10) << g.TextMatrix(1, 3).toStdString();
-    EXPECT_GE(shown, benchPeak / 736 * 0.90) << g.TextMatrix(1, 3).toStdString();
+    // A span over the peak leaves it unmeasured: the maximum is the
+    // measured rows', and the end of the test says so.
+    if (d.noiseMs == 0)
+        EXPECT_GE(shown, benchPeak / 736 * 0.90) << g.TextMatrix(1, 3).toStdString();
+    else
+        EXPECT_TRUE(toldAbout("The link counted errors during test " + g.TextMatrix(1, 1)) &&
+                    told.join('\n').contains("Its maxima come from the measured rows only"))
+            << told.join('\n').toStdString();
 }
 
 // The program held whole right after its keep-alive: its run timer fires
