@@ -5,6 +5,7 @@
 #include "chartcontrol/model/ChannelRecord.h"
 #include "chartcontrol/model/PowerAverage.h"
 #include "chartcontrol/model/ProcessState.h"
+#include "chartcontrol/model/RowSpans.h"
 #include "chartcontrol/model/TestDataT.h"
 
 #include <QString>
@@ -89,6 +90,12 @@ public:
     std::array<float, kLossPoints> lossValue{};
     ProcessState state;
     mutable PowerAverageCache averageCache;
+    // Rows the program wrote over gaps in what the bench sent: power and
+    // torque hold no value wherever their smoothing takes one in.
+    RowSpans writtenRows;
+    // The rows a step test measured (its steps' own rows); when it holds
+    // any, only they give the test's maxima, not the rows drawn between.
+    RowSpans stepRows;
 
 private:
     void restartProcessing(const ProcessSettings &settings);
@@ -100,6 +107,8 @@ private:
     // Takes the extremes of the row the second low pass held back, now final.
     void settlePendingRow(float &weight);
     void fillHistogram(std::int32_t out, float weight);
+    // Whether row `out`'s power and torque take in a row the program wrote.
+    bool takesWrittenRow(std::int32_t out) const;
     // Rows `first` to `last` hold engine and roller samples at a steady
     // speed, the roller above the ratio's floor.
     bool steadyPairs(std::int32_t first, std::int32_t last) const;

@@ -5,6 +5,7 @@
 #include "chartcontrol/model/SteadyRatio.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv::chart
 {
@@ -69,7 +70,8 @@ void ChartTest::fillHistogram(std::int32_t out, float weight)
         Histo = 0.0f;
         return;
     }
-    if (s.speed == 0.0f || s.torque < 0.0f)
+    // A row that takes in a row the program wrote measures no ratio.
+    if (s.speed == 0.0f || !(s.torque >= 0.0f))
         return;
     if (!live_ && out <= header.precount)
         return;
@@ -105,6 +107,9 @@ void ChartTest::ApplyCoastDownLosses(ChannelRecord &ch, std::int16_t addLosses)
     auto speedAt = [this](std::int32_t i) { return roller_->FilteredAt(i); };
 
     std::int32_t E = ch.pos() - 2;
+    // Rows without a value are passed over first: they hold no loss.
+    while (E > 0 && !std::isfinite(ch.FilteredAt(E)))
+        --E;
     for (int tries = 1; tries < 5 && ch.FilteredAt(E) == 0.0f; ++tries)
         --E;
     const float endLoss = ch.FilteredAt(E);
@@ -127,6 +132,8 @@ void ChartTest::ApplyCoastDownLosses(ChannelRecord &ch, std::int16_t addLosses)
         while (E > c && speedAt(E) < s)
             --E;
         const float loss = ch.FilteredAt(E);
+        if (!std::isfinite(loss))
+            continue;
         const float v = value - loss;
         if (addLosses == 1)
             ch.SetSample(i, v);

@@ -3,6 +3,7 @@
 #include "ChartTest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace kv::chart
@@ -75,9 +76,13 @@ PowerAverage timeWindow(const AverageChannels &a, const AverageWindow &w, std::i
     PowerAverage out;
     float hp = 0, tq = 0;
     bool found = false;
+    // Rows without a value (written over noise) measure no time either.
+    std::int32_t unmeasured = 0;
     for (std::int32_t k = 1; k < n; ++k) {
         const float t = a.seconds(k, a.powerFreq);
         const float p = a.power->RawAt(k);
+        if (w.timeIni <= t && t <= w.timeEnd && std::isnan(p))
+            ++unmeasured;
         if (w.timeIni <= t && t <= w.timeEnd && p > 0) {
             out.xLast = a.first->RawAt(k) * a.ratio;
             if (!found) {
@@ -90,6 +95,12 @@ PowerAverage timeWindow(const AverageChannels &a, const AverageWindow &w, std::i
     }
     // An empty or inverted window has no average.
     const float span = w.timeEnd - w.timeIni;
+    if (unmeasured > 0) {
+        const float rows = span * a.powerFreq - static_cast<float>(unmeasured);
+        out.hp = rows > 0 ? hp / rows : 0;
+        out.tq = rows > 0 ? tq / rows : 0;
+        return out;
+    }
     out.hp = span > 0 ? hp / span / a.powerFreq : 0;
     out.tq = span > 0 ? tq / span / a.torqueFreq : 0;
     return out;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace kv::chart
@@ -28,11 +29,20 @@ bool olderAlgorithm(const ProcessSettings &settings, const TestDataT &header)
     return settings.AlgorithmCompatibility == 1 && header.version < 3.5f;
 }
 
+// Power and torque of a row that takes in a row the program wrote.
+constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+
 // The output at `out` repeats the one before, for a sample skipped.
 void repeatPrevious(ChannelRecord *ch, std::int32_t out)
 {
     if (ch != nullptr && out > 0)
         ch->SetSample(out, ch->RawAt(out - 1));
+}
+
+void noValueAt(ChannelRecord *ch, std::int32_t out)
+{
+    if (ch != nullptr && out >= 0)
+        ch->SetSample(out, kNoValue);
 }
 
 void clearRows(ChannelRecord &ch, std::int32_t from, std::int32_t to)
@@ -114,7 +124,13 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
         torque_->setPos(pos - s.delay);
 
     const std::int32_t out = pos - s.delay;
+    const bool written = takesWrittenRow(out);
     const auto holdOutput = [&] {
+        if (written) {
+            noValueAt(power_, out);
+            noValueAt(torque_, out);
+            return;
+        }
         repeatPrevious(power_, out);
         repeatPrevious(torque_, out);
     };
@@ -212,6 +228,8 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
     }
     s.speed = speed;
     s.power = static_cast<float>(s.w * s.torque);
+    if (written)
+        s.power = s.torque = kNoValue;
     if (torque_ != nullptr)
         torque_->SetSample(out, s.torque);
     if (power_ != nullptr)
@@ -237,6 +255,17 @@ void ChartTest::processPower(std::int32_t pos, const ProcessSettings &settings)
     fillHistogram(out, weight);
 }
 
+bool ChartTest::takesWrittenRow(std::int32_t out) const
+{
+    if (writtenRows.empty())
+        return false;
+    // The smoothing takes in the delay's rows on either side, the speed
+    // difference one update further back. A row the second low pass
+    // averages takes no value from a neighbour without one.
+    const std::int32_t update = header.lowPass2 != 0 ? 2 : 1;
+    return writtenRows.meets(out - state.delay - update, out + state.delay);
+}
+
 void ChartTest::settlePendingRow(float &weight)
 {
     const std::int32_t row = std::exchange(state.pendingRow, -1);
@@ -249,6 +278,8 @@ void ChartTest::settlePendingRow(float &weight)
 void ChartTest::trackExtremes(std::int32_t out, float power, float torque, float speed,
                               float &weight)
 {
+    if (!stepRows.empty() && !stepRows.meets(out, out))
+        return;
     ProcessState &s = state;
     auto track = [&](ChannelRecord *ch, float value, double &speedAtMax) {
         if (ch == nullptr)

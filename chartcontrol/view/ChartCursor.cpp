@@ -3,6 +3,7 @@
 #include "ModelAccess.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv::chart
 {
@@ -38,13 +39,17 @@ std::optional<float> CursorRowValue(const ChartTest &test, const ChannelRecord &
 {
     const int key = itemI(c, chkey);
     // Power and torque end where the smoothing reaches: their position (a
-    // channel the processing never reached holds the host's own rows).
+    // channel the processing never reached holds the host's own rows), and
+    // hold no value where the smoothing takes in a row written over noise.
     const bool smoothed = c.pos() > 0 || c.lastRawPos() > 0;
     const bool held = row >= 0 && row < test.header.count0 &&
                       ((key != CH_POWER && key != CH_TORQUE) || !smoothed || row < c.pos());
     if (!held)
         return std::nullopt;
-    return c.FilteredAt(row) * itemF(c, chfactor);
+    const float value = c.FilteredAt(row);
+    if (std::isnan(value))
+        return std::nullopt;
+    return value * itemF(c, chfactor);
 }
 
 bool ChartCursor::secondTestShown() const

@@ -120,6 +120,22 @@ struct Reader {
         cell(29, paddedDouble(value));
     }
     std::optional<QString> inertiaText = std::nullopt;
+
+    // "120-180|400-410": runs of the test's rows. A pair that is not two
+    // rows in order is passed over.
+    void rowSpans(RowSpans &spans, const QString &value)
+    {
+        for (const QString &pair : value.split(u'|', Qt::SkipEmptyParts)) {
+            const QStringList rows = pair.split(u'-');
+            bool firstOk = false;
+            bool lastOk = false;
+            const i32 first = rows.value(0).trimmed().toInt(&firstOk);
+            const i32 last = rows.value(1).trimmed().toInt(&lastOk);
+            if (rows.size() == 2 && firstOk && lastOk && first >= 0 && first <= last &&
+                last < maxCount)
+                spans.add(first, last);
+        }
+    }
 };
 
 using Action = std::function<void(Reader &, const QString &)>;
@@ -209,6 +225,12 @@ const QHash<QString, Action> &actions()
         both({"pre_count"}, item(TD_PreCount));
         both({"post_count"}, item(TD_PostCount));
         both({"errors"}, asIs(38));
+        both({"noise_rows"}, [](Reader &r, const QString &v) {
+            r.rowSpans(r.chart.model().ResolveTest().writtenRows, v);
+        });
+        both({"step_rows"}, [](Reader &r, const QString &v) {
+            r.rowSpans(r.chart.model().ResolveTest().stepRows, v);
+        });
         both({"recalculable"}, [](Reader &r, const QString &v) {
             r.chart.setTest(TD_Recalculable, readNumber(v));
             if (r.chart.Test(TD_Recalculable).toInt() == 0)

@@ -7,6 +7,8 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
 
+#include <algorithm>
+
 namespace kv::analysis
 {
 
@@ -30,6 +32,17 @@ QString identificationLine(const TestRow &row)
     return QStringLiteral("KORVALINT-V") + paddedSingle(kv::common::readSingle(version)).trimmed() +
            QStringLiteral(" date ") + row[35] + QStringLiteral(" (") + version +
            QStringLiteral(")") + kCrLf;
+}
+
+// Runs of rows as far as the test's rows go, "120-180|400-410"; no line
+// when none is left.
+QString rowSpansLine(const QString &key, const RowSpans &rows, i32 count)
+{
+    QStringList spans;
+    for (const RowSpan &s : rows.spans())
+        if (s.first < count)
+            spans << QString::number(s.first) + u'-' + QString::number(std::min(s.last, count - 1));
+    return spans.isEmpty() ? QString() : keyLine(key, spans.join(u'|'));
 }
 
 } // namespace
@@ -104,6 +117,10 @@ QString TestFileHeader(kv::common::App &app, kv::channels::ChannelTable &table, 
     h += keyLine("pre_count", item(TD_PreCount));
     h += keyLine("post_count", item(TD_PostCount));
     h += keyLine("errors", row[38]);
+    // The rows written over noise, and a step test's own rows.
+    const ChartTest &shown = chart.model().ResolveTest();
+    h += rowSpansLine(QStringLiteral("noise_rows"), shown.writtenRows, chart.count());
+    h += rowSpansLine(QStringLiteral("step_rows"), shown.stepRows, chart.count());
     h += keyLine("recalculable", chart.Test(TD_Recalculable).toInt() != 0 ? "1" : "0");
     h += keyLine("kv4_config", row[39]);
     h += keyLine("kvx_device", row[40]);

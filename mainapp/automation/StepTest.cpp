@@ -9,6 +9,7 @@
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTest.h"
 #include "chartcontrol/model/ChartTypes.h"
 
 #include <cmath>
@@ -272,6 +273,8 @@ void StepTest::endOfStep(std::int32_t pos)
                 chart->setDataMatrix(i, loadCh_,
                                      step_last_load + (step_sum_load - step_last_load) * t);
         }
+        // The step's own row: the rows before it are drawn.
+        chart->model().ResolveTest().stepRows.add(pos, pos);
         chart->HPcalculate();
         findChannels(); // the calculation may add channels before them
     }

@@ -113,7 +113,7 @@ void DeviceLink::bridgeRow()
     const std::array<float, 256> &now = state.live.ch_value;
     // The engine's speed runs straight as the roller's; the rest is held.
     const float step = last ? 1.0f : float(b.rows - b.rows_left + 1) / float(b.rows);
-    const kv::chart::ChartTest &test = chart.model().ResolveTest();
+    kv::chart::ChartTest &test = chart.model().ResolveTest();
     for (int ch = 1; ch < test.channelCount(); ++ch) {
         const kv::chart::ChannelRecord &record = *test.channelAt(ch);
         const int key = record.key();
@@ -132,6 +132,10 @@ void DeviceLink::bridgeRow()
         chart.setDataMatrix(rows.sample_pos, static_cast<std::int16_t>(ch), v);
     }
     if (!last) {
+        // The running test's row measures nothing: the next row is the
+        // first taken again.
+        if (state.run.test_running)
+            test.writtenRows.add(b.from_row, rows.sample_pos);
         --b.rows_left;
         return;
     }

@@ -489,7 +489,8 @@ void DeviceLink::calculatedLiveValues()
         // Power and torque are in every test, as the channels marked so are.
         const bool everyTest = key == kv::chart::CH_POWER || key == kv::chart::CH_TORQUE ||
                                (record.calculatedCode() & 32) != 0;
-        if (!everyTest)
+        // A row without a value (written over noise) leaves the last one shown.
+        if (!everyTest || std::isnan(record.RawAt(k)))
             continue;
         state.live.ch_value[key] = record.factor * record.RawAt(k);
         state.live.ch_raw[key] = 0;

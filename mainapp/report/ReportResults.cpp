@@ -214,7 +214,8 @@ void ReportPage::PrintDataRows(const Figures &power, const Figures &torque, Mark
         const double time = kv::common::TestSeconds(app_, s);
         const double p = sampleOf(chart, s, powerIndex_), t = sampleOf(chart, s, torqueIndex_);
         if (downwards ? x < mark : x > mark) {
-            if (started && currentY_ <= pageHeight_ * 0.9)
+            // A row whose power holds no value (written over noise) prints none.
+            if (started && currentY_ <= pageHeight_ * 0.9 && !std::isnan(p))
                 PrintDataRow(mark, p, t, time, 0, s);
             mark += downwards ? -marks.step : marks.step;
             started = true;

@@ -257,7 +257,9 @@ void RunControl::tellLineErrors(const QString &name, const QString &errors)
             QLatin1String(spans.size() == 1 ? ": its rows in that span"
                                             : ": its rows in those spans") +
             QStringLiteral(" run straight from the speeds taken before to those after, the other "
-                           "channels holding the values taken before.");
+                           "channels holding the values taken before. Its maxima come from the "
+                           "measured rows only: power and torque hold no value there, nor as far "
+                           "as the smoothing takes those rows in.");
     else
         text += QLatin1Char('.');
     if (hooks.ReportLater)

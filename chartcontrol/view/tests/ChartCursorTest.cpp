@@ -2,6 +2,8 @@
 
 #include "ChartFixture.h"
 
+#include <cmath>
+
 using namespace kv::chart;
 using namespace kv::chart::test;
 
@@ -178,8 +180,8 @@ TEST_F(ChartCursorTest, PanelRulesForDecimalsAndSamplesOutside)
     EXPECT_TRUE(canvas.hasText(QStringLiteral("N/A")));
 }
 
-// Power ends where the smoothing reaches (its position): past it the panel
-// reads N/A for power.
+// Power ends where the smoothing reaches (its position): past it, and where
+// it holds no value, the panel reads N/A for power.
 TEST_F(ChartCursorTest, PowerPastItsPositionReadsNotAvailable)
 {
     addChannel(*sources.grd, CH_POWER, 0, {{chmax, 1000.0f}, {chscale_visible, 1}});
@@ -187,13 +189,15 @@ TEST_F(ChartCursorTest, PowerPastItsPositionReadsNotAvailable)
     const int power = addChannel(
         test, CH_POWER, 100,
         {{chname, QStringLiteral("Power")}, {chunit, QStringLiteral("CV")}, {chdecs, 1}});
-    fill(test, power, std::vector<float>(100, 5.0f));
+    std::vector<float> values(100, 5.0f);
+    values[60] = NAN; // takes in a row written over noise
+    fill(test, power, values);
     test.channelAt(power)->setPos(80);
     cursor.armed = true;
     const struct {
         int x, sample;
         bool power;
-    } cases[] = {{214, 70, true}, {246, 90, false}};
+    } cases[] = {{214, 70, true}, {246, 90, false}, {198, 60, false}};
     for (const auto &c : cases) {
         move({c.x, 200});
         ASSERT_EQ(props.curPos, c.sample);

@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace kv::analysis::test
 {
 namespace
@@ -183,6 +187,73 @@ TEST_F(TestFileTest, HeaderLinesAreWrittenInTheFileFormat)
     EXPECT_FLOAT_EQ(chart.Test(TD_Version).toFloat(), 3.8f); // raised in the chart
     // Three measured channels of 60 floats follow the "#".
     EXPECT_EQ(bytes.size() - header.size() - 1, 3 * 60 * 4);
+}
+
+// Rows written over a noise span come back from the file as such, on a line
+// of their own after the errors line, so the reopened test's power holds no
+// value where the recorded one held none; rows a cut left out are not named.
+TEST_F(TestFileTest, RowsWrittenOverNoiseComeBackAndMeasureNothingAgain)
+{
+    addRecordedTest(250);
+    chart.setTest(TD_LowPass2, 0);
+    chart.model().ResolveTest().writtenRows.add(100, 130);
+    chart.model().ResolveTest().writtenRows.add(200, 240);
+    chart.HPcalculate();
+    const auto powerRows = [this] {
+        std::vector<float> v;
+        const i16 power = chart.FindCh(CH_POWER);
+        for (int i = 0; i < chart.count(); ++i)
+            v.push_back(chart.DataMatrix(i, power));
+        return v;
+    };
+    const std::vector<float> recorded = powerRows();
+    ASSERT_TRUE(std::isnan(recorded[115]));
+    ASSERT_TRUE(WriteTestFile(app, table, recordedRow(), 0, path("noisy.kv1"), nullptr));
+    EXPECT_TRUE(bytesOf(path("noisy.kv1"))
+                    .contains("\r\nerrors=K:0 D+:1 D-:2\r\nnoise_rows=100-130|200-240\r\n"));
+
+    TestRow row = emptyTestRow();
+    ASSERT_TRUE(ReadTestFile(app, table, path("noisy.kv1"), row).ok);
+    EXPECT_EQ(row[38], "K:0 D+:1 D-:2");
+    EXPECT_EQ(chart.model().ResolveTest().writtenRows.spans(),
+              (std::vector<RowSpan>{{100, 130}, {200, 240}}));
+    chart.HPcalculate();
+    const std::vector<float> reopened = powerRows();
+    ASSERT_EQ(reopened.size(), recorded.size());
+    EXPECT_EQ(std::memcmp(reopened.data(), recorded.data(), recorded.size() * sizeof(float)), 0);
+
+    // Cut inside the second span: the line ends with the rows kept.
+    chart.setCount(220);
+    ASSERT_TRUE(WriteTestFile(app, table, recordedRow(), 0, path("cut.kv1"), nullptr));
+    EXPECT_TRUE(bytesOf(path("cut.kv1")).contains("\r\nnoise_rows=100-130|200-219\r\n"));
+    chart.setCount(120);
+    ASSERT_TRUE(WriteTestFile(app, table, recordedRow(), 0, path("cut.kv1"), nullptr));
+    EXPECT_TRUE(bytesOf(path("cut.kv1")).contains("\r\nnoise_rows=100-119\r\n"));
+
+    // A line naming no rows of the test in order is passed over.
+    QByteArray bytes = bytesOf(path("noisy.kv1"));
+    bytes.replace("noise_rows=100-130|200-240", "noise_rows=7-3|x-9|40-99999999|60-70");
+    TestRow damaged = emptyTestRow();
+    ASSERT_TRUE(ReadTestFile(app, table, writeBytes("odd.kv1", bytes), damaged).ok);
+    EXPECT_EQ(chart.model().ResolveTest().writtenRows.spans(), (std::vector<RowSpan>{{60, 70}}));
+}
+
+// A step test's own rows come back from its file, so the reopened test's
+// maxima lie on them as the recorded test's did.
+TEST_F(TestFileTest, AStepTestsOwnRowsComeBackFromItsFile)
+{
+    addRecordedTest(250);
+    chart.model().ResolveTest().stepRows.add(99, 99);
+    chart.model().ResolveTest().stepRows.add(149, 149);
+    ASSERT_TRUE(WriteTestFile(app, table, recordedRow(), 0, path("steps.kv1"), nullptr));
+    EXPECT_TRUE(bytesOf(path("steps.kv1")).contains("\r\nstep_rows=99-99|149-149\r\n"));
+    EXPECT_FALSE(bytesOf(path("steps.kv1")).contains("noise_rows"));
+    TestRow row = emptyTestRow();
+    ASSERT_TRUE(ReadTestFile(app, table, path("steps.kv1"), row).ok);
+    EXPECT_EQ(chart.model().ResolveTest().stepRows.spans(),
+              (std::vector<RowSpan>{{99, 99}, {149, 149}}));
+    chart.HPcalculate();
+    EXPECT_EQ(chart.Info(chart.FindCh(CH_POWER), chmaxAT).toInt(), 149);
 }
 
 TEST_F(TestFileTest, HighBytesInNamesRoundTrip)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace kv::automation::test
 {
@@ -176,6 +177,56 @@ TEST_F(StepTestTest, RecordsTheSetTimeAveragesItAndDrawsTheLineBetweenSteps)
     EXPECT_EQ(s.steps, 9);
     EXPECT_EQ(s.step_target, 3000);
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+// The smoothing's delay (20 rows) is longer than the post-stop rows (10):
+// the last step's row holds no power, and the rows drawn up to it rise above
+// the steps before. The maxima are those of the measured step rows, in the
+// session and after the test is calculated again.
+TEST_F(StepTestTest, ItsMaximaLieOnItsMeasuredStepRows)
+{
+    settings.step_rec_time = 1;
+    settings.step_min_rpm = 2000;
+    settings.step_rpm_step = 500;
+    settings.step_max_rpm = 3000;
+    chart.setAddLoadCell(1);
+    chart.setTest(kv::chart::TD_KVx_device, 3);
+    chart.setTest(kv::chart::TD_Test_Mode, 6);
+    chart.setTest(kv::chart::TD_HFfilter, 10);
+    chart.setTest(kv::chart::TD_LowPass2, 1);
+    chart.setTest(kv::chart::TD_PostCount, 10);
+    // Settled rows before the first step.
+    pos = 60;
+    step.StartStepTest();
+    std::vector<std::int32_t> stepRows;
+    for (const float load : {100.0f, 200.0f, 400.0f}) {
+        recordStep(600 + load, load);
+        stepRows.push_back(step.step_last_pos);
+    }
+    ASSERT_EQ(stepRows.size(), 3u);
+    ASSERT_EQ(link.state.run.post_count_left, 10);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(sample(3500, 1000, 400));
+    chart.setCount(pos);
+    const auto expectOnAStepRow = [&](const char *when) {
+        for (const std::int16_t code : {kv::chart::CH_POWER, kv::chart::CH_TORQUE}) {
+            const std::int16_t ch = chart.FindCh(code);
+            ASSERT_GE(ch, 0);
+            const int at = chart.Info(ch, kv::chart::chmaxAT).toInt();
+            EXPECT_TRUE(at == stepRows[0] || at == stepRows[1])
+                << when << ", channel " << code << ": maximum at row " << at << " of "
+                << testing::PrintToString(stepRows);
+            EXPECT_FLOAT_EQ(chart.Info(ch, kv::chart::chmax).toFloat(),
+                            chart.DataMatrix(at, ch));
+        }
+    };
+    chart.HPcalculate();
+    ASSERT_LT(chart.Info(chart.FindCh(kv::chart::CH_POWER), kv::chart::chpos).toInt(),
+              stepRows[2])
+        << "the last step lies past the smoothing's reach";
+    expectOnAStepRow("at the end");
+    chart.HPcalculate();
+    expectOnAStepRow("calculated again");
 }
 
 TEST_F(StepTestTest, StopsAboveTheHighestSpeedWithoutSendingATargetPastIt)

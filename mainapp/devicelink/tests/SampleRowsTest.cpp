@@ -3,6 +3,7 @@
 
 #include "mainapp/common/Units.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace kv::devicelink::test
@@ -498,6 +499,63 @@ TEST_F(TimedRows, NoiseLeavesTheBridgedRowsOfTheBench)
             }
         }
         EXPECT_EQ(link.state.rows.count_dminus, 0);
+    }
+}
+
+// The engine-to-roller ratio changes amid noise: the bridged rows run the
+// engine straight from one ratio to the other over a steady roller. The
+// recording's ratio histogram, live and calculated again, counts the ratios
+// of the measured rows only, and the last second's steady ratio is none
+// while it holds a bridged row.
+TEST_F(TimedRows, TheRatioTakesNoBridgedRow)
+{
+    for (const bool periods : {true, false}) {
+        SCOPED_TRACE(periods ? "rows from roller periods" : "rows from data frames");
+        chart.RemoveTest(0);
+        startRecording(chart, link);
+        chart.AddCh(kv::chart::CH_POWER, 0);
+        chart.AddCh(kv::chart::CH_TORQUE, 0);
+        chart.setTest(kv::chart::TD_HFfilter, 3);
+        app.cfg.rec_interpolation = periods ? 1 : 0;
+        restart();
+        link.state.bridge.spans.clear();
+        // The live power and torque always show a value.
+        const auto record = [&](int engine) {
+            clock.advance(20);
+            feedData('1', engine);
+            feedData('0', 1200);
+            period(0.02, 4);
+            EXPECT_FALSE(std::isnan(link.state.live.ch_value[kv::chart::CH_POWER]));
+            EXPECT_FALSE(std::isnan(link.state.live.ch_value[kv::chart::CH_TORQUE]));
+        };
+        const auto between = [this] {
+            chart.setTestsel(0);
+            float counted = 0;
+            for (std::int16_t bin = 305; bin <= 445; ++bin)
+                counted += chart.HistoV(bin);
+            return counted;
+        };
+        // The speed stages settle from the pre-trigger's standstill at ratios
+        // above 4.5.
+        for (int i = 0; i < 100; ++i)
+            record(5400); // 4.5
+        feed({7});
+        for (int i = 0; i < 120; ++i)
+            record(3600); // 3.0
+        ASSERT_EQ(link.state.bridge.spans.size(), 1u);
+        const auto [first, last] = link.state.bridge.spans[0];
+        chart.setTestsel(0);
+        const std::int16_t engine = chart.FindCh(49);
+        const float midway = chart.DataMatrix((first + last) / 2, engine);
+        ASSERT_GT(midway, 3700.0f) << "the engine runs straight over the bridged rows";
+        ASSERT_LT(midway, 5300.0f);
+        EXPECT_GT(chart.HistoV(300), 0.0f);
+        EXPECT_GT(chart.HistoV(450), 0.0f);
+        EXPECT_EQ(between(), 0.0f) << "live";
+        chart.setCount(link.state.rows.sample_pos);
+        chart.HPcalculate();
+        EXPECT_GT(chart.HistoV(300), 0.0f);
+        EXPECT_EQ(between(), 0.0f) << "calculated again";
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <cmath>
+
 using kv::report::frmPrinter;
 using kv::report::test::ReportTest;
 
@@ -99,6 +101,31 @@ TEST_F(ReportTest, HeaderColumnsAndDataTableReachThePdf)
     const QRegularExpressionMatch first = QRegularExpression("\\n\\s*(\\d+\\.\\d\\d)\\s").match(text, text.indexOf("(s)"));
     ASSERT_TRUE(first.hasMatch());
     EXPECT_EQ(first.captured(1), "1.20");
+}
+
+// Rows whose power holds no value (written over noise) print no data row;
+// the marks before and after them do.
+TEST_F(ReportTest, TheDataTableLeavesOutRowsWithoutPower)
+{
+    // Test C (power up to 70): its rows from 1.7 s to 2.1 s.
+    for (std::int16_t i = 0; i < chart().testcount(); ++i)
+        if (kv::chart::ChartTest *t = chart().model().loadedTest(i); t->power()->RawAt(200) == 70)
+            for (kv::chart::ChannelRecord *ch : {t->power(), t->torque()})
+                for (int row = 86; row <= 106; ++row)
+                    ch->SetSample(row, NAN);
+    w().menus.mnImprimir->trigger();
+    const QString text = pdfText();
+    const qsizetype table = text.indexOf("(s)");
+    ASSERT_GE(table, 0) << text.toStdString();
+    const auto row = [&](const char *time) {
+        return QRegularExpression(QStringLiteral("\\n\\s*%1\\s").arg(QLatin1String(time)))
+            .match(text, table)
+            .hasMatch();
+    };
+    EXPECT_TRUE(row("1.60")) << text.toStdString();
+    EXPECT_FALSE(row("1.80")) << text.toStdString();
+    EXPECT_FALSE(row("2.00")) << text.toStdString();
+    EXPECT_TRUE(row("2.20")) << text.toStdString();
 }
 
 TEST_F(ReportTest, ADataColumnOfAnObdChannelPrintsItsValues)

@@ -5,6 +5,7 @@
 // link, and the operator is told when the link counted errors.
 #include "BenchRun.h"
 #include "HeldThread.h"
+#include "KeptMaxima.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
@@ -197,7 +198,14 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
         benchPeak = std::max(benchPeak, bench.expectedPowerW(rpm));
     const double shown = kv::common::readNumber(g.TextMatrix(1, 3));
     EXPECT_LE(shown, benchPeak / 736 * 1.10) << g.TextMatrix(1, 3).toStdString();
-    EXPECT_GE(shown, benchPeak / 736 * 0.90) << g.TextMatrix(1, 3).toStdString();
+    // A span over the peak leaves it unmeasured: the maximum is the
+    // measured rows', and the end of the test says so.
+    if (d.noiseMs == 0)
+        EXPECT_GE(shown, benchPeak / 736 * 0.90) << g.TextMatrix(1, 3).toStdString();
+    else
+        EXPECT_TRUE(toldAbout("The link counted errors during test " + g.TextMatrix(1, 1)) &&
+                    told.join('\n').contains("Its maxima come from the measured rows only"))
+            << told.join('\n').toStdString();
 }
 
 // The program held whole right after its keep-alive: its run timer fires
@@ -544,6 +552,82 @@ TEST_P(ReceivedTime, NoiseLeavesNoRowTheBenchDidNotMake)
             }
         }
     }
+}
+
+// A second of noise near the top of the run-up: the saved test's maxima,
+// and those of the test opened again from its file, are the measured rows'
+// and no higher than a clean run's; the end of the test says so, and the
+// file names the rows written over the noise.
+TEST_P(ReceivedTime, ANoisyTestsMaximaComeFromItsMeasuredRows)
+{
+    if (GetParam().noiseMs == 0)
+        GTEST_SKIP() << "one pair of recordings";
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    app().cfg.keep_gauges = 0;
+    app().cfg.autosave = 1;
+    const auto maxima = [&](int row) {
+        const kv::analysis::TestGrid &g = w().tests;
+        return std::pair{kv::common::readNumber(g.TextMatrix(row, 3)),
+                         kv::common::readNumber(g.TextMatrix(row, 4))};
+    };
+    const auto recordOne = [&](int noiseAtMs) {
+        told.clear();
+        arm();
+        ASSERT_TRUE(run(20000, [&] { return sim->sim().model().rollerRpm() < 1000; }));
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        ASSERT_TRUE(runChecked(3000, [&] { return sim->sim().inertialRunActive(); }));
+        if (noiseAtMs > 0) {
+            runChecked(noiseAtMs);
+            noise(GetParam().noiseMs);
+        }
+        ASSERT_TRUE(runChecked(20000, [&] { return !sim->sim().inertialRunActive(); }));
+        runChecked(1500);
+        press();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    };
+    recordOne(0);
+    const auto clean = maxima(1);
+    ASSERT_GT(clean.first, 0);
+    recordOne(2600);
+    if (HasFatalFailure())
+        return;
+    const kv::analysis::TestGrid &g = w().tests;
+    const int row = 1; // the newest test
+    const QString name = g.TextMatrix(row, 1);
+    const QStringList about = told.filter("The link counted errors during test " + name);
+    ASSERT_EQ(about.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(about[0].contains("Its maxima come from the measured rows only"))
+        << about[0].toStdString();
+    const auto saved = maxima(row);
+    EXPECT_LE(saved.first, clean.first * 1.005) << g.TextMatrix(row, 3).toStdString();
+    EXPECT_LE(saved.second, clean.second * 1.005) << g.TextMatrix(row, 4).toStdString();
+    // The file names the rows the span told.
+    const QString path = g.TextMatrix(row, 34);
+    ASSERT_FALSE(path.isEmpty());
+    const QStringList spans = headerValue(path, "noise_rows").split(u'|');
+    ASSERT_EQ(spans.size(), s.bridge.spans.size()) << spans.join('|').toStdString();
+    for (std::size_t i = 0; i < s.bridge.spans.size(); ++i)
+        EXPECT_EQ(spans[qsizetype(i)], QStringLiteral("%1-%2")
+                                           .arg(s.bridge.spans[i].first)
+                                           .arg(s.bridge.spans[i].second));
+    EXPECT_EQ(headerValue(path, "errors"), g.TextMatrix(row, 38));
+    // Opened again: the same maxima, and no power over the span.
+    const int before = app().chart->testcount();
+    kv::mainwindow::test::OpenFromFileMenu(program, path);
+    ASSERT_EQ(app().chart->testcount(), before + 1);
+    ASSERT_EQ(g.TextMatrix(1, 34), path);
+    EXPECT_EQ(maxima(1), saved);
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    const std::int16_t power = chart.FindCh(kv::chart::CH_POWER);
+    const std::int16_t roller = chart.FindCh(kv::chart::CH_ROLLER);
+    for (const auto &[first, last] : s.bridge.spans)
+        for (int i = first; i <= last; ++i) {
+            EXPECT_TRUE(std::isnan(chart.DataMatrix(i, power))) << "row " << i;
+            EXPECT_GT(chart.DataMatrix(i, roller), 0.0f) << "row " << i << " is drawn";
+        }
+    chart.setTestsel(-1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disturbances, ReceivedTime,

@@ -33,11 +33,13 @@ constexpr double kLeverMm = 1000;
 // The bench's load cell with 10 kg at 1 m: 98 N·m.
 constexpr double kHangingNm = kHangingKg * kLeverMm / 1000 * 9.8;
 
-// Header lines that a run's own course sets (its time, its results, the
-// controller's set points of its test type); every other line is set-up.
-const std::set<QString> kRunLines = {"datetime",  "max_rpm",    "max_kmh",  "max_rpm_engine",
-                                     "ratio2",    "timeoffset", "errors",   "kv4_config",
-                                     "test_mode", "lenght",     "comments"};
+// Header lines that a run's own course sets (its time, its results, the rows
+// noise left and a step test measured, the controller's set points of its
+// test type); every other line is set-up.
+const std::set<QString> kRunLines = {"datetime",  "max_rpm",    "max_kmh",    "max_rpm_engine",
+                                     "ratio2",    "timeoffset", "errors",     "noise_rows",
+                                     "step_rows", "kv4_config", "test_mode",  "lenght",
+                                     "comments"};
 
 struct Recorded {
     QString path;
