@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace kv::common::test
@@ -280,6 +281,8 @@ TEST_F(DialogsTest, ABoxOfManyLinesFitsASmallScreenAndShowsThemAllInADetail)
     Dialogs real;
     bool looked = false;
     answerNextModal([&](QWidget *modal) {
+        // Closed whatever the checks find.
+        const auto close = qScopeGuard([modal] { modal->close(); });
         auto *box = qobject_cast<QMessageBox *>(modal);
         ASSERT_NE(box, nullptr);
         looked = true;
