@@ -23,7 +23,7 @@ constexpr float kStableBand = 0.1f;
 const QString kSection = QStringLiteral("step_test");
 
 // The stability errors divide by the thresholds, the filters by filter + 1.
-constexpr kv::common::SettingRange kThreshold{"a threshold above 0", 1e-6, 3.4e38};
+constexpr kv::common::SettingRange kThreshold{"a threshold", 0, 100000, false, true};
 constexpr kv::common::SettingRange kFilter{"a number of filter stages", 0, 100, true};
 constexpr kv::common::SettingRange kRecTime{"a time in seconds", 0, 3600};
 

@@ -382,8 +382,7 @@ void DeviceLink::NewConfigId()
     logLine(QStringLiteral("New ID: ") + QString::number(id));
 }
 
-void DeviceLink::ResendConfig(std::int16_t &onlyDiffs,
-                              const std::function<bool(std::int16_t)> &only)
+void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(std::int16_t)> &only)
 {
     KVView38 &chart = *app_.chart;
     if (onlyDiffs == 0)
@@ -403,8 +402,8 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs,
             continue;
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
         const float program = controllerValue(key);
-        // An absent value is never sent; all of them, sent to a controller
-        // that is away, are owed until it is back.
+        // An absent value is never sent; every value of a full resend is owed
+        // until it has gone out on an open port.
         if (program <= kNoValue)
             continue;
         if (everyLevel)
