@@ -252,10 +252,11 @@ TEST_F(WeatherReaderTest, ARefusedRetryLineKeepsAndNamesTheChoiceInForce)
         app.settings.SettingsEndFile();
         EXPECT_EQ(panel.ws_retry, inForce);
         ASSERT_EQ(report.size(), 1);
-        EXPECT_EQ(report[0], QStringLiteral("Line 1 of the file: the setting weather/retry_connect = "
-                                            "\"2\" is not an off (0) or on (1) choice (0 to 1): %1 "
-                                            "stays.")
-                                 .arg(inForce ? 1 : 0));
+        EXPECT_EQ(report[0],
+                  QStringLiteral("Line 1 of the file: the setting weather/retry_connect = "
+                                 "\"2\" is not an off (0) or on (1) choice (0 to 1): %1 "
+                                 "stays.")
+                      .arg(inForce ? 1 : 0));
     }
 }
 
