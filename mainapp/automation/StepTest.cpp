@@ -43,7 +43,7 @@ void importSpeeds(kv::common::App &app, kv::common::SettingsIo &io,
                               .arg(why, kv::common::plainInt(was.step_min_rpm),
                                    kv::common::plainInt(was.step_max_rpm));
     // The lines that made the pair: those the file holds and the import took.
-    for (const QString key : {QStringLiteral("min_rpm"), QStringLiteral("max_rpm")})
+    for (const QString &key : {QStringLiteral("min_rpm"), QStringLiteral("max_rpm")})
         if (app.settings.fileHolds(kSection, key) && !app.settings.refused(kSection, key))
             app.settings.refuse(kSection, key, stays);
     s.step_min_rpm = was.step_min_rpm;
