@@ -262,7 +262,7 @@ QString Dialogs::getSaveFileName(QWidget *parent, const QString &title, const QS
 }
 
 std::optional<QString> Dialogs::inputBox(QWidget *parent, const QString &prompt,
-                                         const QString &title, const QString &defaultText)
+                                        const QString &title, const QString &defaultText)
 {
     const Reply r = ask(request(Kind::Input, parent, title, prompt, defaultText));
     if (!r.accepted)

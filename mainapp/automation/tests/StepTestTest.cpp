@@ -1,7 +1,7 @@
 // The step test's rules sample by sample: stability, recording, averages,
 // the line between steps, the next target and the stop, and its settings.
-#include "mainapp/automation/StepTest.h"
 #include "mainapp/automation/Automation.h"
+#include "mainapp/automation/StepTest.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
@@ -304,7 +304,7 @@ TEST_F(StepTestTest, ItsRatioIsMeasuredOverTheSamplesItsStepsRecord)
     ASSERT_EQ(step.step_target, 3000);
     EXPECT_NEAR(step.MeasuredRatio(), 3, 1e-5);
     sample(2500, 2500 / 3.0f, 100); // settling on the new target
-    recordStep(1000, 100);          // calculated and measured engine: 3000
+    recordStep(1000, 100);            // calculated and measured engine: 3000
     EXPECT_FALSE(step.active());
     EXPECT_NEAR(step.MeasuredRatio(), 3, 1e-5) << "kept after the last step";
 }
@@ -403,8 +403,7 @@ TEST_F(StepTestTest, StoredSpeedsLoadOnlyAsTheSpeedTargetHoldsThem)
     } cases[] = {
         {"1", "16383", 1, 16383, ""},
         {"2000", "2000", 2000, 2000, ""},
-        {"0", "6000", 2000, 6000,
-         "step_test/min_rpm = \"0\" is not an engine speed in RPM (1 to 16383)"},
+        {"0", "6000", 2000, 6000, "step_test/min_rpm = \"0\" is not an engine speed in RPM (1 to 16383)"},
         {"-5000", "6000", 2000, 6000, "step_test/min_rpm = \"-5000\""},
         {"2000", "16384", 2000, 6000, "step_test/max_rpm = \"16384\""},
         {"6000", "2000", 2000, 6000, "the lowest speed 6000 RPM lies above the highest, 2000 RPM"},

@@ -262,9 +262,9 @@ TEST(RealDialogs, SaveDialogAddsTheExtensionToANameTypedWithoutOne)
         dialog->selectFile("T2_hp");
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    EXPECT_EQ(
-        dialogs.getSaveFileName(nullptr, "Export", dir.path(), "CSV files (*.csv);;All Files (*)"),
-        dir.filePath("T2_hp.csv"));
+    EXPECT_EQ(dialogs.getSaveFileName(nullptr, "Export", dir.path(),
+                                      "CSV files (*.csv);;All Files (*)"),
+              dir.filePath("T2_hp.csv"));
     EXPECT_EQ(offered, "csv");
 }
 

@@ -124,8 +124,7 @@ TEST_F(ConfigImportTest, BesideTheSimulatorSpoiledLinesAreRefusedAndParametersRe
         EXPECT_EQ(import(d, {{"KVX_data", "Brake Panic", "10"},
                              {"KVX_data", "TD", ".7"},
                              {"KVX_data", "KP2", "1.5"},
-                             {"main", "inertia", "5.5"}})
-                      .toStdString(),
+                             {"main", "inertia", "5.5"}}).toStdString(),
                   "");
         EXPECT_EQ(d.txtBrakePanic->text(), "10.0");
         EXPECT_EQ(d.txtD->text(), "0.70");
