@@ -23,32 +23,68 @@ constexpr std::int16_t kCalcEngine = 53;
 constexpr float kStableBand = 0.1f;
 const QString kSection = QStringLiteral("step_test");
 
+// The stability errors divide by the thresholds, the filters by filter + 1.
+constexpr kv::common::SettingRange kThreshold{"a threshold", 0, 100000, false, true};
+constexpr kv::common::SettingRange kFilter{"a number of filter stages", 0, 100, true};
+constexpr kv::common::SettingRange kRecTime{"a time in seconds", 0, 3600};
+
+// A file's lowest speed above its highest (or above the highest in force)
+// is refused by its line, and both speeds in force stay.
+void importSpeeds(kv::common::App &app, kv::common::SettingsIo &io,
+                  kv::devicelink::StepTestSettings &s)
+{
+    const kv::devicelink::StepTestSettings was = s;
+    const kv::common::SettingRange speed = kv::devicelink::StepSpeedRange();
+    io.loadRanged(kSection, QStringLiteral("min_rpm"), was.step_min_rpm, speed, s.step_min_rpm);
+    io.loadRanged(kSection, QStringLiteral("max_rpm"), was.step_max_rpm, speed, s.step_max_rpm);
+    const QString why = kv::devicelink::StepSpeedsOrder(s.step_min_rpm, s.step_max_rpm);
+    if (why.isEmpty())
+        return;
+    const QString stays = QStringLiteral("%1: %2 and %3 stay.")
+                              .arg(why, kv::common::plainInt(was.step_min_rpm),
+                                   kv::common::plainInt(was.step_max_rpm));
+    // The lines that made the pair: those the file holds and the import took.
+    for (const QString &key : {QStringLiteral("min_rpm"), QStringLiteral("max_rpm")})
+        if (app.settings.fileHolds(kSection, key) && !app.settings.refused(kSection, key))
+            app.settings.refuse(kSection, key, stays);
+    s.step_min_rpm = was.step_min_rpm;
+    s.step_max_rpm = was.step_max_rpm;
+}
+
 } // namespace
 
 void LoadStepTestSettings(kv::common::App &app, kv::devicelink::StepTestSettings &s)
 {
     const kv::devicelink::StepTestSettings defaults;
     kv::common::SettingsIo io(app);
-    const kv::common::SettingRange speed = kv::devicelink::StepSpeedRange();
-    io.loadRanged(kSection, QStringLiteral("min_rpm"), defaults.step_min_rpm, speed, s.step_min_rpm);
-    io.loadRanged(kSection, QStringLiteral("max_rpm"), defaults.step_max_rpm, speed, s.step_max_rpm);
-    if (const QString why = kv::devicelink::StepSpeedsOrder(s.step_min_rpm, s.step_max_rpm);
-        !why.isEmpty()) {
-        app.warning(QStringLiteral("The settings step_test/min_rpm and max_rpm: %1: %2 and %3 "
-                                   "are used.")
-                        .arg(why, kv::common::plainInt(defaults.step_min_rpm),
-                             kv::common::plainInt(defaults.step_max_rpm)));
-        s.step_min_rpm = defaults.step_min_rpm;
-        s.step_max_rpm = defaults.step_max_rpm;
+    if (app.settings.importing()) {
+        importSpeeds(app, io, s);
+    } else {
+        const kv::common::SettingRange speed = kv::devicelink::StepSpeedRange();
+        io.loadRanged(kSection, QStringLiteral("min_rpm"), defaults.step_min_rpm, speed,
+                      s.step_min_rpm);
+        io.loadRanged(kSection, QStringLiteral("max_rpm"), defaults.step_max_rpm, speed,
+                      s.step_max_rpm);
+        if (const QString why = kv::devicelink::StepSpeedsOrder(s.step_min_rpm, s.step_max_rpm);
+            !why.isEmpty()) {
+            app.warning(QStringLiteral("The settings step_test/min_rpm and max_rpm: %1: %2 and %3 "
+                                       "are used.")
+                            .arg(why, kv::common::plainInt(defaults.step_min_rpm),
+                                 kv::common::plainInt(defaults.step_max_rpm)));
+            s.step_min_rpm = defaults.step_min_rpm;
+            s.step_max_rpm = defaults.step_max_rpm;
+        }
     }
     io.loadRanged(kSection, QStringLiteral("rpm_step"), defaults.step_rpm_step,
                   kv::devicelink::kStepRpmRange, s.step_rpm_step);
-    io.load(kSection, QStringLiteral("rec_time"), QStringLiteral("0"), s.step_rec_time);
-    io.load(kSection, QStringLiteral("cell_threshold"), QStringLiteral("20"),
-            s.step_cell_threshold);
-    io.load(kSection, QStringLiteral("rpm_threshold"), QStringLiteral("200"), s.step_rpm_threshold);
-    io.load(kSection, QStringLiteral("filter"), QStringLiteral("20"), s.step_filter);
-    // The stability errors divide by the thresholds, the filters by filter + 1.
+    // On import a value beyond these is refused and the one in force stays;
+    // one the store holds gives way to its default.
+    io.load(kSection, QStringLiteral("rec_time"), QStringLiteral("0"), s.step_rec_time, &kRecTime);
+    io.load(kSection, QStringLiteral("cell_threshold"), QStringLiteral("20"), s.step_cell_threshold,
+            &kThreshold);
+    io.load(kSection, QStringLiteral("rpm_threshold"), QStringLiteral("200"), s.step_rpm_threshold,
+            &kThreshold);
+    io.load(kSection, QStringLiteral("filter"), QStringLiteral("20"), s.step_filter, &kFilter);
     if (!(s.step_cell_threshold > 0))
         s.step_cell_threshold = defaults.step_cell_threshold;
     if (!(s.step_rpm_threshold > 0))

@@ -36,7 +36,8 @@ void Weather::LoadWeatherSettings()
     const QString section = QStringLiteral("weather");
     io.load(section, QStringLiteral("weathermode"), QStringLiteral("0"), weathermode);
     io.load(section, QStringLiteral("weather_com"), QStringLiteral("0"), weather_com);
-    std::int16_t retry = 1;
+    // A value the file lacks or that is refused keeps the one in force.
+    std::int16_t retry = ws_retry ? 1 : 0;
     io.load(section, QStringLiteral("retry_connect"), QStringLiteral("1"), retry);
     ws_retry = retry != 0;
     io.load(section, QStringLiteral("com_filter"), QStringLiteral("\\VCP"), ws_com_filter);

@@ -34,12 +34,22 @@ void importParam(App &app, std::int16_t key, const QString &name)
     const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);
     const double least = key == kv::chart::CTRL_LC_SCALE ? -span.most : span.least;
     const SettingRange range{"a value its controller parameter holds", least, span.most};
-    if (const auto v =
-            ImportedNumber(app.settings, kSection, name, range,
-                           inForce > kNoValue ? plainSingle(inForce) : QStringLiteral("no value")))
-        app.chart->SetConfig(
-            kv::chart::CFG_CURR_VALUE, key,
-            HeldParam(key, toSingle(*v), app.cfg.device_model, ParamBoxDecimals(key)));
+    const QString was = inForce > kNoValue ? plainSingle(inForce) : QStringLiteral("no value");
+    const auto v = ImportedNumber(app.settings, kSection, name, range, was);
+    if (!v)
+        return;
+    // The controller would keep its own value over any other, and the next
+    // connect would take it back without a word.
+    if (const auto forced = ModelForcedParam(app.cfg.device_model, key); forced && *v != *forced) {
+        app.settings.refuse(
+            kSection, name,
+            QStringLiteral("is not what a controller of model %1 keeps (%2): %3 "
+                           "stays.")
+                .arg(QString::number(app.cfg.device_model), plainSingle(*forced), was));
+        return;
+    }
+    app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key,
+                         HeldParam(key, toSingle(*v), app.cfg.device_model, ParamBoxDecimals(key)));
 }
 
 } // namespace

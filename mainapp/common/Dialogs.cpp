@@ -57,6 +57,22 @@ QString withSuffix(const QString &path, const QString &suffix)
     return path + u'.' + suffix;
 }
 
+// A text of more lines than a screen shows: the box shows its first lines
+// and keeps the whole text in a scrolled detail, so the box and its buttons
+// stay on a small screen.
+constexpr int kShownLines = 12;
+
+void fitLongText(QMessageBox &box, const QString &text)
+{
+    const QStringList lines = text.split(u'\n');
+    if (lines.size() <= kShownLines)
+        return;
+    box.setText(lines.mid(0, kShownLines).join(u'\n') +
+                QStringLiteral("\n\u2026 and %1 more lines: Show Details\u2026 lists them all.")
+                    .arg(lines.size() - kShownLines));
+    box.setDetailedText(text);
+}
+
 Reply messageBox(const Dialogs::Request &r)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -71,6 +87,7 @@ Reply messageBox(const Dialogs::Request &r)
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     QMessageBox box(icon, r.title, r.text, buttons, r.parent);
+    fitLongText(box, r.text);
     Reply reply;
     reply.button = static_cast<QMessageBox::StandardButton>(box.exec());
     if (reply.button == QMessageBox::NoButton || reply.button == QMessageBox::Escape)

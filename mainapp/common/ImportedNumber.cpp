@@ -1,6 +1,7 @@
 #include "ImportedNumber.h"
 
 #include "NumberText.h"
+#include "SettingRangeText.h"
 #include "Settings.h"
 
 #include "platform/DecimalText.h"
@@ -34,11 +35,15 @@ std::optional<double> ImportedNumber(Settings &settings, const QString &section,
                         QStringLiteral("is not a plain number: %1 stays.").arg(inForce));
         return std::nullopt;
     }
+    if (range.whole && *v != std::floor(*v)) {
+        settings.refuse(section, key,
+                        QStringLiteral("is not a whole number: %1 stays.").arg(inForce));
+        return std::nullopt;
+    }
     if (!InRange(range, *v)) {
         settings.refuse(section, key,
-                        QStringLiteral("is not %1 (%2 to %3): %4 stays.")
-                            .arg(QString::fromLatin1(range.meaning), plainDouble(range.least),
-                                 plainDouble(range.most), inForce));
+                        QStringLiteral("is not %1 (%2): %3 stays.")
+                            .arg(QString::fromLatin1(range.meaning), RangeText(range), inForce));
         return std::nullopt;
     }
     return v;

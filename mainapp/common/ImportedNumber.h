@@ -20,9 +20,11 @@ class Settings;
 // one beyond a double.
 std::optional<double> PlainNumber(const QString &text);
 
-// What a setting of each stored type holds.
-inline constexpr SettingRange kIntegerHeld{"a number this setting holds", -32768, 32767};
-inline constexpr SettingRange kLongHeld{"a number this setting holds", -2147483648.0, 2147483647};
+// What a setting of each stored type holds: the integer types whole numbers.
+inline constexpr SettingRange kIntegerHeld{"a whole number this setting holds", -32768, 32767,
+                                           true};
+inline constexpr SettingRange kLongHeld{"a whole number this setting holds", -2147483648.0,
+                                        2147483647, true};
 inline constexpr SettingRange kSingleHeld{"a number this setting holds", -3.4028234663852886e38,
                                           3.4028234663852886e38};
 

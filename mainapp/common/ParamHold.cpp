@@ -60,4 +60,24 @@ SettingRange HeldWholeRange(int key, const char *meaning, double offset)
             std::floor(span.most - offset)};
 }
 
+std::optional<float> ModelForcedParam(std::int16_t model, int key)
+{
+    using namespace kv::chart;
+    if (model != 5)
+        return std::nullopt;
+    switch (key) {
+    case CTRL_PRESCALER:
+        return 1.0f;
+    case CTRL_KPR:
+    case CTRL_TIR:
+    case CTRL_TDR:
+    case CTRL_DERIV_TIME:
+    case CTRL_THR2_MIN:
+    case CTRL_THR2_MAX:
+        return 0.0f;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace kv::common

@@ -5,6 +5,7 @@
 #include "SettingRange.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace kv::common
 {
@@ -25,5 +26,10 @@ int ParamBoxDecimals(int key);
 // names them in messages): what the key holds, less `offset`, which the
 // field adds before sending; never below 0 for a key that starts at 0.
 SettingRange HeldWholeRange(int key, const char *meaning, double offset = 0);
+
+// The value a controller of `model` keeps for parameter `key` whatever it
+// is sent (model 5: prescaler 1, the second gains, the derivative time and
+// the second throttle limits 0); nothing for a key it takes as sent.
+std::optional<float> ModelForcedParam(std::int16_t model, int key);
 
 } // namespace kv::common

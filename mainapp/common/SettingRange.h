@@ -10,12 +10,14 @@ namespace kv::common
 struct SettingRange {
     const char *meaning; // "a network port"
     double least, most;
-    bool whole = false; // only whole numbers
+    bool whole = false;      // only whole numbers
+    bool aboveLeast = false; // `least` itself is not held
 };
 
 inline bool InRange(const SettingRange &range, double v)
 {
-    return v >= range.least && v <= range.most && (!range.whole || v == std::floor(v));
+    return (range.aboveLeast ? v > range.least : v >= range.least) && v <= range.most &&
+           (!range.whole || v == std::floor(v));
 }
 
 } // namespace kv::common

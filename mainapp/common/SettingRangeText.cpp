@@ -8,11 +8,16 @@
 namespace kv::common
 {
 
+QString RangeText(const SettingRange &range)
+{
+    return (range.aboveLeast ? QStringLiteral("above %1, up to %2") : QStringLiteral("%1 to %2"))
+        .arg(plainDouble(range.least), plainDouble(range.most));
+}
+
 QString NotInRange(const QString &text, const SettingRange &range)
 {
-    return QStringLiteral("\"%1\" is not %2 (%3 to %4)")
-        .arg(kv::platform::QuotedStart(text), QString::fromLatin1(range.meaning),
-             plainDouble(range.least), plainDouble(range.most));
+    return QStringLiteral("\"%1\" is not %2 (%3)")
+        .arg(kv::platform::QuotedStart(text), QString::fromLatin1(range.meaning), RangeText(range));
 }
 
 double WithinRange(const App &app, const QString &name, const QString &text, double def,

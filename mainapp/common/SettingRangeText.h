@@ -10,6 +10,9 @@ namespace kv::common
 
 class App;
 
+// "<least> to <most>", or "above <least>, up to <most>".
+QString RangeText(const SettingRange &range);
+
 // `"text" is not <meaning> (<least> to <most>)`, the text quoted by its start.
 QString NotInRange(const QString &text, const SettingRange &range);
 

@@ -68,20 +68,24 @@ bool Settings::beginImport()
     consulted_.clear();
     unreadable_.clear();
     refused_.clear();
+    written_.clear();
     QString report;
     int number = 0;
     for (QString rest : splitLines(text)) {
         ++number;
-        // Application, section, key and value need three bars; a line short of
-        // them is still entered as it reads, and named in the report.
-        if (!rest.trimmed().isEmpty() && rest.count(u'|') < 3)
-            unreadable_.insert(number);
+        // Application, section, key and value need three bars, and a setting
+        // a section and a key; a line short of them is still entered as it
+        // reads, and named in the report.
+        const bool blank = rest.trimmed().isEmpty();
+        const bool bars = rest.count(u'|') >= 3;
         rest.remove(u'\t');
         takeField(rest); // application: files of another application read the same
         const QString section = takeField(rest);
         const QString key = takeField(rest);
         const QString value = takeField(rest);
-        if (!table.emplace(lookupKey(section, key), FileLine{value, number}).second)
+        if (!blank && (!bars || section.trimmed().isEmpty() || key.trimmed().isEmpty()))
+            unreadable_.insert(number);
+        if (!table.emplace(lookupKey(section, key), FileLine{value, number, section, key}).second)
             report += key + QStringLiteral(": duplicate key, the first value is kept\r\n");
     }
     lookup_ = std::move(table);
@@ -127,9 +131,17 @@ QStringList Settings::importReport() const
             QStringLiteral("Line %1 of the file holds no setting the program reads.").arg(number));
     };
     if (lookup_)
-        for (const auto &[name, line] : *lookup_)
-            if (!consulted_.count(name) && name != QLatin1String("_"))
+        for (const auto &[name, line] : *lookup_) {
+            if (consulted_.count(name))
+                continue;
+            if (written_.count(name))
+                lines.emplace(line.line,
+                              QStringLiteral("Line %1 of the file: the setting %2/%3 is not taken "
+                                             "from a configuration file; the value in force stays.")
+                                  .arg(QString::number(line.line), line.section, line.key));
+            else
                 unread(line.line);
+        }
     for (const int number : unreadable_)
         unread(number);
     QStringList report;
@@ -180,8 +192,10 @@ void Settings::SaveSettingEx(const QString &application, const QString &section,
                                    QStringLiteral("\r\n")));
         return;
     }
-    // A setting the program writes is one a file's line may name.
-    held(section, key);
+    // A line of the file naming a setting the program writes but does not
+    // read from it is told apart from a line naming nothing.
+    if (lookup_)
+        written_.insert(lookupKey(section, key));
     store_.write(application, section, key, value);
 }
 

@@ -44,8 +44,9 @@ public:
 
     QString GetSettingEx(const QString &application, const QString &section, const QString &key,
                          const QString &defaultValue);
-    // While importing, writes reach the store (there is no file to take them),
-    // and a line of the file naming the setting is no unknown line.
+    // While importing, writes reach the store (there is no file to take them);
+    // a line of the file naming such a setting that was not read is named
+    // as one the program does not take from a file.
     void SaveSettingEx(const QString &application, const QString &section, const QString &key,
                        const QString &value);
 
@@ -62,7 +63,7 @@ public:
     // value was refused.
     bool refused(const QString &section, const QString &key) const;
     // While importing: one message per refused value, and per line that is
-    // no setting the import read or the program writes, in the file's order.
+    // no setting the import read, in the file's order.
     QStringList importReport() const;
     // While importing: true once a line of the file was read as a setting.
     bool importReadASetting() const { return !consulted_.empty(); }
@@ -78,6 +79,7 @@ private:
     struct FileLine {
         QString value;
         int line; // 1 for the file's first
+        QString section, key;
     };
     const FileLine *held(const QString &section, const QString &key) const;
 
@@ -86,6 +88,7 @@ private:
     // refusals, by line.
     std::optional<std::map<QString, FileLine>> lookup_;
     mutable std::set<QString> consulted_;
+    std::set<QString> written_; // what the program wrote while importing
     std::set<int> unreadable_;
     std::map<int, QString> refused_;
     std::unique_ptr<QSaveFile> export_;

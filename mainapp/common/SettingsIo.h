@@ -6,6 +6,7 @@
 #include "ChartProperty.h"
 #include "ImportedNumber.h"
 #include "NumberText.h"
+#include "SettingMeanings.h"
 #include "SettingRangeText.h"
 
 #include <optional>
@@ -45,7 +46,7 @@ public:
         if constexpr (std::is_same_v<T, QString>) {
             field = get(section, key, def);
         } else if (app_.settings.importing()) {
-            imported(section, key, range ? *range : heldBy<T>(), field);
+            imported(section, key, range ? *range : meaning(section, key, heldBy<T>()), field);
         } else {
             take(readNumber(get(section, key, def)), field);
         }
@@ -58,7 +59,8 @@ public:
                                  const QString &inForce)
     {
         if (app_.settings.importing())
-            return ImportedNumber(app_.settings, section, key, kSingleHeld, inForce);
+            return ImportedNumber(app_.settings, section, key, meaning(section, key, kSingleHeld),
+                                  inForce);
         return readNumber(get(section, key, def));
     }
 
@@ -140,6 +142,13 @@ public:
     }
 
 private:
+    // What a setting's number can mean; `held`, what its type holds, when
+    // it has no meaning of its own.
+    static SettingRange meaning(const QString &section, const QString &key,
+                                const SettingRange &held)
+    {
+        return SettingMeaning(section, key).value_or(held);
+    }
     template <typename T> static constexpr const SettingRange &heldBy()
     {
         if constexpr (std::is_same_v<T, float>)
@@ -165,11 +174,15 @@ private:
         else
             return plainInt(v);
     }
+    // An integer setting takes whole numbers only: 5.5 is refused, never
+    // rounded.
     template <typename T>
     void imported(const QString &section, const QString &key, const SettingRange &range, T &field)
     {
+        SettingRange held = range;
+        held.whole = held.whole || !std::is_floating_point_v<T>;
         if (const std::optional<double> v =
-                ImportedNumber(app_.settings, section, key, range, inForce(field)))
+                ImportedNumber(app_.settings, section, key, held, inForce(field)))
             take(*v, field);
     }
     QVariant importChart(const QString &section, const QString &key, const QString &def,
@@ -177,7 +190,7 @@ private:
     {
         const QString was = app_.chart ? plainVariant(property.get(*app_.chart)) : QString();
         const std::optional<double> v =
-            ImportedNumber(app_.settings, section, key, kSingleHeld, was);
+            ImportedNumber(app_.settings, section, key, meaning(section, key, kSingleHeld), was);
         if (!app_.chart)
             return v.value_or(readNumber(def));
         if (v && !property.set(*app_.chart, *v))

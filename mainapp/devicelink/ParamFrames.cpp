@@ -7,6 +7,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/DynoProfiles.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/ParamHold.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/ConfigKeyTable.h"
@@ -197,6 +198,8 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
     // no value for takes the controller's.
     adoptControllerValues(freshParamCopy());
     const bool held = gate.held();
+    // The windows go on showing what the controller is owed.
+    const std::set<std::int16_t> owed = state.params.owed;
     bool withheld = false;
     if (chart.ReadConfig(CFG_TEMP_VALUE, CTRL_CONFIG_ID) == 0) {
         logLine(QStringLiteral("KVx: BAD CONTENTS!"));
@@ -237,10 +240,10 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
         BroadcastAllParams();
     } else {
         for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
-            float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
-            if (reported > kNoValue) {
+            float shown = owed.count(key) ? ReadParam(key) : chart.ReadConfig(CFG_TEMP_VALUE, key);
+            if (shown > kNoValue) {
                 std::int16_t k = key;
-                BroadcastParam(k, reported);
+                BroadcastParam(k, shown);
             }
         }
     }
@@ -304,11 +307,10 @@ void DeviceLink::CheckParamDefaults()
             std::int16_t t = kv::common::toInteger(teeth);
             SetParamLocal(CTRL_PRESCALER, static_cast<float>(kv::common::CalcPrescaler(app_, t)));
         }
-    } else if (model == 5) {
-        SetParamLocal(CTRL_PRESCALER, 1);
-        for (const int key :
-             {CTRL_KPR, CTRL_TIR, CTRL_TDR, CTRL_DERIV_TIME, CTRL_THR2_MIN, CTRL_THR2_MAX})
-            SetParamLocal(static_cast<std::int16_t>(key), 0);
+    } else {
+        for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key)
+            if (const auto forced = kv::common::ModelForcedParam(model, key))
+                SetParamLocal(key, *forced);
     }
     SetParamLocal(CTRL_APPROX, 0);
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
@@ -324,7 +326,8 @@ std::int16_t DeviceLink::CompareDeviceConfig()
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
         const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
-        if (level <= 0 || level > app_.cfg.device_model || reported <= kNoValue)
+        if (level <= 0 || (level > app_.cfg.device_model && !state.params.owed.count(key)) ||
+            reported <= kNoValue)
             continue;
         const float tolerance = 2 * chart.ReadConfig(CFG_GET_ACCURACY, key);
         const float program = controllerValue(key);
@@ -391,14 +394,21 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
     // All of them (an imported configuration) go out whatever the key's
     // level, as the dialog sends them; differences only up to the model's.
     const bool everyLevel = onlyDiffs == 0;
+    std::set<std::int16_t> &owed = state.params.owed;
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
         const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
-        if (level <= 0 || (!everyLevel && level > model) || (only && !only(key)))
+        if (level <= 0 || (!everyLevel && level > model && !owed.count(key)) ||
+            (only && !only(key)))
             continue;
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
         const float program = controllerValue(key);
-        // An absent value is never sent.
-        if (program <= kNoValue || reported <= kNoValue)
+        // An absent value is never sent; every value of a full resend is owed
+        // until it has gone out on an open port.
+        if (program <= kNoValue)
+            continue;
+        if (everyLevel)
+            owed.insert(key);
+        if (reported <= kNoValue)
             continue;
         const float accuracy = chart.ReadConfig(CFG_GET_ACCURACY, key);
         if (onlyDiffs != 0 && std::fabs(reported - program) <= accuracy)
@@ -429,8 +439,11 @@ void DeviceLink::resendParam(std::int16_t key, Sender sender)
 {
     const float program = controllerValue(key);
     const auto by = sentBy(sender);
-    if (app_.chart != nullptr && program > kNoValue && CommandGate::GoesOut(admit(key, program)))
+    if (app_.chart != nullptr && program > kNoValue && CommandGate::GoesOut(admit(key, program))) {
         app_.chart->SendCommand(key, program);
+        if (state.link.port_open)
+            state.params.owed.erase(key);
+    }
 }
 
 } // namespace kv::devicelink

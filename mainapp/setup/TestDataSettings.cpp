@@ -10,7 +10,7 @@ void LoadTestDataSettings(kv::common::App &app, TestDataState &state)
 {
     kv::common::SettingsIo io(app);
     io.load("weather", "weathermode", "0", state.weathermode);
-    std::int16_t retry = 0;
+    std::int16_t retry = state.ws_retry ? 1 : 0;
     io.load("weather", "retry_connect", "0", retry);
     state.ws_retry = retry != 0;
     // Kept in the store only: a configuration file never carries them.

@@ -13,6 +13,9 @@
 
 #include "TempHome.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -471,6 +474,69 @@ TEST_F(StepTestTest, StoredSpeedsLoadOnlyAsTheSpeedTargetHoldsThem)
         } else {
             EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
         }
+    }
+}
+
+// A configuration file's step lines are read as strictly as the panel's
+// boxes: a value beyond its meaning, or a lowest speed above the highest,
+// is refused by its line and the values in force stay (not the defaults);
+// a line the file lacks changes nothing.
+TEST_F(StepTestTest, AFilesStepLinesBeyondTheirMeaningAreRefusedByTheirLines)
+{
+    kv::devicelink::StepTestSettings inForce;
+    inForce.step_min_rpm = 2500;
+    inForce.step_max_rpm = 5400;
+    inForce.step_rpm_step = 300;
+    inForce.step_rec_time = 2.5f;
+    inForce.step_cell_threshold = 15;
+    inForce.step_rpm_threshold = 150;
+    inForce.step_filter = 7;
+    const struct {
+        const char *key, *value;
+        const char *says;
+    } cases[] = {
+        {"min_rpm", "6000",
+         "the lowest speed 6000 RPM lies above the highest, 5400 RPM: 2500 "
+         "and 5400 stay."},
+        {"max_rpm", "2000",
+         "the lowest speed 2500 RPM lies above the highest, 2000 RPM: 2500 "
+         "and 5400 stay."},
+        {"min_rpm", "2000.5", "is not a whole number: 2500 stays."},
+        {"cell_threshold", "0", "is not a threshold (above 0, up to 100000): 15 stays."},
+        {"cell_threshold", "-1", "is not a threshold (above 0, up to 100000): 15 stays."},
+        {"rpm_threshold", "0", "is not a threshold (above 0, up to 100000): 150 stays."},
+        {"rpm_threshold", "-1", "is not a threshold (above 0, up to 100000): 150 stays."},
+        {"filter", "-3", "is not a number of filter stages (0 to 100): 7 stays."},
+        {"filter", "5.5", "is not a whole number: 7 stays."},
+        {"rec_time", "-2", "is not a time in seconds (0 to 3600): 2.5 stays."},
+        {"rpm_step", "100.5", "is not a whole number: 300 stays."},
+    };
+    const QString path = QDir(QString::fromStdString(home.root())).filePath("step.cfg");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("kv1_38\t|step_test\t|");
+        f.write(QByteArray(c.key) + "\t|" + c.value + "\r\n");
+        f.close();
+        ASSERT_TRUE(app.settings.SettingsBeginFile(path, 0));
+        kv::devicelink::StepTestSettings s = inForce;
+        LoadStepTestSettings(app, s);
+        const QStringList report = app.settings.importReport();
+        app.settings.SettingsEndFile();
+        ASSERT_EQ(report.size(), 1) << report.join('\n').toStdString();
+        EXPECT_TRUE(report[0].startsWith(
+            QStringLiteral("Line 1 of the file: the setting step_test/%1 = \"%2\" ")
+                .arg(c.key, c.value)))
+            << report[0].toStdString();
+        EXPECT_TRUE(report[0].contains(QLatin1String(c.says))) << report[0].toStdString();
+        EXPECT_EQ(s.step_min_rpm, inForce.step_min_rpm);
+        EXPECT_EQ(s.step_max_rpm, inForce.step_max_rpm);
+        EXPECT_EQ(s.step_rpm_step, inForce.step_rpm_step);
+        EXPECT_FLOAT_EQ(s.step_rec_time, inForce.step_rec_time);
+        EXPECT_FLOAT_EQ(s.step_cell_threshold, inForce.step_cell_threshold);
+        EXPECT_FLOAT_EQ(s.step_rpm_threshold, inForce.step_rpm_threshold);
+        EXPECT_EQ(s.step_filter, inForce.step_filter);
     }
 }
 

@@ -7,6 +7,9 @@
 #include "WaitUntil.h"
 #include "WeatherStationEmulator.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <vector>
 
 namespace kv::auxsources::test
@@ -228,6 +231,33 @@ TEST_F(WeatherReaderTest, SettingsKeepTheirDefaultsAndComeBack)
     EXPECT_EQ(again.weather_com, 1000);
     EXPECT_FLOAT_EQ(again.ws_corr_temp, -1.5f);
     EXPECT_FALSE(again.ws_retry);
+}
+
+// A configuration file's retry choice that is neither 0 nor 1 is refused:
+// both readers of the line keep the choice in force and say which.
+TEST_F(WeatherReaderTest, ARefusedRetryLineKeepsAndNamesTheChoiceInForce)
+{
+    const QString path = QDir(QString::fromStdString(home.root())).filePath("retry.cfg");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kv1_38\t|weather\t|retry_connect\t|2\r\n");
+    f.close();
+    for (const bool inForce : {false, true}) {
+        SCOPED_TRACE(inForce);
+        panel.ws_retry = inForce;
+        ASSERT_TRUE(app.settings.SettingsBeginFile(path, 0));
+        weather.LoadWeatherSettings();
+        kv::setup::LoadTestDataSettings(app, panel);
+        const QStringList report = app.settings.importReport();
+        app.settings.SettingsEndFile();
+        EXPECT_EQ(panel.ws_retry, inForce);
+        ASSERT_EQ(report.size(), 1);
+        EXPECT_EQ(report[0],
+                  QStringLiteral("Line 1 of the file: the setting weather/retry_connect = "
+                                 "\"2\" is not an off (0) or on (1) choice (0 to 1): %1 "
+                                 "stays.")
+                      .arg(inForce ? 1 : 0));
+    }
 }
 
 TEST_F(WeatherReaderTest, WeatherChannelsOnlyWhileConnectedAndRecorded)

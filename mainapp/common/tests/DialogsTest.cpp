@@ -6,8 +6,10 @@
 
 #include "WindowShot.h"
 
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -16,6 +18,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/inotify.h>
@@ -440,6 +443,45 @@ TEST_F(SystemFolderDialogTest, ADialogTypedIntoProcNeitherHangsNorComesBack)
     for (const QString &visited : settings.value("history").toStringList())
         EXPECT_FALSE(IsSystemFolder(QUrl(visited).toLocalFile())) << visited.toStdString();
     EXPECT_EQ(saveDialogFolder(), own.path());
+// A box telling more lines than a screen holds stays within a 1024 x 768
+// screen: its first lines shown, all of them in a scrolled detail, OK
+// within reach.
+TEST_F(DialogsTest, ABoxOfManyLinesFitsASmallScreenAndShowsThemAllInADetail)
+{
+    QStringList lines;
+    for (int n = 1; n <= 204; ++n)
+        lines << QStringLiteral("Line %1 of the file: the setting main/inertia = \"-5\" is not an "
+                                "inertia in kg m2 (above 0, up to 10000): 4.6 stays.")
+                     .arg(n);
+    Dialogs real;
+    bool looked = false;
+    answerNextModal([&](QWidget *modal) {
+        // Closed whatever the checks find.
+        const auto close = qScopeGuard([modal] { modal->close(); });
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        looked = true;
+        EXPECT_EQ(box->detailedText(), lines.join('\n'));
+        EXPECT_TRUE(box->text().startsWith(lines.mid(0, 5).join('\n')))
+            << box->text().toStdString();
+        QAbstractButton *details = nullptr;
+        for (QAbstractButton *b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                details = b;
+        ASSERT_NE(details, nullptr);
+        details->click();
+        QApplication::processEvents();
+        box->adjustSize();
+        kv::test::SaveShot(*box, QStringLiteral("long_report"));
+        EXPECT_LE(box->frameGeometry().height(), 768);
+        EXPECT_LE(box->frameGeometry().width(), 1024);
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(box->rect().contains(QRect(ok->mapTo(box, QPoint()), ok->size())));
+        ok->click();
+    });
+    real.warning(lines.join('\n'), "Configuration");
+    EXPECT_TRUE(looked);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
                 continue;
             const float v =
                 float(HeldValue(key, HeldSpan(key).most / 3, kv::common::ParamBoxDecimals(key)));
-            report(key, v);
+            report(key, kv::common::ModelForcedParam(5, key).value_or(v));
         }
         // The parameters the program keeps beside its settings agree with them.
         const kv::common::SettingsState &c = app.cfg;
@@ -90,6 +90,18 @@ protected:
             if (r.kind == Dialogs::Kind::Warning)
                 warned += r.text;
         return warned;
+    }
+    // Imports `lines` followed by the file text `raw`.
+    void importWithRawLines(const std::vector<CfgLine> &lines, const QByteArray &raw)
+    {
+        writeCfg(file("import.cfg"), lines);
+        QFile f(file("import.cfg"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(raw);
+        f.close();
+        asked.clear();
+        path(file("import.cfg"));
+        dlg->cmdCargar_Click();
     }
     // The parameter frames the controller received since the last call, by
     // key: the last raw value of each.
@@ -203,18 +215,111 @@ TEST_F(ImportLinesTest, ChangedValuesAreInForceStoredShownAndSentAsTheBoxWritesT
     EXPECT_EQ(dlg->txtBrakePanic->text(), "10.0");
 }
 
+// Each number the export wrote, replaced by one its setting's type holds but
+// its meaning does not: refused by its line, nothing sent, and the value in
+// force stays in force, in the store and in the dialog's boxes.
+TEST_F(ImportLinesTest, EveryValueBeyondItsMeaningIsRefusedByItsLineAndNothingIsSent)
+{
+    const std::vector<CfgLine> before = readCfg(baseline);
+    const std::vector<CfgLine> numbers = numberLines(before);
+    for (const CfgLine &l : numbers)
+        ASSERT_FALSE(beyondMeaning(l).isEmpty()) << (l.section + '/' + l.key).toStdString();
+    const QString inertia = dlg->txtInercia->text(), zero = dlg->txtLoadCell_zero->text(),
+                  scale = dlg->txtLoadCell_scale->text(), percent = dlg->txtOffsetY->text();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<CfgLine> lines;
+        std::vector<QString> inForce, wasStored;
+        for (const CfgLine &l : numbers)
+            if (const QStringList bad = beyondMeaning(l); bad.size() > round) {
+                lines.push_back({l.section, l.key, bad[round]});
+                inForce.push_back(l.value);
+                wasStored.push_back(stored(l.section, l.key));
+            }
+        expectEachLineRefused(import(lines), lines);
+        EXPECT_EQ(changedLines(before, exported()), "") << "nothing in force changed";
+        EXPECT_TRUE(framesReceived().empty()) << "the controller is sent nothing";
+        // The store keeps what it held, or what is in force.
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const QString now = stored(lines[n].section, lines[n].key);
+            EXPECT_TRUE(now == wasStored[n] || now == inForce[n])
+                << (lines[n].section + '/' + lines[n].key + " " + now).toStdString();
+        }
+        EXPECT_EQ(dlg->txtInercia->text(), inertia);
+        EXPECT_EQ(dlg->txtLoadCell_zero->text(), zero);
+        EXPECT_EQ(dlg->txtLoadCell_scale->text(), scale);
+        EXPECT_EQ(dlg->txtOffsetY->text(), percent);
+    }
+}
+
+// The whole export imported: every line is taken, or named as a setting the
+// program keeps to itself (the comment, the profiles, the prescaler it works out, the
+// scales the channel table keeps, the sequencer's window).
+TEST_F(ImportLinesTest, EveryLineOfAnExportIsTakenOrNamed)
+{
+    const std::vector<CfgLine> before = readCfg(baseline);
+    const QStringList told = import(before).split('\n', Qt::SkipEmptyParts);
+    QStringList named;
+    for (std::size_t n = 0; n < before.size(); ++n)
+        if (keptByTheProgram(before[n]))
+            named << QStringLiteral("Line %1 of the file: the setting %2/%3 is not taken from a "
+                                    "configuration file; the value in force stays.")
+                         .arg(n + 1)
+                         .arg(before[n].section, before[n].key);
+    EXPECT_GE(named.size(), 15);
+    EXPECT_EQ(told.join('\n').toStdString(), named.join('\n').toStdString());
+}
+
+// Lines without a section or a key are no setting: each is named by its
+// line, "|||" as much as a line of words.
+TEST_F(ImportLinesTest, LinesWithoutASectionOrKeyAreNamed)
+{
+    importWithRawLines(
+        {{"main", "max_speed", " 222"}},
+        "|||\r\nfirst words\r\nkv1_38\t|main\t|\t|5\r\n\r\nkv1_38\t|\t|max_speed\t|5\r\n");
+    QStringList warned;
+    for (const Dialogs::Request &r : asked)
+        if (r.kind == Dialogs::Kind::Warning)
+            warned << r.text;
+    EXPECT_EQ(warned.join('\n').toStdString(),
+              "Line 2 of the file holds no setting the program reads.\n"
+              "Line 3 of the file holds no setting the program reads.\n"
+              "Line 4 of the file holds no setting the program reads.\n"
+              "Line 6 of the file holds no setting the program reads.");
+    EXPECT_EQ(app.cfg.max_speed, 222);
+}
+
+// Imported while the controller is away, the file's values are owed to it:
+// the next frame it sends is answered with them, whatever their level, and
+// the program keeps them over the controller's.
+TEST_F(ImportLinesTest, AnImportWhileTheControllerIsAwayReachesItAtTheNextConnect)
+{
+    chart.PortClose();
+    link.state.link.port_open = false;
+    EXPECT_EQ(import({{"KVX_data", "Brake Panic", "10"}, {"KVX_data", "TD", ".7"}}).toStdString(),
+              "");
+    ASSERT_EQ(chart.PortOpen(7), 1);
+    link.state.link.port_open = true;
+    EXPECT_TRUE(framesReceived().empty()) << "nothing went out while it was away";
+    // Back, the controller reports its own values.
+    chart.SetConfig(CFG_TEMP_VALUE, CTRL_BRAKE_PANIC, 30);
+    link.ConfigFrameOK(0);
+    const std::map<int, int> frames = framesReceived();
+    ASSERT_TRUE(frames.count(CTRL_BRAKE_PANIC));
+    EXPECT_EQ(frames.at(CTRL_BRAKE_PANIC), 102);
+    ASSERT_TRUE(frames.count(CTRL_TD));
+    EXPECT_EQ(frames.at(CTRL_TD), 179);
+    EXPECT_FLOAT_EQ(link.ReadParam(CTRL_BRAKE_PANIC), 10);
+    EXPECT_EQ(stored("KVX_data", "Brake Panic"), " 10");
+    EXPECT_EQ(dlg->txtBrakePanic->text(), "10.0");
+}
+
 // Lines that are no setting the import reads are named; a file of nothing
 // else (or of nothing) says so and changes nothing.
 TEST_F(ImportLinesTest, LinesThatAreNoSettingAreNamedAndAFileOfNoneSaysSo)
 {
-    writeCfg(file("import.cfg"), {{"main", "no_such_key", " 5"}});
-    QFile f(file("import.cfg"));
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("not a setting at all\r\nkv1_38\t|main\t|max_speed\t| 222\r\n");
-    f.close();
-    asked.clear();
-    path(file("import.cfg"));
-    dlg->cmdCargar_Click();
+    importWithRawLines({{"main", "no_such_key", " 5"}},
+                       "not a setting at all\r\nkv1_38\t|main\t|max_speed\t| 222\r\n");
     QStringList texts;
     for (const Dialogs::Request &r : asked)
         texts << r.text;

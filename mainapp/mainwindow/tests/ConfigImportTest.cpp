@@ -103,6 +103,23 @@ TEST_F(ConfigImportTest, BesideTheSimulatorSpoiledLinesAreRefusedAndParametersRe
                                                      kv::config::test::readCfg(file("after.cfg"))),
                       "");
         }
+        // Values beyond what each line's setting means: refused by their
+        // lines, and nothing in force changes.
+        for (const CfgLine &l : numbers)
+            ASSERT_FALSE(kv::config::test::beyondMeaning(l).isEmpty())
+                << (l.section + '/' + l.key).toStdString();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<CfgLine> lines;
+            for (const CfgLine &l : numbers)
+                if (const QStringList bad = kv::config::test::beyondMeaning(l); bad.size() > round)
+                    lines.push_back({l.section, l.key, bad[round]});
+            kv::config::test::expectEachLineRefused(import(d, lines), lines);
+            exportTo(d, file("after.cfg"));
+            EXPECT_EQ(kv::config::test::changedLines(before,
+                                                     kv::config::test::readCfg(file("after.cfg"))),
+                      "");
+        }
         EXPECT_EQ(d.txtBrakePanic->text(), "30.0");
         EXPECT_EQ(import(d, {{"KVX_data", "Brake Panic", "10"},
                              {"KVX_data", "TD", ".7"},

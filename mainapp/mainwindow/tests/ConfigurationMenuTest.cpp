@@ -172,7 +172,9 @@ TEST_F(ProgramTest, TheConfigurationFilesStartInTheOperatorsFolders)
     QList<kv::common::Dialogs::Request> requests;
     QString answer = home + "/configs/bench";
     program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
-        requests << r;
+        // The open names the lines the program keeps to itself in a warning.
+        if (r.kind != kv::common::Dialogs::Kind::Warning)
+            requests << r;
         kv::common::Dialogs::Reply reply;
         reply.accepted = true;
         reply.paths = {answer};
