@@ -6,7 +6,6 @@
 
 #include "WindowShot.h"
 
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
