@@ -279,10 +279,18 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     default:
         break;
     }
-    // A key the controller's channel list does not hold: a channel switched
-    // on since the list came. Framed as any data frame, its value not taken.
-    const bool unlisted =
-        b < 128 && !ctx.streams(b) && !(ctx.firmware_ver <= 3 && (b == 'G' || b == 'H'));
+    const bool unlisted = b < 128 && !ctx.streams(b) &&
+                          !(ctx.firmware_ver <= 3 && (b == 'G' || b == 'H'));
+    if (unlisted && !ctx.isChannel(b)) {
+        // Neither listed nor a channel at all: the line is noisy, or its
+        // frames were cut wrongly.
+        if (!rejectPending())
+            noise(current_);
+        return;
+    }
+    // Otherwise a channel the controller's list does not hold is one
+    // switched on since the list came: framed as any data frame, its value
+    // not taken.
     if (b < 40) {
         startKey(b);
         unlisted_ = unlisted;

@@ -206,6 +206,10 @@ private:
     // The data keys of the channel list, made from the list they came from.
     mutable QString streamedList_;
     mutable std::array<std::uint64_t, 2> streamed_{};
+    // The data keys of the channel table, made when the list or the table's
+    // size changed.
+    mutable std::array<std::uint64_t, 2> channelKeys_{};
+    mutable std::int16_t channelKeysCount_ = -1;
 
     // Selects the test the sample path writes (the live test while idle, the
     // running test by identity); false when the running test is gone.

@@ -528,6 +528,23 @@ TEST(ByteDecoder, AFrameOfAKeyMissingFromTheListIsNeitherTakenNorNoise)
     }
 }
 
+// A key of no channel the program knows is no frame of the controller's:
+// a sign of noise, listed channels or not.
+TEST(ByteDecoder, AKeyOfNoChannelIsASignOfNoise)
+{
+    RecordingSink sink;
+    sink.ctx = listing(model(5, 5, 1), "01");
+    for (const char k : std::string("01BJ"))
+        sink.ctx.channels[std::uint8_t(k) / 64] |= std::uint64_t{1} << (std::uint8_t(k) % 64);
+    ByteDecoder decoder(sink);
+    for (const int b : {int{'B'}, 1, 2, int{'0'}, 3, 4})
+        decoder.feed(static_cast<std::uint8_t>(b), 0);
+    EXPECT_EQ(decoder.shared.noise_first_ms, -1);
+    for (const int b : {int{'z'}, 1, 2, int{'0'}, 3, 4})
+        decoder.feed(static_cast<std::uint8_t>(b), 20);
+    EXPECT_EQ(decoder.shared.noise_first_ms, 20);
+}
+
 // Noise that took the place of a text line's CR leaves the line open; the
 // controller sends a line at once, so a byte well after it starts afresh:
 // a press 101 ms later is a press, and the broken line is no message.

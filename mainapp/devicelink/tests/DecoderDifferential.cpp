@@ -23,6 +23,8 @@ const std::vector<int> kChannels = {'0', '1', 'A'};
 // Channels the controller streams that its list does not hold (switched on
 // since the list came).
 const std::vector<int> kUnlisted = {'B', 'J'};
+// The keys of the program's bundled channel table.
+const std::string kTableKeys = "012345<=ABCDEFGHIJKLMNOPQ";
 
 // The bytes that arrive together at one moment.
 struct Burst {
@@ -165,6 +167,8 @@ public:
         c.test_running = true;
         for (const int key : kChannels)
             c.streamed[key / 64] |= std::uint64_t{1} << (key % 64);
+        for (const char key : kTableKeys)
+            c.channels[std::size_t(key) / 64] |= std::uint64_t{1} << (key % 64);
         return c;
     }
     void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override
