@@ -4,6 +4,7 @@
 // start during a recording, failing parameter items close together, and a
 // parameter frame holding a value above its key's maximum.
 #include "BenchRun.h"
+#include "WindowShot.h"
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/controllerwin/frmOnLine.h"
@@ -115,6 +116,9 @@ TEST_F(ControllerTraffic, AChannelSwitchedOnFromTheOnLineWindowIsTakenAndNoPress
     EXPECT_EQ(letters(), "FC");
     run(200);
     EXPECT_GT(s.live.ch_value[kAnalog6], 0) << "taken from the answer on";
+    online->Timer1_Timer();
+    EXPECT_TRUE(online->marked(line));
+    kv::test::SaveShot(*online, "online_channel_switched_on");
 
     ASSERT_TRUE(pressButton([&] { return s.windows.gauges_open; })) << "the arm press";
     run(1500);
