@@ -147,6 +147,10 @@ void ByteDecoder::take(const Byte &x)
     }
     if (shared.config_frame_state != 0 && a.earliestMs - frameOpenedMs_ > kFrameOpenMs)
         closeOpenFrame();
+    // The controller sends a text line at once: a byte well after the one
+    // before finds the line cut (noise took its end), and starts afresh.
+    if (pos_ == Pos::Line && a.earliestMs - arrival_.ms > kTogetherMs)
+        pos_ = Pos::First;
     rx_resync_ms = a.ms + kResyncMs;
     arrival_ = a;
     current_ = x;
@@ -205,6 +209,7 @@ void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
 void ByteDecoder::startKey(std::int16_t key)
 {
     rx_key = key;
+    unlisted_ = false;
     pos_ = Pos::Low;
 }
 
@@ -274,15 +279,21 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     default:
         break;
     }
-    if (b < 128 && !ctx.streams(b) && !(ctx.firmware_ver <= 3 && (b == 'G' || b == 'H'))) {
-        // A key the controller's channel list does not hold: the line is
-        // noisy, or its frames were cut wrongly.
+    const bool unlisted = b < 128 && !ctx.streams(b) &&
+                          !(ctx.firmware_ver <= 3 && (b == 'G' || b == 'H'));
+    if (unlisted && !ctx.isChannel(b)) {
+        // Neither listed nor a channel at all: the line is noisy, or its
+        // frames were cut wrongly.
         if (!rejectPending())
             noise(current_);
         return;
     }
+    // Otherwise a channel the controller's list does not hold is one
+    // switched on since the list came: framed as any data frame, its value
+    // not taken.
     if (b < 40) {
         startKey(b);
+        unlisted_ = unlisted;
         return;
     }
     if (b < 128) {
@@ -295,6 +306,7 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
         else if (ctx.firmware_ver <= 3 && b == 'H')
             key = -3;
         startKey(key);
+        unlisted_ = unlisted;
         return;
     }
     if (shared.config_frame_state == 1) {
@@ -308,6 +320,8 @@ void ByteDecoder::high(std::uint8_t b, const RxContext &ctx)
     pos_ = Pos::First;
     if (rx_key < 128) {
         settle();
+        if (unlisted_)
+            return;
         sink_.ProcessSample(rx_key, rx_low, b);
         if (rx_key == '0' && ctx.frmPIDMonitor_open)
             sink_.UpdatePIDMonitor();
@@ -355,9 +369,17 @@ void ByteDecoder::itemFailed(bool together)
         // The controller's own rule: its report is dropped whole, no noise.
         if (otherRuleTold_)
             return;
-        // Noise a second before it makes it noise too.
-        if (otherSignMs_ < 0 || key.arrival.ms >= otherSignMs_ + kNoiseHoldMs)
-            quietFailureMs_.push_back(key.arrival.ms);
+        const std::int64_t ms = key.arrival.ms;
+        // Failures close together are noise, as any other sign; noise a
+        // second before one makes it noise too.
+        const bool close = lastFailureMs_ >= 0 && ms - lastFailureMs_ <= kCloseFailuresMs;
+        lastFailureMs_ = ms;
+        if (close) {
+            otherSignMs_ = std::max(otherSignMs_, ms);
+            dropQuietFailures(ms);
+        } else if (otherSignMs_ < 0 || ms >= otherSignMs_ + kNoiseHoldMs) {
+            quietFailureMs_.push_back(ms);
+        }
         noise(key, true);
         echoEnd_ = current_.n + 1;
     }
@@ -411,6 +433,7 @@ void ByteDecoder::closeOpenFrame()
     // No frame of the controller's stays open: noise opened it or hid its
     // end, and what it swallowed was not taken.
     shared.config_frame_state = 0;
+    ++shared.frames_cut;
     shared.markError(frameOpenedMs_);
 }
 
@@ -422,6 +445,7 @@ void ByteDecoder::noise(const Byte &at, bool itemFailure)
         return;
     const std::int64_t ms = at.arrival.ms;
     noisyUntil_ = std::max(noisyUntil_, ms + kNoiseHoldMs);
+    ++shared.noise_signs;
     shared.markError(ms);
     sink_.NoiseSign(ms);
     if (itemFailure)

@@ -40,6 +40,18 @@ struct RxShared {
     // cleared them (-1: none).
     std::int64_t noise_first_ms = -1;
     std::int64_t noise_last_ms = -1;
+    // Since then: signs of noise, and parameter frames that ended without
+    // their end.
+    std::int32_t noise_signs = 0;
+    std::int32_t frames_cut = 0;
+
+    // A recording starts with no errors counted.
+    void clearErrors()
+    {
+        count_k = 0;
+        noise_first_ms = noise_last_ms = -1;
+        noise_signs = frames_cut = 0;
+    }
 
     // A sign of noise (or a refused row) arrived at `ms`; a sign found late
     // keeps the span it falls in.
@@ -94,6 +106,8 @@ public:
     // Checked items that failed on a quiet line, before the controller's
     // items are taken to follow another check rule.
     static constexpr int kQuietItemFailures = 3;
+    // Items that fail this close to each other are noise.
+    static constexpr std::int64_t kCloseFailuresMs = 100;
 
     RxShared shared;
 
@@ -150,6 +164,8 @@ private:
     Pos pos_ = Pos::First;
     std::int16_t rx_key = 0;
     std::uint8_t rx_low = 0;
+    // The data frame being framed is of a key the channel list lacks.
+    bool unlisted_ = false;
     std::int32_t rx_item_value = 0;
     std::int64_t noisyUntil_ = -1;
     std::int64_t frameOpenedMs_ = 0;
@@ -179,6 +195,7 @@ private:
     // items judged quiet in a row, and whether the controller was named.
     std::vector<std::int64_t> quietFailureMs_;
     std::int64_t otherSignMs_ = -1;
+    std::int64_t lastFailureMs_ = -1;
     int quietFailures_ = 0;
     bool otherRuleTold_ = false;
 

@@ -122,7 +122,9 @@ RxContext DeviceLink::rxContext() const
     c.network_answer_waiting = state.link.network_answer_waiting;
     // Read once per byte: the list is looked at only when it changed.
     const QString &list = state.identity.device_channels;
-    if (list.constData() != streamedList_.constData() && list != streamedList_) {
+    const std::int16_t count = app_.chart != nullptr ? app_.channels.ch_count : 0;
+    if ((list.constData() != streamedList_.constData() && list != streamedList_) ||
+        count != channelKeysCount_) {
         streamedList_ = list;
         streamed_ = {};
         for (qsizetype i = 1; i < list.size(); ++i) {
@@ -130,8 +132,16 @@ RxContext DeviceLink::rxContext() const
             if (key >= 32 && key < 128)
                 streamed_[key / 64] |= std::uint64_t{1} << (key % 64);
         }
+        channelKeysCount_ = count;
+        channelKeys_ = {};
+        for (std::int16_t row = 0; row < count; ++row) {
+            const int key = app_.chart->gch(row, kv::chart::chkey).toInt();
+            if (key >= 32 && key < 128)
+                channelKeys_[key / 64] |= std::uint64_t{1} << (key % 64);
+        }
     }
     c.streamed = streamed_;
+    c.channels = channelKeys_;
     return c;
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kv::common
@@ -201,11 +202,17 @@ private:
 
     bool delivering_ = false;
     std::uint64_t bytesRead_ = 0;
-    // An item of the frame being received holds what its key cannot.
-    bool frameItemBeyond_ = false;
+    // Items of the frame being received that hold what their key cannot
+    // (key, raw value), and those of the frame last asked again for them.
+    std::vector<std::pair<std::int16_t, std::int32_t>> frameBeyond_;
+    std::vector<std::pair<std::int16_t, std::int32_t>> askedBeyond_;
     // The data keys of the channel list, made from the list they came from.
     mutable QString streamedList_;
     mutable std::array<std::uint64_t, 2> streamed_{};
+    // The data keys of the channel table, made when the list or the table's
+    // size changed.
+    mutable std::array<std::uint64_t, 2> channelKeys_{};
+    mutable std::int16_t channelKeysCount_ = -1;
 
     // Selects the test the sample path writes (the live test while idle, the
     // running test by identity); false when the running test is gone.

@@ -95,7 +95,7 @@ bool keyHolds(std::int16_t key, float value)
 
 void DeviceLink::ConfigFrameStart()
 {
-    frameItemBeyond_ = false;
+    frameBeyond_.clear();
     state.params.frame_offset1.reset();
     state.params.frame_offset2.reset();
     if (app_.chart != nullptr)
@@ -120,7 +120,7 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
     if (inFrame) {
         // Noise that moved the frame's bytes can leave its check right.
         if (!keyHolds(key, value))
-            frameItemBeyond_ = true;
+            frameBeyond_.emplace_back(key, raw);
         app_.chart->SetConfig(CFG_TEMP_VALUE, key, value);
         if (key == CTRL_CONFIG_ID)
             logLine({});
@@ -180,14 +180,23 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
 {
     if (app_.chart == nullptr)
         return;
-    if (std::exchange(frameItemBeyond_, false)) {
-        // Asked again, as a frame whose check failed.
-        decoder.shared.countCheckFailure();
-        ConfigFrameBad(check, check);
+    ParamFrameState &p = state.params;
+    // A value its key cannot hold may be noise that kept the frame's check:
+    // asked again once. The same values again are the controller's, and
+    // the defaults bring them to what their keys hold.
+    const auto beyond = std::exchange(frameBeyond_, {});
+    if (!beyond.empty() && beyond != askedBeyond_ && p.bad_frame_tries < kMaxTries) {
+        askedBeyond_ = beyond;
+        ++p.bad_frame_tries;
+        logLine({});
+        logLine(QStringLiteral("Frame OK ") + hex(check));
+        logLine(kDashes);
+        connecting(10, QStringLiteral("InquiryConfig (1)"));
+        InquiryConfig();
         return;
     }
+    askedBeyond_.clear();
     KVView38 &chart = *app_.chart;
-    ParamFrameState &p = state.params;
     p.bad_frame_tries = 0;
     p.termo_offset1 = std::exchange(p.frame_offset1, std::nullopt).value_or(p.termo_offset1);
     p.termo_offset2 = std::exchange(p.frame_offset2, std::nullopt).value_or(p.termo_offset2);

@@ -27,11 +27,20 @@ struct RxContext {
     // (none: no list, any key may come).
     std::array<std::uint64_t, 2> streamed{};
 
+    // The keys of the program's channel table (none: any key).
+    std::array<std::uint64_t, 2> channels{};
+
     // True when the controller may send a data frame of `key` (32..127).
-    bool streams(std::uint8_t key) const
+    bool streams(std::uint8_t key) const { return holds(streamed, key); }
+    // True when `key` is a channel the program knows, which the controller
+    // may stream whether its list holds it or not.
+    bool isChannel(std::uint8_t key) const { return holds(channels, key); }
+
+private:
+    static bool holds(const std::array<std::uint64_t, 2> &keys, std::uint8_t key)
     {
-        const bool listed = (streamed[key / 64] >> (key % 64)) & 1u;
-        return listed || key == '0' || (streamed[0] == 0 && streamed[1] == 0);
+        const bool listed = (keys[key / 64] >> (key % 64)) & 1u;
+        return listed || key == '0' || (keys[0] == 0 && keys[1] == 0);
     }
 };
 

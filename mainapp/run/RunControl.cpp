@@ -315,8 +315,7 @@ void RunControl::StartOfTest()
         hooks.ShowRecording(true);
     s.rows.count_dplus = 0;
     s.rows.count_dminus = 0;
-    link_.decoder.shared.count_k = 0;
-    link_.decoder.shared.noise_first_ms = link_.decoder.shared.noise_last_ms = -1;
+    link_.decoder.shared.clearErrors();
     if (s.windows.gauges_open) {
         if (cfg.keep_gauges > 0) {
             if (hooks.TestDataEnable)

@@ -12,6 +12,8 @@
 #include "mainapp/gauges/GaugesWindows.h"
 
 #include "chartcontrol/KVView38.h"
+
+#include <QStringList>
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
@@ -235,12 +237,45 @@ void RunControl::fillResults(int test)
     runHook(hooks.ActualizaColoresEnsayos);
 }
 
+namespace
+{
+
+QString counted(std::int32_t n, const QString &one, const QString &many)
+{
+    return n == 1 ? one : QString::number(n) + QLatin1Char(' ') + many;
+}
+
+// What the link counted that left no row written over: named, as the
+// counts in the errors line cannot.
+QString unbridgedErrors(const kv::devicelink::RxShared &rx, std::int32_t refused)
+{
+    QStringList what;
+    if (rx.noise_signs > 0)
+        what << counted(rx.noise_signs, QStringLiteral("a sign of noise on the line"),
+                        QStringLiteral("signs of noise on the line"));
+    if (rx.frames_cut > 0)
+        what << counted(rx.frames_cut, QStringLiteral("a parameter frame that never ended"),
+                        QStringLiteral("parameter frames that never ended"));
+    if (what.isEmpty())
+        return {};
+    QString text = what.join(QStringLiteral(" and "));
+    if (refused == 0)
+        text += QStringLiteral("; no row was refused or written over");
+    return text;
+}
+
+} // namespace
+
 void RunControl::tellLineErrors(const QString &name, const QString &errors)
 {
     const kv::devicelink::DeviceLinkState &s = link_.state;
+    const kv::devicelink::RxShared &rx = link_.decoder.shared;
     const double rowStep = link_.rowStepSeconds();
     const auto second = [&s, rowStep](std::int32_t row) {
         return kv::common::FormatNum(std::max(0, row - s.run.start_row) * rowStep, 2);
+    };
+    const auto secondAt = [&s](std::int64_t ms) {
+        return kv::common::FormatNum(std::max<std::int64_t>(0, ms - s.run.started_ms) / 1000.0, 2);
     };
     // The spans named are the rows noise left, as they were written.
     const auto &spans = s.bridge.spans;
@@ -249,10 +284,18 @@ void RunControl::tellLineErrors(const QString &name, const QString &errors)
         text += QLatin1String(i == 0 || i + 1 < spans.size() ? ", from " : " and from ") +
                 second(spans[i].first) + QStringLiteral(" s to ") + second(spans[i].second) +
                 QStringLiteral(" s");
-    if (!spans.empty())
+    if (spans.empty() && rx.noise_first_ms >= 0) {
+        const QString first = secondAt(rx.noise_first_ms);
+        const QString last = secondAt(rx.noise_last_ms);
+        text += first == last ? QStringLiteral(", at ") + first
+                              : QStringLiteral(", between ") + first + QStringLiteral(" s and ") +
+                                    last;
+        text += QStringLiteral(" s");
+    }
+    if (!spans.empty() || rx.noise_first_ms >= 0)
         text += QStringLiteral(" of it");
     text += QStringLiteral(" (") + errors + QLatin1Char(')');
-    if (!spans.empty())
+    if (!spans.empty()) {
         text +=
             QLatin1String(spans.size() == 1 ? ": its rows in that span"
                                             : ": its rows in those spans") +
@@ -260,8 +303,10 @@ void RunControl::tellLineErrors(const QString &name, const QString &errors)
                            "channels holding the values taken before. Its maxima come from the "
                            "measured rows only: power and torque hold no value there, nor as far "
                            "as the smoothing takes those rows in.");
-    else
-        text += QLatin1Char('.');
+    } else {
+        const QString what = unbridgedErrors(rx, s.rows.count_dminus);
+        text += what.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + what + QLatin1Char('.');
+    }
     if (hooks.ReportLater)
         hooks.ReportLater(text);
 }

@@ -117,6 +117,28 @@ TEST_F(OnLineTest, StateClickSwitchesAChannelAndTheRollerOnlyWhenConfirmed)
     finish(w);
 }
 
+// A channel switched on or off changes the controller's list: the window
+// asks for it again at once, and the answer is taken however recently the
+// last list came.
+TEST_F(OnLineTest, ASwitchAsksForTheChannelListAgain)
+{
+    connect(5, 4);
+    frmOnLine *w = open();
+    link.hooks.CargarCanales = [w] { w->CargarCanales(); };
+    controller.run(40);
+    link.state.link.chlist_lock = kv::platform::nowMs() + 60000;
+    link.state.identity.device_channels = QStringLiteral("$01");
+    forget();
+    w->grd_Click(3, 1); // analog 1 on
+    controller.run(200);
+    EXPECT_EQ(channelSwitches(), (std::vector<std::vector<int>>{{74, 1, 1}}));
+    EXPECT_EQ(letters(), "C");
+    EXPECT_TRUE(link.state.identity.device_channels.contains(QLatin1Char('J')))
+        << link.state.identity.device_channels.toStdString();
+    EXPECT_EQ(w->grd->rowCount(), 5) << "the table follows the answer";
+    finish(w);
+}
+
 TEST_F(OnLineTest, NothingIsSentWithoutTheLinkOrOnOtherFirmware)
 {
     connect(5, 5);

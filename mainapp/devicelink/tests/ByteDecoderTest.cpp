@@ -480,6 +480,151 @@ TEST(ByteDecoder, AControllerOfAnotherCheckRuleIsNamedWhateverTheSpacingOfItsRep
     }
 }
 
+RxContext listing(RxContext c, const std::string &keys)
+{
+    for (const char k : keys)
+        c.streamed[std::uint8_t(k) / 64] |= std::uint64_t{1} << (std::uint8_t(k) % 64);
+    return c;
+}
+
+// A channel switched on since the controller's list came (or missing from
+// a stored list at a connect): its frames are framed as any data frame but
+// not taken, and nothing around them is refused for them.
+TEST(ByteDecoder, AFrameOfAKeyMissingFromTheListIsNeitherTakenNorNoise)
+{
+    const int report = xorOf({206, 3, 0});
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "streaming");
+        RecordingSink sink;
+        sink.ctx = listing(model(5, 5, 1), "01");
+        if (recording)
+            sink.ctx = running(sink.ctx);
+        ByteDecoder decoder(sink);
+        std::vector<std::string> expected;
+        for (std::int64_t ms = 0; ms < 2000; ms += 20) {
+            std::vector<int> bytes = {'0', 1, 2, 'J', 250, 7, '1', 3, 4, 'B', 1, 2};
+            std::vector<std::string> events = {"S 48 1 2", "S 49 3 4"};
+            if (ms == 400) {
+                // A report the frame of the unlisted key follows at once.
+                bytes.insert(bytes.begin() + 3, {206, 3, 0, report});
+                events.insert(events.begin() + 1, "I 206 3");
+            } else if (ms == 800) {
+                bytes.insert(bytes.end(), {'#', '#', '#'});
+                events.push_back("P");
+            } else if (ms == 1200) {
+                bytes.insert(bytes.begin(), {254, 'J', 1, 2, 200, 1, 0, 255,
+                                             xorOf({254, 'J', 1, 2, 200, 1, 0, 255})});
+                events.insert(events.begin(), "I 200 1");
+            }
+            for (const int b : bytes)
+                decoder.feed(static_cast<std::uint8_t>(b), ms);
+            expected.insert(expected.end(), events.begin(), events.end());
+        }
+        decoder.quiet(2500);
+        EXPECT_EQ(sink.events, expected);
+        EXPECT_EQ(decoder.shared.noise_first_ms, -1);
+        EXPECT_EQ(decoder.shared.count_k, 0);
+        EXPECT_FALSE(decoder.noisy());
+    }
+}
+
+// A key of no channel the program knows is no frame of the controller's:
+// a sign of noise, listed channels or not.
+TEST(ByteDecoder, AKeyOfNoChannelIsASignOfNoise)
+{
+    RecordingSink sink;
+    sink.ctx = listing(model(5, 5, 1), "01");
+    for (const char k : std::string("01BJ"))
+        sink.ctx.channels[std::uint8_t(k) / 64] |= std::uint64_t{1} << (std::uint8_t(k) % 64);
+    ByteDecoder decoder(sink);
+    for (const int b : {int{'B'}, 1, 2, int{'0'}, 3, 4})
+        decoder.feed(static_cast<std::uint8_t>(b), 0);
+    EXPECT_EQ(decoder.shared.noise_first_ms, -1);
+    for (const int b : {int{'z'}, 1, 2, int{'0'}, 3, 4})
+        decoder.feed(static_cast<std::uint8_t>(b), 20);
+    EXPECT_EQ(decoder.shared.noise_first_ms, 20);
+}
+
+// Noise that took the place of a text line's CR leaves the line open; the
+// controller sends a line at once, so a byte well after it starts afresh:
+// a press 101 ms later is a press, and the broken line is no message.
+TEST(ByteDecoder, APressAfterALineThatLostItsEndIsTaken)
+{
+    for (const std::int16_t m : {std::int16_t{4}, std::int16_t{5}}) {
+        SCOPED_TRACE(m);
+        RecordingSink sink;
+        sink.ctx = model(m, 5, 1);
+        ByteDecoder decoder(sink);
+        for (const int b : cat({text("%KV-05"), {13}}))
+            decoder.feed(static_cast<std::uint8_t>(b), 0);
+        // A line whose bytes were read in two parts is still one line.
+        for (const int b : text("%X-"))
+            decoder.feed(static_cast<std::uint8_t>(b), 500);
+        for (const int b : cat({text("53"), {'Q'}}))
+            decoder.feed(static_cast<std::uint8_t>(b), 502);
+        for (const int b : {'#', '#', '#'})
+            decoder.feed(static_cast<std::uint8_t>(b), 603);
+        for (const int b : cat({text("%F-50"), {13}}))
+            decoder.feed(static_cast<std::uint8_t>(b), 1000);
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"M %KV-05", "P", "M %F-50"}));
+        EXPECT_EQ(decoder.shared.noise_first_ms, -1);
+        sink.events.clear();
+        // Bytes that waited together while the program was held are one line.
+        for (const int b : text("%X-5"))
+            decoder.feed(static_cast<std::uint8_t>(b), {1500, 1400});
+        for (const int b : cat({text("3"), {13}}))
+            decoder.feed(static_cast<std::uint8_t>(b), {1700, 1500});
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"M %X-53"}));
+    }
+}
+
+// Checked items that fail close together, or near other noise, are noise:
+// a burst of a few noise bytes in one record never names the controller,
+// whatever its bytes and wherever it falls.
+TEST(ByteDecoder, NoiseBurstsNeverNameTheController)
+{
+    const std::vector<int> record = {'0', 40, 1, '1', 20, 9, 'A', 3, 0};
+    struct Noise {
+        std::int64_t ms; // the record it comes with
+        std::size_t at;  // its place among the record's bytes
+        std::vector<int> bytes;
+    };
+    const auto trial = [&](const std::vector<Noise> &noise) {
+        RecordingSink sink;
+        sink.ctx = model(5, 5, 1);
+        ByteDecoder decoder(sink);
+        for (int b : {254, 200, 1, 0, 255, kGood})
+            decoder.feed(static_cast<std::uint8_t>(b), 0);
+        for (std::int64_t ms = 20; ms < 4000; ms += 20) {
+            std::vector<int> bytes = record;
+            for (const Noise &n : noise)
+                if (n.ms == ms)
+                    bytes.insert(bytes.begin() + std::ptrdiff_t(std::min(n.at, bytes.size())),
+                                 n.bytes.begin(), n.bytes.end());
+            for (const int b : bytes)
+                decoder.feed(static_cast<std::uint8_t>(b), ms);
+        }
+        return std::count(sink.events.begin(), sink.events.end(), "RULE") == 0;
+    };
+    // Three failing items in three records.
+    EXPECT_TRUE(trial({{1000, 9, {206, 3, 0, 0}},
+                       {1020, 9, {206, 3, 0, 0}},
+                       {1040, 9, {206, 3, 0, 0}}}));
+    std::mt19937 random(99);
+    int named = 0;
+    std::string first;
+    for (int i = 0; i < 4000; ++i) {
+        std::vector<int> burst(3 + random() % 10);
+        for (int &b : burst)
+            b = int(random() % 256);
+        const Noise n{500 + 20 * std::int64_t(random() % 50), random() % 10, burst};
+        if (!trial({n}) && named++ == 0)
+            for (const int b : burst)
+                first += " " + std::to_string(b);
+    }
+    EXPECT_EQ(named, 0) << "first:" << first;
+}
+
 TEST(ByteDecoder, CountKStopsAtOneThousand)
 {
     RecordingSink sink;

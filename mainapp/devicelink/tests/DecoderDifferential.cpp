@@ -20,6 +20,11 @@ constexpr std::int64_t kRecordMs = 20;
 constexpr std::int64_t kStreamMs = 1200;
 constexpr std::int64_t kBeforeSignMs = 100;
 const std::vector<int> kChannels = {'0', '1', 'A'};
+// Channels the controller streams that its list does not hold (switched on
+// since the list came).
+const std::vector<int> kUnlisted = {'B', 'J'};
+// The keys of the program's bundled channel table.
+const std::string kTableKeys = "012345<=ABCDEFGHIJKLMNOPQ";
 
 // The bytes that arrive together at one moment.
 struct Burst {
@@ -35,7 +40,8 @@ struct Report {
 
 struct Clean {
     std::vector<Burst> bursts;
-    std::set<std::tuple<int, int, int>> samples;
+    // Each data frame with the moment it was sent.
+    std::set<std::tuple<std::int64_t, int, int, int>> samples;
     std::vector<Report> reports;
     std::vector<std::int64_t> presses;
     std::set<std::pair<int, int>> frameItems;
@@ -69,7 +75,11 @@ Clean cleanStream(std::uint32_t seed)
         for (const int key : kChannels) {
             const int raw = static_cast<int>(random() % 65536);
             item(b.bytes, key, raw);
-            c.samples.insert({key, raw & 0xFF, raw >> 8});
+            c.samples.insert({ms, key, raw & 0xFF, raw >> 8});
+            // Now and then a frame of a channel the list lacks.
+            if (random() % 4 == 0)
+                item(b.bytes, kUnlisted[random() % kUnlisted.size()],
+                     static_cast<int>(random() % 65536));
         }
         const unsigned roll = random() % 100;
         if (roll < 4) {
@@ -97,7 +107,7 @@ Clean cleanStream(std::uint32_t seed)
     }
     // A last record after a pause ends whatever noise left open.
     c.bursts.push_back({kStreamMs + 1500, {'0', 1, 2}});
-    c.samples.insert({'0', 1, 2});
+    c.samples.insert({kStreamMs + 1500, '0', 1, 2});
     return c;
 }
 
@@ -142,6 +152,7 @@ class Sink final : public RxSink
 public:
     ByteDecoder *decoder = nullptr;
     std::vector<Taken> samples;
+    std::vector<Taken> unlisted;
     std::vector<Taken> reports;
     std::vector<std::int64_t> presses;
     std::vector<std::vector<int>> goodFrames;
@@ -156,13 +167,19 @@ public:
         c.test_running = true;
         for (const int key : kChannels)
             c.streamed[key / 64] |= std::uint64_t{1} << (key % 64);
+        for (const char key : kTableKeys)
+            c.channels[std::size_t(key) / 64] |= std::uint64_t{1} << (key % 64);
         return c;
     }
     void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override
     {
-        // What the sample path takes: a listed channel, not amid noise.
-        if (!decoder->noisy() &&
-            std::find(kChannels.begin(), kChannels.end(), key) != kChannels.end())
+        // The special keys (roller periods, temperature) are no channel's.
+        if (key < 0)
+            return;
+        if (std::find(kChannels.begin(), kChannels.end(), key) == kChannels.end())
+            unlisted.push_back({decoder->arrivalMs(), {key, low, high}});
+        // What the sample path takes: not amid noise.
+        else if (!decoder->noisy())
             samples.push_back({decoder->arrivalMs(), {key, low, high}});
     }
     void ProcessDeviceMessage(std::string_view) override {}
@@ -176,8 +193,9 @@ public:
             frame.insert(frame.end(), {key, raw});
             return;
         }
-        // What the item routine takes: a value its key can hold.
-        if (kv::chart::IsConfigKey(key) && !holds(key, raw))
+        // What the item routine takes: a value its key can hold, of a key
+        // it keeps (the parameters and the thermocouple offsets).
+        if (kv::chart::IsConfigKey(key) ? !holds(key, raw) : key != 177 && key != 178)
             return;
         reports.push_back({decoder->arrivalMs(), {key, raw}});
     }
@@ -252,12 +270,14 @@ std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &s
     const std::string span = told ? " (noise told from " + std::to_string(rx.noise_first_ms) +
                                         " to " + std::to_string(rx.noise_last_ms) + " ms)"
                                   : " (no noise told)";
+    for (const Taken &s : noisy.sink.unlisted)
+        return text("a data frame of a key the list lacks taken", s.ms, s.what) + span;
     // Data frames carry no check: noise that shows no sign can form one
     // among the bytes it came with, never among later ones.
     for (const Taken &s : noisy.sink.samples)
         if (!inSpan(s.ms) && !noisyBursts.count(s.ms) &&
-            !clean.samples.count({s.what[0], s.what[1], s.what[2]}))
-            return text("a data frame the bench never sent", s.ms, s.what) + span;
+            !clean.samples.count({s.ms, s.what[0], s.what[1], s.what[2]}))
+            return text("a data frame the bench did not send then", s.ms, s.what) + span;
     std::map<std::pair<int, int>, int> taken;
     for (const Taken &r : noisy.sink.reports) {
         const bool carried =
@@ -277,14 +297,20 @@ std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &s
         for (std::size_t i = 0; i < f.size(); i += 2)
             if (!clean.frameItems.count({f[i], f[i + 1]}))
                 return text("a frame item the controller never sent", 0, {f[i], f[i + 1]}) + span;
-    std::size_t pressesOutside = 0;
-    for (const std::int64_t p : clean.presses)
-        pressesOutside += inSpan(p) ? 0 : 1;
-    std::size_t takenOutside = 0;
-    for (const std::int64_t p : noisy.sink.presses)
-        takenOutside += inSpan(p) ? 0 : 1;
-    if (takenOutside < pressesOutside)
-        return "presses lost: " + std::to_string(pressesOutside - takenOutside) + span;
+    // Outside the span each press is taken where the controller sent it,
+    // and no other.
+    std::multiset<std::int64_t> sent(clean.presses.begin(), clean.presses.end());
+    for (const std::int64_t p : noisy.sink.presses) {
+        if (inSpan(p))
+            continue;
+        const auto at = sent.find(p);
+        if (at == sent.end())
+            return text("a press the controller never sent", p, {}) + span;
+        sent.erase(at);
+    }
+    for (const std::int64_t p : sent)
+        if (!inSpan(p))
+            return text("a press lost", p, {}) + span;
     return {};
 }
 

@@ -13,9 +13,10 @@ namespace kv::devicelink::test
 // Decodes the clean stream made from `seed` and the same stream with the
 // noise `noiseSeed` spliced in. Empty when outside the span the decoder
 // told (from 0.1 s before its first sign of noise to a second after its
-// last) every data frame taken is one the clean stream carries, every
-// report and start-button press of the clean stream is taken, and nowhere
-// is a report or a parameter frame taken that the clean stream does not
+// last) every data frame taken is one the clean stream carries at that
+// moment, every report and start-button press of the clean stream is
+// taken and no other press, nowhere is a frame of a channel the list lacks
+// taken, nor a report or a parameter frame that the clean stream does not
 // carry; otherwise what went wrong.
 std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed);
 

@@ -9,23 +9,25 @@ namespace kv::devicelink::test
 namespace
 {
 
-// The issue's cases stand in the decoder's table; here 10,000 splices of
-// random bytes. Data frames carry no check, so a splice can still cut a
-// clean stream into a report whose check passes by chance: a few in ten
-// thousand, as the README says.
+// The cases found before stand in the decoder's table; here 10,000 splices
+// of random bytes. A report's check byte passes noise one time in 256: in
+// one splice of these, noise forms a report whose check passes and whose
+// value its key can hold, which is taken. Every other splice changes
+// nothing outside the span the decoder tells.
 TEST(DecoderDifferential, NoiseChangesNothingOutsideTheSpanItIsToldIn)
 {
     constexpr std::uint32_t kSeeds = 10000;
-    std::vector<std::string> failed;
-    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
-        std::string why = decoderDifferential(seed % 64, seed + 1);
-        if (!why.empty())
-            failed.push_back("seed " + std::to_string(seed) + ": " + why);
-    }
+    const std::vector<std::uint32_t> known = {7587};
+    std::vector<std::uint32_t> failed;
     std::string all;
-    for (const std::string &f : failed)
-        all += f + "\n";
-    EXPECT_LE(failed.size(), kSeeds / 1000) << all;
+    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
+        const std::string why = decoderDifferential(seed % 64, seed + 1);
+        if (why.empty())
+            continue;
+        failed.push_back(seed);
+        all += "seed " + std::to_string(seed) + ": " + why + "\n";
+    }
+    EXPECT_EQ(failed, known) << all;
 }
 
 // The shapes of noise the issue found, spliced into every clean stream: a

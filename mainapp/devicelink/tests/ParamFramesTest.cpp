@@ -6,7 +6,9 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
 
 namespace kv::devicelink::test
 {
@@ -341,7 +343,8 @@ TEST_F(ParamFrames, ASpoiledFrameIsIgnored)
 }
 
 // Noise can move a frame's bytes and leave its check right (a 0 taken as a
-// value byte): an item its key cannot hold makes the frame bad, asked again.
+// value byte): a frame holding a value its key cannot hold is asked again,
+// and no more than that: it is no bad frame.
 TEST_F(ParamFrames, AFrameHoldingAValueItsKeyCannotHoldIsAskedAgain)
 {
     app.cfg.device_model = 4;
@@ -355,10 +358,60 @@ TEST_F(ParamFrames, AFrameHoldingAValueItsKeyCannotHoldIsAskedAgain)
     for (const int b : bytes)
         feed({b});
     EXPECT_EQ(stored(197), 1);
-    EXPECT_EQ(log().filter("Frame BAD! ").size(), 1);
-    EXPECT_TRUE(log().filter("Frame OK").isEmpty());
+    EXPECT_TRUE(log().filter("Frame BAD! ").isEmpty());
+    EXPECT_TRUE(log().filter("Accept Frame").isEmpty());
     EXPECT_EQ(sent(), std::vector<std::string>{"&"});
-    EXPECT_EQ(link.decoder.shared.count_k, 1);
+    EXPECT_EQ(link.decoder.shared.count_k, 0);
+}
+
+// The same value above its key's maximum in the next frame is the
+// controller's: the frame is taken and the copy brought to the key's
+// maximum (sent to the controller as the difference it is); a different
+// value is judged afresh, and a frame within the keys is taken at once.
+TEST_F(ParamFrames, AValueAboveItsKeysMaximumTwiceInARowIsTakenAtTheMaximum)
+{
+    app.cfg.device_model = 5;
+    const std::map<int, int> above{{192, 4711}, {206, 300}, {218, 40000}};
+    const std::map<int, int> otherAbove{{192, 4711}, {206, 280}, {218, 40000}};
+    struct Case {
+        const char *name;
+        std::vector<std::map<int, int>> frames;
+        std::size_t asked; // frames asked again before the last is taken
+        float teeth;       // the copy's teeth at the end
+        std::string sent;  // what goes back to the controller then
+    };
+    // The copy holds no teeth: it takes the controller's.
+    const std::vector<Case> cases = {
+        {"once, then within the keys", {above, equalFrame}, 1, 110, ""},
+        {"twice in a row", {above, above}, 1, 255, "206=255"},
+        {"twice, a different value", {above, otherAbove, otherAbove}, 2, 255, "206=255"},
+        {"after a frame within the keys, the copy's own", {above, equalFrame, above, above}, 2,
+         110, "206=110"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setCopy({{192, 4711}, {218, 40000}});
+        link.state.params.bad_frame_tries = 0;
+        link.state.params.config_tries = 0;
+        clock.advance(2000);
+        sent();
+        std::size_t asked = 0;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            frame(c.frames[i]);
+            const std::vector<std::string> out = sent();
+            if (i + 1 < c.frames.size())
+                asked += out == std::vector<std::string>{"&"} ? 1 : 0;
+            else if (!c.sent.empty())
+                EXPECT_NE(std::find(out.begin(), out.end(), c.sent), out.end());
+            else
+                EXPECT_TRUE(out.empty());
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_FLOAT_EQ(link.ReadParam(206), c.teeth);
+        EXPECT_TRUE(log().filter("Frame BAD! ").isEmpty());
+        EXPECT_EQ(link.decoder.shared.count_k, 0);
+        EXPECT_EQ(link.state.params.config_answered, c.sent.empty() ? -1 : 0);
+    }
 }
 
 // Thermocouple offsets inside a frame count only with the frame: a frame

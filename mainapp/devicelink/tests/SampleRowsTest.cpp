@@ -125,15 +125,15 @@ TEST_F(SampleRows, ThermocouplesAndAnalogInputsAreFiltered)
     EXPECT_FLOAT_EQ(link.state.live.ch_value[74], 1000) << "limited to the channel's maximum";
 }
 
-// The first analog input is not in the controller's list: a frame of its
-// key is noise and leaves the channel showing nothing.
-TEST_F(SampleRows, AChannelTheControllerDoesNotSendTakesNoValue)
+// The first analog input is not in the controller's list (switched on
+// since the list came): a frame of its key leaves the channel showing
+// nothing and refuses nothing after it.
+TEST_F(SampleRows, AChannelTheControllerDoesNotListTakesNoValue)
 {
     link.state.identity.device_channels = "$01AI";
     const auto live = link.state.live;
     feedData('J', 1234);
-    EXPECT_GE(link.decoder.shared.noise_first_ms, 0) << "the controller never sends it: noise";
-    clock.advance(ByteDecoder::kNoiseHoldMs);
+    EXPECT_EQ(link.decoder.shared.noise_first_ms, -1) << "a channel of the table: no noise";
     feedData('A', 400);
     EXPECT_EQ(link.state.live.ch_raw[74], live.ch_raw[74]);
     EXPECT_EQ(link.state.live.ch_value[74], live.ch_value[74]);
