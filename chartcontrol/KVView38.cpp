@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kv::chart
 {
@@ -56,7 +57,7 @@ KVView38::KVView38(QWidget *parent)
     giveBackTimer_->setObjectName(QStringLiteral("giveBackTimer"));
     giveBackTimer_->setSingleShot(true);
     giveBackTimer_->setInterval(kGiveBackMs);
-    connect(giveBackTimer_, &QTimer::timeout, this, &kv::platform::GiveBackFreedMemory);
+    connect(giveBackTimer_, &QTimer::timeout, this, &KVView38::giveBack);
     ScaleAdjust();
 }
 
@@ -108,6 +109,23 @@ void KVView38::RemoveTest(std::int16_t test)
 {
     model_->RemoveTest(test);
     giveBackTimer_->start();
+}
+
+void KVView38::giveBack()
+{
+    // Giving back takes the GUI thread a while: no recording waits for it.
+    if (props_.running != 0) {
+        giveBackOwed_ = true;
+        return;
+    }
+    kv::platform::GiveBackFreedMemory();
+}
+
+void KVView38::setRunning(std::int16_t v)
+{
+    props_.running = v;
+    if (v == 0 && std::exchange(giveBackOwed_, false))
+        giveBackTimer_->start();
 }
 
 void KVView38::setErrorPresenter(std::function<void(const QString &)> presenter)

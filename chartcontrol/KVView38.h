@@ -199,7 +199,8 @@ public:
     std::int16_t ShowLabel() const { return props_.ShowLabel; }
     void setShowLabel(std::int16_t v) { props_.ShowLabel = v; }
     std::int16_t running() const { return props_.running; }
-    void setRunning(std::int16_t v) { props_.running = v; }
+    // The end of a recording lets a give-back it held off wait its idle time.
+    void setRunning(std::int16_t v);
     float avRPMini() const { return avRPMini_; }
     void setAvRPMini(float v);
     float avRPMend() const { return avRPMend_; }
@@ -284,7 +285,8 @@ public:
     std::int16_t AddCh(std::int16_t Key, std::int32_t count) { return model_->AddCh(Key, count); }
     // A removed test's samples stay in the heap for a test opened soon
     // after; once the control has idled kGiveBackMs since the last removal
-    // (its "giveBackTimer"), the heap gives them back to the system.
+    // (its "giveBackTimer"), the heap gives them back to the system, never
+    // while a test records: then it waits for the recording's end.
     void RemoveTest(std::int16_t test);
     static constexpr int kGiveBackMs = 30000;
     void AddTest(std::int32_t lenght) { model_->AddTest(lenght); }
@@ -494,6 +496,8 @@ private:
     bool drawing_ = false;
     QTimer *pollTimer_ = nullptr;
     QTimer *giveBackTimer_ = nullptr;
+    bool giveBackOwed_ = false;
+    void giveBack();
     std::function<void(const QString &)> presentError_;
     std::function<void(std::int16_t)> chooseTest_;
     std::function<void()> followCursor_;

@@ -40,6 +40,7 @@ public:
     // When the byte PortInput returned last arrived.
     Arrival InputArrival() const { return link_.InputArrival(); }
     bool PortHoldsNothing() const { return link_.PortHoldsNothing(); }
+    bool TakeSystemBytes() { return link_.TakeSystemBytes(); }
 
     // Parameter frames.
     void SendCommand(short Key, float nNewValue) { cache_.SendControllerCommand(Key, nNewValue); }

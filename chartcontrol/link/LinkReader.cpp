@@ -53,6 +53,7 @@ bool LinkReader::start(int fd, Kind kind, bool connecting, Events events)
     if (wakeFd_ < 0)
         return false;
     events_ = std::move(events);
+    kind_ = kind;
     stop_ = false;
     waitingForSpace_ = false;
     sawEmpty(kv::platform::nowMs());
@@ -82,6 +83,40 @@ void LinkReader::consumed()
     if (waitingForSpace_.load() && ring_.freeSpace() >= ring_.capacity() / 2 &&
         waitingForSpace_.exchange(false))
         wake();
+}
+
+void LinkReader::lookedEmpty()
+{
+    const std::int64_t ms = kv::platform::nowMs();
+    const std::int64_t steady = steadyMs();
+    if (fd_.load() < 0 || !holdsNothing())
+        return;
+    emptyMs_ = ms;
+    emptySteadyMs_ = steady;
+}
+
+bool LinkReader::takeWaiting()
+{
+    const int fd = fd_.load();
+    if (fd < 0 || kind_ == Kind::Udp)
+        return false;
+    const std::unique_lock lock(readLock_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    while (bytesInSystem(fd) > 0 && ring_.freeSpace() > 0)
+        if (moveWaiting(fd) <= 0)
+            break;
+    if (bytesInSystem(fd) == 0)
+        sawEmpty(kv::platform::nowMs());
+    return true;
+}
+
+ssize_t LinkReader::moveWaiting(int fd)
+{
+    const ssize_t n = ::read(fd, buffer_.data(), std::min(buffer_.size(), ring_.freeSpace()));
+    if (n > 0)
+        ring_.push(buffer_.data(), static_cast<std::size_t>(n), arrivalNow());
+    return n;
 }
 
 bool LinkReader::holdsNothing() const
@@ -130,7 +165,8 @@ void LinkReader::run(int fd, Kind kind, bool connecting)
             p[1] = {fd, POLLOUT, 0};
         else if (watching && hasRoom(kind))
             p[1] = {fd, POLLIN, 0};
-        if (::poll(p, 2, kLookMs) < 0) {
+        // Bytes, a connect, room in the ring or a stop wake the thread.
+        if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -158,6 +194,7 @@ void LinkReader::run(int fd, Kind kind, bool connecting)
 
 bool LinkReader::readReady(int fd, Kind kind, short revents)
 {
+    const std::lock_guard lock(readLock_);
     reading_ = true;
     struct Done {
         LinkReader &r;
@@ -178,11 +215,9 @@ bool LinkReader::readReady(int fd, Kind kind, short revents)
             ring_.push(buffer_.data(), static_cast<std::size_t>(n), arrivalNow());
         return true;
     }
-    const ssize_t n = ::read(fd, buffer_.data(), std::min(buffer_.size(), ring_.freeSpace()));
-    if (n > 0) {
-        ring_.push(buffer_.data(), static_cast<std::size_t>(n), arrivalNow());
+    const ssize_t n = moveWaiting(fd);
+    if (n > 0)
         return true;
-    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return true;
     if (kind == Kind::Tcp) {

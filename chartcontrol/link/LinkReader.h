@@ -4,10 +4,12 @@
 // the ring is full it stops reading (the peer then waits) until the
 // consumer has made room again.
 //
-// A read after the thread was held (the whole program stopped, or the ring
-// full) brings bytes that waited in the system's buffer for an unknown
-// part of the hold: they are stamped as arriving somewhere between the
-// last moment the port was seen empty and the read.
+// The thread sleeps until bytes come (or it is woken); the moments the
+// port was seen empty come from its reads and from the consumer's looks at
+// an empty port. A read long after the last such moment (the whole program
+// stopped, or the ring full) brings bytes that waited in the system's
+// buffer for an unknown part of that time: they are stamped as arriving
+// somewhere between the last moment the port was seen empty and the read.
 #pragma once
 
 #include "ByteRing.h"
@@ -15,9 +17,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace kv::chart
 {
@@ -51,13 +56,20 @@ public:
 
     // Consumer side: call after taking bytes from the ring.
     void consumed();
+    // Consumer side: the ring was found empty. When the system's buffer
+    // holds nothing either, the port counts as seen empty now.
+    void lookedEmpty();
+    // Consumer side: moves what waits in the system's buffer into the ring
+    // now, as the thread would, however long the thread goes unscheduled.
+    // False when it could not (a read under way, datagrams): the thread
+    // moves it.
+    bool takeWaiting();
     // The system's buffer holds nothing and no read is under way: every byte
     // that arrived is in the ring.
     bool holdsNothing() const;
 
-    // How often the thread looks at an idle port, and how long it may go
-    // without looking before what it then reads counts as having waited.
-    static constexpr int kLookMs = 25;
+    // How long the port may go without being seen empty before what is
+    // then read counts as having waited.
     static constexpr std::int64_t kHeldMs = 100;
     // The I/O thread's name, as the system's tools list it.
     static constexpr const char *kThreadName = "kv-linkreader";
@@ -67,6 +79,9 @@ private:
     bool hasRoom(Kind kind);
     // Reads what is ready; false when the descriptor is to be dropped.
     bool readReady(int fd, Kind kind, short revents);
+    // Moves what the system's buffer holds of a stream into the ring; the
+    // read lock held. The bytes read, or -1 when the read failed.
+    ssize_t moveWaiting(int fd);
     // When the bytes read now arrived.
     Arrival arrivalNow() const;
     // The port was seen holding nothing at `ms`.
@@ -81,10 +96,13 @@ private:
     std::atomic<bool> waitingForSpace_{false};
     std::atomic<int> fd_{-1};
     std::atomic<bool> reading_{false};
+    Kind kind_ = Kind::Serial;
     // The last moment the port was seen empty, on the program's clock and
     // on the steady clock (the held thread's own measure).
-    std::int64_t emptyMs_ = 0;
-    std::int64_t emptySteadyMs_ = 0;
+    std::atomic<std::int64_t> emptyMs_{0};
+    std::atomic<std::int64_t> emptySteadyMs_{0};
+    // Held by whoever reads the descriptor into the ring, with the buffer.
+    std::mutex readLock_;
     std::vector<std::uint8_t> buffer_;
 };
 

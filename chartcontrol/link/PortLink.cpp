@@ -108,6 +108,11 @@ bool PortLink::PortHoldsNothing() const
     return !linkOpen_ || (reader_.holdsNothing() && BytesWaiting() == 0);
 }
 
+bool PortLink::TakeSystemBytes()
+{
+    return linkOpen_ && reader_.takeWaiting();
+}
+
 int PortLink::OpenLink(int port)
 {
     CloseLink();
@@ -264,6 +269,7 @@ int PortLink::ReadLinkByte(Arrival &when)
             idleDeadline_.store(when.ms + kIdleMs, std::memory_order_relaxed);
         return b;
     }
+    reader_.lookedEmpty();
     // A serial link has no idle limit; a network link whose peer closed, or
     // that delivered nothing for too long while nothing waited anywhere,
     // counts as closed. The reader may have filled the ring since the pop

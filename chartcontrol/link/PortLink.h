@@ -56,6 +56,9 @@ public:
     // not in a read under way. Every byte that arrived was taken, or the
     // link is closed and takes none.
     bool PortHoldsNothing() const;
+    // Moves what waits in the system's buffer into the received bytes now,
+    // whether or not the I/O thread runs; false when it could not.
+    bool TakeSystemBytes();
 
     // Port 0 opens the network link, any other the serial port of that
     // number. 1 on success (for TCP: the connect has started), else 0.

@@ -208,8 +208,9 @@ void TableTransfer::onByte(std::uint8_t b)
     if (!running())
         return;
     const std::int64_t now = kv::platform::nowMs();
-    // Whatever arrives after the value's or record's deadline is too late.
-    if (overallDeadline_ != 0 && now > overallDeadline_) {
+    // Whatever arrives after the value's or record's deadline is too late;
+    // a byte that waited while the program was held may have come in time.
+    if (overallDeadline_ != 0 && link_.ownedArrival().earliestMs > overallDeadline_) {
         finish(State::Timeout);
         return;
     }

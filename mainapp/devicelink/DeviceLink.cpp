@@ -71,8 +71,10 @@ std::int64_t DeviceLink::TakeWaitingBytes()
         return decoder.arrival().earliestMs;
     Oncom();
     if (state.link.port_open && app_.chart != nullptr) {
-        // The reader moves what the system holds within moments; a reader
-        // that is not scheduled for long leaves the rest to come later.
+        // What the system holds now came before: it is moved here, however
+        // long the reader goes unscheduled, unless the reader is moving it.
+        if (app_.chart->link().TakeSystemBytes())
+            Oncom();
         using namespace std::chrono;
         const auto until = steady_clock::now() + milliseconds(kSystemBytesWaitMs);
         while (!PortHoldsNothing() && steady_clock::now() < until) {
@@ -81,6 +83,21 @@ std::int64_t DeviceLink::TakeWaitingBytes()
         }
     }
     return kv::platform::nowMs();
+}
+
+kv::chart::Arrival DeviceLink::pressMoment() const
+{
+    return delivering_ ? decoder.arrival() : kv::chart::Arrival(kv::platform::nowMs());
+}
+
+void DeviceLink::TestStarts()
+{
+    sentBeforeTest_ = delivered_;
+    if (app_.chart == nullptr)
+        return;
+    kv::chart::ChartLink &port = app_.chart->link();
+    port.TakeSystemBytes();
+    sentBeforeTest_ += port.BytesWaiting();
 }
 
 bool DeviceLink::PortHoldsNothing() const
@@ -97,12 +114,14 @@ bool DeviceLink::ControllerSilent() const
 void DeviceLink::deliver(std::uint8_t byte, kv::chart::Arrival arrival)
 {
     const QScopedValueRollback<bool> delivering(delivering_, true);
+    ++delivered_;
     if (!streamOwner) {
         decoder.feed(byte, arrival);
         return;
     }
     decoder.shared.bytes_arrived = -1;
     decoder.shared.last_byte_ms = arrival.ms;
+    ownedArrival_ = arrival;
     // The owner may let go of the stream from inside its own call.
     const auto owner = streamOwner;
     owner(byte);
@@ -111,7 +130,7 @@ void DeviceLink::deliver(std::uint8_t byte, kv::chart::Arrival arrival)
 RxContext DeviceLink::rxContext() const
 {
     RxContext c;
-    c.test_running = state.run.test_running;
+    c.test_running = state.run.test_running && delivered_ > sentBeforeTest_;
     c.firmware_ver = app_.cfg.firmware_ver;
     c.frame_checksum = app_.cfg.frame_checksum;
     c.device_model = app_.cfg.device_model;

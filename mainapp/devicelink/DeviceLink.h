@@ -64,6 +64,12 @@ public:
     // after it. Returns the moment the stream stands at: the earliest the
     // byte being delivered may have arrived, or now.
     std::int64_t TakeWaitingBytes();
+    // When the press being handled happened: the arrival of the byte being
+    // decoded (the controller's button), else now.
+    kv::chart::Arrival pressMoment() const;
+    // A test starts: what waits in the port now was sent before the
+    // controller could know of it, and is read as a stream with no test.
+    void TestStarts();
     // Throws away what waits in the port now.
     void DiscardWaitingBytes();
     // The bytes taken from the port, delivered or thrown away.
@@ -82,6 +88,8 @@ public:
     // A table transfer owns the byte stream while it runs; cleared when it
     // ends, however it ends.
     std::function<void(std::uint8_t byte)> streamOwner;
+    // When the byte the owner is given arrived.
+    kv::chart::Arrival ownedArrival() const { return ownedArrival_; }
     // A closing command needs the stream: the owner ends its transfer at
     // once and is told to say so.
     std::function<void()> streamInterrupt;
@@ -188,8 +196,11 @@ private:
         LiveValues live;
         std::int64_t last_roller_ms;
     };
-    // Clean points back to one taken more than the noise lead ago.
+    // The last clean points, a ring written in place: `cleanCount_` of
+    // them, the newest before `cleanNext_`.
     std::vector<CleanPoint> cleanPoints_;
+    std::size_t cleanNext_ = 0;
+    std::size_t cleanCount_ = 0;
     void keepCleanPoint();
     // Rows from roller periods (not one a roller frame).
     bool periodRows() const;
@@ -201,6 +212,11 @@ private:
     bool bridging() const { return state.bridge.open && !stepTestHoldsRows(); }
 
     bool delivering_ = false;
+    // The bytes delivered; those up to the second count were sent before
+    // the running test began.
+    std::uint64_t delivered_ = 0;
+    std::uint64_t sentBeforeTest_ = 0;
+    kv::chart::Arrival ownedArrival_;
     std::uint64_t bytesRead_ = 0;
     // Items of the frame being received that hold what their key cannot
     // (key, raw value), and those of the frame last asked again for them.
@@ -235,6 +251,9 @@ private:
     // The engine speed reckoned from the roller (code 53): the live value,
     // and the roller's row of the test at `pos` (none below 0).
     void calculatedEngineSpeed(std::int32_t pos);
+    // A row from before the start of the running test, read after it: the
+    // pre-trigger moves on by one row.
+    void preTriggerRow();
     // Processes the row at sample_pos and moves on to the next.
     void nextRow();
     void rollerFrameDuties();

@@ -95,12 +95,10 @@ struct RunFlags {
     // The test being recorded, by identity: the chart's test created at the
     // start of the run (null while idle).
     const void *running_test = nullptr;
-    // The start of the recording on the monotonic clock, and its first row.
+    // The start of the recording on the monotonic clock (where the time
+    // its rows cover begins), and its first row.
     std::int64_t started_ms = -1;
     std::int32_t start_row = 0;
-    // Where the time the test's rows cover begins: the start, or where the
-    // first roller period after it began.
-    std::int64_t rows_from_ms = -1;
 };
 
 // Shared with the link state machine.

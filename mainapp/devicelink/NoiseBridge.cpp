@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 namespace kv::devicelink
@@ -41,14 +40,17 @@ double DeviceLink::rowStepSeconds() const
 
 void DeviceLink::keepCleanPoint()
 {
-    const std::int64_t ms = decoder.arrivalMs();
-    // The newest point older than the lead serves any sign to come.
-    while (cleanPoints_.size() >= 2 && cleanPoints_[1].ms < ms - kNoiseLeadMs)
-        cleanPoints_.erase(cleanPoints_.begin());
-    if (cleanPoints_.size() >= kMaxCleanPoints)
-        cleanPoints_.erase(cleanPoints_.begin());
-    cleanPoints_.push_back({ms, state.run.test_running ? state.run.started_ms : -1, state.rows,
-                            state.period, state.live, state.bridge.last_roller_ms});
+    if (cleanPoints_.empty())
+        cleanPoints_.resize(kMaxCleanPoints);
+    CleanPoint &p = cleanPoints_[cleanNext_];
+    cleanNext_ = (cleanNext_ + 1) % kMaxCleanPoints;
+    cleanCount_ = std::min(cleanCount_ + 1, kMaxCleanPoints);
+    p.ms = decoder.arrivalMs();
+    p.started_ms = state.run.test_running ? state.run.started_ms : -1;
+    p.rows = state.rows;
+    p.period = state.period;
+    p.live = state.live;
+    p.last_roller_ms = state.bridge.last_roller_ms;
 }
 
 void DeviceLink::NoiseSign(std::int64_t ms)
@@ -58,19 +60,30 @@ void DeviceLink::NoiseSign(std::int64_t ms)
     // Back to the newest roller frame taken more than the lead before the
     // sign (the oldest kept when noise formed more), of the same recording.
     const std::int64_t run = state.run.test_running ? state.run.started_ms : -1;
-    auto point = cleanPoints_.end();
-    for (auto p = cleanPoints_.begin(); p != cleanPoints_.end(); ++p)
-        if (p->started_ms == run && (point == cleanPoints_.end() || p->ms < ms - kNoiseLeadMs))
-            point = p;
+    const auto at = [this](std::size_t back) -> const CleanPoint & {
+        return cleanPoints_[(cleanNext_ + kMaxCleanPoints - 1 - back) % kMaxCleanPoints];
+    };
+    std::size_t found = cleanCount_;
+    for (std::size_t back = 0; back < cleanCount_; ++back) {
+        const CleanPoint &p = at(back);
+        if (p.started_ms != run)
+            continue;
+        found = back;
+        if (p.ms < ms - kNoiseLeadMs)
+            break;
+    }
     RowCounters &rows = state.rows;
-    if (point != cleanPoints_.end()) {
-        rows.sample_pos = point->rows.sample_pos;
-        rows.frame_pos = point->rows.frame_pos;
-        rows.frame_written = point->rows.frame_written;
-        state.period = point->period;
-        state.live = point->live;
-        state.bridge.last_roller_ms = point->last_roller_ms;
-        cleanPoints_.erase(std::next(point), cleanPoints_.end());
+    if (found < cleanCount_) {
+        const CleanPoint &point = at(found);
+        rows.sample_pos = point.rows.sample_pos;
+        rows.frame_pos = point.rows.frame_pos;
+        rows.frame_written = point.rows.frame_written;
+        state.period = point.period;
+        state.live = point.live;
+        state.bridge.last_roller_ms = point.last_roller_ms;
+        // The points taken since are no longer clean.
+        cleanNext_ = (cleanNext_ + kMaxCleanPoints - found) % kMaxCleanPoints;
+        cleanCount_ -= found;
     }
     state.period.periods_dropped = true;
     NoiseBridge &b = state.bridge;

@@ -356,11 +356,11 @@ void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
     // taken to this one over the time that passed.
     const double span = bridge ? std::max(dt, (at - lastAt) / 1000.0) : dt;
     const double slope = (rpm - p.last_period_rpm) / span;
-    // The first period of a test began before its start: its rows count
-    // from where it began.
-    RunFlags &run = state.run;
-    if (run.test_running && state.rows.sample_pos == run.start_row)
-        run.rows_from_ms = std::min(run.started_ms, at - std::int64_t(std::ceil(dt * 1000)));
+    // The first period of a test may have begun before its start: its rows
+    // before the start are the pre-trigger's.
+    const RunFlags &run = state.run;
+    const bool first = run.test_running && state.rows.sample_pos == run.start_row;
+    const double periodFromMs = double(at) - span * 1000;
     if (bridging() && !p.skip_period_rows) {
         std::int32_t n = 0;
         while (n * kRowStep < span + p.row_phase)
@@ -370,7 +370,11 @@ void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
     double t = 0;
     for (int i = 0; (t = i * kRowStep) < span + p.row_phase; ++i) {
         state.live.roller_rpm = static_cast<float>((t - p.row_phase) * slope + p.last_period_rpm);
-        if (!p.skip_period_rows)
+        if (p.skip_period_rows)
+            continue;
+        if (first && periodFromMs + (t - p.row_phase) * 1000 + 1e-6 < double(run.started_ms))
+            preTriggerRow();
+        else
             StoreSampleRow();
     }
     p.last_period_rpm = rpm;
@@ -404,6 +408,24 @@ void DeviceLink::StoreSampleRow()
         nextRow();
 }
 
+void DeviceLink::preTriggerRow()
+{
+    KVView38 &chart = *app_.chart;
+    LiveValues &live = state.live;
+    live.roller_measured = live.ch_value[kRoller] =
+        limitToMaxv(app_.channels.ch_idx_roller, live.roller_rpm);
+    const std::int32_t last = state.run.start_row - 1;
+    if (!rowsWritable_ || last < 0 || state.windows.frmRatio_open)
+        return;
+    // The oldest row goes; the others hold their values.
+    const int channels = chart.Test(kv::chart::TD_Channels).toInt();
+    for (std::int16_t ch = 0; ch < channels; ++ch)
+        for (std::int32_t r = 0; r < last; ++r)
+            chart.setDataMatrix(r, ch, chart.DataMatrix(r + 1, ch));
+    chart.setDataMatrix(last, 0, live.roller_rpm);
+    calculatedEngineSpeed(last);
+}
+
 void DeviceLink::calculatedEngineSpeed(std::int32_t pos)
 {
     if (!state.windows.calc_engine_rpm)
@@ -421,10 +443,10 @@ void DeviceLink::calculatedEngineSpeed(std::int32_t pos)
 bool DeviceLink::rowAheadOfTime()
 {
     const RunFlags &run = state.run;
-    if (!run.test_running || run.rows_from_ms < 0 || stepTestHoldsRows())
+    if (!run.test_running || run.started_ms < 0 || stepTestHoldsRows())
         return false;
     const double rowMs = (state.rows.sample_pos + 1 - run.start_row) * rowStepSeconds() * 1000;
-    if (rowMs <= double(decoder.arrivalMs() - run.rows_from_ms) + kRowTimeToleranceMs)
+    if (rowMs <= double(decoder.arrivalMs() - run.started_ms) + kRowTimeToleranceMs)
         return false;
     countUp(state.rows.count_dminus);
     noteRefusedRow();

@@ -93,11 +93,13 @@ void RunControl::ButtonPressed(float)
     if (!link_.state.run.test_running && heldByQuestion())
         return;
     runHook(hooks.HidePopup);
-    const std::int64_t now = kv::platform::nowMs();
-    if (pressedBefore_ && now - last_press_time_ < kDebounceMs)
+    // A bounce only when the two presses surely came within the limit: a
+    // press whose time lies in a span may have come later.
+    const kv::chart::Arrival at = link_.pressMoment();
+    if (pressedBefore_ && at.ms - last_press_.earliestMs < kDebounceMs)
         return;
     pressedBefore_ = true;
-    last_press_time_ = now;
+    last_press_ = at;
     if (!askNotConnected())
         return;
     const kv::devicelink::DeviceLinkState &s = link_.state;
@@ -153,6 +155,7 @@ void RunControl::arm()
     gauges_.env.shared.gauges_only = false;
     link_.state.rows.sample_pos = -1;
     link_.state.rows.frame_pos = 0;
+    armedMs_ = kv::platform::nowMs();
     const auto by = link_.sentBy(kv::devicelink::Sender::Arming);
     gauges_.ShowGaugesWindow();
 }
@@ -301,6 +304,11 @@ void RunControl::StartOfTest()
         const QScopedValueRollback<bool> starting(startingTest_, true);
         startedMs = link_.TakeWaitingBytes();
     }
+    // A start read together with its arming begins no earlier than the
+    // arming took effect: the rows before it are no run-up.
+    startedMs = std::max(startedMs, armedMs_);
+    const kv::chart::Arrival pressed = link_.pressMoment();
+    link_.TestStarts();
     startErrors_.clear();
     link_.FillMissingSample();
     link_.ResetAutoStop();
@@ -357,10 +365,15 @@ void RunControl::StartOfTest()
     s.rows.frame_pos = kPreTrigger;
     s.run.start_row = kPreTrigger;
     s.run.started_ms = startedMs;
-    s.run.rows_from_ms = startedMs;
-    // Noise that began before the start bridges the test's rows from it.
+    // Noise that began before the start bridges the test's rows from its
+    // first, over the time since the start only.
     s.bridge.spans.clear();
     s.bridge.from_row = kPreTrigger;
+    if (s.bridge.open) {
+        s.bridge.last_roller_ms = std::max(s.bridge.last_roller_ms, startedMs);
+        if (s.period.last_period_ms >= 0)
+            s.period.last_period_ms = std::max(s.period.last_period_ms, startedMs);
+    }
     // The step test writes its averages into the channels just added, from
     // the first row after the pre-trigger.
     if (cfg.test_type_mode == kv::common::kStepTestMode)
@@ -369,7 +382,7 @@ void RunControl::StartOfTest()
         hooks.ActualizaTodo(false);
     autostart_shown = false;
     pressedBefore_ = true;
-    last_press_time_ = kv::platform::nowMs();
+    last_press_ = pressed;
     if (hooks.StatusComment)
         hooks.StatusComment(app_.lang_text(176));
     if (s.link.port_open) {

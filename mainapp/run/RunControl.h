@@ -9,6 +9,8 @@
 #include "mainapp/common/HookList.h"
 #include "mainapp/common/ModalWatch.h"
 
+#include "chartcontrol/link/ByteRing.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -165,7 +167,8 @@ public:
     void TrimTests();
 
     // The stop timer: started by the stop request; its tick ends the test
-    // once 1000 ms have passed on the clock since the start.
+    // once 1000 ms have passed on the clock since the start and every byte
+    // that arrived was taken.
     void StartStopTimer();
     void tmrStop_Timer();
     // 5 s after a test ended with the gauges window kept.
@@ -227,7 +230,10 @@ private:
     kv::analysis::TestGrid &tests_;
     QPointer<frmMessage> message_;
     bool pressedBefore_ = false;
-    std::int64_t last_press_time_ = 0; // monotonic ms
+    // When the last accepted press happened, as the link knows it.
+    kv::chart::Arrival last_press_;
+    // When the last arming took effect: no start begins before it.
+    std::int64_t armedMs_ = -1;
     bool notConnectedShown_ = false;
     // Waits for the tool window that held a press to close.
     kv::common::ModalWatch toolWindowClosed_;

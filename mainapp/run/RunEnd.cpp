@@ -42,6 +42,12 @@ void RunControl::tmrStop_Timer()
 {
     if (kv::platform::nowMs() - stopStarted_ < kStopTimerMs)
         return;
+    // The post-trigger rows that waited in the port are the test's, and
+    // may end it themselves; while the reader has not yet moved what waits
+    // in the system's buffer, nothing is judged.
+    link_.TakeWaitingBytes();
+    if (!link_.state.run.test_running || !link_.PortHoldsNothing())
+        return;
     stopTheStopTimer();
     link_.state.run.stop_armed = false;
     EndOfTest();
@@ -214,10 +220,10 @@ void RunControl::fillResults(int test)
                                .arg(rx.count_k)
                                .arg(s.rows.count_dplus)
                                .arg(s.rows.count_dminus);
-    // Noise, a failed check or a row refused for running ahead of the time:
-    // the operator is told. Rows filled or dropped to keep the channels in
-    // step are counted only.
-    const bool noisy = rx.count_k > 0 || rx.noise_first_ms >= 0;
+    // Noise, a failed check, rows bridged (noise before the start included)
+    // or a row refused for running ahead of the time: the operator is told.
+    // Rows filled or dropped to keep the channels in step are counted only.
+    const bool noisy = rx.count_k > 0 || rx.noise_first_ms >= 0 || !s.bridge.spans.empty();
     if (cfg.firmware_ver > 3 || noisy)
         tests_.setTextMatrix(row, 38, errors);
     if (noisy)

@@ -340,6 +340,27 @@ TEST_F(KVView38Test, ARemovalStartsTheIdleWaitBeforeItsMemoryGoesBack)
     EXPECT_TRUE(timer->isActive());
 }
 
+// The give-back takes the GUI thread a while: one due while a test records
+// waits for the recording's end, and then for the idle time again.
+TEST_F(KVView38Test, MemoryGoesBackOnlyOnceNoTestRecords)
+{
+    auto *timer = control.findChild<QTimer *>(QStringLiteral("giveBackTimer"));
+    ASSERT_NE(timer, nullptr);
+    control.AddTest(500);
+    control.RemoveTest(0);
+    control.setRunning(-1);
+    timer->setInterval(0);
+    QSignalSpy ran(timer, &QTimer::timeout);
+    ASSERT_TRUE(ran.wait(kv::test::generousMs(2000)));
+    EXPECT_FALSE(timer->isActive()) << "nothing runs again while the test records";
+    control.setRunning(0);
+    EXPECT_TRUE(timer->isActive()) << "the give-back held off waits once the recording ended";
+    ASSERT_TRUE(ran.wait(kv::test::generousMs(2000)));
+    control.setRunning(-1);
+    control.setRunning(0);
+    EXPECT_FALSE(timer->isActive()) << "nothing was owed";
+}
+
 TEST_F(KVView38Test, DestroyedWhilePlayingBack)
 {
     auto *c = new KVView38;

@@ -651,6 +651,33 @@ TEST_P(TransferTest, AnAcknowledgementThatWaitedForAHeldReaderIsNoTimeout)
     EXPECT_EQ(w->transfer->state(), State::OK);
 }
 
+// The whole program held for 3 s while a value's acknowledgement came in
+// time: its deadline is judged on when it arrived, and the transfer ends
+// as it would without the hold.
+TEST_P(TransferTest, AValueAcknowledgedInTimeDuringAHoldIsNoTimeout)
+{
+    open();
+    clickSend();
+    controller.run(20); // the start marker acknowledged, the first value out
+    controller.run(20);
+    ASSERT_EQ(w->transfer->state(), State::Transmitting);
+    const std::size_t values = writesOf(key()).size();
+    {
+        kv::test::HeldThread reader(kv::chart::LinkReader::kThreadName);
+        ASSERT_TRUE(reader.held());
+        clock.advance(20);
+        controller.harness().step(20); // the acknowledgement waits in the system's buffer
+        clock.advance(3000);
+        reader.outlast(kv::chart::LinkReader::kHeldMs);
+        w->transfer->tmrTransfer_Timer();
+        EXPECT_TRUE(w->transfer->running());
+    }
+    pump();
+    EXPECT_GT(writesOf(key()).size(), values);
+    EXPECT_EQ(w->transfer->state(), State::OK);
+    EXPECT_EQ(stored(brake()), expected());
+}
+
 TEST_P(TransferTest, LostAcknowledgementEndsInTimeoutWithProtectedModeOff)
 {
     for (const int lost : {0, 5}) {

@@ -330,7 +330,7 @@ protected:
     void restart()
     {
         RunFlags &run = link.state.run;
-        run.started_ms = run.rows_from_ms = clock.nowMs();
+        run.started_ms = clock.nowMs();
         run.start_row = 50;
         link.state.rows.sample_pos = link.state.rows.frame_pos = 50;
         link.state.rows.count_dminus = 0;
@@ -344,23 +344,28 @@ protected:
     }
 };
 
-// The first period after the start began before it: its rows count from
-// where it began and are all kept. However long the periods that come
-// after, the rows never cover more time than passed since then, by more
-// than the tolerance.
+// The first period after the start began before it: its rows before the
+// start are the pre-trigger's, and the run's rows begin at the start.
+// However long the periods that come after, the rows never cover more time
+// than passed since the start, by more than the tolerance.
 TEST_F(TimedRows, RowsNeverRunAheadOfTheTimePassed)
 {
     clock.advance(100);
     period(1.5, 10); // began 1.4 s before the start
-    EXPECT_EQ(rows(), 75);
+    EXPECT_EQ(rows(), 5);
     EXPECT_EQ(link.state.rows.count_dminus, 0) << "no row of the first period is refused";
+    // The pre-trigger ends with the period's last row before the start.
+    const float step = recorded(51) - recorded(50);
+    EXPECT_NE(step, 0.0f);
+    EXPECT_NEAR(recorded(50) - recorded(49), step, std::fabs(step) * 1e-3);
+    EXPECT_NEAR(recorded(49) - recorded(48), step, std::fabs(step) * 1e-3);
     clock.advance(100);
     period(1.5, 10); // another 75 rows' worth, 0.1 s later
-    EXPECT_EQ(rows() * 20, 1500 + 100 + kRowTimeToleranceMs);
+    EXPECT_EQ(rows() * 20, 200 + kRowTimeToleranceMs);
     EXPECT_GT(link.state.rows.count_dminus, 0) << "the refused rows are counted";
     clock.advance(1400);
     period(0.02, 1);
-    EXPECT_LE(rows() * 20, 3000 + kRowTimeToleranceMs);
+    EXPECT_LE(rows() * 20, 1600 + kRowTimeToleranceMs);
 }
 
 // A creeping roller: a pulse every 250 to 1200 ms, the start at any phase

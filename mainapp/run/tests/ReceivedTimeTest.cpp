@@ -93,6 +93,20 @@ protected:
                 awaitWaitingBytes();
         }
     }
+    // The program busy inside its own work (a callback of the decoder): its
+    // link's reader takes each step's bytes as they come.
+    void stepBusy(int ms)
+    {
+        const kv::chart::ChartLink &port = app().chart->link();
+        const std::size_t waiting = port.BytesWaiting();
+        const std::uint64_t sent = sim->sentBytes();
+        for (int t = 0; t < ms; t += kTickMs) {
+            clock.advance(kTickMs);
+            sim->step(kTickMs);
+            ASSERT_TRUE(kv::test::waitUntil(
+                [&] { return port.BytesWaiting() - waiting >= sim->sentBytes() - sent; }, 100));
+        }
+    }
     // The program is busy: it reads nothing and no timer of it ticks, while
     // its link's reader takes the bytes as they come.
     void pauseProgram(int ms) { stepPaused(ms); }
@@ -297,6 +311,179 @@ TEST_P(ReceivedTime, AStartFromTheButtonDuringAPauseKeepsTheRowsBehindIt)
     }
 }
 
+// The controller's button pressed to arm and, 1.5 s later, to start, read
+// by the program together: held whole (its reader too) across both presses,
+// or busy in the arming the first press asked for as the second came; or
+// on a quiet machine just past the debounce after the arming. The
+// test starts at the start press, no earlier than the arming took effect:
+// no row is refused, no span bridged, no errors told, and its maximum is
+// the clean run's.
+TEST_P(ReceivedTime, ArmAndStartReadTogetherStartAtTheStartPress)
+{
+    if (GetParam().pauseMs != 3000)
+        GTEST_SKIP() << "one pause is enough";
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    app().cfg.keep_gauges = 0;
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    // Connected, not streaming, the roller back at the engine's idle.
+    const auto idle = [&] {
+        ASSERT_TRUE(run(20000, [&] {
+            return s.link.link_state == 3 && s.link.connected != 0 && !sim->sim().streaming() &&
+                   bench.rollerRpm() < 600;
+        }));
+    };
+    struct Result {
+        double power = 0;
+        float engineLow = 0;
+    };
+    const auto record = [&](const std::function<void()> &armAndStart, Result &out) {
+        told.clear();
+        idle();
+        armAndStart();
+        ASSERT_TRUE(run(1000, [&] { return s.run.test_running; })) << "the start press started";
+        ASSERT_TRUE(runChecked(3000, [&] { return sim->sim().inertialRunActive(); }));
+        ASSERT_TRUE(runChecked(20000, [&] { return !sim->sim().inertialRunActive(); }));
+        runChecked(500);
+        w().menus.mnRun->trigger();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        EXPECT_EQ(s.rows.count_dminus, 0);
+        EXPECT_TRUE(s.bridge.spans.empty());
+        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+        out.power = kv::common::readNumber(w().tests.TextMatrix(1, 3));
+        kv::chart::KVView38 &chart = *app().chart;
+        chart.setTestsel(0);
+        const std::int16_t engineCh = chart.FindCh(kv::chart::CH_ENGINE);
+        const int length = w().tests.TextMatrix(1, 31).toInt();
+        out.engineLow = chart.DataMatrix(0, engineCh);
+        for (int i = 0; i < length; ++i)
+            out.engineLow = std::min(out.engineLow, chart.DataMatrix(i, engineCh));
+        chart.setTestsel(-1);
+    };
+    const auto pressApart = [&](bool held) {
+        stepPaused(500, held);
+        sim->sim().pressStartButton();
+        stepPaused(1500, held);
+        sim->sim().pressStartButton();
+        stepPaused(1000, held);
+    };
+    Result clean;
+    {
+        SCOPED_TRACE("clean");
+        record(
+            [&] {
+                sim->sim().pressStartButton();
+                ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+                run(1500);
+                sim->sim().pressStartButton();
+            },
+            clean);
+    }
+    ASSERT_GT(clean.power, 0);
+    Result got;
+    {
+        SCOPED_TRACE("held whole");
+        record([&] { holdProgram([&] { pressApart(true); }); }, got);
+        EXPECT_NEAR(got.power, clean.power, clean.power * 0.005);
+        EXPECT_GE(got.engineLow, clean.engineLow * 0.99f);
+    }
+    {
+        SCOPED_TRACE("busy in the arming");
+        std::function<void(const QString &)> &status = program.run->hooks.StatusComment;
+        const std::function<void(const QString &)> shown = status;
+        bool busy = true;
+        status = [&](const QString &text) {
+            if (shown)
+                shown(text);
+            if (text == app().lang_text(154) && std::exchange(busy, false)) {
+                stepBusy(1500);
+                sim->sim().pressStartButton();
+                stepBusy(500);
+            }
+        };
+        record([&] { sim->sim().pressStartButton(); }, got);
+        status = shown;
+        EXPECT_NEAR(got.power, clean.power, clean.power * 0.005);
+        EXPECT_GE(got.engineLow, clean.engineLow * 0.99f);
+    }
+    {
+        // Just past the debounce, the ring barely filled since the arming.
+        SCOPED_TRACE("quiet, 0.6 s apart");
+        record(
+            [&] {
+                sim->sim().pressStartButton();
+                run(600);
+                sim->sim().pressStartButton();
+            },
+            got);
+        EXPECT_NEAR(got.power, clean.power, clean.power * 0.005);
+    }
+}
+
+// The operator's start while the program's reader was held for a second,
+// the controller streaming: what waited in the system's buffer came before
+// the start (its pre-trigger), and the test keeps every row after it.
+TEST_P(ReceivedTime, AStartWhileTheReaderIsHeldKeepsEveryRowAfterIt)
+{
+    if (GetParam().pauseMs != 1500)
+        GTEST_SKIP() << "one pause is enough";
+    const kv::devicelink::DeviceLinkState &s = program.link.state;
+    arm();
+    std::int64_t startedAt = 0;
+    holdProgram([&] { stepPaused(1000, true); },
+                [&] {
+                    startedAt = clock.nowMs();
+                    w().menus.mnRun->trigger();
+                });
+    ASSERT_TRUE(s.run.test_running);
+    runChecked(2000);
+    const std::int64_t stoppedAt = clock.nowMs();
+    w().menus.mnRun->trigger();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    EXPECT_EQ(s.rows.count_dminus, 0);
+    EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+    const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
+    EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60);
+}
+
+// Noise on the line 0.5 s before the operator's start, its second running
+// on into the test: the bridge writes the test's rows over the test's own
+// time from its first row, and no row is refused; rows from roller periods
+// and from data frames alike.
+TEST_P(ReceivedTime, NoiseJustBeforeTheStartBridgesOnlyTheTestsRows)
+{
+    if (GetParam().noiseMs == 0)
+        GTEST_SKIP() << "the noisy line";
+    const kv::devicelink::DeviceLinkState &s = program.link.state;
+    for (const bool periods : {false, true}) {
+        SCOPED_TRACE(periods ? "rows from periods" : "rows from frames");
+        app().cfg.rec_interpolation = periods ? 1 : 0;
+        told.clear();
+        if (!s.windows.gauges_open)
+            arm();
+        noise(100, periods ? 5 : 6);
+        runChecked(400);
+        w().menus.mnRun->trigger();
+        ASSERT_TRUE(s.run.test_running);
+        const std::int64_t startedAt = clock.nowMs();
+        runChecked(1500);
+        EXPECT_EQ(s.rows.count_dminus, 0);
+        ASSERT_EQ(s.bridge.spans.size(), 1u);
+        const auto [first, last] = s.bridge.spans.front();
+        EXPECT_EQ(first, s.run.start_row);
+        // The noise's second ends 0.6 s into the test.
+        const double rowMs = program.link.rowStepSeconds() * 1000;
+        EXPECT_LE((last + 1 - s.run.start_row) * rowMs, 600 + 2 * rowMs + 100);
+        EXPECT_LE((s.rows.sample_pos - s.run.start_row) * rowMs,
+                  double(clock.nowMs() - startedAt + kv::devicelink::kRowTimeToleranceMs));
+        w().menus.mnRun->trigger();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        EXPECT_TRUE(toldAbout("The link counted errors during test " + w().tests.TextMatrix(1, 1) +
+                              ", from 0.00 s to "))
+            << told.join('\n').toStdString();
+        run(2000);
+    }
+}
+
 // The program was busy as the operator started a test: before it took the
 // click (what the controller sent meanwhile came before the start and is
 // no row of the test), or inside the start's own work, the gauges window
@@ -356,6 +543,35 @@ TEST_P(ReceivedTime, ABusyStopKeepsTheRowsBeforeIt)
     const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
     EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60);
     EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+}
+
+// The whole program held for 3 s right after the operator's stop: the stop
+// timer's first tick after the hold takes the post-trigger rows that waited
+// before it ends anything, and the test ends as it would without the hold.
+TEST_P(ReceivedTime, AHoldInThePostTriggerKeepsItsRows)
+{
+    if (GetParam().pauseMs != 3000)
+        GTEST_SKIP() << "one pause is enough";
+    const kv::devicelink::DeviceLinkState &s = program.link.state;
+    std::vector<int> postRows;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        if (!s.windows.gauges_open)
+            arm();
+        press();
+        ASSERT_TRUE(s.run.test_running);
+        runChecked(2000);
+        w().menus.mnRun->trigger();
+        ASSERT_TRUE(s.run.test_running);
+        const int stoppedAt = s.rows.sample_pos;
+        if (held)
+            holdProgram([&] { stepPaused(3000, true); }, [&] { program.run->tmrStop_Timer(); });
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        postRows.push_back(w().tests.TextMatrix(1, 31).toInt() - stoppedAt);
+        run(3000); // the roller coasts down
+    }
+    ASSERT_GT(postRows[0], 0);
+    EXPECT_NEAR(postRows[1], postRows[0], 1);
 }
 
 // Bursts of random bytes in inertial runs on the bundled bench, with rows
