@@ -442,6 +442,8 @@ TEST_F(SystemFolderDialogTest, ADialogTypedIntoProcNeitherHangsNorComesBack)
     for (const QString &visited : settings.value("history").toStringList())
         EXPECT_FALSE(IsSystemFolder(QUrl(visited).toLocalFile())) << visited.toStdString();
     EXPECT_EQ(saveDialogFolder(), own.path());
+}
+
 // A box telling more lines than a screen holds stays within a 1024 x 768
 // screen: its first lines shown, all of them in a scrolled detail, OK
 // within reach.

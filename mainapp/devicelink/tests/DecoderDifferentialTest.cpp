@@ -30,7 +30,7 @@ TEST(DecoderDifferential, NoiseChangesNothingOutsideTheSpanItIsToldIn)
     EXPECT_EQ(failed, known) << all;
 }
 
-// The shapes of noise seen on real benches, spliced into every clean stream: a
+// The shapes of noise that broke earlier decoders, spliced into every clean stream: a
 // lone frame start, a stray byte before a report, a 0 after an item's key,
 // a byte no frame starts with, start-button bytes amid noise, a burst.
 TEST(DecoderDifferential, TheShapesOfNoiseFoundBeforeChangeNothingOutsideTheirSpan)
