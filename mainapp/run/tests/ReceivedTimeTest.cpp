@@ -816,8 +816,10 @@ TEST_P(ReceivedTime, ANoisyTestsMaximaComeFromItsMeasuredRows)
     EXPECT_TRUE(about[0].contains("Its maxima come from the measured rows only"))
         << about[0].toStdString();
     const auto saved = maxima(row);
-    EXPECT_LE(saved.first, clean.first * 1.005) << g.TextMatrix(row, 3).toStdString();
-    EXPECT_LE(saved.second, clean.second * 1.005) << g.TextMatrix(row, 4).toStdString();
+    // The grid shows each figure to 0.1: half of that is the text's own rounding.
+    const double shown = 0.05;
+    EXPECT_LE(saved.first, clean.first * 1.005 + shown) << g.TextMatrix(row, 3).toStdString();
+    EXPECT_LE(saved.second, clean.second * 1.005 + shown) << g.TextMatrix(row, 4).toStdString();
     // The file names the rows the span told.
     const QString path = g.TextMatrix(row, 34);
     ASSERT_FALSE(path.isEmpty());
