@@ -571,6 +571,20 @@ protected:
     void clickSend() { (brake() ? w->cmdSendBrake : w->cmdSendRoad)->click(); }
     void clickVerify() { (brake() ? w->cmdVerifyBrake : w->cmdVerifyRoad)->click(); }
     std::vector<int> expected() { return brake() ? expectedMap() : expectedRoad(); }
+    // The whole program held for 3 s while the controller's acknowledgement
+    // came: the transfer's tick after the hold, before the reader has moved
+    // it, judges no deadline.
+    void holdWhileTheAcknowledgementComes()
+    {
+        kv::test::HeldThread reader(kv::chart::LinkReader::kThreadName);
+        ASSERT_TRUE(reader.held());
+        clock.advance(20);
+        controller.harness().step(20); // the acknowledgement waits in the system's buffer
+        clock.advance(3000);
+        reader.outlast(kv::chart::LinkReader::kHeldMs);
+        w->transfer->tmrTransfer_Timer();
+        EXPECT_TRUE(w->transfer->running());
+    }
 };
 
 TEST_P(TransferTest, SendsVerifiesAndEndsOK)
@@ -637,16 +651,7 @@ TEST_P(TransferTest, AnAcknowledgementThatWaitedForAHeldReaderIsNoTimeout)
 {
     open();
     clickSend();
-    {
-        kv::test::HeldThread reader(kv::chart::LinkReader::kThreadName);
-        ASSERT_TRUE(reader.held());
-        clock.advance(20);
-        controller.harness().step(20); // the acknowledgement waits in the system's buffer
-        clock.advance(3000);
-        reader.outlast(kv::chart::LinkReader::kHeldMs);
-        w->transfer->tmrTransfer_Timer();
-        EXPECT_TRUE(w->transfer->running());
-    }
+    holdWhileTheAcknowledgementComes();
     pump();
     EXPECT_EQ(w->transfer->state(), State::OK);
 }
@@ -662,16 +667,7 @@ TEST_P(TransferTest, AValueAcknowledgedInTimeDuringAHoldIsNoTimeout)
     controller.run(20);
     ASSERT_EQ(w->transfer->state(), State::Transmitting);
     const std::size_t values = writesOf(key()).size();
-    {
-        kv::test::HeldThread reader(kv::chart::LinkReader::kThreadName);
-        ASSERT_TRUE(reader.held());
-        clock.advance(20);
-        controller.harness().step(20); // the acknowledgement waits in the system's buffer
-        clock.advance(3000);
-        reader.outlast(kv::chart::LinkReader::kHeldMs);
-        w->transfer->tmrTransfer_Timer();
-        EXPECT_TRUE(w->transfer->running());
-    }
+    holdWhileTheAcknowledgementComes();
     pump();
     EXPECT_GT(writesOf(key()).size(), values);
     EXPECT_EQ(w->transfer->state(), State::OK);
