@@ -38,12 +38,6 @@ ByteDecoder::ByteDecoder(RxSink &sink) : sink_(sink)
     queued_.reserve(256);
 }
 
-void ByteDecoder::feed(const std::uint8_t *bytes, std::size_t n, Arrival arrival)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        feed(bytes[i], arrival);
-}
-
 namespace
 {
 
@@ -66,16 +60,24 @@ template <typename Decoder> struct BusyGuard {
 
 } // namespace
 
-void ByteDecoder::feed(std::uint8_t byte, Arrival arrival)
+void ByteDecoder::feed(const std::uint8_t *bytes, std::size_t n, Arrival arrival)
 {
-    const Byte x{byte, arrival, nextIndex_++};
     if (busy_) {
-        queued_.push_back(x);
+        for (std::size_t i = 0; i < n; ++i)
+            queued_.push_back(Byte{bytes[i], arrival, nextIndex_++});
         return;
     }
     const BusyGuard guard(busy_, queued_, queuedHead_);
-    arrive(x);
-    run();
+    for (std::size_t i = 0; i < n; ++i) {
+        arrive(Byte{bytes[i], arrival, nextIndex_++});
+        if (!idle())
+            run();
+    }
+}
+
+void ByteDecoder::feed(std::uint8_t byte, Arrival arrival)
+{
+    feed(&byte, 1, arrival);
 }
 
 void ByteDecoder::quiet(std::int64_t nowMs)
@@ -102,8 +104,11 @@ void ByteDecoder::run()
             take(x);
         } else if (queuedHead_ < queued_.size()) {
             // A byte fed meanwhile is taken once the ones before it were.
-            arrive(queued_[queuedHead_++]);
+            const Byte x = queued_[queuedHead_++];
+            arrive(x);
         } else {
+            queued_.clear();
+            queuedHead_ = 0;
             return;
         }
     }
@@ -116,20 +121,112 @@ void ByteDecoder::arrive(const Byte &x)
         shared.last_byte_ms = x.arrival.ms;
         sink_.LinkByte(x.b, x.arrival.ms);
     }
-    take(x);
+    if (!takeWithinFrame(x))
+        take(x);
+}
+
+void ByteDecoder::follow(const Byte &x)
+{
+    rx_resync_ms = x.arrival.ms + kResyncMs;
+    arrival_ = x.arrival;
+    current_ = &x;
+}
+
+void ByteDecoder::lowByte(const Byte &x)
+{
+    rx_low = x.b;
+    frame_[1] = x;
+    frameLen_ = 2;
+    pos_ = Pos::High;
+}
+
+void ByteDecoder::highByte(const Byte &x)
+{
+    frame_[2] = x;
+    frameLen_ = 3;
+    high(x.b);
+}
+
+bool ByteDecoder::takeWithinFrame(const Byte &x)
+{
+    // Within a frame on a settled line the low and the high byte need none
+    // of the rules take() looks at.
+    if ((pos_ != Pos::Low && pos_ != Pos::High) || x.arrival.earliestMs > rx_resync_ms ||
+        pending_ || shared.config_frame_state != 0 || !quietFailureMs_.empty() ||
+        rx_press_count > 0)
+        return false;
+    follow(x);
+    rx_xor ^= x.b;
+    if (pos_ == Pos::Low)
+        lowByte(x);
+    else
+        highByte(x);
+    return true;
 }
 
 void ByteDecoder::take(const Byte &x)
 {
-    const Arrival a = x.arrival;
+    const Arrival &a = x.arrival;
+    // Most bytes come on a settled line, within a frame's time: the rules of
+    // a pause, an open parameter frame and a text line are looked at apart.
+    if (!started_ || a.earliestMs > rx_resync_ms || pending_ ||
+        shared.config_frame_state != 0 || pos_ == Pos::Line) {
+        if (!pauseRules(x))
+            return;
+    }
+    follow(x);
+    if (!quietFailureMs_.empty())
+        judgeItemFailure(a.earliestMs);
+    rx_xor ^= x.b;
+    if (pending_)
+        pendingTail_.push_back(x);
     const std::uint8_t b = x.b;
+    // The program's state is read as the byte came, where the byte needs it.
+    switch (pos_) {
+    case Pos::First:
+        frame_[0] = x;
+        frameLen_ = 1;
+        first(b, a.ms, sink_.rxContext());
+        break;
+    case Pos::Low:
+        // The one position that needs nothing of the program's state.
+        lowByte(x);
+        break;
+    case Pos::High:
+        highByte(x);
+        break;
+    case Pos::Fourth:
+        frame_[3] = x;
+        frameLen_ = 4;
+        pos_ = Pos::First;
+        if (rx_key >= 128 && sink_.rxContext().frame_checksum == 1)
+            checkedItemEnd(b);
+        break;
+    case Pos::Check:
+        pos_ = Pos::First;
+        frameEnd(b);
+        break;
+    case Pos::Line:
+        lineByte(b);
+        break;
+    case Pos::NetAnswer:
+        netAnswerByte(b);
+        break;
+    }
+    if (rx_press_count > 0)
+        pressLogic(a, sink_.rxContext());
+}
+
+bool ByteDecoder::pauseRules(const Byte &x)
+{
+    const Arrival &a = x.arrival;
     if (pending_ && a.earliestMs > rx_resync_ms) {
         // A pause right after a checked report lets it be taken; a pause
         // that cut what followed it does not.
         if (pos_ == Pos::First)
             settle();
         else if (rejectPending(&x))
-            return;
+            return false;
     }
     // A pause and a frame's second count only where the arrivals prove
     // them: bytes that waited while the program was held may have come
@@ -151,59 +248,7 @@ void ByteDecoder::take(const Byte &x)
     // before finds the line cut (noise took its end), and starts afresh.
     if (pos_ == Pos::Line && a.earliestMs - arrival_.ms > kTogetherMs)
         pos_ = Pos::First;
-    rx_resync_ms = a.ms + kResyncMs;
-    arrival_ = a;
-    current_ = x;
-    judgeItemFailure(a.earliestMs);
-    rx_xor ^= b;
-    if (pending_)
-        pendingTail_.push_back(x);
-    if (pos_ == Pos::Low) {
-        // The one position that needs nothing of the program's state.
-        rx_low = b;
-        frame_[1] = x;
-        frameLen_ = 2;
-        pos_ = Pos::High;
-    } else {
-        decode(b, a.ms, sink_.rxContext());
-    }
-    if (rx_press_count > 0)
-        pressLogic(a, sink_.rxContext());
-}
-
-void ByteDecoder::decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
-{
-    switch (pos_) {
-    case Pos::First:
-        frame_[0] = current_;
-        frameLen_ = 1;
-        first(b, ms, ctx);
-        break;
-    case Pos::Low: // taken in take()
-        break;
-    case Pos::High:
-        frame_[2] = current_;
-        frameLen_ = 3;
-        high(b, ctx);
-        break;
-    case Pos::Fourth:
-        frame_[3] = current_;
-        frameLen_ = 4;
-        pos_ = Pos::First;
-        if (rx_key >= 128 && ctx.frame_checksum == 1)
-            checkedItemEnd(b);
-        break;
-    case Pos::Check:
-        pos_ = Pos::First;
-        frameEnd(b);
-        break;
-    case Pos::Line:
-        lineByte(b);
-        break;
-    case Pos::NetAnswer:
-        netAnswerByte(b);
-        break;
-    }
+    return true;
 }
 
 void ByteDecoder::startKey(std::int16_t key)
@@ -220,7 +265,7 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
             return;
         // No frame starts with such a byte: the line is noisy.
         if (!rejectPending())
-            noise(current_);
+            noise(*current_);
         return;
     }
     if (b == kFrameStart) {
@@ -285,7 +330,7 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
         // Neither listed nor a channel at all: the line is noisy, or its
         // frames were cut wrongly.
         if (!rejectPending())
-            noise(current_);
+            noise(*current_);
         return;
     }
     // Otherwise a channel the controller's list does not hold is one
@@ -315,20 +360,21 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     }
     startKey(b);
 }
-void ByteDecoder::high(std::uint8_t b, const RxContext &ctx)
+void ByteDecoder::high(std::uint8_t b)
 {
     pos_ = Pos::First;
     if (rx_key < 128) {
+        const bool pidMonitor = rx_key == '0' && sink_.pidMonitorOpen();
         settle();
         if (unlisted_)
             return;
         sink_.ProcessSample(rx_key, rx_low, b);
-        if (rx_key == '0' && ctx.frmPIDMonitor_open)
+        if (pidMonitor)
             sink_.UpdatePIDMonitor();
         return;
     }
     rx_item_value = b * 256 + rx_low;
-    if (ctx.frame_checksum != 0 && shared.config_frame_state == 0) {
+    if (sink_.rxContext().frame_checksum != 0 && shared.config_frame_state == 0) {
         pos_ = Pos::Fourth;
         return;
     }
@@ -344,7 +390,7 @@ void ByteDecoder::checkedItemEnd(std::uint8_t check)
     // bytes of a report, turned round, pass too: a report is taken only
     // once what follows it shows where it began.
     const auto x = std::uint8_t(rx_key ^ rx_item_value ^ (rx_item_value >> 8) ^ check);
-    const bool together = current_.arrival.earliestMs - frame_[0].arrival.ms <= kTogetherMs;
+    const bool together = current_->arrival.earliestMs - frame_[0].arrival.ms <= kTogetherMs;
     if (x != 0 || !together) {
         if (!rejectPending())
             itemFailed(together);
@@ -381,7 +427,7 @@ void ByteDecoder::itemFailed(bool together)
             quietFailureMs_.push_back(ms);
         }
         noise(key, true);
-        echoEnd_ = current_.n + 1;
+        echoEnd_ = current_->n + 1;
     }
     // Framed again from the byte after its key.
     for (std::size_t i = 1; i < frameLen_; ++i)
@@ -493,7 +539,7 @@ void ByteDecoder::frameEnd(std::uint8_t check)
     const int state = shared.config_frame_state;
     shared.config_frame_state = 0;
     if (rx_xor != 0) {
-        noise(current_);
+        noise(*current_);
         shared.countCheckFailure();
         if (state == 3)
             sink_.ConfigFrameBad(check, rx_xor ^ check);
@@ -515,7 +561,7 @@ void ByteDecoder::lineByte(std::uint8_t b)
     // The controller's messages are plain text: any other byte is noise.
     if (b < 32 || b > 126) {
         pos_ = Pos::First;
-        noise(current_);
+        noise(*current_);
         return;
     }
     if (lineLen_ == line_.size()) {

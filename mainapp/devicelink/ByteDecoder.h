@@ -129,12 +129,24 @@ private:
     };
 
     void run();
+    // Nothing waits to be decoded again or was fed meanwhile (run() empties
+    // the queue once it took it all).
+    bool idle() const { return replay_.empty() && queued_.empty(); }
     // A byte from the link: it counts as arrived, then is decoded.
     void arrive(const Byte &x);
     void take(const Byte &x);
-    void decode(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
+    // The low or the high byte of a frame when no other rule applies:
+    // taken at once (false: take() is needed).
+    bool takeWithinFrame(const Byte &x);
+    void lowByte(const Byte &x);
+    void highByte(const Byte &x);
+    // `x` is the newest byte.
+    void follow(const Byte &x);
+    // What a pause, a parameter frame open too long and a cut text line end
+    // before `x` is decoded; false when `x` is to be decoded again later.
+    [[gnu::noinline]] bool pauseRules(const Byte &x);
     void first(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
-    void high(std::uint8_t b, const RxContext &ctx);
+    void high(std::uint8_t b);
     void frameEnd(std::uint8_t check);
     void lineByte(std::uint8_t b);
     void netAnswerByte(std::uint8_t b);
@@ -175,7 +187,8 @@ private:
     std::int64_t rx_press_window_end = 0;
     bool started_ = false;
     Arrival arrival_;
-    Byte current_{};
+    // The byte being decoded (only while it is).
+    const Byte *current_ = nullptr;
     std::uint64_t nextIndex_ = 0;
     // The bytes of the frame being assembled, its first byte first.
     std::array<Byte, 4> frame_{};

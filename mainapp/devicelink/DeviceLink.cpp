@@ -140,28 +140,37 @@ RxContext DeviceLink::rxContext() const
     c.table_ack_waiting = state.link.table_ack_waiting;
     c.network_answer_waiting = state.link.network_answer_waiting;
     // Read once per byte: the list is looked at only when it changed.
-    const QString &list = state.identity.device_channels;
     const std::int16_t count = app_.chart != nullptr ? app_.channels.ch_count : 0;
-    if ((list.constData() != streamedList_.constData() && list != streamedList_) ||
-        count != channelKeysCount_) {
-        streamedList_ = list;
-        streamed_ = {};
-        for (qsizetype i = 1; i < list.size(); ++i) {
-            const char16_t key = list[i].unicode();
-            if (key >= 32 && key < 128)
-                streamed_[key / 64] |= std::uint64_t{1} << (key % 64);
-        }
-        channelKeysCount_ = count;
-        channelKeys_ = {};
-        for (std::int16_t row = 0; row < count; ++row) {
-            const int key = app_.chart->gch(row, kv::chart::chkey).toInt();
-            if (key >= 32 && key < 128)
-                channelKeys_[key / 64] |= std::uint64_t{1} << (key % 64);
-        }
-    }
+    if (state.identity.device_channels.data_ptr().data() != streamedList_.data_ptr().data() ||
+        count != channelKeysCount_)
+        takeChannelKeys(count);
     c.streamed = streamed_;
     c.channels = channelKeys_;
     return c;
+}
+
+void DeviceLink::takeChannelKeys(std::int16_t count) const
+{
+    const QString &list = state.identity.device_channels;
+    // The same list held afresh is kept (not merely compared) so the next
+    // byte finds it at once.
+    const bool listChanged = list != streamedList_;
+    streamedList_ = list;
+    if (!listChanged && count == channelKeysCount_)
+        return;
+    streamed_ = {};
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        const char16_t key = list[i].unicode();
+        if (key >= 32 && key < 128)
+            streamed_[key / 64] |= std::uint64_t{1} << (key % 64);
+    }
+    channelKeysCount_ = count;
+    channelKeys_ = {};
+    for (std::int16_t row = 0; row < count; ++row) {
+        const int key = app_.chart->gch(row, kv::chart::chkey).toInt();
+        if (key >= 32 && key < 128)
+            channelKeys_[key / 64] |= std::uint64_t{1} << (key % 64);
+    }
 }
 
 void DeviceLink::LinkByte(std::uint8_t byte, std::int64_t ms)

@@ -172,6 +172,7 @@ public:
 
     // RxSink.
     RxContext rxContext() const override;
+    bool pidMonitorOpen() const override { return state.windows.frmPIDMonitor_open; }
     void LinkByte(std::uint8_t byte, std::int64_t ms) override;
     void ButtonPressed(std::int16_t v) override;
     void RatioContinue() override;
@@ -229,6 +230,8 @@ private:
     // size changed.
     mutable std::array<std::uint64_t, 2> channelKeys_{};
     mutable std::int16_t channelKeysCount_ = -1;
+    // Makes the keys again when the list or the table's size changed.
+    void takeChannelKeys(std::int16_t count) const;
 
     // Selects the test the sample path writes (the live test while idle, the
     // running test by identity); false when the running test is gone.

@@ -27,11 +27,6 @@ constexpr std::size_t kMaxCleanPoints = 64;
 
 } // namespace
 
-bool DeviceLink::periodRows() const
-{
-    return app_.cfg.rec_interpolation != 0 && app_.cfg.firmware_ver >= 3;
-}
-
 double DeviceLink::rowStepSeconds() const
 {
     const double rate = app_.cfg.sample_rate;

@@ -50,6 +50,8 @@ public:
     virtual ~RxSink() = default;
 
     virtual RxContext rxContext() const = 0;
+    // The one value of rxContext() a roller frame reads.
+    virtual bool pidMonitorOpen() const { return rxContext().frmPIDMonitor_open; }
 
     // A byte other than 0 and 255 arrived (before it is decoded): the link
     // state machine starts its handshake or probes from here.

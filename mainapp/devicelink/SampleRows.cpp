@@ -58,6 +58,11 @@ float DeviceLink::limitToMaxv(std::int16_t row, float v) const
     return row < 0 ? v : std::min(v, app_.chart->gch(row, kv::chart::chmaxv).toFloat());
 }
 
+bool DeviceLink::periodRows() const
+{
+    return app_.cfg.rec_interpolation != 0 && app_.cfg.firmware_ver >= 3;
+}
+
 bool DeviceLink::selectTarget()
 {
     KVView38 &chart = *app_.chart;
