@@ -51,11 +51,17 @@ void fillTest(ChartModel &m, int samples, int channels)
     }
 }
 
+// One row processed in a test of 20 channels, of the given length; its
+// second argument puts a 0.2 s noise span every 1,000 rows, so a long test
+// shows whether the rows written over noise cost more as the test grows.
 void BM_ProcessRow(benchmark::State &state)
 {
     ChartModel m;
-    constexpr int kSamples = 5000;
+    const auto kSamples = static_cast<std::int32_t>(state.range(0));
     fillTest(m, kSamples, 20);
+    if (state.range(1) != 0)
+        for (std::int32_t first = 500; first + 10 < kSamples; first += 1000)
+            m.currentTest()->writtenRows.add(first, first + 10);
     m.Process(-1, 0);
     std::int32_t pos = 50;
     const long before = kv::bench::allocationCount();
@@ -68,7 +74,7 @@ void BM_ProcessRow(benchmark::State &state)
         benchmark::Counter(static_cast<double>(kv::bench::allocationCount() - before),
                            benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ProcessRow);
+BENCHMARK(BM_ProcessRow)->Args({5000, 0})->Args({300000, 0})->Args({300000, 1});
 
 void BM_HPcalculate(benchmark::State &state)
 {
