@@ -38,12 +38,10 @@ std::optional<float> CursorRowValue(const ChartTest &test, const ChannelRecord &
                                     std::int32_t row)
 {
     const int key = itemI(c, chkey);
-    // Power and torque end where the smoothing reaches: their position (a
-    // channel the processing never reached holds the host's own rows), and
+    // Power and torque end where the smoothing reaches: their position; they
     // hold no value where the smoothing takes in a row written over noise.
-    const bool smoothed = c.pos() > 0 || c.lastRawPos() > 0;
     const bool held = row >= 0 && row < test.header.count0 &&
-                      ((key != CH_POWER && key != CH_TORQUE) || !smoothed || row < c.pos());
+                      ((key != CH_POWER && key != CH_TORQUE) || row < c.pos());
     if (!held)
         return std::nullopt;
     const float value = c.FilteredAt(row);

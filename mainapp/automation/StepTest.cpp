@@ -29,17 +29,10 @@ constexpr kv::common::SettingRange kFilter{"a number of filter stages", 0, 100, 
 constexpr kv::common::SettingRange kRecTime{"a time in seconds", 0, 3600};
 
 // A file's lowest speed above its highest (or above the highest in force)
-// is refused by its line, and both speeds in force stay.
-void importSpeeds(kv::common::App &app, kv::common::SettingsIo &io,
-                  kv::devicelink::StepTestSettings &s)
+// is refused by its line, and both speeds in force (`was`) stay.
+void refuseSpeeds(kv::common::App &app, const QString &why,
+                  const kv::devicelink::StepTestSettings &was)
 {
-    const kv::devicelink::StepTestSettings was = s;
-    const kv::common::SettingRange speed = kv::devicelink::StepSpeedRange();
-    io.loadRanged(kSection, QStringLiteral("min_rpm"), was.step_min_rpm, speed, s.step_min_rpm);
-    io.loadRanged(kSection, QStringLiteral("max_rpm"), was.step_max_rpm, speed, s.step_max_rpm);
-    const QString why = kv::devicelink::StepSpeedsOrder(s.step_min_rpm, s.step_max_rpm);
-    if (why.isEmpty())
-        return;
     const QString stays = QStringLiteral("%1: %2 and %3 stay.")
                               .arg(why, kv::common::plainInt(was.step_min_rpm),
                                    kv::common::plainInt(was.step_max_rpm));
@@ -47,8 +40,6 @@ void importSpeeds(kv::common::App &app, kv::common::SettingsIo &io,
     for (const QString &key : {QStringLiteral("min_rpm"), QStringLiteral("max_rpm")})
         if (app.settings.fileHolds(kSection, key) && !app.settings.refused(kSection, key))
             app.settings.refuse(kSection, key, stays);
-    s.step_min_rpm = was.step_min_rpm;
-    s.step_max_rpm = was.step_max_rpm;
 }
 
 } // namespace
@@ -57,23 +48,24 @@ void LoadStepTestSettings(kv::common::App &app, kv::devicelink::StepTestSettings
 {
     const kv::devicelink::StepTestSettings defaults;
     kv::common::SettingsIo io(app);
-    if (app.settings.importing()) {
-        importSpeeds(app, io, s);
-    } else {
-        const kv::common::SettingRange speed = kv::devicelink::StepSpeedRange();
-        io.loadRanged(kSection, QStringLiteral("min_rpm"), defaults.step_min_rpm, speed,
-                      s.step_min_rpm);
-        io.loadRanged(kSection, QStringLiteral("max_rpm"), defaults.step_max_rpm, speed,
-                      s.step_max_rpm);
-        if (const QString why = kv::devicelink::StepSpeedsOrder(s.step_min_rpm, s.step_max_rpm);
-            !why.isEmpty()) {
+    const kv::devicelink::StepTestSettings was = s;
+    const kv::common::SettingRange speed = kv::devicelink::StepSpeedRange();
+    io.loadRanged(kSection, QStringLiteral("min_rpm"), defaults.step_min_rpm, speed,
+                  s.step_min_rpm);
+    io.loadRanged(kSection, QStringLiteral("max_rpm"), defaults.step_max_rpm, speed,
+                  s.step_max_rpm);
+    if (const QString why = kv::devicelink::StepSpeedsOrder(s.step_min_rpm, s.step_max_rpm);
+        !why.isEmpty()) {
+        const kv::devicelink::StepTestSettings &kept = app.settings.importing() ? was : defaults;
+        if (app.settings.importing())
+            refuseSpeeds(app, why, was);
+        else
             app.warning(QStringLiteral("The settings step_test/min_rpm and max_rpm: %1: %2 and %3 "
                                        "are used.")
                             .arg(why, kv::common::plainInt(defaults.step_min_rpm),
                                  kv::common::plainInt(defaults.step_max_rpm)));
-            s.step_min_rpm = defaults.step_min_rpm;
-            s.step_max_rpm = defaults.step_max_rpm;
-        }
+        s.step_min_rpm = kept.step_min_rpm;
+        s.step_max_rpm = kept.step_max_rpm;
     }
     io.loadRanged(kSection, QStringLiteral("rpm_step"), defaults.step_rpm_step,
                   kv::devicelink::kStepRpmRange, s.step_rpm_step);

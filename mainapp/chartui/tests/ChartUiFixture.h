@@ -73,6 +73,7 @@ protected:
             const std::int16_t g = chart().FindGch(std::int16_t(code));
             chart().setInfo(ch, chname, chart().gch(g, chname));
             chart().setInfo(ch, chunit, chart().gch(g, chunit));
+            chart().setInfo(ch, chpos, samples); // every row held, as a read test's
         }
         chart().setTest(TD_Path, name);
         chart().setTest(TD_Name, name);
