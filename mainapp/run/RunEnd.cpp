@@ -12,11 +12,10 @@
 #include "mainapp/gauges/GaugesWindows.h"
 
 #include "chartcontrol/KVView38.h"
-
-#include <QStringList>
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
+#include <QStringList>
 #include <QTime>
 
 #include <algorithm>
@@ -172,10 +171,7 @@ void RunControl::tellLinkLost(std::int64_t lastDataMs, bool testEnded)
     } else {
         text += QStringLiteral("the sequence is stopped.");
     }
-    if (hooks.StatusComment)
-        hooks.StatusComment(text);
-    if (hooks.ReportLater)
-        hooks.ReportLater(text);
+    tell(text);
 }
 
 void RunControl::EndForClose()

@@ -6,6 +6,7 @@
 #include "ProgramFixture.h"
 
 #include "RecordedTest.h"
+#include "ShownWindow.h"
 #include "WaitUntil.h"
 #include "WindowShot.h"
 
@@ -187,10 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, ToolWindowsTest, ::testing::ValuesIn(kToolWind
 TEST_F(MainWindowTest, ChannelListScrollsInsteadOfFillingTheScreen)
 {
     w().menus.mnAlarms->trigger();
-    kv::gaugewin::frmAlarms *alarms = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *a = dynamic_cast<kv::gaugewin::frmAlarms *>(top); a && a->isVisible())
-            alarms = a;
+    kv::gaugewin::frmAlarms *alarms = kv::test::ShownWindow<kv::gaugewin::frmAlarms>();
     ASSERT_NE(alarms, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alarms));
     QTableWidget *grd = alarms->grd;

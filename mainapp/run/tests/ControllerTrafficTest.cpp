@@ -4,6 +4,7 @@
 // start during a recording, failing parameter items close together, and a
 // parameter frame holding a value above its key's maximum.
 #include "BenchRun.h"
+#include "ShownWindow.h"
 #include "WindowShot.h"
 
 #include "mainapp/analysis/TestGrid.h"
@@ -11,7 +12,6 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -96,10 +96,7 @@ TEST_F(ControllerTraffic, AChannelSwitchedOnFromTheOnLineWindowIsTakenAndNoPress
     chart.setGch(row, kv::chart::chavailable, 2);
 
     w().menus.mnOnline->trigger();
-    kv::controllerwin::frmOnLine *online = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *o = dynamic_cast<kv::controllerwin::frmOnLine *>(top); o && o->isVisible())
-            online = o;
+    kv::controllerwin::frmOnLine *online = kv::test::ShownWindow<kv::controllerwin::frmOnLine>();
     ASSERT_NE(online, nullptr);
     online->CargarCanales();
     ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));

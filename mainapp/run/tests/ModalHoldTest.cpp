@@ -18,6 +18,7 @@
 #include "mainapp/setup/frmTestData.h"
 
 #include "RecordedTest.h"
+#include "ShownWindow.h"
 #include "WindowShot.h"
 
 #include <QComboBox>
@@ -312,10 +313,7 @@ TEST_F(ToolWindowHold, TheHistogramHoldsTheStartButtonAndSaysWhy)
     ASSERT_NO_FATAL_FAILURE(connected());
     kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_002", 50);
     w().menus.mnHistograma->trigger();
-    kv::postrun::frmHisto *histo = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *shown = dynamic_cast<kv::postrun::frmHisto *>(top); shown && shown->isVisible())
-            histo = shown;
+    kv::postrun::frmHisto *histo = kv::test::ShownWindow<kv::postrun::frmHisto>();
     ASSERT_NE(histo, nullptr);
     pressButton();
     kv::test::SaveShot(w(), "tool-window-holds-histogram");
