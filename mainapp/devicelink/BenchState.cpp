@@ -29,14 +29,9 @@ bool BenchState::Closes(std::int16_t key, float value) const
     return (to & ~from) == 0 && (from & ~to) != 0;
 }
 
-bool BenchState::SwitchesOn(std::int16_t key, float value) const
-{
-    return key == CTRL_RELAYS && (int(value) & ~int(setValue(key))) != 0;
-}
-
 void BenchState::Sent(std::int16_t key, float value)
 {
-    outputs_[key] = Output{value, value, true, false};
+    outputs_[key] = Output{value, value, false};
 }
 
 void BenchState::Set(std::int16_t key, float value)
@@ -56,7 +51,7 @@ std::vector<BenchState::Write> BenchState::ClosingDifferences() const
     std::vector<Write> out;
     for (const std::int16_t key : {CTRL_THR1, CTRL_THR2})
         if (const auto o = outputs_.find(key);
-            o != outputs_.end() && (o->second.mustClose || (o->second.known && o->second.sent > 0)))
+            o != outputs_.end() && (o->second.mustClose || o->second.sent > 0))
             out.push_back({key, 0});
     for (const auto &[key, o] : outputs_)
         if (!IsThrottle(key) && o.set != o.sent)

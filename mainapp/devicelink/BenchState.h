@@ -23,8 +23,6 @@ public:
     // The command brings its output towards rest: a throttle down, or relay
     // bits switched off and none switched on.
     bool Closes(std::int16_t key, float value) const;
-    // A relay mask that switches some relay on.
-    bool SwitchesOn(std::int16_t key, float value) const;
     bool IsThrottle(std::int16_t key) const;
     // The command went out: sent and set alike.
     void Sent(std::int16_t key, float value);
@@ -42,7 +40,6 @@ private:
     struct Output {
         float sent = 0;
         float set = 0;
-        bool known = false; // sent at least once
         bool mustClose = false;
     };
     float setValue(std::int16_t key) const;

@@ -81,7 +81,6 @@ public:
     // was taken.
     void Sent(std::int16_t key, float value) { bench_.Sent(key, value); }
     void Owed(std::int16_t key, float value) { bench_.Set(key, value); }
-    const BenchState &bench() const { return bench_; }
     QString refusal() const { return refusal_; }
 
     // The controller fell silent after it had answered: nothing but the

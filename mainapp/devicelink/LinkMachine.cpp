@@ -283,9 +283,10 @@ void LinkMachine::finishHandshake()
     // What the lost link could not carry goes first, as the stop's own:
     // each output's closing difference, the throttles first. The hold
     // stays until the operator acts.
-    for (const BenchState::Write &w : link_.gate.LinkBack()) {
+    {
         const auto by = link_.sentBy(Sender::Stop);
-        link_.SendParamValue(w.key, w.value);
+        for (const BenchState::Write &w : link_.gate.LinkBack())
+            link_.SendParamValue(w.key, w.value);
     }
     SetLinkState(2);
     if (connect_details)
