@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,6 +74,10 @@ int StartTcpConnect(const sockaddr_in &to)
     int fd = newSocket(SOCK_STREAM);
     if (fd < 0)
         return -1;
+    // A command is a few bytes due at once: none waits for the controller
+    // to acknowledge the one before it.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0 &&
         errno != EINPROGRESS)
         CloseFd(fd);

@@ -14,9 +14,12 @@ bool usableFolder(const QString &folder)
     return !folder.isEmpty() && QFileInfo(folder).isDir() && !IsSystemFolder(folder);
 }
 
-QMimeType typeByName(const QFileInfo &info)
+// What a file's type depends on in its name: all after its first dot (a
+// leading dot excepted), else the whole name.
+QString nameEnding(const QString &name)
 {
-    return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    const qsizetype dot = name.indexOf(u'.', 1);
+    return dot < 0 ? name : name.mid(dot);
 }
 
 } // namespace
@@ -49,20 +52,32 @@ FileDialogStart FileDialogStartOf(const QString &path, const QString &fallback)
     return {usableFolder(folder) ? folder : home, info.fileName()};
 }
 
+NameOnlyIconProvider::Kind NameOnlyIconProvider::kindOf(const QFileInfo &info) const
+{
+    const QString name = info.fileName();
+    const QString ending = nameEnding(name);
+    const QMutexLocker lock(&mutex_);
+    if (const auto known = kinds_.constFind(ending); known != kinds_.cend())
+        return *known;
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    const Kind kind{
+        QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), icon(File))),
+        mime.comment().isEmpty() ? mime.name() : mime.comment()};
+    return *kinds_.insert(ending, kind);
+}
+
 QIcon NameOnlyIconProvider::icon(const QFileInfo &info) const
 {
     if (!info.isFile())
         return icon(info.isRoot() ? Drive : info.isDir() ? Folder : File);
-    const QMimeType mime = typeByName(info);
-    return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), icon(File)));
+    return kindOf(info).icon;
 }
 
 QString NameOnlyIconProvider::type(const QFileInfo &info) const
 {
     if (!info.isFile())
         return QFileIconProvider::type(info);
-    const QMimeType mime = typeByName(info);
-    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    return kindOf(info).type;
 }
 
 } // namespace kv::common

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QFileIconProvider>
+#include <QHash>
+#include <QIcon>
+#include <QMutex>
 #include <QString>
 
 namespace kv::common
@@ -22,13 +25,25 @@ struct FileDialogStart {
 // `path` is taken in `fallback`. The file name of `path` is kept.
 FileDialogStart FileDialogStartOf(const QString &path, const QString &fallback);
 
-// Icons and types by a file's name alone: nothing opens a listed file.
+// Icons and types by a file's name alone: nothing opens a listed file. The
+// type is looked up once per name ending (all after the name's first dot,
+// or the whole name without one), for every file that ends so.
 class NameOnlyIconProvider : public QFileIconProvider
 {
 public:
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo &info) const override;
     QString type(const QFileInfo &info) const override;
+
+private:
+    struct Kind {
+        QIcon icon;
+        QString type;
+    };
+    // The model may ask from its gatherer's thread.
+    Kind kindOf(const QFileInfo &info) const;
+    mutable QMutex mutex_;
+    mutable QHash<QString, Kind> kinds_;
 };
 
 } // namespace kv::common

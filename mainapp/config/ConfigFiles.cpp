@@ -12,6 +12,7 @@
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -127,11 +128,21 @@ void frmConfiguration::cmdCargar_Click()
         return s.fileHolds(QLatin1String(section), QLatin1String(key)) &&
                !s.refused(QLatin1String(section), QLatin1String(key));
     };
-    if (took("cell", "zero") || took("cell", "scale"))
+    // A controller with parameter frames is owed them until it reports them.
+    const bool framed = c.device_model > 3;
+    if (took("cell", "zero") || took("cell", "scale")) {
         SendLoadCellCal();
-    if (took("main", "teeth"))
+        if (framed) {
+            link_.OweParam(kv::chart::CTRL_LC_SCALE);
+            link_.OweParam(kv::chart::CTRL_LC_ZERO);
+        }
+    }
+    if (took("main", "teeth")) {
         SendTeethCount();
-    if (c.device_model > 3 && app_.chart) {
+        if (framed)
+            link_.OweParam(kv::chart::CTRL_TEETH);
+    }
+    if (framed && app_.chart) {
         // Every parameter the file carries and the import took.
         std::int16_t all = 0;
         kv::chart::KVView38 &chart = *app_.chart;

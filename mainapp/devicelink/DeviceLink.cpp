@@ -28,6 +28,7 @@ DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
         const auto by = sentByOperator();
         SendLetters(letters, len);
     };
+    loadOwed();
 }
 
 DeviceLink::~DeviceLink()

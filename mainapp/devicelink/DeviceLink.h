@@ -169,6 +169,9 @@ public:
     // controller's when `onlyDiffs` is set), only the keys `only` accepts
     // when it is given.
     void ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(std::int16_t)> &only = {});
+    // The controller is owed the program's value of `key` (an import) until
+    // its parameter frame reports it, across restarts.
+    void OweParam(std::int16_t key);
 
     // RxSink.
     RxContext rxContext() const override;
@@ -275,6 +278,11 @@ private:
     float controllerValue(std::int16_t key) const;
     void resendParam(std::int16_t key, Sender sender);
     void adoptControllerValues(bool all);
+    // The owed values the frame just received reports are owed no more.
+    void settleReportedParams();
+    // The owed keys, to and from the settings store.
+    void keepOwed();
+    void loadOwed();
     bool freshParamCopy() const;
     // The gate's verdict, acted on: a transfer ended, a command kept for
     // its end, the bench's state brought up to date, a refusal told.

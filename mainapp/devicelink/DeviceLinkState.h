@@ -158,9 +158,10 @@ struct ParamFrameState {
     std::int16_t bad_frame_tries = 0;
     std::int32_t device_options = 0;
     std::int64_t next_key_time = 0; // monotonic ms
-    // Values the program took for the controller (an import) that have not
-    // reached it: compared and sent, whatever their level, once a frame of
-    // the controller is accepted, never replaced by the controller's.
+    // Values the program took for the controller (an import) that its
+    // parameter frame has not reported yet: compared and sent, whatever
+    // their level, once a frame of the controller is accepted, never
+    // replaced by the controller's. Kept in the settings store.
     std::set<std::int16_t> owed;
 };
 

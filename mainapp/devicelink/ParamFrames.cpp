@@ -130,6 +130,10 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
         // controller's: it reaches neither the windows nor the copy.
         if (!keyHolds(key, value))
             return;
+        // Only a frame settles what the controller is owed: until then the
+        // program's value stays.
+        if (state.params.owed.count(key))
+            return;
         if (key == CTRL_BRAKE_OFFSET && value > 160)
             value = 0;
         BroadcastParam(key, value);
@@ -171,7 +175,8 @@ void DeviceLink::adoptControllerValues(bool all)
 {
     for (std::int16_t key = CTRL_MIN_KEY; key < CTRL_MAX_KEY; ++key) {
         const float reported = app_.chart->ReadConfig(CFG_TEMP_VALUE, key);
-        if (reported > kNoValue && (all || ReadParam(key) <= kNoValue))
+        if (reported > kNoValue && !state.params.owed.count(key) &&
+            (all || ReadParam(key) <= kNoValue))
             SetParamLocal(key, reported);
     }
 }
@@ -204,8 +209,10 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
     logLine(QStringLiteral("Frame OK ") + hex(check));
     // A program that never held the controller's configuration takes it
     // instead of overwriting it with an empty copy; a key the program holds
-    // no value for takes the controller's.
+    // no value for takes the controller's. What it owes the controller it
+    // keeps until a frame reports it.
     adoptControllerValues(freshParamCopy());
+    settleReportedParams();
     const bool held = gate.held();
     // The windows go on showing what the controller is owed.
     const std::set<std::int16_t> owed = state.params.owed;
@@ -404,6 +411,7 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
     // level, as the dialog sends them; differences only up to the model's.
     const bool everyLevel = onlyDiffs == 0;
     std::set<std::int16_t> &owed = state.params.owed;
+    bool owedMore = false;
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
         const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
         if (level <= 0 || (!everyLevel && level > model && !owed.count(key)) ||
@@ -412,11 +420,11 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
         const float program = controllerValue(key);
         // An absent value is never sent; every value of a full resend is owed
-        // until it has gone out on an open port.
+        // until the controller's frame reports it.
         if (program <= kNoValue)
             continue;
-        if (everyLevel)
-            owed.insert(key);
+        if (everyLevel && owed.insert(key).second)
+            owedMore = true;
         if (reported <= kNoValue)
             continue;
         const float accuracy = chart.ReadConfig(CFG_GET_ACCURACY, key);
@@ -434,6 +442,8 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
         if (model <= 4)
             resendSteps.pause(kKeyPauseMs);
     }
+    if (owedMore)
+        keepOwed();
     resendSteps.poll();
 }
 
@@ -448,11 +458,8 @@ void DeviceLink::resendParam(std::int16_t key, Sender sender)
 {
     const float program = controllerValue(key);
     const auto by = sentBy(sender);
-    if (app_.chart != nullptr && program > kNoValue && CommandGate::GoesOut(admit(key, program))) {
+    if (app_.chart != nullptr && program > kNoValue && CommandGate::GoesOut(admit(key, program)))
         app_.chart->SendCommand(key, program);
-        if (state.link.port_open)
-            state.params.owed.erase(key);
-    }
 }
 
 } // namespace kv::devicelink

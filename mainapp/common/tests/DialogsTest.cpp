@@ -14,6 +14,7 @@
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -345,6 +346,30 @@ TEST(RealDialogs, AFileDialogNeverReadsTheFilesItLists)
     });
     EXPECT_EQ(opened.join(", ").toStdString(), "") << "files opened";
     EXPECT_FALSE(type.contains("PDF")) << type.toStdString();
+}
+
+// Files that end alike share their type; each type is the one its own name
+// gives, in whatever order the files are listed.
+TEST(RealDialogs, TheIconProviderTypesEachFileByItsOwnName)
+{
+    QTemporaryDir dir;
+    const QStringList names = {"TEST_0001.kv1", "b.tar.gz", "a.gz",     "Makefile", ".bashrc",
+                               "x.C",           "y.c",      "notes.txt", "TEST_0002.kv1",
+                               "report",        "c.tar.gz", "z.TXT"};
+    for (const QString &name : names)
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    for (const bool reversed : {false, true}) {
+        NameOnlyIconProvider icons;
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            const QString &name = names[reversed ? names.size() - 1 - n : n];
+            SCOPED_TRACE(name.toStdString());
+            const QMimeType mime =
+                QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            const QFileInfo info(dir.filePath(name));
+            EXPECT_EQ(icons.type(info), mime.comment().isEmpty() ? mime.name() : mime.comment());
+            EXPECT_FALSE(icons.icon(info).isNull());
+        }
+    }
 }
 
 // Qt's file dialogs remember the last folder visited (QtProject.conf) for

@@ -1,0 +1,286 @@
+// A configuration imported while the controller is away (detached behind an
+// open pseudo-terminal, or behind a TCP socket that is closed), the program
+// started again before the controller is back: the file's values reach the
+// controller at the connect, byte for byte, and are in the store at exit.
+#include "CfgLines.h"
+#include "ConfigFixture.h"
+
+#include "BenchSimHarness.h"
+#include "WaitUntil.h"
+
+#include "mainapp/common/NumberText.h"
+#include "mainapp/devicelink/LinkMachine.h"
+
+#include "chartcontrol/link/ChartLink.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
+#include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
+
+#include <QDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace kv::config::test
+{
+namespace
+{
+
+using namespace kv::chart;
+
+constexpr int kCom = 7;
+
+enum class Transport { Pty, Tcp };
+
+// A loopback TCP port nothing listens on.
+int closedTcpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// One run of the program's link: the port opened as the program opens it,
+// the handshake driven by the link machine on the test clock.
+class LinkRun
+{
+public:
+    LinkRun(kv::common::App &app, KVView38 &chart, kv::devicelink::DeviceLink &link,
+            kv::platform::TestClock &clock, kv::test::BenchSimHarness &sim)
+        : chart_(chart), link_(link), clock_(clock), sim_(sim), machine_(app, link)
+    {
+        link.hooks.LinkByte = [this](std::uint8_t, std::int64_t ms) { machine_.LinkByte(ms); };
+    }
+    // Opens `port` (0: the TCP socket `tcpPort`, connected in the link's
+    // own time); false when it did not open.
+    bool open(int port, int tcpPort = 0)
+    {
+        if (tcpPort != 0) {
+            chart_.setSocket(SC_Socket_Type, 2);
+            chart_.setSocket(SC_TCP_port, std::int16_t(tcpPort));
+            chart_.setRemoteHost(QStringLiteral("127.0.0.1"));
+        }
+        link_.state.link.link_state = 0;
+        link_.state.link.link_deadline = 0;
+        link_.decoder.shared.bytes_arrived = 0;
+        link_.state.link.port_open = chart_.PortOpen(std::int16_t(port)) != 0;
+        delivered_ = sim_.sentBytes();
+        const auto by = link_.sentBy(kv::devicelink::Sender::Handshake);
+        link_.SendLetters(QStringLiteral("S"));
+        return link_.state.link.port_open;
+    }
+    // Lets `ms` pass in steps of 20 ms: the controller runs, what it sent
+    // is delivered, the handshake's due steps are done.
+    void run(int ms)
+    {
+        for (int t = 0; t < ms; t += 20) {
+            clock_.advance(20);
+            sim_.step(20);
+            deliver(sim_.sentBytes());
+            link_.resendSteps.poll();
+            machine_.poll();
+        }
+    }
+    // Connected once the handshake has ended.
+    bool connect()
+    {
+        for (int i = 0; i < 100 && sim_.receivedBytes().empty(); ++i)
+            run(20); // a TCP connection is accepted first
+        run(4000);
+        return link_.state.link.link_state == 3 && !machine_.handshakeRunning();
+    }
+
+private:
+    // Delivers what the port holds until the controller's `sent` bytes in
+    // all have arrived: they cross in real time.
+    void deliver(std::uint64_t sent)
+    {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(2000));
+        while (delivered_ < sent && steady_clock::now() < deadline) {
+            for (int b = chart_.PortInput(); b >= 0; b = chart_.PortInput(), ++delivered_)
+                link_.deliver(static_cast<std::uint8_t>(b), chart_.link().InputArrival());
+            link_.PortDrained();
+            std::this_thread::sleep_for(microseconds(200));
+        }
+    }
+
+    KVView38 &chart_;
+    kv::devicelink::DeviceLink &link_;
+    kv::platform::TestClock &clock_;
+    kv::test::BenchSimHarness &sim_;
+    kv::devicelink::LinkMachine machine_;
+    // The controller's bytes delivered, or sent before the port opened.
+    std::uint64_t delivered_ = 0;
+};
+
+// The program started again over the same settings folder.
+struct Restarted {
+    explicit Restarted(const QString &folder) : app(folder)
+    {
+        app.chart = &chart;
+        kv::common::LoadSettings(app);
+    }
+    kv::common::App app;
+    KVView38 chart;
+    kv::devicelink::DeviceLink link{app};
+};
+
+// The file's lines and the controller keys they set, in key order.
+struct Imported {
+    const char *section, *key, *value;
+    int controllerKey;
+    // The controller's count of the line's value.
+    int raw() const { return RawParameterValue(controllerKey, kv::common::readSingle(value)); }
+};
+const Imported kImported[] = {
+    {"KVX_data", "TD", ".7", CTRL_TD},
+    {"KVX_data", "KP", "2.5", CTRL_KP},
+    {"cell", "zero", "32100", CTRL_LC_ZERO},
+    {"KVX_data", "Brake Panic", "10", CTRL_BRAKE_PANIC},
+};
+
+// The line's parameter frame as the program writes it.
+std::vector<int> paramFrame(const Imported &line)
+{
+    const int raw = line.raw();
+    const std::uint8_t bytes[] = {std::uint8_t(line.controllerKey), std::uint8_t(raw & 0xFF),
+                                  std::uint8_t(raw >> 8)};
+    return {bytes[0], bytes[1], bytes[2], XorChecksum(bytes, 3)};
+}
+
+class ImportAwayTest : public ConfigTest, public ::testing::WithParamInterface<Transport>
+{
+protected:
+    void SetUp() override
+    {
+        app.cfg.auto_model = 0;
+        app.cfg.device_model = 5;
+        app.cfg.firmware_ver = 5;
+        app.cfg.prescaler = 1;
+        kv::benchsim::Config config;
+        config.model = 5;
+        config.firmware = 5;
+        config.switches.idleChatter = false;
+        kv::benchsim::normalize(config);
+        sim = GetParam() == Transport::Pty ? kv::test::BenchSimHarness::onPty(kCom, config)
+                                           : kv::test::BenchSimHarness::onTcp(config);
+        ASSERT_TRUE(sim);
+        app.cfg.roller_teeth = std::int16_t(sim->sim().teeth());
+        for (const Imported &i : kImported)
+            ASSERT_NE(i.raw(), sim->sim().params().raw(i.controllerKey))
+                << i.key << ": the controller holds another value";
+    }
+    QString file(const QString &name) const
+    {
+        return QDir(QString::fromStdString(home.root())).filePath(name);
+    }
+    // The file's lines imported through the dialog, nothing refused.
+    void import()
+    {
+        std::vector<CfgLine> lines;
+        for (const Imported &i : kImported)
+            lines.push_back({i.section, i.key, i.value});
+        writeCfg(file("import.cfg"), lines);
+        const auto dlg = open();
+        path(file("import.cfg"));
+        asked.clear();
+        dlg->cmdCargar_Click();
+        for (const Dialogs::Request &r : asked)
+            EXPECT_NE(r.kind, Dialogs::Kind::Warning) << r.text.toStdString();
+    }
+    // The program exits: it saves its settings and closes the port.
+    static void exit(kv::common::App &app, KVView38 &chart)
+    {
+        kv::common::SaveSettings(app);
+        chart.PortClose();
+    }
+
+    kv::platform::TestClock clock;
+    std::unique_ptr<kv::test::BenchSimHarness> sim;
+};
+
+TEST_P(ImportAwayTest, TheFilesValuesReachTheControllerAtTheConnectAfterARestart)
+{
+    const bool pty = GetParam() == Transport::Pty;
+    {
+        // Away: on a pseudo-terminal the controller was read, then detached
+        // behind the open port; on TCP its socket is closed.
+        LinkRun run(app, chart, link, clock, *sim);
+        if (pty) {
+            ASSERT_TRUE(run.open(kCom));
+            ASSERT_TRUE(run.connect());
+            sim->sim().setLinkLost(true);
+        } else {
+            run.open(0, closedTcpPort());
+        }
+        import();
+        run.run(1000);
+        exit(app, chart);
+    }
+    sim->sim().setLinkLost(false);
+    sim->sim().clearReceived();
+
+    Restarted again(QString::fromStdString(home.configDir()));
+    ASSERT_EQ(again.app.store.filePath(kv::common::kAppSettings),
+              app.store.filePath(kv::common::kAppSettings));
+    LinkRun run(again.app, again.chart, again.link, clock, *sim);
+    ASSERT_TRUE(pty ? run.open(kCom) : run.open(0, sim->tcpPort()));
+    ASSERT_TRUE(run.connect());
+    run.run(1000);
+
+    // The handshake, the file's values where the controller's frame differed
+    // from them, the frame asked again (by the resend and by the handshake),
+    // the handshake's end.
+    std::vector<int> expected = {'S', 'S', 'C', 'V', '&'};
+    for (const Imported &i : kImported) {
+        const std::vector<int> frame = paramFrame(i);
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    expected.insert(expected.end(), {'&', '&', 'S'});
+    const kv::benchsim::Bytes received = sim->receivedBytes();
+    EXPECT_EQ(std::vector<int>(received.begin(), received.end()), expected);
+    for (const Imported &i : kImported) {
+        SCOPED_TRACE(i.key);
+        EXPECT_EQ(sim->sim().params().raw(i.controllerKey), i.raw());
+        EXPECT_EQ(RawParameterValue(i.controllerKey,
+                                    again.link.ReadParam(std::int16_t(i.controllerKey))),
+                  i.raw());
+    }
+    EXPECT_TRUE(again.link.state.params.owed.empty()) << "the controller reported them";
+
+    exit(again.app, again.chart);
+    // Each value as the store holds it, read as the program reads it.
+    const auto stored = [&](const QString &section, const QString &key, int controllerKey) {
+        return RawParameterValue(controllerKey,
+                                 kv::common::readSingle(again.app.store.read(
+                                     kv::common::kAppSettings, section, key, "-999999")));
+    };
+    for (const Imported &i : kImported) {
+        SCOPED_TRACE(i.key);
+        EXPECT_EQ(stored(i.section, i.key, i.controllerKey), i.raw());
+        EXPECT_EQ(stored("KVX_data", ConfigName(i.controllerKey), i.controllerKey), i.raw());
+    }
+    EXPECT_EQ(again.app.store.read(kv::common::kAppSettings, "KVX_data", "owed", "<none>"),
+              "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ImportAwayTest,
+                         ::testing::Values(Transport::Pty, Transport::Tcp),
+                         [](const auto &info) {
+                             return info.param == Transport::Pty ? "pty" : "tcp";
+                         });
+
+} // namespace
+} // namespace kv::config::test
