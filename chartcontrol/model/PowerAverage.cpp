@@ -74,35 +74,33 @@ PowerAverage speedWindow(const AverageChannels &a, const AverageWindow &w, std::
 PowerAverage timeWindow(const AverageChannels &a, const AverageWindow &w, std::int32_t n)
 {
     PowerAverage out;
-    float hp = 0, tq = 0;
+    double hp = 0, tq = 0;
+    std::int32_t rows = 0;
     bool found = false;
-    // Rows without a value (written over noise) measure no time either.
-    std::int32_t unmeasured = 0;
     for (std::int32_t k = 1; k < n; ++k) {
         const float t = a.seconds(k, a.powerFreq);
+        if (!(w.timeIni <= t && t <= w.timeEnd))
+            continue;
         const float p = a.power->RawAt(k);
-        if (w.timeIni <= t && t <= w.timeEnd && std::isnan(p))
-            ++unmeasured;
-        if (w.timeIni <= t && t <= w.timeEnd && p > 0) {
+        const float q = a.torque->RawAt(k);
+        // A row without a value (written over noise) is neither summed nor counted.
+        if (!std::isfinite(p) || !std::isfinite(q))
+            continue;
+        ++rows;
+        if (p > 0) {
             out.xLast = a.first->RawAt(k) * a.ratio;
             if (!found) {
                 out.xStart = out.xLast;
                 found = true;
             }
             hp += p;
-            tq += a.torque->RawAt(k);
+            tq += q;
         }
     }
-    // An empty or inverted window has no average.
-    const float span = w.timeEnd - w.timeIni;
-    if (unmeasured > 0) {
-        const float rows = span * a.powerFreq - static_cast<float>(unmeasured);
-        out.hp = rows > 0 ? hp / rows : 0;
-        out.tq = rows > 0 ? tq / rows : 0;
-        return out;
-    }
-    out.hp = span > 0 ? hp / span / a.powerFreq : 0;
-    out.tq = span > 0 ? tq / span / a.torqueFreq : 0;
+    // The mean of the window's rows, power at or below 0 counted as 0; a
+    // window holding none has no value.
+    out.hp = rows > 0 ? static_cast<float>(hp / rows) : kNoAverage;
+    out.tq = rows > 0 ? static_cast<float>(tq / rows) : kNoAverage;
     return out;
 }
 

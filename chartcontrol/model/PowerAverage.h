@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace kv::chart
@@ -17,9 +18,13 @@ struct AverageWindow {
     bool operator==(const AverageWindow &) const = default;
 };
 
+// The average of a time window that holds no row with a value.
+inline constexpr float kNoAverage = std::numeric_limits<float>::quiet_NaN();
+
 struct PowerAverage {
     // False when the mode is off or the test lacks power, torque or a rate.
     bool computed = false;
+    // Time window: the mean of its rows, kNoAverage when it holds none.
     float hp = 0, tq = 0;
     // Speed window: times of its first and last power and torque samples.
     float tStart = 0, tEnd = 0, qStart = 0, qEnd = 0;

@@ -6,6 +6,7 @@
 #include "chartcontrol/model/PowerAverage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv::chart
 {
@@ -104,6 +105,9 @@ void ChartScale::drawAverageMarkers(ChartCanvas &canvas, ChartTest &test, float 
         }
     }
     penWidth = 1;
+    // A window without a measured row has no average to draw.
+    if (!std::isfinite(test.header.AverageHP))
+        return;
     const ChannelRecord &power = *test.channelAt(test.FindChannel(CH_POWER));
     if (!SelectPen(canvas, static_cast<Colour>(itemI(power, chcolor)), PenStyle::Dot))
         return;

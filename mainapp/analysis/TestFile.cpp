@@ -276,6 +276,7 @@ TestFileRead ReadTestFile(kv::common::App &app, kv::channels::ChannelTable &tabl
     if (applied) {
         finishRow(app, read, row);
         finishChannels(app, table, read, headerLength(checked.lines));
+        read.refusedSpans = applyRowSpans(app, checked.lines);
         if (steps.beforeSamples)
             steps.beforeSamples(row);
     }

@@ -59,6 +59,9 @@ struct TestFileRead {
     int lineThickness = 0;  // 0: no "LineThickness" line
     // Samples the header announces that the sample block lacks; they read as 0.
     qint64 missingSamples = 0;
+    // Spans of the "noise_rows" and "step_rows" lines not taken, as
+    // "key=pair": not two rows in order, or beyond the test's rows.
+    QStringList refusedSpans;
 };
 
 // Where reading a file meets the program. Each step may be empty.
@@ -74,7 +77,8 @@ struct TestFileSteps {
 
 // Reads the test file at `path` into a new chart test and `row`. A damaged
 // file creates nothing and says why; a sample block shorter than the header
-// announces loads zero-filled and says how much it lacks. The sample block holds
+// announces loads zero-filled and says how much it lacks; a span line's pair
+// beyond the test's rows is not taken and named. The sample block holds
 // exactly the channels of the channel lines whose own mark is not
 // calculated (all of them when the test is not recalculable), or the key
 // string's channels when no line names one, in channel code order.

@@ -120,22 +120,6 @@ struct Reader {
         cell(29, paddedDouble(value));
     }
     std::optional<QString> inertiaText = std::nullopt;
-
-    // "120-180|400-410": runs of the test's rows. A pair that is not two
-    // rows in order is passed over.
-    void rowSpans(RowSpans &spans, const QString &value)
-    {
-        for (const QString &pair : value.split(u'|', Qt::SkipEmptyParts)) {
-            const QStringList rows = pair.split(u'-');
-            bool firstOk = false;
-            bool lastOk = false;
-            const i32 first = rows.value(0).trimmed().toInt(&firstOk);
-            const i32 last = rows.value(1).trimmed().toInt(&lastOk);
-            if (rows.size() == 2 && firstOk && lastOk && first >= 0 && first <= last &&
-                last < maxCount)
-                spans.add(first, last);
-        }
-    }
 };
 
 using Action = std::function<void(Reader &, const QString &)>;
@@ -225,12 +209,6 @@ const QHash<QString, Action> &actions()
         both({"pre_count"}, item(TD_PreCount));
         both({"post_count"}, item(TD_PostCount));
         both({"errors"}, asIs(38));
-        both({"noise_rows"}, [](Reader &r, const QString &v) {
-            r.rowSpans(r.chart.model().ResolveTest().writtenRows, v);
-        });
-        both({"step_rows"}, [](Reader &r, const QString &v) {
-            r.rowSpans(r.chart.model().ResolveTest().stepRows, v);
-        });
         both({"recalculable"}, [](Reader &r, const QString &v) {
             r.chart.setTest(TD_Recalculable, readNumber(v));
             if (r.chart.Test(TD_Recalculable).toInt() == 0)
@@ -274,6 +252,32 @@ bool applyHeader(kv::common::App &app, kv::channels::ChannelTable &table,
         r.setLength(r.chart.count());
     r.inertia();
     return true;
+}
+
+QStringList applyRowSpans(kv::common::App &app, const QList<HeaderLine> &lines)
+{
+    ChartTest &test = app.chart->model().ResolveTest();
+    const i32 rows = app.chart->count();
+    QStringList refused;
+    for (const HeaderLine &l : lines) {
+        const bool written = l.key == QStringLiteral("noise_rows");
+        if (!written && l.key != QStringLiteral("step_rows"))
+            continue;
+        // "120-180|400-410": runs of the test's rows, first and last.
+        for (const QString &pair : l.value.split(u'|', Qt::SkipEmptyParts)) {
+            const QStringList ends = pair.split(u'-');
+            bool firstOk = false;
+            bool lastOk = false;
+            const i32 first = ends.value(0).trimmed().toInt(&firstOk);
+            const i32 last = ends.value(1).trimmed().toInt(&lastOk);
+            if (ends.size() == 2 && firstOk && lastOk && first >= 0 && first <= last &&
+                last < rows)
+                (written ? test.writtenRows : test.stepRows).add(first, last);
+            else
+                refused << l.key + u'=' + pair;
+        }
+    }
+    return refused;
 }
 
 void LoadStaticLosses(kv::common::App &app, QString &value)

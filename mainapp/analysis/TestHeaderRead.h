@@ -30,4 +30,9 @@ double headerNumber(const QList<HeaderLine> &lines, const QString &key, double a
 bool applyHeader(kv::common::App &app, kv::channels::ChannelTable &table,
                  const QList<HeaderLine> &lines, i32 maxCount, TestRow &row, TestFileRead &read);
 
+// Takes the span lines ("noise_rows", "step_rows") into the chart's selected
+// test once its channels give its rows; returns each pair not taken (not two
+// rows in order, or beyond the test's rows) as "key=pair".
+QStringList applyRowSpans(kv::common::App &app, const QList<HeaderLine> &lines);
+
 } // namespace kv::analysis

@@ -95,7 +95,8 @@ namespace
 {
 
 // Adds test `t`'s samples, `value` of each, to the bins its engine speeds
-// reach, sample and hold; `samples` is how many it holds.
+// reach, sample and hold; `samples` is how many it holds. Rows whose value
+// is not a number, and the row after them, fill their bins with nothing.
 template <typename Value>
 void addToBins(const AverageTest &t, const AverageAxis &a, int samples, Value value,
                std::vector<double> &sum, std::vector<int> &counted)
@@ -103,6 +104,7 @@ void addToBins(const AverageTest &t, const AverageAxis &a, int samples, Value va
     const int bins = int(sum.size());
     const float r = testRatio(t.row);
     int i = 0;
+    bool afterGap = false; // the row before held no value
     const int end = std::min({t.count, int(t.roller.size()), samples});
     for (int j = std::max(t.preCount, 0); j < end && i < bins; ++j) {
         const double v = t.roller[size_t(j)] * r;
@@ -111,13 +113,16 @@ void addToBins(const AverageTest &t, const AverageAxis &a, int samples, Value va
         const double p = (v / a.R - a.start) * a.s;
         if (i == 0)
             i = std::max(roundEven(p), 0);
-        // A value that is not a number takes no bin; a later one fills them.
+        // A stretch of rows without a value reaches up to the next row with
+        // one: the bins it crosses take nothing from this test.
         const double x = value(j);
-        if (!std::isfinite(x))
-            continue;
+        const bool measured = std::isfinite(x) && !afterGap;
+        afterGap = !std::isfinite(x);
         while (p > i && i < bins) {
-            sum[size_t(i)] += x;
-            ++counted[size_t(i)];
+            if (measured) {
+                sum[size_t(i)] += x;
+                ++counted[size_t(i)];
+            }
             ++i;
         }
     }

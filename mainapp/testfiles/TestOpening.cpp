@@ -102,15 +102,25 @@ bool TestFiles::LoadTestFile(const QString &filename, QString *error)
             *error = read.error;
         return false;
     }
-    if (read.missingSamples > 0) {
-        // Unsaved: its file is replaced only when the operator says so.
+    QStringList notes;
+    // Unsaved where the test differs from its file: the file is replaced
+    // only when the operator says so.
+    if (read.missingSamples > 0 || !read.refusedSpans.isEmpty())
         grid.setTextMatrix(1, kColMark, QStringLiteral("n"));
-        if (error)
-            *error = QStringLiteral("%1 lacks %2 samples: they read as 0. The file stays as it "
-                                    "is unless you save the test.")
-                         .arg(filename)
-                         .arg(read.missingSamples);
-    }
+    if (read.missingSamples > 0)
+        notes << QStringLiteral("%1 lacks %2 samples: they read as 0. The file stays as it "
+                                "is unless you save the test.")
+                     .arg(filename)
+                     .arg(read.missingSamples);
+    if (!read.refusedSpans.isEmpty())
+        notes << QStringLiteral("%1 names spans that are not rows of its test (rows 0 to %2): "
+                                "%3. They are not taken; the file stays as it is unless you "
+                                "save the test.")
+                     .arg(filename)
+                     .arg(chart.count() - 1)
+                     .arg(read.refusedSpans.join(QStringLiteral(", ")));
+    if (error && !notes.isEmpty())
+        *error = notes.join(u'\n');
     chart.setSelKey(kv::chart::CH_POWER);
     runHook(hooks.ResetZoom);
     return true;

@@ -17,6 +17,8 @@
 #include <QFontMetrics>
 #include <QTableWidget>
 
+#include <cmath>
+
 namespace kv::testgrid
 {
 
@@ -104,11 +106,14 @@ void MainTestGrid::ActualizaGrid()
             const QString cell = FormatMaxCell(c, position);
             tests.setTextMatrix(r, m.col, cell);
             widenForText(m.col, cell);
-            tests.setTextMatrix(
-                r, m.averageCol,
-                FormatNum(chart.Test(m.average).toDouble() * chart.Info(c, chfactor).toDouble(),
-                          chart.Info(c, chdecs).toInt()) +
-                    QStringLiteral(" / ") + range);
+            // A time window holding no measured row has no average.
+            const double average = chart.Test(m.average).toDouble();
+            tests.setTextMatrix(r, m.averageCol,
+                                (std::isfinite(average)
+                                     ? FormatNum(average * chart.Info(c, chfactor).toDouble(),
+                                                 chart.Info(c, chdecs).toInt())
+                                     : QStringLiteral("N/A")) +
+                                    QStringLiteral(" / ") + range);
         }
         const QString dyno = tests.TextMatrix(r, 33).toLower();
         const int vehicle = dyno == QLatin1String("engine")    ? 0

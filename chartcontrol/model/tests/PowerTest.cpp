@@ -454,15 +454,15 @@ TEST_F(PowerFixture, TheKeptPowerAverageFollowsWhatItComesFrom)
              fill(100);
          },
          slower, 107.5, 1},
-        {"a time window", [] {}, time, (900 + 135) / 0.17 / 50, 9 / 0.17 / 50},
+        {"a time window", [] {}, time, (900 + 135) / 9.0, 1},
         {"the time offset", [&] { m.setTest(TD_TimeOffset, 0.1f); }, time, // samples 6 to 14
-         (900 + 90) / 0.17 / 50, 9 / 0.17 / 50},
+         (900 + 90) / 9.0, 1},
         {"the pre-count", [&] { m.setTest(TD_PreCount, 3); }, time, // samples 9 to 17
-         (900 + 117) / 0.17 / 50, 9 / 0.17 / 50},
+         (900 + 117) / 9.0, 1},
         {"the power's rate", [&] { rate(CH_POWER, 100); }, time, // samples 15 to 31
-         (1700 + 391) / 0.17 / 100, 17 / 0.17 / 50},
-        {"the torque's rate", [&] { rate(CH_TORQUE, 100); }, time, (1700 + 391) / 0.17 / 100,
-         17 / 0.17 / 100},
+         (1700 + 391) / 17.0, 1},
+        // The window's rows are the power's: the torque's rate leaves them.
+        {"the torque's rate", [&] { rate(CH_TORQUE, 100); }, time, (1700 + 391) / 17.0, 1},
         {"the count", [&] { m.setCount(8); }, slower, 106, 1}, // samples 5 to 7
     };
     for (const auto &step : steps) {

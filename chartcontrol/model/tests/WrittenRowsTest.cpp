@@ -164,9 +164,8 @@ TEST_F(WrittenRows, ATimeAverageTakesTheMeasuredRowsOnly)
     const ChartTest &t = *m.currentTest();
     const float torque = t.torque()->RawAt(100);
     ASSERT_GT(torque, 0.0f);
-    // Both windows count one row more than their time holds.
     const PowerAverage clean = AveragePower(t, {2, 0, 0, 0.5f, 2.5f});
-    EXPECT_NEAR(clean.tq, torque * 101 / 100, torque * 1e-4f);
+    EXPECT_NEAR(clean.tq, torque, torque * 1e-4f);
     const PowerAverage a = AveragePower(t, {2, 0, 0, 2.0f, 4.0f});
     EXPECT_NEAR(a.tq, torque, torque * 0.02f);
 }

@@ -1,5 +1,6 @@
 #include "ChartFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kv::chart;
@@ -208,7 +209,7 @@ TEST_F(TestCurvesTest, RpmAverageWithoutPositivePowerIsZeroAndAnEmptyRangeWidens
     EXPECT_FLOAT_EQ(scale.avRPMend, 3100);
 }
 
-TEST_F(TestCurvesTest, TimeAverageCountsSamplePeriodsAndAnInvertedWindowGivesZero)
+TEST_F(TestCurvesTest, TimeAverageIsTheMeanOfItsRowsAndAnInvertedWindowHasNone)
 {
     ChartTest &t = loaded(10);
     powerRun(*this, t, {0, 50, 50, 50, 50, 50, 50, 50, 50, 50});
@@ -216,15 +217,25 @@ TEST_F(TestCurvesTest, TimeAverageCountsSamplePeriodsAndAnInvertedWindowGivesZer
     scale.avTimeIni = 0.05f;
     scale.avTimeEnd = 0.1f; // samples 3..5 at 50 per second
     scale.DrawTest(canvas, t, 0, false);
-    EXPECT_NEAR(t.header.AverageHP, (50.0f * 3) / 0.05f / 50.0f, 1e-3);
+    EXPECT_FLOAT_EQ(t.header.AverageHP, 50.0f);
     EXPECT_TRUE(canvas.hasText(QStringLiteral("Time Start")));
+    const auto averageLines = [this] {
+        const auto lines = canvas.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const CanvasLine &l) {
+            return l.style == PenStyle::Dot && l.from.y() == l.to.y() && l.from.x() != l.to.x();
+        });
+    };
+    EXPECT_EQ(averageLines(), 1);
 
     scale.avTimeIni = 0.1f;
-    scale.avTimeEnd = 0.1f;
+    scale.avTimeEnd = 0.05f;
+    canvas.clear();
     scale.DrawTest(canvas, t, 0, false);
-    EXPECT_FLOAT_EQ(t.header.AverageHP, 0);
-    EXPECT_TRUE(std::isfinite(t.header.AverageTQ));
-    EXPECT_FLOAT_EQ(t.header.AverageTQ, 0);
+    EXPECT_TRUE(std::isnan(t.header.AverageHP));
+    EXPECT_TRUE(std::isnan(t.header.AverageTQ));
+    // The markers, but no average line.
+    EXPECT_TRUE(canvas.hasText(QStringLiteral("Time Start")));
+    EXPECT_EQ(averageLines(), 0);
 }
 
 // The averaging window's seconds are the time axis's: counted from the
@@ -238,7 +249,7 @@ TEST_F(TestCurvesTest, TheTimeWindowCountsFromTheStartAsTheAxisDoes)
     scale.avTimeIni = 0.02f;
     scale.avTimeEnd = 0.04f; // samples 3 and 4: 1 and 2 after the start
     scale.DrawTest(canvas, t, 0, false);
-    EXPECT_NEAR(t.header.AverageHP, (40.0f + 50.0f) / 0.02f / 50.0f, 1e-3);
+    EXPECT_FLOAT_EQ(t.header.AverageHP, (40.0f + 50.0f) / 2);
 }
 
 TEST_F(TestCurvesTest, CursorLookupInterpolatesInTime)

@@ -256,6 +256,61 @@ TEST_F(TestFileTest, AStepTestsOwnRowsComeBackFromItsFile)
     EXPECT_EQ(chart.Info(chart.FindCh(CH_POWER), chmaxAT).toInt(), 149);
 }
 
+// A span line is held to the test's rows, not to what the sample block
+// could hold: a pair beyond the last row is not taken and is named, the file
+// is otherwise read, and the maxima are those of the test without it.
+TEST_F(TestFileTest, ASpanBeyondTheTestsRowsIsNamedAndNotTaken)
+{
+    addRecordedTest(300); // three channels in the block: room for 900 rows
+    ASSERT_TRUE(WriteTestFile(app, table, recordedRow(), 0, path("plain.kv1"), nullptr));
+    const QByteArray plain = bytesOf(path("plain.kv1"));
+    ASSERT_TRUE(plain.contains("\r\nrecalculable="));
+    const auto maxima = [this] {
+        return std::pair{chart.Info(chart.FindCh(CH_POWER), chmax).toFloat(),
+                         chart.Info(chart.FindCh(CH_TORQUE), chmax).toFloat()};
+    };
+    TestRow row = emptyTestRow();
+    ASSERT_TRUE(ReadTestFile(app, table, path("plain.kv1"), row).ok);
+    const auto whole = maxima();
+    ASSERT_GT(whole.first, 0.0f);
+    ASSERT_GT(whole.second, 0.0f);
+
+    const struct {
+        const char *line;
+        std::vector<RowSpan> written, steps;
+        QStringList refused;
+    } cases[] = {
+        {"step_rows=300-300", {}, {}, {"step_rows=300-300"}},
+        {"step_rows=299-300", {}, {}, {"step_rows=299-300"}},
+        {"noise_rows=290-300", {}, {}, {"noise_rows=290-300"}},
+        {"noise_rows=300-899", {}, {}, {"noise_rows=300-899"}},
+        {"noise_rows=10-20|400-410\r\nstep_rows=99-99|300-300",
+         {{10, 20}},
+         {{99, 99}},
+         {"noise_rows=400-410", "step_rows=300-300"}},
+        {"step_rows=299-299", {}, {{299, 299}}, {}},
+        {"noise_rows=0-299", {{0, 299}}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        QByteArray bytes = plain;
+        bytes.replace("\r\nrecalculable=", QByteArray("\r\n") + c.line + "\r\nrecalculable=");
+        const QString file = writeBytes("spans.kv1", bytes);
+        TestRow read = emptyTestRow();
+        const TestFileRead result = ReadTestFile(app, table, file, read);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_EQ(result.refusedSpans, c.refused);
+        const ChartTest &t = chart.model().ResolveTest();
+        EXPECT_EQ(t.writtenRows.spans(), c.written);
+        EXPECT_EQ(t.stepRows.spans(), c.steps);
+        EXPECT_EQ(chart.count(), 300);
+        EXPECT_EQ(bytesOf(file), bytes) << "the file stays as it is";
+        if (c.written.empty() && c.steps.empty()) {
+            EXPECT_EQ(maxima(), whole);
+        }
+    }
+}
+
 TEST_F(TestFileTest, HighBytesInNamesRoundTrip)
 {
     addRecordedTest(10);

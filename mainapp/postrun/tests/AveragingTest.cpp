@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 
 using namespace kv::postrun;
@@ -189,6 +191,86 @@ TEST(Averaging, ASampleThatIsNotANumberTakesNoPart)
                 EXPECT_EQ(averageChannel(tests, *axis, 50, 0),
                           averageChannel(expected, *want, 50, 0));
             }
+}
+
+// A run up from 2000 to 8000 rpm over 1200 rows and a coast-down of 300
+// rows after it; power and torque follow the speed, times `scale`, and are
+// negative while coasting.
+AverageTest runAndCoast(float scale)
+{
+    constexpr int kUp = 1200, kCount = 1500;
+    AverageTest t = ramp(2000, 8000, kCount);
+    t.channels[50].clear();
+    t.channels[51].clear();
+    for (int j = 0; j < kCount; ++j) {
+        const float v = j < kUp ? 2000.0f + 5.0f * float(j) : 8000.0f - 4.0f * float(j - kUp + 1);
+        const double x = std::numbers::pi * (v - 2000.0f) / 6000.0f;
+        t.roller[size_t(j)] = v;
+        t.channels[50].push_back(j < kUp ? scale * float(10 + 100 * std::sin(x / 2)) : -32.6f);
+        t.channels[51].push_back(j < kUp ? scale * float(8 + 3 * std::sin(x)) : -3.1f);
+    }
+    return t;
+}
+
+// Rows `first` to `last` written over noise: the speed straight from the
+// row before to the row after, no power or torque.
+void writeOverNoise(AverageTest &t, int first, int last)
+{
+    const float from = t.roller[size_t(first - 1)], to = t.roller[size_t(last + 1)];
+    for (int j = first; j <= last; ++j) {
+        t.roller[size_t(j)] = from + (to - from) * float(j - first + 1) / float(last - first + 2);
+        t.channels[50][size_t(j)] = std::nanf("");
+        t.channels[51][size_t(j)] = std::nanf("");
+    }
+}
+
+// A noisy test averaged with two clean ones: over the speeds its span
+// crosses, each bin is the clean tests' mean, never the first row after the
+// span held back over them.
+TEST(Averaging, ANoiseSpanGivesItsBinsNothingFromItsTest)
+{
+    const struct {
+        const char *what;
+        int first, last;
+    } spans[] = {
+        {"into the coast-down", 420, 1210},
+        {"inside the run", 300, 700},
+        {"at the run's start", 1, 150},
+    };
+    for (const auto &span : spans) {
+        SCOPED_TRACE(span.what);
+        const std::vector<AverageTest> clean{runAndCoast(0.99f), runAndCoast(1.01f)};
+        std::vector<AverageTest> tests{clean[0], runAndCoast(1.0f), clean[1]};
+        const float from = tests[1].roller[size_t(span.first - 1)];
+        const float to = tests[1].roller[size_t(span.last + 1)];
+        writeOverNoise(tests[1], span.first, span.last);
+        const auto axis = averageAxis(tests, nullptr);
+        ASSERT_TRUE(axis);
+        for (const int code : {50, 51}) {
+            SCOPED_TRACE(code);
+            const std::vector<float> average = averageChannel(tests, *axis, code, 0);
+            const std::vector<float> cleanMean = averageChannel(clean, *axis, code, 0);
+            int checked = 0, off = 0, first = -1;
+            for (int j = 0; j < axis->N; ++j) {
+                const double v = averageRoller(*axis, j);
+                if (v < from || v > to)
+                    continue;
+                ++checked;
+                if (std::abs(average[size_t(j)] - cleanMean[size_t(j)]) >
+                    std::abs(cleanMean[size_t(j)]) * 0.005) {
+                    ++off;
+                    first = first < 0 ? j : first;
+                }
+            }
+            EXPECT_GT(checked, 20);
+            EXPECT_EQ(off, 0) << "the first at " << averageRoller(*axis, first) << " rpm: "
+                              << average[size_t(std::max(first, 0))] << " where the clean hold "
+                              << cleanMean[size_t(std::max(first, 0))];
+            EXPECT_NEAR(*std::max_element(average.begin(), average.end()),
+                        *std::max_element(cleanMean.begin(), cleanMean.end()),
+                        *std::max_element(cleanMean.begin(), cleanMean.end()) * 0.005);
+        }
+    }
 }
 
 TEST(Averaging, TestsWithoutASpeedAboveZeroAreRefused)

@@ -115,6 +115,30 @@ TEST_F(OpeningTest, ATruncatedFileOpensZeroFilledAndIsReplacedOnlyWhenTheOperato
     EXPECT_TRUE(QFileInfo::exists(inFolder("CUT_2.kv1")));
 }
 
+// A span line beyond the test's rows opens the test without it, says so, and
+// leaves the file as it is unless the operator has it replaced.
+TEST_F(OpeningTest, ASpanBeyondTheRowsIsNamedAndTheFileKept)
+{
+    const QString spans = savedTest("SPANS", 20);
+    QByteArray bytes = bytesOf(spans);
+    bytes.replace("\r\nrecalculable=", "\r\nstep_rows=20-20\r\nrecalculable=");
+    write(spans, bytes);
+    files.OpenFileList({spans});
+    ASSERT_EQ(chart.testcount(), 1);
+    chart.setTestsel(0);
+    EXPECT_TRUE(chart.model().ResolveTest().stepRows.empty());
+    const QStringList shown = shownLater();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(spans + " names spans that are not rows of its test (rows 0 "
+                                          "to 19): step_rows=20-20. They are not taken"))
+        << shown[0].toStdString();
+    EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
+    asked.clear();
+    EXPECT_FALSE(files.SaveTestFile(0));
+    EXPECT_EQ(asked, QStringList{app.lang_text(397)});
+    EXPECT_EQ(bytesOf(spans), bytes);
+}
+
 TEST_F(OpeningTest, TheFirstFilesFolderBecomesTheTestFolderWhenTheSettingSaysSo)
 {
     const QString a = savedTest("A", 20);

@@ -7,6 +7,7 @@
 #include "mainapp/testgrid/frmTestProperties.h"
 
 #include "mainapp/common/Colours.h"
+#include "mainapp/common/MainWindowHelpers.h"
 #include "mainapp/common/Twips.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/mainwindow/StatusPanels.h"
@@ -16,6 +17,8 @@
 #include "mainapp/common/Units.h"
 #include <QLabel>
 #include <QMenu>
+
+#include <cmath>
 
 namespace kv::testgrid::test
 {
@@ -93,6 +96,40 @@ TEST_F(GridTest, ComputedColumnsFollowTheCurvesAndUnits)
     addTest("D", 80, false);
     grid().ActualizaGrid();
     EXPECT_EQ(cell(1, 12), "-");
+}
+
+// A time window's average is the mean of the rows it holds; where it holds
+// no row with a value (written over noise) the average reads N/A.
+TEST_F(GridTest, TheTimeAverageIsTheMeanOfItsRowsAndNAWhereItHoldsNone)
+{
+    loadThree();
+    chart().setEnableAverageHP(2);
+    chart().setAvTimeIni(1);
+    chart().setAvTimeEnd(2);
+    kv::common::UpdateAverageButton(chart(), w().cmdRanges, grd());
+    // "C" (row 1) holds 90 and 36 on every row; "B" (row 2) no value from
+    // 0.8 s to 2.2 s.
+    for (std::int16_t test : {0, 1}) {
+        chart().setTestsel(test);
+        const int first = chart().Test(kv::chart::TD_PreCount).toInt();
+        const std::int16_t power = chart().FindCh(50), torque = chart().FindCh(51);
+        for (int i = 0; i < kSamples; ++i) {
+            if (test == 0) {
+                chart().setDataMatrix(i, power, 90);
+                chart().setDataMatrix(i, torque, 36);
+            } else if (i >= first + 40 && i <= first + 110) {
+                chart().setDataMatrix(i, power, std::nanf(""));
+                chart().setDataMatrix(i, torque, std::nanf(""));
+            }
+        }
+    }
+    grid().ActualizaGrid();
+    showAll();
+    SaveShot(*grd(), QStringLiteral("testgrid-time-average"));
+    EXPECT_EQ(cell(1, 5), "90.0 / 1..2");
+    EXPECT_EQ(cell(1, 6), "36.0 / 1..2");
+    EXPECT_EQ(cell(2, 5), "N/A / 1..2");
+    EXPECT_EQ(cell(2, 6), "N/A / 1..2");
 }
 
 TEST_F(GridTest, LongMaximaWidenTheirColumnOnly)
