@@ -80,8 +80,9 @@ const std::map<Name, SettingRange> &meanings()
         add("scale", "autoscale", kFlag);
         add("scale", "BlockScroll", kFlag);
         add("scale", "percent", {"a share of the chart height", 0.1, 1});
-        add("modes", "auto_rpm_start", kEngineSpeed);
-        add("modes", "auto_rpm_stop", kEngineSpeed);
+        // The set-up panel puts its own speed in place of 0.
+        add("modes", "auto_rpm_start", {"a speed in rpm", 1, 100000});
+        add("modes", "auto_rpm_stop", {"a speed in rpm", 1, 100000});
         add("modes", "auto_rpm_threshold", kEngineSpeed);
         add("modes", "auto_rpm_counter", {"a number of samples", 1, 32767, true});
         add("modes", "automode", choice("an automatic mode", 0, 1));

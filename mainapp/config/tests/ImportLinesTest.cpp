@@ -448,6 +448,7 @@ TEST_F(ImportLinesTest, EachNumberIsHeldToWhatItsBoxTakes)
         {"modes", "ramp_time", "0.5", false},   {"modes", "ramp_time", "1", true},
         {"cell", "zero", "32100.5", false},     {"cell", "scale", "0", false},
         {"cell", "scale", "5000.5", false},     {"cell", "scale", "-4000", true},
+        {"modes", "auto_rpm_start", "0", false}, {"modes", "auto_rpm_stop", "0", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + " = " + c.value);
