@@ -76,8 +76,8 @@ void loadMain(App &app, SettingsIo &io)
     c.prescaler = CalcPrescaler(app, c.roller_teeth);
     // A file's ratio is held to what the set-up panel's box takes; a store
     // of an earlier build may hold ratios the controller cannot.
-    io.loadRanged("main", "ratio", 0,
-                  app.settings.importing() ? kRpmRatioRange : kTestRatioRange, c.rpm_ratio);
+    io.loadRanged("main", "ratio", 0, app.settings.importing() ? kRpmRatioRange : kTestRatioRange,
+                  c.rpm_ratio);
     if (c.rpm_ratio > kMaxRpmRatio) {
         app.warning(QStringLiteral("The setting main/ratio = %1: the controller holds ratios up "
                                    "to %2; %2 is used.")

@@ -416,8 +416,9 @@ TEST_F(ImportLinesTest, CountKeysTakeWholeNumbersWithinTheirBox)
         }
     const std::vector<CfgLine> teeth2 = {{"KVX_data", "Teeth2", "1"}, {"main", "teeth", "100"}};
     const QString warned = import(teeth2);
-    EXPECT_EQ(warned.toStdString(), "Line 1 of the file: the setting KVX_data/Teeth2 = \"1\" is not "
-                                    "what a controller of model 5 keeps (0): 0 stays.");
+    EXPECT_EQ(warned.toStdString(),
+              "Line 1 of the file: the setting KVX_data/Teeth2 = \"1\" is not "
+              "what a controller of model 5 keeps (0): 0 stays.");
     EXPECT_EQ(link.ReadParam(CTRL_TEETH2), 0);
     EXPECT_EQ(framesReceived().count(CTRL_TEETH2), 1u) << "the teeth set-up sends it 0";
 }
@@ -444,11 +445,11 @@ TEST_F(ImportLinesTest, EachNumberIsHeldToWhatItsBoxTakes)
         {"scale", "percent", "0.1", true},      {"main", "max_speed", "5", false},
         {"main", "max_speed", "501", false},    {"main", "max_speed", "500", true},
         {"main", "ratio", "200", false},        {"main", "ratio", "127.5", false},
-        {"modes", "decel_rate", "-500", true},
-        {"modes", "ramp_time", "0.5", false},   {"modes", "ramp_time", "1", true},
-        {"cell", "zero", "32100.5", false},     {"cell", "scale", "0", false},
-        {"cell", "scale", "5000.5", false},     {"cell", "scale", "-4000", true},
-        {"modes", "auto_rpm_start", "0", false}, {"modes", "auto_rpm_stop", "0", false},
+        {"modes", "decel_rate", "-500", true},  {"modes", "ramp_time", "0.5", false},
+        {"modes", "ramp_time", "1", true},      {"cell", "zero", "32100.5", false},
+        {"cell", "scale", "0", false},          {"cell", "scale", "5000.5", false},
+        {"cell", "scale", "-4000", true},       {"modes", "auto_rpm_start", "0", false},
+        {"modes", "auto_rpm_stop", "0", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + " = " + c.value);
