@@ -23,9 +23,8 @@ constexpr std::int16_t kCalcEngine = 53;
 constexpr float kStableBand = 0.1f;
 const QString kSection = QStringLiteral("step_test");
 
-// The stability errors divide by the thresholds, the filters by filter + 1.
+// The stability errors divide by the thresholds.
 constexpr kv::common::SettingRange kThreshold{"a threshold", 0, 100000, false, true};
-constexpr kv::common::SettingRange kFilter{"a number of filter stages", 0, 100, true};
 constexpr kv::common::SettingRange kRecTime{"a time in seconds", 0, 3600};
 
 // A file's lowest speed above its highest (or above the highest in force)
@@ -76,7 +75,8 @@ void LoadStepTestSettings(kv::common::App &app, kv::devicelink::StepTestSettings
             &kThreshold);
     io.load(kSection, QStringLiteral("rpm_threshold"), QStringLiteral("200"), s.step_rpm_threshold,
             &kThreshold);
-    io.load(kSection, QStringLiteral("filter"), QStringLiteral("20"), s.step_filter, &kFilter);
+    io.load(kSection, QStringLiteral("filter"), QStringLiteral("20"), s.step_filter,
+            &kv::devicelink::kStepFilterRange);
     if (!(s.step_cell_threshold > 0))
         s.step_cell_threshold = defaults.step_cell_threshold;
     if (!(s.step_rpm_threshold > 0))

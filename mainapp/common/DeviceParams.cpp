@@ -8,6 +8,8 @@
 #include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <optional>
+
 namespace kv::common
 {
 namespace
@@ -15,6 +17,7 @@ namespace
 
 const QString kSection = QStringLiteral("KVX_data");
 constexpr float kNoValue = -999999.0f;
+constexpr std::int16_t kSingleTeethModel = 5;
 
 template <typename F> void forEachNamedKey(const kv::chart::KVView38 &chart, F f)
 {
@@ -25,22 +28,35 @@ template <typename F> void forEachNamedKey(const kv::chart::KVView38 &chart, F f
     }
 }
 
-// A parameter of a configuration file: a plain number its key holds (the
-// load-cell scale keeps its sign), taken at its dialog box's decimals;
-// anything else is refused and the program's copy stays.
+// What a controller of `model` ends up holding for `key` whatever the file
+// says: what the model keeps, and on model 5 the second teeth count, which
+// the teeth set-up sends as 0.
+std::optional<float> forcedValue(std::int16_t model, std::int16_t key)
+{
+    if (model == kSingleTeethModel && key == kv::chart::CTRL_TEETH2)
+        return 0.0f;
+    return ModelForcedParam(model, key);
+}
+
+// A parameter of a configuration file: a plain number its dialog box takes,
+// taken at that box's decimals; anything else is refused and the program's
+// copy stays. A key the controller does not store (a throttle, the mode,
+// the relays) is the bench's state, never a setting: its line is named as
+// one the program does not take.
 void importParam(App &app, std::int16_t key, const QString &name)
 {
+    if (kv::chart::ConfigKeyTable(key).level <= 0) {
+        app.settings.keep(kSection, name);
+        return;
+    }
     const float inForce = app.chart->ReadConfig(kv::chart::CFG_CURR_VALUE, key);
-    const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);
-    const double least = key == kv::chart::CTRL_LC_SCALE ? -span.most : span.least;
-    const SettingRange range{"a value its controller parameter holds", least, span.most};
     const QString was = inForce > kNoValue ? plainSingle(inForce) : QStringLiteral("no value");
-    const auto v = ImportedNumber(app.settings, kSection, name, range, was);
+    const auto v = ImportedNumber(app.settings, kSection, name, ParamBoxRange(key), was);
     if (!v)
         return;
     // The controller would keep its own value over any other, and the next
     // connect would take it back without a word.
-    if (const auto forced = ModelForcedParam(app.cfg.device_model, key); forced && *v != *forced) {
+    if (const auto forced = forcedValue(app.cfg.device_model, key); forced && *v != *forced) {
         app.settings.refuse(
             kSection, name,
             QStringLiteral("is not what a controller of model %1 keeps (%2): %3 "

@@ -43,7 +43,7 @@ std::optional<double> ImportedNumber(Settings &settings, const QString &section,
     if (!InRange(range, *v)) {
         settings.refuse(section, key,
                         QStringLiteral("is not %1 (%2): %3 stays.")
-                            .arg(QString::fromLatin1(range.meaning), RangeText(range), inForce));
+                            .arg(QString::fromUtf8(range.meaning), RangeText(range), inForce));
         return std::nullopt;
     }
     return v;

@@ -23,9 +23,10 @@ namespace
 
 constexpr SettingRange kPort{"a network port", 1, 65535, true};
 constexpr SettingRange kTestSamples{"a number of samples", 1000, kv::chart::kMaxTestSamples, true};
-// Full scales of the roller and engine gauges: a speed gauge needs one above
-// 0; a speed in rpm of 0 takes the channel's upper bound.
-constexpr SettingRange kSpeedScale{"a full scale of speed", 1, 32767};
+// Full scales of the roller and engine gauges: the speed as the
+// configuration dialog's box takes it; a speed in rpm of 0 takes the
+// channel's upper bound.
+constexpr SettingRange kSpeedScale{"a full scale of speed", 10, 500, true};
 constexpr SettingRange kRpmScale{"a full scale in rpm", 0, 100000};
 
 // A configuration file's test folder is taken only where it exists here.
@@ -73,8 +74,10 @@ void loadMain(App &app, SettingsIo &io)
     io.load("main", "model", "1", c.device_model);
     // The prescaler depends on the model, so it follows the model's read.
     c.prescaler = CalcPrescaler(app, c.roller_teeth);
-    io.loadRanged("main", "ratio", 0, kTestRatioRange, c.rpm_ratio);
-    // An earlier build kept ratios the controller cannot hold.
+    // A file's ratio is held to what the set-up panel's box takes; a store
+    // of an earlier build may hold ratios the controller cannot.
+    io.loadRanged("main", "ratio", 0, app.settings.importing() ? kRpmRatioRange : kTestRatioRange,
+                  c.rpm_ratio);
     if (c.rpm_ratio > kMaxRpmRatio) {
         app.warning(QStringLiteral("The setting main/ratio = %1: the controller holds ratios up "
                                    "to %2; %2 is used.")

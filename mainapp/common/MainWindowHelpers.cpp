@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::common
@@ -34,11 +36,16 @@ void UpdateAverageButton(const kv::chart::KVView38 &chart, QAbstractButton *cmdR
     const bool on = chart.EnableAverageHP() != 0;
     HighlightButton(cmdRanges, on);
     const int shown = static_cast<int>(std::lround(1000.0 / kTwipsPerPixel));
+    const QAbstractItemView *view = grid;
     for (int col : {5, 6}) {
+        // Shown no narrower than its title and cells, as the grid's next
+        // fit would widen it: a width the operator did not set never
+        // moves when nothing changed.
         if (!on)
             grid->setColumnWidth(col, 0);
         else if (grid->columnWidth(col) == 0)
-            grid->setColumnWidth(col, shown);
+            grid->setColumnWidth(col, std::max({shown, view->sizeHintForColumn(col),
+                                                grid->horizontalHeader()->sectionSizeHint(col)}));
     }
 }
 

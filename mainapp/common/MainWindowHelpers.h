@@ -31,7 +31,8 @@ void HighlightButton(QAbstractButton *button, bool on);
 // "Manual" is highlighted while the chart scales by hand.
 void UpdateManualButton(const kv::chart::KVView38 &chart, QAbstractButton *cmdManual);
 // "HP average" is highlighted while the chart averages power; the grid's
-// columns 5 and 6 then show (1000 twips where hidden), else they hide.
+// columns 5 and 6 then show (where hidden: 1000 twips, or their title's or
+// cells' width when wider), else they hide.
 void UpdateAverageButton(const kv::chart::KVView38 &chart, QAbstractButton *cmdRanges,
                          QTableWidget *grid);
 void UpdateGroupColorsButton(const kv::chart::KVView38 &chart, QAbstractButton *cmdGroupColors);

@@ -1,5 +1,6 @@
 #include "ParamHold.h"
 
+#include "DynoProfiles.h"
 #include "NumberText.h"
 
 #include "chartcontrol/link/ConfigKeyTable.h"
@@ -58,6 +59,21 @@ SettingRange HeldWholeRange(int key, const char *meaning, double offset)
     const kv::chart::ParameterSpan span = kv::chart::HeldSpan(key);
     return {meaning, std::max(std::ceil(span.least - offset), std::min(span.least, 0.0)),
             std::floor(span.most - offset)};
+}
+
+SettingRange ParamBoxRange(int key)
+{
+    using namespace kv::chart;
+    const ParameterSpan span = HeldSpan(key);
+    SettingRange range{"a value its controller parameter holds", span.least, span.most};
+    range.whole = ConfigKeyTable(key).scale == 1.0f;
+    if (key == CTRL_TEETH)
+        range.least = kRollerTeeth.least;
+    if (key == CTRL_LC_SCALE) {
+        range.least = -span.most;
+        range.notZero = true;
+    }
+    return range;
 }
 
 std::optional<float> ModelForcedParam(std::int16_t model, int key)

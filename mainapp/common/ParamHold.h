@@ -27,6 +27,13 @@ int ParamBoxDecimals(int key);
 // field adds before sending; never below 0 for a key that starts at 0.
 SettingRange HeldWholeRange(int key, const char *meaning, double offset = 0);
 
+// What a box of parameter `key` takes as the operator wrote it (a
+// configuration file's line is held to the same): what the key holds, in
+// whole numbers for a key that counts (one unit a count); the teeth from 1,
+// as the configuration dialog's box; the load-cell scale, which keeps its
+// sign, anything but 0.
+SettingRange ParamBoxRange(int key);
+
 // The value a controller of `model` keeps for parameter `key` whatever it
 // is sent (model 5: prescaler 1, the second gains, the derivative time and
 // the second throttle limits 0); nothing for a key it takes as sent.

@@ -61,7 +61,7 @@ const std::map<Name, SettingRange> &meanings()
             add("record", key, kFlag);
         add("record", "post_count", {"a number of rows", 0, 20, true});
         add("filter", "roller_filter", kStages);
-        add("filter", "filterA", {"a number of filter stages", 0, 99, true});
+        add("filter", "filterA", {"a number of filter stages", 2, 19, true});
         add("filter", "LowPass2", kFlag);
         add("filter", "glitchfilter", kFlag);
         add("filter", "ThermoFilter", kStages);
@@ -79,17 +79,17 @@ const std::map<Name, SettingRange> &meanings()
         add("TCP", "socket_type", choice("a socket type", 0, 2));
         add("scale", "autoscale", kFlag);
         add("scale", "BlockScroll", kFlag);
-        add("scale", "percent", {"a share of the chart height (0 to 100 %)", 0, 1});
-        add("modes", "auto_rpm_start", kEngineSpeed);
-        add("modes", "auto_rpm_stop", kEngineSpeed);
+        add("scale", "percent", {"a share of the chart height", 0.1, 1});
+        // The set-up panel puts its own speed in place of 0.
+        add("modes", "auto_rpm_start", {"a speed in rpm", 1, 100000});
+        add("modes", "auto_rpm_stop", {"a speed in rpm", 1, 100000});
         add("modes", "auto_rpm_threshold", kEngineSpeed);
         add("modes", "auto_rpm_counter", {"a number of samples", 1, 32767, true});
         add("modes", "automode", choice("an automatic mode", 0, 1));
         add("modes", "stopmode", choice("a stop mode", 0, 2));
         add("modes", "CloseThrottle", kFlag);
         add("modes", "Brake_end_of_test", kFlag);
-        add("modes", "decel_rate", kCount);
-        add("modes", "ramp_time", kSeconds);
+        add("modes", "ramp_time", {"a time in seconds", 1, 3600});
         add("modes", "Test_Type_Mode", choice("a test type", 0, 6));
         add("modes", "steady_inertia_rpm", {"a speed in rpm", 0, 32767, true});
         add("modes", "steady_inertia_on", kFlag);
@@ -115,11 +115,13 @@ const std::map<Name, SettingRange> &meanings()
         add("weather", "ws_corr_humi", {"a humidity correction in %", -100, 100});
         add("weather", "ws_corr_pres", {"a pressure correction in mbar", -1000, 1000});
         // The load cell's calibration is counts of its controller keys; the
-        // scale keeps its sign.
+        // scale keeps its sign, and one of 0 measures nothing.
         const double zero = kv::chart::HeldSpan(kv::chart::CTRL_LC_ZERO).most;
         const double scale = kv::chart::HeldSpan(kv::chart::CTRL_LC_SCALE).most;
-        add("cell", "zero", {"a count of the load cell's zero", 0, zero});
-        add("cell", "scale", {"a count of the load cell's scale", -scale, scale});
+        add("cell", "zero", {"a count of the load cell's zero", 0, zero, true});
+        SettingRange counts{"a count of the load cell's scale", -scale, scale, true};
+        counts.notZero = true;
+        add("cell", "scale", counts);
         return t;
     }();
     return table;

@@ -12,12 +12,13 @@ struct SettingRange {
     double least, most;
     bool whole = false;      // only whole numbers
     bool aboveLeast = false; // `least` itself is not held
+    bool notZero = false;    // 0 is not held
 };
 
 inline bool InRange(const SettingRange &range, double v)
 {
     return (range.aboveLeast ? v > range.least : v >= range.least) && v <= range.most &&
-           (!range.whole || v == std::floor(v));
+           (!range.whole || v == std::floor(v)) && (!range.notZero || v != 0);
 }
 
 } // namespace kv::common

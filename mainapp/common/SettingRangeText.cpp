@@ -11,13 +11,14 @@ namespace kv::common
 QString RangeText(const SettingRange &range)
 {
     return (range.aboveLeast ? QStringLiteral("above %1, up to %2") : QStringLiteral("%1 to %2"))
-        .arg(plainDouble(range.least), plainDouble(range.most));
+               .arg(plainDouble(range.least), plainDouble(range.most)) +
+           (range.notZero ? QStringLiteral(", not 0") : QString());
 }
 
 QString NotInRange(const QString &text, const SettingRange &range)
 {
     return QStringLiteral("\"%1\" is not %2 (%3)")
-        .arg(kv::platform::QuotedStart(text), QString::fromLatin1(range.meaning), RangeText(range));
+        .arg(kv::platform::QuotedStart(text), QString::fromUtf8(range.meaning), RangeText(range));
 }
 
 double WithinRange(const App &app, const QString &name, const QString &text, double def,

@@ -13,11 +13,6 @@ namespace
 
 const QString kSep = QStringLiteral("\t|");
 
-QString lookupKey(const QString &section, const QString &key)
-{
-    return (section + u'_' + key).toLower();
-}
-
 // The field before the next "|" (consumed), or all that remains.
 QString takeField(QString &rest)
 {
@@ -28,6 +23,11 @@ QString takeField(QString &rest)
 }
 
 } // namespace
+
+QString Settings::lookupKey(const QString &section, const QString &key)
+{
+    return (section + u'_' + key).toLower();
+}
 
 void Settings::setNotifiers(Notify information, Notify error)
 {

@@ -62,6 +62,12 @@ public:
     // While importing: true when the file holds `key` of `section` and its
     // value was refused.
     bool refused(const QString &section, const QString &key) const;
+    // While importing: a line of the file naming `key` of `section` is named
+    // as a setting the program does not take from a file.
+    void keep(const QString &section, const QString &key)
+    {
+        written_.insert(lookupKey(section, key));
+    }
     // While importing: one message per refused value, and per line that is
     // no setting the import read, in the file's order.
     QStringList importReport() const;
@@ -82,13 +88,14 @@ private:
         QString section, key;
     };
     const FileLine *held(const QString &section, const QString &key) const;
+    static QString lookupKey(const QString &section, const QString &key);
 
     // The import table, by lower-case lookup key (section "_" key); the
     // keys the import looked up; the lines that are no setting, and the
     // refusals, by line.
     std::optional<std::map<QString, FileLine>> lookup_;
     mutable std::set<QString> consulted_;
-    std::set<QString> written_; // what the program wrote while importing
+    std::set<QString> written_; // what the program wrote, or keeps, while importing
     std::set<int> unreadable_;
     std::map<int, QString> refused_;
     std::unique_ptr<QSaveFile> export_;

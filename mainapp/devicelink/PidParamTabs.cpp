@@ -45,7 +45,7 @@ constexpr std::int32_t kPwmBitsCleared = 0x7CFF;
 // The options word keeps to its key's 15 bits.
 constexpr std::int32_t kOptionsMask = 0x7FFF;
 constexpr int kMinRpmStep = 100;
-constexpr int kMinStepFilter = 5;
+constexpr int kMinStepFilter = int(kStepFilterRange.least);
 
 double wholePart(double v)
 {

@@ -18,6 +18,10 @@ constexpr int kStepRpmLeast = 50, kStepRpmMost = 2000;
 constexpr kv::common::SettingRange kStepRpmRange{"a step of engine speed in RPM", kStepRpmLeast,
                                                  kStepRpmMost};
 
+// The filter stages of the stability check: the PID monitor's box takes
+// no fewer than 5.
+constexpr kv::common::SettingRange kStepFilterRange{"a number of filter stages", 5, 100, true};
+
 // What an engine speed set point means, in messages.
 inline constexpr const char *kEngineSpeed = "an engine speed in RPM";
 

@@ -41,6 +41,10 @@ protected:
             return reply;
         });
     }
+    // A real box warning `lines` fits a 1024 x 768 screen; its picture is
+    // `shot`.
+    void showsThemAllWithinASmallScreen(const QStringList &lines, const QString &shot);
+
     Dialogs dialogs;
     std::vector<Dialogs::Request> asked;
     Dialogs::Reply reply;
@@ -474,11 +478,27 @@ TEST_F(SystemFolderDialogTest, ADialogTypedIntoProcNeitherHangsNorComesBack)
 // within reach.
 TEST_F(DialogsTest, ABoxOfManyLinesFitsASmallScreenAndShowsThemAllInADetail)
 {
-    QStringList lines;
-    for (int n = 1; n <= 204; ++n)
-        lines << QStringLiteral("Line %1 of the file: the setting main/inertia = \"-5\" is not an "
-                                "inertia in kg m2 (above 0, up to 10000): 4.6 stays.")
-                     .arg(n);
+    // The longest refusals an import writes, one kind a box.
+    const std::pair<const char *, QString> kinds[] = {
+        {"long_report",
+         QStringLiteral("Line %1 of the file: the setting main/inertia = \"-5\" is not an "
+                        "inertia in kg m2 (above 0, up to 10000): 4.6 stays.")},
+        {"long_report_counts",
+         QStringLiteral("Line %1 of the file: the setting KVX_data/LoadCell Scale = \"0\" is not "
+                        "a value its controller parameter holds (-65535 to 65535, not 0): 4998 "
+                        "stays.")},
+    };
+    for (const auto &[shot, kind] : kinds) {
+        SCOPED_TRACE(shot);
+        QStringList lines;
+        for (int n = 1; n <= 204; ++n)
+            lines << kind.arg(n);
+        showsThemAllWithinASmallScreen(lines, QString::fromLatin1(shot));
+    }
+}
+
+void DialogsTest::showsThemAllWithinASmallScreen(const QStringList &lines, const QString &shot)
+{
     Dialogs real;
     bool looked = false;
     answerNextModal([&](QWidget *modal) {
@@ -498,7 +518,7 @@ TEST_F(DialogsTest, ABoxOfManyLinesFitsASmallScreenAndShowsThemAllInADetail)
         details->click();
         QApplication::processEvents();
         box->adjustSize();
-        kv::test::SaveShot(*box, QStringLiteral("long_report"));
+        kv::test::SaveShot(*box, shot);
         EXPECT_LE(box->frameGeometry().height(), 768);
         EXPECT_LE(box->frameGeometry().width(), 1024);
         QAbstractButton *ok = box->button(QMessageBox::Ok);

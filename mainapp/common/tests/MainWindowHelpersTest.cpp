@@ -4,6 +4,7 @@
 #include "mainapp/common/MainWindowHelpers.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -54,6 +55,13 @@ TEST_F(MainWindowHelpersTest, ToggleButtonsFollowTheChart)
     EXPECT_EQ(buttonColour(cmdRanges), back);
     EXPECT_EQ(grid->columnWidth(5), 0);
     EXPECT_EQ(grid->columnWidth(6), 0);
+    // A title wider than 1000 twips shows whole, as the grid's fit would
+    // widen it.
+    grid->setHorizontalHeaderItem(5, new QTableWidgetItem("The average power over the range"));
+    control.setEnableAverageHP(1);
+    UpdateAverageButton(control, cmdRanges, grid);
+    EXPECT_GT(grid->columnWidth(5), 67);
+    EXPECT_EQ(grid->columnWidth(5), grid->horizontalHeader()->sectionSizeHint(5));
 }
 
 TEST_F(MainWindowHelpersTest, PopupSitsInTheChartsBottomRightCorner)

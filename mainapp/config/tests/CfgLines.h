@@ -73,9 +73,14 @@ inline void writeCfg(const QString &path, const std::vector<CfgLine> &lines)
 // The lines the export writes for the store alone, which an import names
 // and does not take: the test comment, the profiles, the prescaler the teeth and the model
 // give, the gauge scales, the sequencer's status window, the OBD-II options
-// read at start-up.
+// read at start-up, the controller keys it does not store (the throttles,
+// the mode, the relays: the bench's state).
 inline bool keptByTheProgram(const CfgLine &l)
 {
+    if (l.section == "KVX_data")
+        for (int key = kv::chart::kFirstConfigKey; key <= kv::chart::kLastConfigKey; ++key)
+            if (QLatin1String(kv::chart::ConfigName(key)) == l.key)
+                return kv::chart::ConfigKeyTable(key).level <= 0;
     static const QStringList storeOnly = {"main|comment",
                                           "main|prescaler",
                                           "main|number_dynos",
@@ -217,7 +222,7 @@ inline QStringList beyondMeaning(const CfgLine &l)
         add("modes", {"automode"}, {"2", "-1", "0.5"});
         add("modes", {"stopmode"}, {"99999999", "3", "-1"});
         add("modes", {"CloseThrottle", "Brake_end_of_test", "steady_inertia_on"}, flag);
-        add("modes", {"decel_rate"}, {"-1", "5.5"});
+        add("modes", {"decel_rate"}, {"5.5", "32768"});
         add("modes", {"ramp_time"}, {"99999999", "-1"});
         add("modes", {"Test_Type_Mode"}, {"99999999", "7", "-1"});
         add("modes", {"steady_inertia_rpm"}, {"-1", "5.5"});

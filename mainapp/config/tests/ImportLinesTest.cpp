@@ -11,11 +11,13 @@
 
 #include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
 
 #include <QDir>
 #include <QLineEdit>
 
 #include <map>
+#include <set>
 
 namespace kv::config::test
 {
@@ -37,8 +39,14 @@ protected:
         // The controller's frame was read: the program's copy and the
         // controller's values of every stored key.
         for (int key = kFirstConfigKey; key <= kLastConfigKey; ++key) {
-            if (ConfigKeyTable(key).level <= 0 || key == CTRL_CONFIG_CRC)
+            if (key == CTRL_CONFIG_CRC || ConfigName(key)[0] == '\0')
                 continue;
+            // At rest the keys it does not store (the throttles, the mode,
+            // the relays) hold 0.
+            if (ConfigKeyTable(key).level <= 0) {
+                report(key, 0);
+                continue;
+            }
             const float v =
                 float(HeldValue(key, HeldSpan(key).most / 3, kv::common::ParamBoxDecimals(key)));
             report(key, kv::common::ModelForcedParam(5, key).value_or(v));
@@ -346,6 +354,119 @@ TEST_F(ImportLinesTest, LinesThatAreNoSettingAreNamedAndAFileOfNoneSaysSo)
         EXPECT_EQ(asked.back().kind, Dialogs::Kind::Information);
         EXPECT_EQ(asked.back().text, "The file holds no setting: nothing was changed.");
         EXPECT_EQ(changedLines(was, exported()), "");
+    }
+}
+
+// The throttles, the mode and the relays are the bench's state, not
+// settings: their lines are named as lines the import does not take, and
+// the program's copy keeps what the bench was last sent, so F9 after an
+// import of an export made at rest closes the throttle F9 opened.
+TEST_F(ImportLinesTest, LevelZeroLinesAreNamedAndF9ThenClosesTheThrottleItOpened)
+{
+    constexpr std::int16_t kF9 = 120;
+    kv::platform::TestClock clock;
+    link.BrakeKeyControl(kF9);
+    EXPECT_EQ(framesReceived(), (std::map<int, int>{{CTRL_THR1, 255}})) << "THR1 100 %";
+    clock.advance(1000);
+    const std::vector<CfgLine> lines = {
+        {"KVX_data", "THR1", "0"}, {"KVX_data", "Mode", "0"}, {"KVX_data", "Relays", "0"}};
+    QStringList named;
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        named << QStringLiteral("Line %1 of the file: the setting KVX_data/%2 is not taken from a "
+                                "configuration file; the value in force stays.")
+                     .arg(n + 1)
+                     .arg(lines[n].key);
+    EXPECT_EQ(import(lines).toStdString(), named.join('\n').toStdString());
+    EXPECT_TRUE(framesReceived().empty()) << "the controller is sent nothing";
+    EXPECT_FLOAT_EQ(link.ReadParam(CTRL_THR1), 100);
+    link.BrakeKeyControl(kF9);
+    EXPECT_EQ(framesReceived(), (std::map<int, int>{{CTRL_THR1, 0}})) << "THR1 0 %";
+}
+
+// The controller's count keys (one unit a count) take whole numbers within
+// what their box holds: a fraction is refused by its line and nothing is
+// sent; 0 goes out where the box holds it, and is refused where it does not
+// (the teeth box holds 1 to 255, a load-cell scale of 0 measures nothing)
+// or where the model keeps another value (model 5: prescaler 1). Model 5's
+// teeth set-up sends the second teeth count as 0: any other is refused.
+TEST_F(ImportLinesTest, CountKeysTakeWholeNumbersWithinTheirBox)
+{
+    std::vector<int> counts;
+    for (int key = kFirstConfigKey; key <= kLastConfigKey; ++key)
+        if (ConfigKeyTable(key).level > 0 && ConfigKeyTable(key).scale == 1.0f)
+            counts.push_back(key);
+    ASSERT_EQ(counts.size(), 12u);
+    const std::set<int> zeroRefused = {CTRL_TEETH, CTRL_LC_SCALE, CTRL_PRESCALER};
+    for (const QString value : {"5.5", "0"})
+        for (const int key : counts) {
+            SCOPED_TRACE(std::string(ConfigName(key)) + " = " + value.toStdString());
+            const std::vector<CfgLine> line = {{"KVX_data", ConfigName(key), value}};
+            const float was = link.ReadParam(std::int16_t(key));
+            const QString warned = import(line);
+            const std::map<int, int> frames = framesReceived();
+            if (value == "0" && !zeroRefused.count(key)) {
+                EXPECT_EQ(warned.toStdString(), "");
+                EXPECT_EQ(frames, (std::map<int, int>{{key, 0}}));
+                EXPECT_EQ(link.ReadParam(std::int16_t(key)), 0);
+                continue;
+            }
+            expectEachLineRefused(warned, line);
+            EXPECT_TRUE(frames.empty()) << "the controller is sent nothing";
+            EXPECT_EQ(link.ReadParam(std::int16_t(key)), was);
+        }
+    const std::vector<CfgLine> teeth2 = {{"KVX_data", "Teeth2", "1"}, {"main", "teeth", "100"}};
+    const QString warned = import(teeth2);
+    EXPECT_EQ(warned.toStdString(),
+              "Line 1 of the file: the setting KVX_data/Teeth2 = \"1\" is not "
+              "what a controller of model 5 keeps (0): 0 stays.");
+    EXPECT_EQ(link.ReadParam(CTRL_TEETH2), 0);
+    EXPECT_EQ(framesReceived().count(CTRL_TEETH2), 1u) << "the teeth set-up sends it 0";
+}
+
+// Each number is held to what its dialog box or panel field takes: a value
+// the box would not take is refused by its line, never replaced, and one
+// it takes is taken.
+TEST_F(ImportLinesTest, EachNumberIsHeldToWhatItsBoxTakes)
+{
+    // A refusal reads as the box does, "°C" included.
+    EXPECT_EQ(import({{"scale", "percent", "0"}}).toStdString(),
+              "Line 1 of the file: the setting scale/percent = \"0\" is not a share of the chart "
+              "height (.1 to 1): .9 stays.");
+    EXPECT_EQ(import({{"main", "temperature", "200"}}).toStdString(),
+              "Line 1 of the file: the setting main/temperature = \"200\" is not an air "
+              "temperature in \u00b0C (-60 to 100): 25 stays.");
+    const struct {
+        const char *section, *key, *value;
+        bool taken;
+    } cases[] = {
+        {"filter", "filterA", "1", false},      {"filter", "filterA", "20", false},
+        {"filter", "filterA", "2", true},       {"filter", "filterA", "19", true},
+        {"scale", "percent", "0", false},       {"scale", "percent", "0.05", false},
+        {"scale", "percent", "0.1", true},      {"main", "max_speed", "5", false},
+        {"main", "max_speed", "501", false},    {"main", "max_speed", "500", true},
+        {"main", "ratio", "200", false},        {"main", "ratio", "127.5", false},
+        {"modes", "decel_rate", "-500", true},  {"modes", "ramp_time", "0.5", false},
+        {"modes", "ramp_time", "1", true},      {"cell", "zero", "32100.5", false},
+        {"cell", "scale", "0", false},          {"cell", "scale", "5000.5", false},
+        {"cell", "scale", "-4000", true},       {"modes", "auto_rpm_start", "0", false},
+        {"modes", "auto_rpm_stop", "0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + " = " + c.value);
+        const std::vector<CfgLine> line = {{c.section, c.key, c.value}};
+        const std::vector<CfgLine> before = exported();
+        const QString warned = import(line);
+        const std::vector<CfgLine> after = exported();
+        if (!c.taken) {
+            expectEachLineRefused(warned, line);
+            EXPECT_EQ(changedLines(before, after), "") << "nothing in force changed";
+            continue;
+        }
+        EXPECT_EQ(warned.toStdString(), "");
+        for (const CfgLine &l : after)
+            if (l.section == c.section && l.key == c.key) {
+                EXPECT_EQ(kv::common::readNumber(l.value), kv::common::readNumber(c.value));
+            }
     }
 }
 

@@ -5,7 +5,11 @@
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/SimulatedBench.h"
 
+#include "BenchSimHarness.h"
+#include "WaitUntil.h"
+
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/LinkTypes.h"
 #include "platform/Paths.h"
 
 #include <QAction>
@@ -295,6 +299,37 @@ TEST_F(ProgramTest, ConfigurationOKWithNothingTouchedChangesNoStoredValue)
         d.cmdAceptar->click();
     });
     EXPECT_EQ(app().cfg.max_test_samples, 6000);
+}
+
+// On a store with a real port, the window shown and the power averaged:
+// OK with nothing touched, again and again, changes no stored value, the
+// widths of the grid's average columns included.
+TEST_F(ProgramTest, ConfigurationOKWithNothingTouchedOnARealPortWritesNothingNew)
+{
+    auto sim = kv::test::BenchSimHarness::onPty(7);
+    store("COMMS", "Main_COMM", "7");
+    store("menu", "average_hp", "1");
+    w().Form_Load({});
+    w().show();
+    // Connected, the controller's parameters read.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sim->pump();
+            return program.link.ReadParam(kv::chart::CTRL_TEETH) > 0;
+        },
+        kv::test::generousMs(10000)));
+    withConfiguration(w(), [](auto &) {}); // closed: every setting is stored
+    const QStringList before = storedLines(app());
+    ASSERT_FALSE(before.isEmpty());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        withConfiguration(w(), [](kv::config::frmConfiguration &d) { d.cmdAceptar->click(); });
+        const QStringList after = storedLines(app());
+        for (const QString &line : after)
+            EXPECT_TRUE(before.contains(line)) << "now: " << line.toStdString();
+        for (const QString &line : before)
+            EXPECT_TRUE(after.contains(line)) << "was: " << line.toStdString();
+    }
 }
 
 // Export, change every setting, import: every setting the file holds comes
