@@ -28,7 +28,7 @@ const std::vector<int> kUnlisted = {'B', 'J'};
 const std::string kTableKeys = "012345<=ABCDEFGHIJKLMNOPQ";
 // What an idle controller says of itself, each line with its end.
 const std::vector<std::string> kLines = {
-    "%KV-5\r",     "%V-05\r\n",  "%F-50\r", "%X-3\r",   "%TI\r",         "$01ABJ\r",
+    "%KV-5\r",        "%V-05\r\n",       "%F-50\r",  "%X-3\r",   "%TI\r",        "$01ABJ\r",
     "%K-A|0|500\xff", "%ver:5.2 kv\r\n", "%PANIC\r", "%RATIO\r", "%K-B|1|10\r\n"};
 
 // The bytes that arrive together at one moment.
@@ -305,8 +305,8 @@ std::vector<Read> promptly(const std::vector<Burst> &bursts)
 }
 
 // From byte `late.at` of record `late.record` on, the bytes come in one read
-// `late.lateMs` later, with every record sent meanwhile; the link drains
-// nothing in between.
+// `late.lateMs` later, with every record sent meanwhile; until then the
+// host finds nothing to drain.
 std::vector<Read> readLate(const std::vector<Burst> &bursts, const LateRead &late)
 {
     const std::size_t k = late.record % (bursts.size() - 1);

@@ -95,9 +95,10 @@ TEST(DecoderDifferential, ATextLineSplitByANetworkIsWhole)
         for (const LinePlace &line : textLines(seed))
             for (std::size_t cut = 1; cut < line.length; ++cut)
                 for (const std::int64_t ms : {60, 200})
-                    failed.add("seed " + std::to_string(seed) + ", byte " + std::to_string(cut) +
-                                   ", " + std::to_string(ms) + " ms apart",
-                               lateReadDifferential(seed, true, {line.record, line.at + cut, ms, true}));
+                    failed.add(
+                        "seed " + std::to_string(seed) + ", byte " + std::to_string(cut) + ", " +
+                            std::to_string(ms) + " ms apart",
+                        lateReadDifferential(seed, true, {line.record, line.at + cut, ms, true}));
     EXPECT_EQ(failed.count, 0) << failed.first;
 }
 
