@@ -34,9 +34,11 @@ std::size_t ByteRing::push(const std::uint8_t *bytes, std::size_t n, Arrival whe
     std::memcpy(data_.get(), bytes + first, n - first);
     // An arrival holds a byte at least, so its slot is free while the bytes' is.
     const std::size_t stampHead = stampHead_.load(std::memory_order_relaxed);
-    const auto span = std::clamp<std::int64_t>(when.ms - when.earliestMs, 0, INT32_MAX);
+    const auto spanTo = [&](std::int64_t ms) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(when.ms - ms, 0, INT32_MAX));
+    };
     stamps_[stampHead & mask_] = {when.ms, static_cast<std::uint32_t>(head + n),
-                                  static_cast<std::uint32_t>(span)};
+                                  spanTo(when.earliestMs), spanTo(when.seenEmptyMs)};
     stampHead_.store(stampHead + 1, std::memory_order_release);
     head_.store(head + n, std::memory_order_release);
     return n;
@@ -52,7 +54,7 @@ bool ByteRing::pop(std::uint8_t &byte, Arrival &when)
     // oldest arrival kept is the one this byte belongs to.
     const std::size_t stamp = stampTail_.load(std::memory_order_relaxed);
     const Stamp &s = stamps_[stamp & mask_];
-    when = {s.ms, s.ms - s.span};
+    when = {s.ms, s.ms - s.span, s.ms - s.emptySpan};
     if (s.end == static_cast<std::uint32_t>(tail + 1))
         stampTail_.store(stamp + 1, std::memory_order_relaxed);
     // Sequentially consistent, so a producer waiting for space and this

@@ -16,14 +16,28 @@ namespace kv::chart
 // took it from the port. Bytes that waited in the system's buffer while the
 // I/O thread was held (the whole program stopped, or the ring full) arrived
 // somewhere from `earliestMs` to `ms`; for every other byte the two agree.
+// Either way the byte came after `seenEmptyMs`, the last moment the port
+// was seen empty before it was read: a reader late by less than its held
+// threshold stamps exactly a byte that may have waited since then.
 struct Arrival {
     std::int64_t ms = 0;
     std::int64_t earliestMs = 0;
+    std::int64_t seenEmptyMs = 0;
 
-    Arrival() = default;
+    constexpr Arrival() = default;
     // A byte whose time is known exactly.
-    Arrival(std::int64_t at) : ms(at), earliestMs(at) {} // NOLINT(google-explicit-constructor)
-    Arrival(std::int64_t at, std::int64_t earliest) : ms(at), earliestMs(earliest) {}
+    constexpr Arrival(std::int64_t at) // NOLINT(google-explicit-constructor)
+        : ms(at), earliestMs(at), seenEmptyMs(at)
+    {
+    }
+    constexpr Arrival(std::int64_t at, std::int64_t earliest)
+        : ms(at), earliestMs(earliest), seenEmptyMs(earliest)
+    {
+    }
+    constexpr Arrival(std::int64_t at, std::int64_t earliest, std::int64_t seenEmpty)
+        : ms(at), earliestMs(earliest), seenEmptyMs(seenEmpty)
+    {
+    }
     bool operator==(const Arrival &) const = default;
 };
 
@@ -50,8 +64,9 @@ public:
 private:
     struct Stamp {
         std::int64_t ms;
-        std::uint32_t end;  // the byte position after the arrival's last byte
-        std::uint32_t span; // ms less the earliest moment
+        std::uint32_t end;       // the byte position after the arrival's last byte
+        std::uint32_t span;      // ms less the earliest moment
+        std::uint32_t emptySpan; // ms less the moment the port was seen empty
     };
 
     std::size_t mask_;

@@ -136,9 +136,7 @@ void LinkReader::sawEmpty(std::int64_t ms)
 Arrival LinkReader::arrivalNow() const
 {
     const std::int64_t now = kv::platform::nowMs();
-    // Held on both clocks: the test clock alone moves by leaps.
-    const bool held = now - emptyMs_ > kHeldMs && steadyMs() - emptySteadyMs_ > kHeldMs;
-    return held ? Arrival(now, emptyMs_) : Arrival(now);
+    return stampOf(now, emptyMs_, steadyMs() - emptySteadyMs_);
 }
 
 bool LinkReader::hasRoom(Kind kind)

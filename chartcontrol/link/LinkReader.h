@@ -10,6 +10,8 @@
 // stopped, or the ring full) brings bytes that waited in the system's
 // buffer for an unknown part of that time: they are stamped as arriving
 // somewhere between the last moment the port was seen empty and the read.
+// A read sooner is stamped exactly, and still carries that moment: the
+// thread may have gone unscheduled for up to the held threshold.
 #pragma once
 
 #include "ByteRing.h"
@@ -71,6 +73,17 @@ public:
     // How long the port may go without being seen empty before what is
     // then read counts as having waited.
     static constexpr std::int64_t kHeldMs = 100;
+    // When bytes read at `nowMs` arrived, the port last seen empty at
+    // `emptyMs` and `steadySinceMs` before on the reader's own clock.
+    static constexpr Arrival stampOf(std::int64_t nowMs, std::int64_t emptyMs,
+                                     std::int64_t steadySinceMs)
+    {
+        const std::int64_t seen = emptyMs < nowMs ? emptyMs : nowMs;
+        // Held on both clocks: the test clock alone moves by leaps.
+        if (nowMs - emptyMs > kHeldMs && steadySinceMs > kHeldMs)
+            return {nowMs, seen, seen};
+        return {nowMs, nowMs, seen};
+    }
     // The I/O thread's name, as the system's tools list it.
     static constexpr const char *kThreadName = "kv-linkreader";
 

@@ -244,9 +244,10 @@ bool ByteDecoder::pauseRules(const Byte &x)
     }
     if (shared.config_frame_state != 0 && a.earliestMs - frameOpenedMs_ > kFrameOpenMs)
         closeOpenFrame();
-    // The controller sends a text line at once: a byte well after the one
-    // before finds the line cut (noise took its end), and starts afresh.
-    if (pos_ == Pos::Line && a.earliestMs - arrival_.ms > kTogetherMs)
+    // A press's mark continues no text line: the line lost its end to
+    // noise, and the mark starts afresh. A late byte alone proves nothing:
+    // a reader or a network may have held it.
+    if (pos_ == Pos::Line && x.b == kPress)
         pos_ = Pos::First;
     return true;
 }
@@ -390,7 +391,7 @@ void ByteDecoder::checkedItemEnd(std::uint8_t check)
     // bytes of a report, turned round, pass too: a report is taken only
     // once what follows it shows where it began.
     const auto x = std::uint8_t(rx_key ^ rx_item_value ^ (rx_item_value >> 8) ^ check);
-    const bool together = current_->arrival.earliestMs - frame_[0].arrival.ms <= kTogetherMs;
+    const bool together = current_->arrival.seenEmptyMs - frame_[0].arrival.ms <= kTogetherMs;
     if (x != 0 || !together) {
         if (!rejectPending())
             itemFailed(together);

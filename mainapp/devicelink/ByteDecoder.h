@@ -83,7 +83,10 @@ public:
     // end; one open longer was opened by noise and is closed.
     static constexpr std::int64_t kFrameOpenMs = 1000;
     // The controller sends a report's four bytes at once: bytes further
-    // apart than this are no report.
+    // apart than this are no report. A byte counts as that far from the one
+    // before only when the port was seen empty that long after it: the
+    // link may stamp it exactly, late by as much as its reader went
+    // unscheduled.
     static constexpr std::int64_t kTogetherMs = 50;
     static constexpr std::size_t kMaxLine = 512;
     static constexpr std::int32_t kMaxCountK = RxShared::kMaxCountK;

@@ -88,8 +88,10 @@ TEST_F(ArrivalTest, BytesThatWaitedForAHeldReaderSpanTheHold)
     EXPECT_EQ(next(), std::make_pair(0x42, Arrival(seenEmpty + 1000, seenEmpty)));
     EXPECT_EQ(next(), std::make_pair(0x43, Arrival(seenEmpty + 1000, seenEmpty)));
     EXPECT_TRUE(WaitFor([&] { return link.PortHoldsNothing(); }));
-    // The reader runs again: what comes now has its moment.
+    // The reader runs again: what comes now has its moment, after the
+    // host last found the port empty.
     clock.advance(20);
+    EXPECT_LT(link.PortInput(), 0);
     pty.send(Bytes{0x44});
     EXPECT_EQ(next(), std::make_pair(0x44, Arrival(seenEmpty + 1020)));
 }

@@ -23,7 +23,23 @@ struct Burst {
     // Bytes that waited while the program was held arrived from here on
     // (-1: at `ms` exactly).
     std::int64_t earliest = -1;
+    // The port was last seen empty here before they were read (-1: at
+    // `earliest`).
+    std::int64_t seenEmpty = -1;
+
+    kv::chart::Arrival arrival() const
+    {
+        const std::int64_t from = earliest < 0 ? ms : earliest;
+        return {ms, from, seenEmpty < 0 ? from : seenEmpty};
+    }
 };
+
+void feedAll(ByteDecoder &decoder, const std::vector<Burst> &input)
+{
+    for (const Burst &burst : input)
+        for (const int b : burst.bytes)
+            decoder.feed(static_cast<std::uint8_t>(b), burst.arrival());
+}
 
 struct Case {
     const char *name;
@@ -295,11 +311,7 @@ TEST_P(ByteDecoderTable, Events)
     RecordingSink sink;
     sink.ctx = c.ctx;
     ByteDecoder decoder(sink);
-    for (const Burst &burst : c.input) {
-        for (int b : burst.bytes)
-            decoder.feed(static_cast<std::uint8_t>(b),
-                         {burst.ms, burst.earliest < 0 ? burst.ms : burst.earliest});
-    }
+    feedAll(decoder, c.input);
     EXPECT_EQ(sink.events, c.events);
     EXPECT_EQ(decoder.shared.count_k, c.count_k);
 }
@@ -575,6 +587,49 @@ TEST(ByteDecoder, APressAfterALineThatLostItsEndIsTaken)
         for (const int b : cat({text("3"), {13}}))
             decoder.feed(static_cast<std::uint8_t>(b), {1700, 1500});
         EXPECT_EQ(sink.events, (std::vector<std::string>{"M %X-53"}));
+    }
+}
+
+// A reader unscheduled for less than its held threshold stamps exactly
+// bytes that waited since it last saw the port empty; a network may hold
+// the end of a line. Such bytes are together: a report is taken and a line
+// is whole, with no sign of noise. A press's mark ends a line that lost its
+// end at once. Bytes the port proves apart stay apart.
+TEST(ByteDecoder, BytesALateReaderOrANetworkHeldStayTogether)
+{
+    struct Late {
+        const char *name;
+        RxContext ctx;
+        std::vector<Burst> input;
+        std::vector<std::string> events;
+        bool noise = false;
+    };
+    const int check = xorOf({200, 1, 0});
+    const std::vector<Late> cases = {
+        {"a line split 60 ms", model(4), {{0, text("%PA")}, {60, cat({text("NIC"), {13}})}},
+         {"M %PANIC"}},
+        {"a line split 200 ms", model(5, 5, 1),
+         {{0, text("%F-")}, {200, cat({text("50"), {13}})}, {220, {'0', 1, 2}}},
+         {"M %F-50", "S 48 1 2"}},
+        {"a report read 60 ms late", model(5, 5, 1),
+         {{0, {200, 1}}, {60, {0, check, '0', 1, 2}, -1, 0}}, {"I 200 1", "S 48 1 2"}},
+        {"a report read 100 ms late", model(5, 5, 1),
+         {{0, {'0', 3, 4, 200}}, {100, {1, 0, check, '0', 1, 2}, -1, 0}},
+         {"S 48 3 4", "I 200 1", "S 48 1 2"}},
+        {"a press right after a line that lost its end", model(5, 5, 1),
+         {{0, cat({text("%X-53Q"), {'#', '#', '#'}})}}, {"P"}},
+        {"a report the port proves apart", model(5, 5, 1),
+         {{0, {200, 1}}, {60, {0, check, '0', 1, 2}, -1, 51}}, {"S 48 1 2"}, true},
+    };
+    for (const Late &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        sink.ctx = c.ctx;
+        ByteDecoder decoder(sink);
+        feedAll(decoder, c.input);
+        decoder.quiet(c.input.back().ms);
+        EXPECT_EQ(sink.events, c.events);
+        EXPECT_EQ(decoder.shared.noise_first_ms >= 0, c.noise);
     }
 }
 

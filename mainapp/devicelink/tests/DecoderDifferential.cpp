@@ -1,115 +1,20 @@
+// The clean streams with random bytes spliced in.
 #include "DecoderDifferential.h"
 
-#include "mainapp/devicelink/ByteDecoder.h"
+#include "DecoderStreams.h"
 
-#include "chartcontrol/link/ConfigKeyTable.h"
-
-#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
-#include <tuple>
-#include <vector>
 
 namespace kv::devicelink::test
 {
 namespace
 {
 
-constexpr std::int64_t kRecordMs = 20;
-constexpr std::int64_t kStreamMs = 1200;
+using namespace stream;
+
 constexpr std::int64_t kBeforeSignMs = 100;
-const std::vector<int> kChannels = {'0', '1', 'A'};
-// Channels the controller streams that its list does not hold (switched on
-// since the list came).
-const std::vector<int> kUnlisted = {'B', 'J'};
-// The keys of the program's bundled channel table.
-const std::string kTableKeys = "012345<=ABCDEFGHIJKLMNOPQ";
-
-// The bytes that arrive together at one moment.
-struct Burst {
-    std::int64_t ms;
-    std::vector<std::uint8_t> bytes;
-};
-
-struct Report {
-    std::int64_t ms;
-    int key;
-    int raw;
-};
-
-struct Clean {
-    std::vector<Burst> bursts;
-    // Each data frame with the moment it was sent.
-    std::set<std::tuple<std::int64_t, int, int, int>> samples;
-    std::vector<Report> reports;
-    std::vector<std::int64_t> presses;
-    std::set<std::pair<int, int>> frameItems;
-};
-
-int heldRaw(std::mt19937 &random, int key)
-{
-    const kv::chart::ConfigKey &k = kv::chart::ConfigKeyTable(key);
-    for (;;) {
-        const int raw = static_cast<int>(random() % 65536) >> (random() % 16);
-        const double value = raw * static_cast<double>(k.scale);
-        if (kv::chart::ParameterHolds(key,
-                                      key == 193 && raw > 32767 ? value - 65536 * k.scale : value))
-            return raw;
-    }
-}
-
-void item(std::vector<std::uint8_t> &out, int key, int raw)
-{
-    out.insert(out.end(), {std::uint8_t(key), std::uint8_t(raw & 0xFF), std::uint8_t(raw >> 8)});
-}
-
-// A model-5 controller at firmware level 5 streaming its records, with
-// checked reports, start-button presses and parameter frames among them.
-Clean cleanStream(std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Clean c;
-    for (std::int64_t ms = 0; ms < kStreamMs; ms += kRecordMs) {
-        Burst b{ms, {}};
-        for (const int key : kChannels) {
-            const int raw = static_cast<int>(random() % 65536);
-            item(b.bytes, key, raw);
-            c.samples.insert({ms, key, raw & 0xFF, raw >> 8});
-            // Now and then a frame of a channel the list lacks.
-            if (random() % 4 == 0)
-                item(b.bytes, kUnlisted[random() % kUnlisted.size()],
-                     static_cast<int>(random() % 65536));
-        }
-        const unsigned roll = random() % 100;
-        if (roll < 4) {
-            const int key = 192 + static_cast<int>(random() % 62);
-            const int raw = heldRaw(random, key);
-            item(b.bytes, key, raw);
-            b.bytes.push_back(std::uint8_t(key ^ raw ^ (raw >> 8)));
-            c.reports.push_back({ms, key, raw});
-        } else if (roll < 6) {
-            b.bytes.insert(b.bytes.end(), {'#', '#', '#'});
-            c.presses.push_back(ms);
-        } else if (roll < 7) {
-            std::vector<std::uint8_t> frame = {254};
-            for (int i = 0; i < 4; ++i) {
-                const int key = 192 + static_cast<int>(random() % 62);
-                const int raw = heldRaw(random, key);
-                item(frame, key, raw);
-                c.frameItems.insert({key, raw});
-            }
-            frame.push_back(255);
-            frame.push_back(kv::chart::XorChecksum(frame.data(), frame.size()));
-            b.bytes.insert(b.bytes.end(), frame.begin(), frame.end());
-        }
-        c.bursts.push_back(std::move(b));
-    }
-    // A last record after a pause ends whatever noise left open.
-    c.bursts.push_back({kStreamMs + 1500, {'0', 1, 2}});
-    c.samples.insert({kStreamMs + 1500, '0', 1, 2});
-    return c;
-}
 
 // Random bytes spliced in at one to three places, each as long as a few
 // bytes to a few hundred.
@@ -142,107 +47,6 @@ std::vector<Burst> withNoise(const std::vector<Burst> &clean, const std::vector<
     return out;
 }
 
-struct Taken {
-    std::int64_t ms;
-    std::vector<int> what;
-};
-
-class Sink final : public RxSink
-{
-public:
-    ByteDecoder *decoder = nullptr;
-    std::vector<Taken> samples;
-    std::vector<Taken> unlisted;
-    std::vector<Taken> reports;
-    std::vector<std::int64_t> presses;
-    std::vector<std::vector<int>> goodFrames;
-    std::vector<int> frame;
-
-    RxContext rxContext() const override
-    {
-        RxContext c;
-        c.device_model = 5;
-        c.firmware_ver = 5;
-        c.frame_checksum = 1;
-        c.test_running = true;
-        for (const int key : kChannels)
-            c.streamed[key / 64] |= std::uint64_t{1} << (key % 64);
-        for (const char key : kTableKeys)
-            c.channels[std::size_t(key) / 64] |= std::uint64_t{1} << (key % 64);
-        return c;
-    }
-    void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override
-    {
-        // The special keys (roller periods, temperature) are no channel's.
-        if (key < 0)
-            return;
-        if (std::find(kChannels.begin(), kChannels.end(), key) == kChannels.end())
-            unlisted.push_back({decoder->arrivalMs(), {key, low, high}});
-        // What the sample path takes: not amid noise.
-        else if (!decoder->noisy())
-            samples.push_back({decoder->arrivalMs(), {key, low, high}});
-    }
-    void ProcessDeviceMessage(std::string_view) override {}
-    void ConfigFrameStart() override { frame.clear(); }
-    void ConfigFrameItem(std::int16_t key, std::int32_t raw) override
-    {
-        const int state = decoder->shared.config_frame_state;
-        if (state == 2)
-            return;
-        if (state != 0) {
-            frame.insert(frame.end(), {key, raw});
-            return;
-        }
-        // What the item routine takes: a value its key can hold, of a key
-        // it keeps (the parameters and the thermocouple offsets).
-        if (kv::chart::IsConfigKey(key) ? !holds(key, raw) : key != 177 && key != 178)
-            return;
-        reports.push_back({decoder->arrivalMs(), {key, raw}});
-    }
-    void ConfigFrameOK(std::int16_t) override
-    {
-        for (std::size_t i = 0; i < frame.size(); i += 2)
-            if (kv::chart::IsConfigKey(frame[i]) && !holds(frame[i], frame[i + 1]))
-                return; // a bad frame
-        goodFrames.push_back(frame);
-    }
-    void ConfigFrameBad(std::int16_t, std::int16_t) override {}
-    void ButtonPressed(std::int16_t) override { presses.push_back(decoder->arrivalMs()); }
-
-private:
-    static bool holds(int key, int raw)
-    {
-        const double scale = kv::chart::ConfigKeyTable(key).scale;
-        const double value = key == 193 && raw > 32767 ? (raw - 65536) * scale : raw * scale;
-        return kv::chart::ParameterHolds(key, value);
-    }
-};
-
-struct Run {
-    Sink sink;
-    ByteDecoder decoder{sink};
-};
-
-void decode(Run &run, const std::vector<Burst> &bursts)
-{
-    run.sink.decoder = &run.decoder;
-    for (const Burst &b : bursts) {
-        for (const std::uint8_t byte : b.bytes)
-            run.decoder.feed(byte, b.ms);
-        // The link drained what waited.
-        run.decoder.quiet(b.ms);
-    }
-    run.decoder.quiet(kStreamMs + 1000);
-}
-
-std::string text(const char *what, std::int64_t ms, const std::vector<int> &values)
-{
-    std::string s = std::string(what) + " at " + std::to_string(ms) + " ms:";
-    for (const int v : values)
-        s += " " + std::to_string(v);
-    return s;
-}
-
 } // namespace
 
 std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed)
@@ -252,15 +56,10 @@ std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed)
 
 std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices)
 {
-    // The clean streams are made once each.
-    static std::map<std::uint32_t, Clean> made;
-    auto found = made.find(seed);
-    if (found == made.end())
-        found = made.emplace(seed, cleanStream(seed)).first;
-    const Clean &clean = found->second;
+    const Clean &clean = cleanStreamOf(seed, false);
     Run noisy;
     std::set<std::int64_t> noisyBursts;
-    decode(noisy, withNoise(clean.bursts, splices, noisyBursts));
+    decode(noisy, promptly(withNoise(clean.bursts, splices, noisyBursts)));
     const RxShared &rx = noisy.decoder.shared;
     const bool told = rx.noise_first_ms >= 0;
     const auto inSpan = [&](std::int64_t ms) {

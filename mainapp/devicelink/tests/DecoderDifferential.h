@@ -1,5 +1,6 @@
 // The decoder against itself: a controller's clean stream, and the same
-// stream with random bytes spliced in at random places and lengths.
+// stream with random bytes spliced in at random places and lengths, or
+// read late.
 #pragma once
 
 #include <cstddef>
@@ -28,5 +29,33 @@ struct Splice {
     std::vector<std::uint8_t> bytes;
 };
 std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices);
+
+// The clean stream of `seed` read late: from byte `at` of record `record`
+// on (both taken modulo what the stream holds), its bytes come in one read
+// `lateMs` after the record, with every record sent meanwhile, stamped as
+// the link's reader stamps them. Either the reader went unscheduled after
+// the bytes before (it last saw the port empty then), or a network held
+// the bytes (the port was seen empty until they came).
+struct LateRead {
+    std::size_t record;
+    std::size_t at;
+    std::int64_t lateMs;
+    bool network = false;
+};
+// Empty when the decoder hands on every data frame, report, press, good
+// parameter frame and text line of the clean stream, in order, each at a
+// moment from its sending to its reading, nothing else, and tells no sign
+// of noise; otherwise what went wrong. An idle stream (no test running)
+// carries text lines among its records.
+std::string lateReadDifferential(std::uint32_t seed, bool idle, const LateRead &late);
+
+// Where the idle stream of `seed` holds a text line: its record, its first
+// byte there and its length with its end.
+struct LinePlace {
+    std::size_t record;
+    std::size_t at;
+    std::size_t length;
+};
+std::vector<LinePlace> textLines(std::uint32_t seed);
 
 } // namespace kv::devicelink::test

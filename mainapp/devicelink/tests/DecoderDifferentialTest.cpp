@@ -1,8 +1,11 @@
 // Random bytes spliced into a controller's clean stream: outside the span
-// the decoder tells, what it takes is what the clean stream carries.
+// the decoder tells, what it takes is what the clean stream carries. The
+// clean stream read late, or split by a network, loses nothing.
 #include "DecoderDifferential.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace kv::devicelink::test
 {
@@ -51,6 +54,52 @@ TEST(DecoderDifferential, TheShapesOfNoiseFoundBeforeChangeNothingOutsideTheirSp
         for (std::size_t s = 0; s < shapes.size(); ++s)
             EXPECT_EQ(decoderDifferential(seed, shapes[s]), "")
                 << "seed " << seed << ", shape " << s;
+}
+
+// Trials that went wrong: how many, and the first few.
+struct Failures {
+    int count = 0;
+    std::string first;
+    void add(const std::string &trial, const std::string &why)
+    {
+        if (why.empty())
+            return;
+        if (++count <= 10)
+            first += trial + ": " + why + "\n";
+    }
+};
+
+// The link's reader goes unscheduled for up to its held threshold anywhere
+// in a record: what it then reads it stamps exactly, up to 100 ms late, in
+// a stream during a test and in an idle one with text lines.
+TEST(DecoderDifferential, AReaderLateByUpToItsHeldThresholdLosesNothing)
+{
+    std::mt19937 random(105);
+    Failures failed;
+    for (std::uint32_t trial = 0; trial < 2000; ++trial) {
+        const LateRead late{random(), random(), static_cast<std::int64_t>(random() % 101)};
+        const bool idle = trial % 2 == 1;
+        failed.add("trial " + std::to_string(trial) + (idle ? " (idle), " : ", ") +
+                       std::to_string(late.lateMs) + " ms late",
+                   lateReadDifferential(trial % 64, idle, late));
+    }
+    EXPECT_EQ(failed.count, 0) << failed.first;
+}
+
+// A network delivers a text line in two parts, up to 0.2 s apart, wherever
+// it splits it: the line is whole.
+TEST(DecoderDifferential, ATextLineSplitByANetworkIsWhole)
+{
+    Failures failed;
+    for (std::uint32_t seed = 0; seed < 64; ++seed)
+        for (const LinePlace &line : textLines(seed))
+            for (std::size_t cut = 1; cut < line.length; ++cut)
+                for (const std::int64_t ms : {60, 200})
+                    failed.add(
+                        "seed " + std::to_string(seed) + ", byte " + std::to_string(cut) + ", " +
+                            std::to_string(ms) + " ms apart",
+                        lateReadDifferential(seed, true, {line.record, line.at + cut, ms, true}));
+    EXPECT_EQ(failed.count, 0) << failed.first;
 }
 
 } // namespace
