@@ -71,6 +71,11 @@ RelayPanel::RelayPanel(QWidget *parent) : QFrame(parent)
         grid->addWidget(w, cell / 2, cell % 2);
         ++cell;
     }
+    lblRelayWaiting = new QLabel(QStringLiteral("Waits for the table transfer to end"), this);
+    lblRelayWaiting->setObjectName(QStringLiteral("lblRelayWaiting"));
+    lblRelayWaiting->setWordWrap(true);
+    lblRelayWaiting->hide();
+    outer->addWidget(lblRelayWaiting);
     cmdPIDConfigClose = new QPushButton(QStringLiteral("X"), this);
     cmdPIDConfigClose->setObjectName(QStringLiteral("cmdPIDConfigClose"));
     cmdPIDConfigClose->setGeometry(0, 2, 18, 16);
@@ -113,15 +118,22 @@ void RelayPanel::setStartColour(bool on)
     lblStart->setPalette(p);
 }
 
-void RelayPanel::ShowMask(int mask)
+void RelayPanel::ShowMask(int mask, int waiting)
 {
     for (int n = 0; n < 8; ++n) {
-        const bool on = (mask >> n) & 1;
-        if (n == kStartBit)
+        const bool on = (waiting >> n) & 1;
+        if (n == kStartBit) {
             setStartColour(on);
-        else if (chkRelay[n]->isChecked() != on)
+            continue;
+        }
+        if (chkRelay[n]->isChecked() != on)
             chkRelay[n]->setChecked(on);
+        const bool waits = ((mask ^ waiting) >> n) & 1;
+        chkRelay[n]->setStyleSheet(waits ? QStringLiteral("QPushButton { border: 2px dashed "
+                                                          "rgb(192, 128, 0); }")
+                                         : QString());
     }
+    lblRelayWaiting->setVisible(mask != waiting);
 }
 
 void RelayPanel::LimpiarRelays()
