@@ -22,6 +22,8 @@ constexpr int kStartBit = 6;
 constexpr int kRepeatMs = 100;
 // Bits in the panel's order, two columns.
 constexpr int kOrder[] = {7, 6, 5, 4, 3, 2, 1, 0};
+// A button's property: a switch of its relay waits.
+constexpr const char *kWaits = "waits";
 
 } // namespace
 
@@ -121,7 +123,7 @@ void RelayPanel::setStartColour(bool on)
 void RelayPanel::ShowMask(int mask, int waiting)
 {
     for (int n = 0; n < 8; ++n) {
-        const bool on = (waiting >> n) & 1;
+        const bool on = (mask >> n) & 1;
         if (n == kStartBit) {
             setStartColour(on);
             continue;
@@ -129,9 +131,13 @@ void RelayPanel::ShowMask(int mask, int waiting)
         if (chkRelay[n]->isChecked() != on)
             chkRelay[n]->setChecked(on);
         const bool waits = ((mask ^ waiting) >> n) & 1;
-        chkRelay[n]->setStyleSheet(waits ? QStringLiteral("QPushButton { border: 2px dashed "
-                                                          "rgb(192, 128, 0); }")
-                                         : QString());
+        if (chkRelay[n]->property(kWaits).toBool() == waits)
+            continue;
+        chkRelay[n]->setProperty(kWaits, waits);
+        chkRelay[n]->setStyleSheet(
+            waits ? QStringLiteral("QPushButton { border: 2px dashed rgb(192, 128, 0); }"
+                                   "QPushButton:checked { background-color: palette(mid); }")
+                  : QString());
     }
     lblRelayWaiting->setVisible(mask != waiting);
 }

@@ -31,8 +31,8 @@ public:
     std::function<void(int index, const QPoint &at)> RenameAsked;
 
     // The mask in force and the one waiting for a table transfer's end: the
-    // buttons show the waiting one, each bit that waits marked, and a line
-    // says what they wait for.
+    // buttons show the mask in force, each one whose switch waits marked
+    // (its "waits" property), and a line says what they wait for.
     void ShowMask(int mask, int waiting);
     // Unchecks the latching buttons; the Start box stays as it is.
     void LimpiarRelays();

@@ -129,8 +129,9 @@ TEST_P(RelaysDuringATransfer, EachBitAsLastSet)
         panel.chkRelay[std::size_t(bit)]->click();
     EXPECT_EQ(relays.relay_bits, on) << "the bench holds what went out";
     for (const int bit : c.switchedOn) {
-        EXPECT_FALSE(panel.chkRelay[std::size_t(bit)]->isChecked())
-            << "bit " << bit << " waits off";
+        QPushButton *button = panel.chkRelay[std::size_t(bit)];
+        EXPECT_TRUE(button->isChecked()) << "bit " << bit << " on until it goes off";
+        EXPECT_TRUE(button->property("waits").toBool()) << "bit " << bit << " waits off";
         EXPECT_EQ(relays.relay_off_at[std::size_t(bit)], 0) << "timer " << bit << " spent";
     }
     EXPECT_TRUE(panel.lblRelayWaiting->isVisible());
@@ -142,8 +143,10 @@ TEST_P(RelaysDuringATransfer, EachBitAsLastSet)
     EXPECT_EQ(writesOf(kv::chart::CTRL_RELAYS, from), std::vector<int>{0});
     EXPECT_EQ(sim->sim().params().value(kv::chart::CTRL_RELAYS), 0);
     EXPECT_EQ(relays.relay_bits, 0);
-    for (const int bit : c.switchedOn)
+    for (const int bit : c.switchedOn) {
         EXPECT_FALSE(panel.chkRelay[std::size_t(bit)]->isChecked()) << "bit " << bit;
+        EXPECT_FALSE(panel.chkRelay[std::size_t(bit)]->property("waits").toBool());
+    }
     EXPECT_FALSE(panel.lblRelayWaiting->isVisible());
     road->close();
 }
