@@ -36,8 +36,9 @@ public:
     // end (the same when none waits) on the panel (null: no panel).
     std::function<void(std::int16_t mask, std::int16_t waiting)> ShowMask;
 
-    // Switches one relay through the gate; false, and nothing changes,
-    // when the gate does not take it.
+    // Switches one relay through the gate, from the mask last set; false,
+    // and nothing changes, when the gate neither takes it nor keeps it for
+    // a table transfer's end.
     bool SetRelay(int bit, bool on);
     void MostrarRelays(std::int16_t mask);
     void RelayTimers();
