@@ -10,6 +10,7 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/ToolWindowFocus.h"
+#include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/devicelink/Relays.h"
 
@@ -469,7 +470,7 @@ void Sequencer::bindScriptEnv()
             c.stopmode = std::int32_t(v);
             break;
         case SeqRunSetting::RpmRatio:
-            c.rpm_ratio = float(v);
+            kv::common::SetRpmRatio(app, float(v));
             break;
         case SeqRunSetting::AutoRpmStart:
             c.auto_rpm_start = std::int32_t(v);

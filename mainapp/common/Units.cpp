@@ -115,6 +115,12 @@ void SetChannelFactors(App &app)
     SetLoadCellScale(app);
 }
 
+void SetRpmRatio(App &app, float ratio)
+{
+    app.cfg.rpm_ratio = ratio;
+    SetChannelFactors(app);
+}
+
 void UpdateRpmConstant(App &app)
 {
     SettingsState &c = app.cfg;

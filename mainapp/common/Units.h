@@ -31,6 +31,8 @@ void UpdateUnits(App &app);
 // units and the torque mode, the load cell by its calibration. A new test
 // takes them from the live channels.
 void SetChannelFactors(App &app);
+// The ratio in force changes: the torque at the engine follows at once.
+void SetRpmRatio(App &app, float ratio);
 void UpdateRpmConstant(App &app);
 
 // Speed per roller rpm (km/h, or mph with miles selected).

@@ -91,6 +91,8 @@ public:
     // difference, once, throttles first, to go out as the stop's own. The
     // hold stays.
     std::vector<BenchState::Write> LinkBack();
+    // True from a loss until the handshake after it has ended.
+    bool lost() const { return lost_; }
     // True from a loss until the operator arms, starts or changes a value
     // after the return: nothing the program drove is resumed.
     bool held() const { return held_; }

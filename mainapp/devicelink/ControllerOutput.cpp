@@ -10,6 +10,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <array>
 
 namespace kv::devicelink
@@ -53,6 +54,13 @@ CommandGate::Verdict DeviceLink::admit(std::optional<std::int16_t> key, float va
         break;
     }
     return verdict;
+}
+
+std::optional<float> DeviceLink::WaitingValue(std::int16_t key) const
+{
+    const auto w = std::find_if(waiting_.begin(), waiting_.end(),
+                                [key](const Waiting &x) { return x.key == key; });
+    return w == waiting_.end() ? std::nullopt : std::optional<float>(w->value);
 }
 
 void DeviceLink::SendLetters(const QString &letters, short len)

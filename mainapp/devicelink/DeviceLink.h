@@ -139,6 +139,11 @@ public:
     // change it makes, or its copy shown again), not a controller report.
     bool ownBroadcast() const { return ownBroadcast_ > 0; }
     float ReadParam(std::int16_t key) const;
+    // The value in force of a key: the program's copy (the ratio: the one
+    // the program measures with).
+    float KeptValue(std::int16_t key) const;
+    // The value of a key that waits for a table transfer's end, if one does.
+    std::optional<float> WaitingValue(std::int16_t key) const;
     // The engine-to-roller ratio the clamp measures, 0 while it has none:
     // the selected test's histogram, or a recording step test's own (the
     // rows it rewrites are no measurement).

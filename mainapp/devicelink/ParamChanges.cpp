@@ -63,10 +63,16 @@ bool DeviceLink::SendParam(std::int16_t &key, float &value, int decimals)
         value = 0.0f;
     }
     value = kv::common::HeldParam(key, value, app_.cfg.device_model, decimals);
-    // Refused or kept for later: nothing shown, kept or sent now.
+    // Refused, dropped or kept for later: nothing kept or sent now, and
+    // every window shows the value in force again.
     const CommandGate::Verdict verdict = admit(key, value);
-    if (!CommandGate::GoesOut(verdict) && verdict != CommandGate::Verdict::Owe)
+    if (!CommandGate::GoesOut(verdict) && verdict != CommandGate::Verdict::Owe) {
+        if (float kept = KeptValue(key); kept > kNoValue) {
+            const OwnBroadcast own(ownBroadcast_);
+            windows.broadcast(key, kept);
+        }
         return false;
+    }
     {
         const OwnBroadcast own(ownBroadcast_);
         BroadcastParam(key, value);
@@ -88,11 +94,8 @@ void DeviceLink::BroadcastParam(std::int16_t &key, float &value)
         value = kv::common::HeldParam(key, value, app_.cfg.device_model);
         app_.cfg.roller_teeth = kv::common::toInteger(value);
     }
-    if (key == CTRL_RATIO) {
-        app_.cfg.rpm_ratio = value;
-        // A torque shown at the engine follows the ratio in force.
-        kv::common::SetChannelFactors(app_);
-    }
+    if (key == CTRL_RATIO)
+        kv::common::SetRpmRatio(app_, value);
     windows.broadcast(key, value);
 }
 
@@ -106,6 +109,11 @@ void DeviceLink::BroadcastAllParams()
             BroadcastParam(k, value);
         }
     }
+}
+
+float DeviceLink::KeptValue(std::int16_t key) const
+{
+    return key == CTRL_RATIO ? app_.cfg.rpm_ratio : ReadParam(key);
 }
 
 float DeviceLink::ReadParam(std::int16_t key) const

@@ -442,18 +442,20 @@ void PidParamTabs::send(std::int16_t key, float value)
     link_.SendParam(key, value);
 }
 
-float PidParamTabs::sendHeld(QLineEdit *edit, const Field &f, double typed)
+std::optional<float> PidParamTabs::sendHeld(QLineEdit *edit, const Field &f, double typed)
 {
     const int decimals = shownDecimals(f.show);
-    const float v = kv::common::HeldParam(f.key, kv::common::toSingle(typed), app_.cfg.device_model,
-                                          decimals);
-    if (edit == txtRatio)
-        app_.cfg.rpm_ratio = v;
-    edit->setText(shownText(f.show, v));
+    const float v =
+        kv::common::HeldParam(f.key, kv::common::toSingle(typed), app_.cfg.device_model, decimals);
     std::int16_t key = f.key;
     float sent = v;
     const auto by = link_.sentByOperator();
-    link_.SendParam(key, sent, decimals);
+    // Not taken: the box shows the value in force.
+    if (!link_.SendParam(key, sent, decimals)) {
+        edit->setText(shownText(f.show, link_.KeptValue(f.key)));
+        return std::nullopt;
+    }
+    edit->setText(shownText(f.show, v));
     return v;
 }
 
@@ -493,9 +495,9 @@ void PidParamTabs::Validate(QLineEdit *edit)
     const Field *f = fieldOf(edit);
     if (cargando || f == nullptr || f->key == 0)
         return;
-    const float sent = sendHeld(edit, *f, n);
-    if (edit == txtTeeth) {
-        std::int16_t teeth = kv::common::toInteger(sent);
+    const std::optional<float> sent = sendHeld(edit, *f, n);
+    if (sent && edit == txtTeeth) {
+        std::int16_t teeth = kv::common::toInteger(*sent);
         const std::int32_t prescaler = kv::common::CalcPrescaler(app_, teeth);
         txtPrescaler->setText(kv::common::plainInt(prescaler));
         if (cfg.device_model <= 4)

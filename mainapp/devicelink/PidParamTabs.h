@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -98,8 +99,9 @@ private:
     void pwmChosen(int index);
     void send(std::int16_t key, float value);
     // Sends the value nearest to `typed` that the field's key holds and its
-    // box writes exactly, and shows it in the box; gives the value sent.
-    float sendHeld(QLineEdit *edit, const Field &f, double typed);
+    // box writes exactly, and shows it in the box; gives the value sent, or
+    // none when the gate did not take it (the box shows the value in force).
+    std::optional<float> sendHeld(QLineEdit *edit, const Field &f, double typed);
 
     kv::common::App &app_;
     DeviceLink &link_;

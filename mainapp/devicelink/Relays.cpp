@@ -39,27 +39,40 @@ Relays::Relays(kv::common::App &app, DeviceLink &link) : app_(app), link_(link)
         captions[n] = QString::fromLatin1(kDesignCaptions[n]);
 }
 
+std::int16_t Relays::setBits() const
+{
+    return static_cast<std::int16_t>(
+        std::lround(link_.WaitingValue(kCtrlRelays).value_or(float(relay_bits))));
+}
+
+void Relays::showPanel() const
+{
+    if (ShowMask)
+        ShowMask(relay_bits, setBits());
+}
+
 bool Relays::sendMask(int mask)
 {
     const auto by = link_.sentByOperator();
-    // Taken, the mask comes back to the panel as the program's own value.
-    if (link_.SendParamValue(kCtrlRelays, float(mask)))
+    if (link_.SendParamValue(kCtrlRelays, float(mask))) {
+        MostrarRelays(static_cast<std::int16_t>(mask));
         return true;
-    // Not taken: the panel shows what the program keeps.
-    if (ShowMask)
-        ShowMask(relay_bits);
-    return false;
+    }
+    // Not taken, the panel shows what the program keeps and what waits.
+    showPanel();
+    return setBits() == mask;
 }
 
 bool Relays::SetRelay(int bit, bool on)
 {
     if (bit < 0 || bit > 7)
         return false;
+    // Made from what was last set, bit by bit, waiting or not.
     const int c = 1 << bit;
-    const int mask = on ? relay_bits | c : relay_bits & (255 - c);
+    const int from = setBits();
+    const int mask = on ? from | c : from & (255 - c);
     if (!sendMask(mask))
         return false;
-    MostrarRelays(static_cast<std::int16_t>(mask));
     relay_off_at[bit] = on && relay_time[bit] > 0
                             ? kv::platform::nowMs() + std::llround(double(relay_time[bit]) * 1000.0)
                             : 0;
@@ -68,11 +81,8 @@ bool Relays::SetRelay(int bit, bool on)
 
 void Relays::MostrarRelays(std::int16_t mask)
 {
-    if (mask == relay_bits)
-        return;
     relay_bits = mask;
-    if (ShowMask)
-        ShowMask(mask);
+    showPanel();
 }
 
 void Relays::RelayTimers()
@@ -97,8 +107,7 @@ void Relays::LoadRelaySettings()
         relay_time[n] = kv::common::readSingle(
             app_.store.read(kv::common::kAppSettings, kSection, timerKey(n), {}));
     }
-    if (ShowMask)
-        ShowMask(relay_bits);
+    showPanel();
 }
 
 void Relays::SaveRelaySettings()
@@ -141,7 +150,7 @@ void Relays::StartRepeat()
         StartReleased();
         return;
     }
-    sendMask(relay_bits);
+    sendMask(setBits());
 }
 
 } // namespace kv::devicelink

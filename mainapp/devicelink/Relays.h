@@ -32,11 +32,13 @@ public:
 
     Relays(kv::common::App &app, DeviceLink &link);
 
-    // Shows a mask on the panel (null: no panel).
-    std::function<void(std::int16_t mask)> ShowMask;
+    // Shows the mask in force and the one waiting for a table transfer's
+    // end (the same when none waits) on the panel (null: no panel).
+    std::function<void(std::int16_t mask, std::int16_t waiting)> ShowMask;
 
-    // Switches one relay through the gate; false, and nothing changes,
-    // when the gate does not take it.
+    // Switches one relay through the gate, from the mask last set; false,
+    // and nothing changes, when the gate neither takes it nor keeps it for
+    // a table transfer's end.
     bool SetRelay(int bit, bool on);
     void MostrarRelays(std::int16_t mask);
     void RelayTimers();
@@ -61,8 +63,13 @@ public:
     int relay_edit_index = 0;
     QString relay_edit_caption;
 
+    // The mask as last set: the one waiting for a transfer, else in force.
+    std::int16_t setBits() const;
+
 private:
+    // Sends a mask; true when it went out or waits for a transfer.
     bool sendMask(int mask);
+    void showPanel() const;
 
     kv::common::App &app_;
     DeviceLink &link_;

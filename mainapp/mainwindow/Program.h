@@ -3,6 +3,7 @@
 // the main window and the gauges windows, bound to one another.
 #pragma once
 
+#include "BenchNote.h"
 #include "SimulatedBench.h"
 #include "frmMain.h"
 
@@ -92,8 +93,12 @@ public:
     // The OBD-II library, bound at its first call, and the link over it.
     kv::devicelink::OBDBridge obdBridge;
     std::shared_ptr<ObdParts> obd;
+    // The status bar's word on what holds the bench.
+    BenchNote benchNote;
 
 private:
+    // What holds the bench now, as the status bar names it.
+    BenchNote::State benchState() const;
     // A warning shown once the current call has returned (never a box
     // inside the sample path or a run's start).
     void warnLater(const QString &text, const QString &title = {});

@@ -92,6 +92,7 @@ void Program::bindLink()
         if (w.lblpopup_count > 0 && --w.lblpopup_count == 0)
             w.lblPopup->hide();
         relays.RelayTimers();
+        benchNote.Refresh(benchState());
     };
     QObject::connect(w.tmrRun, &QTimer::timeout, &w, [&m] { m.tmrRun_Timer(); });
 

@@ -20,7 +20,9 @@ void Program::bindRelays()
     MainMenus &menus = w.menus;
     RelayPanel &panel = *w.fraRelay;
     link.windows.open(ParamWindowSlot::Main, &relays);
-    relays.ShowMask = [&panel](std::int16_t mask) { panel.ShowMask(mask); };
+    relays.ShowMask = [&panel](std::int16_t mask, std::int16_t waiting) {
+        panel.ShowMask(mask, waiting);
+    };
     link.hooks.RelayTimers = [this] { relays.RelayTimers(); };
     link.hooks.LimpiarRelays = [&panel] { panel.LimpiarRelays(); };
     app.hooks.LoadRelaySettings = [this, &panel] {

@@ -128,6 +128,16 @@ private:
 
 } // namespace
 
+BenchNote::State Program::benchState() const
+{
+    using State = BenchNote::State;
+    if (link.streamOwner)
+        return State::Transfer;
+    if (link.gate.held())
+        return link.gate.lost() ? State::Lost : State::Back;
+    return link.state.windows.seq_running ? State::Sequence : State::Free;
+}
+
 void Program::bindRun()
 {
     frmMain &w = *window;
@@ -204,9 +214,16 @@ void Program::bindRun()
     link.hooks.PressHeldByToolWindow = [&r] { r.HeldByToolWindow(); };
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     link.hooks.LinkLost = [&r](std::int64_t lastDataMs) { r.LinkLost(lastDataMs); };
-    link.hooks.StreamReleased = [&r](bool cut) { r.TransferEnded(cut); };
-    link.hooks.CommandRefused = [&w](const QString &text) {
+    link.hooks.StreamReleased = [this, &r](bool cut) {
+        r.TransferEnded(cut);
+        benchNote.Refresh(benchState());
+    };
+    benchNote.show = [&w](const QString &text) {
         w.estado->setText(QStringLiteral("comment"), text);
+    };
+    benchNote.shown = [&w] { return w.estado->text(QStringLiteral("comment")); };
+    link.hooks.CommandRefused = [this](const QString &text) {
+        benchNote.Refused(text, benchState());
     };
     link.hooks.ReportLater = [this](const QString &text) { warnLater(text); };
     link.hooks.SeqRequestStop = [this] { automation->SeqRequestStop(); };

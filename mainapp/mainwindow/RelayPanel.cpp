@@ -22,6 +22,8 @@ constexpr int kStartBit = 6;
 constexpr int kRepeatMs = 100;
 // Bits in the panel's order, two columns.
 constexpr int kOrder[] = {7, 6, 5, 4, 3, 2, 1, 0};
+// A button's property: a switch of its relay waits.
+constexpr const char *kWaits = "waits";
 
 } // namespace
 
@@ -71,6 +73,11 @@ RelayPanel::RelayPanel(QWidget *parent) : QFrame(parent)
         grid->addWidget(w, cell / 2, cell % 2);
         ++cell;
     }
+    lblRelayWaiting = new QLabel(QStringLiteral("Waits for the table transfer to end"), this);
+    lblRelayWaiting->setObjectName(QStringLiteral("lblRelayWaiting"));
+    lblRelayWaiting->setWordWrap(true);
+    lblRelayWaiting->hide();
+    outer->addWidget(lblRelayWaiting);
     cmdPIDConfigClose = new QPushButton(QStringLiteral("X"), this);
     cmdPIDConfigClose->setObjectName(QStringLiteral("cmdPIDConfigClose"));
     cmdPIDConfigClose->setGeometry(0, 2, 18, 16);
@@ -113,15 +120,26 @@ void RelayPanel::setStartColour(bool on)
     lblStart->setPalette(p);
 }
 
-void RelayPanel::ShowMask(int mask)
+void RelayPanel::ShowMask(int mask, int waiting)
 {
     for (int n = 0; n < 8; ++n) {
         const bool on = (mask >> n) & 1;
-        if (n == kStartBit)
+        if (n == kStartBit) {
             setStartColour(on);
-        else if (chkRelay[n]->isChecked() != on)
+            continue;
+        }
+        if (chkRelay[n]->isChecked() != on)
             chkRelay[n]->setChecked(on);
+        const bool waits = ((mask ^ waiting) >> n) & 1;
+        if (chkRelay[n]->property(kWaits).toBool() == waits)
+            continue;
+        chkRelay[n]->setProperty(kWaits, waits);
+        chkRelay[n]->setStyleSheet(
+            waits ? QStringLiteral("QPushButton { border: 2px dashed rgb(192, 128, 0); }"
+                                   "QPushButton:checked { background-color: palette(mid); }")
+                  : QString());
     }
+    lblRelayWaiting->setVisible(mask != waiting);
 }
 
 void RelayPanel::LimpiarRelays()

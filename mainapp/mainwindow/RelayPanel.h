@@ -30,7 +30,10 @@ public:
     // box or its label), at a global position.
     std::function<void(int index, const QPoint &at)> RenameAsked;
 
-    void ShowMask(int mask);
+    // The mask in force and the one waiting for a table transfer's end: the
+    // buttons show the mask in force, each one whose switch waits marked
+    // (its "waits" property), and a line says what they wait for.
+    void ShowMask(int mask, int waiting);
     // Unchecks the latching buttons; the Start box stays as it is.
     void LimpiarRelays();
     void setCaptions(const std::array<QString, 8> &captions);
@@ -40,6 +43,7 @@ public:
     std::array<QPushButton *, 8> chkRelay{}; // element 6 is the Start box
     QFrame *picStart = nullptr;
     QLabel *lblStart = nullptr;
+    QLabel *lblRelayWaiting = nullptr;
     QPushButton *cmdPIDConfigClose = nullptr;
     QTimer *picStartTimer = nullptr;
 

@@ -11,6 +11,7 @@
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
+#include "mainapp/common/Units.h"
 
 #include <algorithm>
 
@@ -74,7 +75,7 @@ bool MakeAverageTest(kv::analysis::TestContext &ctx, kv::common::Dialogs &dialog
         return false;
     }
     const AverageAxis &axis = *found;
-    ctx.app.cfg.rpm_ratio = float(axis.R);
+    kv::common::SetRpmRatio(ctx.app, float(axis.R));
 
     kv::analysis::AddTest(ctx, QStringLiteral("Average"));
     kv::analysis::TestRow row = ctx.tests.rowCells(1);

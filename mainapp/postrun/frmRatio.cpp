@@ -14,6 +14,7 @@
 #include "mainapp/common/ToolWindowFocus.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/Units.h"
 #include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
 #include "mainapp/devicelink/DeviceLink.h"
@@ -243,14 +244,19 @@ void frmRatio::cmdTerminar_Click()
     // Kept and sent as the ratio key holds it, at the window's decimals.
     const float ratio =
         kv::common::HeldParam(kv::chart::CTRL_RATIO, *shown, app.cfg.device_model, 3);
-    env_.link.state.windows.tool_window_open = false;
-    app.cfg.useclamp = 0;
-    app.cfg.rpm_ratio = ratio;
-    env_.link.SetParamLocal(kv::chart::CTRL_RATIO, app.cfg.rpm_ratio);
+    // The ratio is in force once the controller takes it; one refused
+    // leaves the ratio in force and the window open, the status bar saying
+    // why.
     if (app.cfg.device_model >= 4) {
         const auto by = env_.link.sentByOperator();
-        env_.link.SendParamValue(kv::chart::CTRL_RATIO, app.cfg.rpm_ratio);
+        if (!env_.link.SendParamValue(kv::chart::CTRL_RATIO, ratio))
+            return;
+    } else {
+        env_.link.SetParamLocal(kv::chart::CTRL_RATIO, ratio);
+        kv::common::SetRpmRatio(app, ratio);
     }
+    env_.link.state.windows.tool_window_open = false;
+    app.cfg.useclamp = 0;
     // The start button's logic runs once the window is gone.
     const std::function<void(std::int16_t)> press = env_.ButtonPressed;
     close();

@@ -8,6 +8,7 @@
 #include "mainapp/automation/StepTest.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/gauges/GaugesWindows.h"
 
@@ -206,7 +207,7 @@ void RunControl::fillResults(int test)
         if (r != 0) {
             tests_.setTextMatrix(row, 13, kv::common::paddedSingle(r));
             if (cfg.rpm_ratio == 0)
-                cfg.rpm_ratio = r;
+                kv::common::SetRpmRatio(app_, r);
         }
     }
     tests_.setTextMatrix(row, 32,

@@ -44,7 +44,7 @@ void frmTestData::connectDataTab()
     connect(txtInerciaEq, &QLineEdit::textChanged, this, collect);
     onValidate(txtInerciaEq, [this] { txtInerciaEq_Validate(); });
     onValidate(txtWeight, [this] { txtWeight_Validate(); });
-    connect(txtRatio, &QLineEdit::textChanged, this, [this] { txtRatio_Change(); });
+    connect(txtRatio, &QLineEdit::textChanged, this, collect);
     onValidate(txtRatio, [this] { txtRatio_Validate(); });
     for (int i = 0; i < 3; ++i)
         connect(optPinza[i], &QRadioButton::clicked, this, [this, i] {
@@ -76,7 +76,6 @@ void frmTestData::CollectTestData()
     ShowCorrectionFactor();
     c.test_name = txtTestName->text();
     c.test_comment = CommentToStored(txtComments->toPlainText());
-    c.rpm_ratio = std::min(kv::common::readSingle(txtRatio->text()), kMaxRpmRatio);
     env_.state.panel_weight = kv::common::readSingle(txtWeight->text());
     // No displacement chosen or typed: the one in force stays.
     if (!cmbCC->currentText().trimmed().isEmpty())
@@ -129,21 +128,20 @@ void frmTestData::txtWeight_Validate()
     txtWeight->setText(kv::common::plainSingle(kv::common::RoundToStep(weight, 0.1f)));
 }
 
-void frmTestData::txtRatio_Change()
-{
-    env_.app.cfg.rpm_ratio = std::min(kv::common::readSingle(txtRatio->text()), kMaxRpmRatio);
-    CollectTestData();
-}
-
 void frmTestData::txtRatio_Validate()
 {
+    // The ratio in force changes only as the controller is sent it; a
+    // refused one leaves the box showing the one in force.
+    const float typed = std::min(kv::common::readSingle(txtRatio->text()), kMaxRpmRatio);
+    if (typed != 0)
+        send(CTRL_RATIO, typed);
+    else
+        kv::common::SetRpmRatio(env_.app, 0);
     const float ratio = env_.app.cfg.rpm_ratio;
     txtRatio->setText(kv::common::FormatNum(ratio, 3));
     const int pinza = ratio != 0 ? 1 : 0;
     checkOnly(optPinza, pinza);
     optPinza_Click(pinza);
-    if (ratio != 0)
-        send(CTRL_RATIO, ratio);
 }
 
 void frmTestData::optPinza_Click(int index)

@@ -71,7 +71,6 @@ public:
     void cmbCC_Click();
     void txtInerciaEq_Validate();
     void txtWeight_Validate();
-    void txtRatio_Change();
     void txtRatio_Validate();
     void optPinza_Click(int index);
     void chkSimulate_Click();

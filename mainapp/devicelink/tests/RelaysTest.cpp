@@ -15,7 +15,7 @@ protected:
     RelaysTest()
     {
         openPort();
-        relays.ShowMask = [this](std::int16_t mask) { shown.push_back(mask); };
+        relays.ShowMask = [this](std::int16_t mask, std::int16_t) { shown.push_back(mask); };
     }
     Relays relays{app, link};
     std::vector<int> shown;

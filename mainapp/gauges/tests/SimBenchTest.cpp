@@ -55,7 +55,7 @@ TEST_F(SimBenchTest, PanelFillsFromTheStreamAndTheAlarmRelayReachesTheController
     gw.env.alarms.LoadAlarms(app.store);
     link.state.link.link_state = 4;
     std::int16_t shown = -1;
-    relays.ShowMask = [&shown](std::int16_t mask) { shown = mask; };
+    relays.ShowMask = [&shown](std::int16_t mask, std::int16_t) { shown = mask; };
     gw.CheckAlarms();
     run(60);
     EXPECT_DOUBLE_EQ(controller.sim().params().value(211), 32) << "relay bit 5 on";

@@ -11,15 +11,20 @@
 
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/automation/Automation.h"
+#include "mainapp/automation/Sequencer.h"
 #include "mainapp/automation/StepTest.h"
+#include "mainapp/automation/frmSequencer.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/common/Units.h"
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/postrun/frmAverage.h"
+#include "mainapp/postrun/frmRatio.h"
 #include "mainapp/setup/frmTestData.h"
 
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTypes.h"
 
@@ -369,6 +374,110 @@ INSTANTIATE_TEST_SUITE_P(Changes, EveryChangingSpeed,
                                            ChangingSpeed{"step_test_end", Change::StepTestEnd},
                                            ChangingSpeed{"recorded_run_up_gauges_kept",
                                                          Change::RecordedRunUp}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Where the operator changes the ratio in force: the ratio window's
+// Continue (on a model that keeps its own ratio, and on one that is sent
+// it), the PID monitor's ratio box, a script's RATIO.
+enum class NewRatio { RatioWindow, PidTab, Script };
+struct RatioChange {
+    const char *name;
+    NewRatio where;
+    int model;
+};
+
+class TorqueAtTheEngine : public BenchRun, public ::testing::WithParamInterface<RatioChange>
+{
+protected:
+    // The factor the live torque at the engine is shown with.
+    float torqueFactor()
+    {
+        return app().chart->gch(app().channels.ch_idx_torque, kv::chart::chfactor).toFloat();
+    }
+    float factorFor(float ratio) { return 1.0f / app().units.torque_factor / ratio; }
+};
+
+// The new ratio is in force and the live torque at the engine is shown
+// with it at once, before any start; the controller holds it where it is
+// sent one.
+TEST_P(TorqueAtTheEngine, FollowsTheNewRatioAtOnce)
+{
+    const RatioChange c = GetParam();
+    kv::benchsim::Config config;
+    config.model = c.model;
+    begin(config);
+    pinAutomaticStop();
+    app().cfg.torque_mode = 1; // torque at the engine
+    w().show();
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+    kv::common::UpdateUnits(app());
+    ASSERT_FLOAT_EQ(torqueFactor(), factorFor(3));
+    switch (c.where) {
+    case NewRatio::RatioWindow: {
+        QApplication::setActiveWindow(&w());
+        QTest::keyClick(&w(), Qt::Key_F7);
+        auto *tool = kv::test::ShownWindow<kv::postrun::frmRatio>();
+        ASSERT_NE(tool, nullptr);
+        tool->txtRPM->setText(QStringLiteral("3000"));
+        run(1500, [&] {
+            sim->sim().model().setRollerRpm(1500);
+            tool->Timer1_Timer();
+            return false;
+        });
+        ASSERT_NEAR(kv::common::readNumber(tool->lblRatio->text()), 2, 0.01);
+        tool->cmdTerminar->click();
+        break;
+    }
+    case NewRatio::PidTab: {
+        w().menus.mnPIDmonitor->trigger();
+        auto *monitor = kv::test::ShownWindow<kv::devicelink::frmPIDMonitor>();
+        ASSERT_NE(monitor, nullptr);
+        QLineEdit *box = monitor->stab->txtRatio;
+        for (int tab = 0; tab < monitor->stab->count(); ++tab)
+            if (monitor->stab->widget(tab)->isAncestorOf(box))
+                monitor->stab->setCurrentIndex(tab);
+        QApplication::setActiveWindow(monitor);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "2");
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    }
+    case NewRatio::Script:
+        ASSERT_TRUE(program.sequencer->SeqOpenFile(script("RATIO=2\nTIME=60\n")))
+            << asked.join('\n').toStdString();
+        w().menus.mnSequencer->trigger();
+        ASSERT_NE(program.sequencer->window(), nullptr);
+        program.sequencer->window()->tabs->setCurrentIndex(1);
+        program.sequencer->window()->tbRun->trigger();
+        runSeq(500);
+        break;
+    }
+    const float ratio = app().cfg.rpm_ratio;
+    EXPECT_NEAR(ratio, 2, 0.01);
+    EXPECT_FLOAT_EQ(torqueFactor(), factorFor(ratio))
+        << "the torque at the engine by the new ratio";
+    run(500);
+    // Sent once to a model that keeps the ratio as a parameter.
+    const std::vector<Command> sent = paramWrites(kv::chart::CTRL_RATIO);
+    if (c.model >= 4) {
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sim->sim().params().raw(kv::chart::CTRL_RATIO),
+                  kv::chart::RawParameterValue(kv::chart::CTRL_RATIO, ratio));
+    } else {
+        EXPECT_TRUE(sent.empty());
+    }
+    if (c.where == NewRatio::Script)
+        program.sequencer->window()->tbStop->trigger();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TorqueAtTheEngine,
+                         ::testing::Values(RatioChange{"ratio_window", NewRatio::RatioWindow, 4},
+                                           RatioChange{"ratio_window_model_3",
+                                                       NewRatio::RatioWindow, 3},
+                                           RatioChange{"pid_tab", NewRatio::PidTab, 4},
+                                           RatioChange{"script", NewRatio::Script, 4}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/Twips.h"
+#include "mainapp/common/Units.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/gauges/GaugesWindows.h"
@@ -364,6 +365,7 @@ TEST_F(RunEndToEnd, AClampRunShowsItsMeasuredRatioInItsRowWhileItRecords)
     kv::setup::frmTestData *panel = program.testDataPanel();
     ASSERT_NE(panel, nullptr);
     panel->tmrWeather->stop();
+    kv::common::SetRpmRatio(app(), 0);
     panel->txtRatio->setText(QStringLiteral("0"));
     ASSERT_EQ(app().cfg.rpm_ratio, 0);
     press();
