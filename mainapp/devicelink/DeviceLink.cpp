@@ -28,12 +28,14 @@ DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
         const auto by = sentByOperator();
         SendLetters(letters, len);
     };
+    app_.hooks.AskChannelList = [this] { AskChannelList(); };
 }
 
 DeviceLink::~DeviceLink()
 {
     app_.hooks.ReadParam = nullptr;
     app_.hooks.SendLetters = nullptr;
+    app_.hooks.AskChannelList = nullptr;
 }
 
 void DeviceLink::Oncom()
@@ -90,9 +92,18 @@ kv::chart::Arrival DeviceLink::pressMoment() const
     return delivering_ ? decoder.arrival() : kv::chart::Arrival(kv::platform::nowMs());
 }
 
+void DeviceLink::StreamAsked()
+{
+    state.live.auto_value = 0;
+    state.live.roller_rpm = 0;
+    state.period.last_period_ms = -1;
+    state.link.stream_asked_ms = kv::platform::nowMs();
+}
+
 void DeviceLink::TestStarts()
 {
     sentBeforeTest_ = delivered_;
+    ownRateNext_.fill(-1);
     if (app_.chart == nullptr)
         return;
     kv::chart::ChartLink &port = app_.chart->link();
