@@ -97,6 +97,7 @@ void DeviceLink::StreamAsked()
     state.live.auto_value = 0;
     state.live.roller_rpm = 0;
     state.period.last_period_ms = -1;
+    state.period.stream_begins = true;
     state.link.stream_asked_ms = kv::platform::nowMs();
 }
 

@@ -65,6 +65,9 @@ struct RollerPeriod {
     // were dropped as noise since.
     std::int64_t last_period_ms = -1;
     bool periods_dropped = false;
+    // The controller was asked to stream: the next period is its stream's
+    // first, with no speed before it.
+    bool stream_begins = false;
 };
 
 // The rows noise leaves: from the last clean values taken before it, the

@@ -396,7 +396,7 @@ void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
     const double rpm = p.period_pulses / dt / (teeth / prescaler) * 60;
     // The first period of a stream runs from no speed before it: its rows
     // hold its own.
-    if (lastAt < 0)
+    if (std::exchange(p.stream_begins, false))
         p.last_period_rpm = rpm;
     // Periods lost to noise: the rows run straight from the last speed
     // taken to this one over the time that passed.
