@@ -134,6 +134,11 @@ public:
     void setFilter(std::int32_t stages);
     std::int16_t freq() const { return static_cast<std::int16_t>(freq_); }
     void setFreq(std::int16_t f) { freq_ = f; }
+    // The samples `rows` rows of a test at `freq0` hold of this channel.
+    std::int64_t samplesOf(std::int64_t rows, std::int32_t freq0) const
+    {
+        return freq0 > 0 ? std::int64_t{freq_} * rows / freq0 : rows;
+    }
 
     float factor = 1.0f;
     float loadfactor = 1.0f;

@@ -171,8 +171,7 @@ void ChartModel::setCount(std::int32_t value)
     test.header.count0 = value;
     for (int i = 0; i < test.channelCount(); ++i) {
         ChannelRecord *ch = test.channelAt(i);
-        const std::int64_t f0 = test.header.freq0;
-        ch->setCount(f0 > 0 ? std::int64_t{ch->freq()} * value / f0 : value);
+        ch->setCount(ch->samplesOf(value, test.header.freq0));
         // Rows dropped or rewritten no longer count; a formula measures its own.
         if (testsel_ != TEST_GRD && !ch->isCalculated())
             ch->MeasureKept(test.header.precount);

@@ -95,7 +95,7 @@ void ChartModel::trigger()
             std::int32_t oldest = newestRow(ring) + 1 - held;
             RingWrap(oldest, kRingLength);
             copyPreTrigger(ch, ring, oldest, held);
-            ch.setPos(kRingLength);
+            ch.setPos(std::int32_t(ch.samplesOf(kRingLength, test.header.freq0)));
         });
         // The recording takes the rows; the ring fills anew after it.
         ring_ = LiveRing{};
@@ -141,15 +141,18 @@ void ChartModel::copyPreTrigger(ChannelRecord &ch, const ChannelRecord &ring, st
         }
     }
     // Rows the ring did not fill repeat the channel's oldest row, and a row
-    // it skipped holds the row before.
+    // it skipped holds the row before. A channel of another rate than the
+    // test's takes, for each of its samples, the last row the sample spans.
     const std::int32_t missing = kRingLength - held;
+    const std::int32_t freq0 = current_->header.freq0;
     for (std::int32_t j = 0, slot = oldest; j < kRingLength; ++j) {
         if (j >= missing) {
             if (filled(slot))
                 value = ring.RawAt(slot);
             slot = next(slot);
         }
-        ch.SetSample(j, value);
+        for (auto k = ch.samplesOf(j, freq0); k < ch.samplesOf(j + 1, freq0); ++k)
+            ch.SetSample(std::int32_t(k), value);
     }
 }
 
@@ -158,9 +161,11 @@ void ChartModel::fillWaitingPreTrigger(std::int32_t pos)
     if (preTriggerWaits_ == 0 || pos != kRingLength)
         return;
     if (current_->serial == preTriggerWaits_) {
-        forEachRingChannel(*current_, *live_, [](ChannelRecord &ch, const ChannelRecord &) {
-            const float first = ch.RawAt(kRingLength);
-            for (std::int32_t j = 0; j < kRingLength; ++j)
+        const std::int32_t freq0 = current_->header.freq0;
+        forEachRingChannel(*current_, *live_, [freq0](ChannelRecord &ch, const ChannelRecord &) {
+            const auto pre = std::int32_t(ch.samplesOf(kRingLength, freq0));
+            const float first = ch.RawAt(pre);
+            for (std::int32_t j = 0; j < pre; ++j)
                 ch.SetSample(j, first);
         });
     }

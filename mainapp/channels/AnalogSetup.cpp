@@ -56,8 +56,7 @@ void ChannelTable::RequestChannelConfig()
     if (!portOpen())
         return;
     chlist_request = -1;
-    if (app.hooks.SendLetters)
-        app.hooks.SendLetters(QStringLiteral("C"), 1);
+    kv::common::runHook(app.hooks.AskChannelList);
 }
 
 int ChannelTable::LimitFrequencies()

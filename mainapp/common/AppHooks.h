@@ -33,6 +33,8 @@ struct SettingsHooks {
     // Letter commands to the controller (the first `len` bytes), through
     // the device link's gate.
     std::function<void(const QString &letters, short len)> SendLetters;
+    // The controller is asked for its channel list, whose answer is taken.
+    std::function<void()> AskChannelList;
     // Main window.
     std::function<void()> UpdatePanels;
     std::function<void()> UpdateLossesSetting;
@@ -57,6 +59,7 @@ struct SettingsHooks {
                 KV_HOOK(UpdateCOM0caption),
                 KV_HOOK(ReadParam),
                 KV_HOOK(SendLetters),
+                KV_HOOK(AskChannelList),
                 KV_HOOK(UpdatePanels),
                 KV_HOOK(UpdateLossesSetting),
                 KV_HOOK(UpdateManualButton),

@@ -195,21 +195,13 @@ void frmOnLine::grd_Click(int row, int col)
     env_.channels.SendCommandF(code, 1, choice);
     // The controller's list changes with it: asked again, so a channel
     // switched on is taken from the answer on.
-    askChannelList();
+    env_.link.AskChannelList();
 }
 
 void frmOnLine::cmdChannels_Click()
 {
     grd->setRowCount(0);
-    askChannelList();
-}
-
-void frmOnLine::askChannelList()
-{
-    // The next list is taken at once.
-    env_.link.state.link.chlist_lock = 0;
-    const auto by = env_.link.sentByOperator();
-    env_.link.SendLetters(QStringLiteral("C"));
+    env_.link.AskChannelList();
 }
 
 void frmOnLine::resizeEvent(QResizeEvent *event)

@@ -42,8 +42,6 @@ protected:
 private:
     int codeOf(int row) const;
     void setMark(int row, bool on);
-    // Asks the controller for its channel list ("C").
-    void askChannelList();
     void leave();
 
     ControllerWinEnv env_;

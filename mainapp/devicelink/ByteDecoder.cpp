@@ -412,7 +412,6 @@ void ByteDecoder::itemFailed(bool together)
     // Bytes that came apart failed no check: they were framed wrongly.
     const bool echo = key.n < echoEnd_ || !together;
     if (!echo) {
-        shared.countCheckFailure();
         // The controller's own rule: its report is dropped whole, no noise.
         if (otherRuleTold_)
             return;
@@ -540,8 +539,12 @@ void ByteDecoder::frameEnd(std::uint8_t check)
     const int state = shared.config_frame_state;
     shared.config_frame_state = 0;
     if (rx_xor != 0) {
+        // Only a parameter frame's end counts: a lone end amid noise is
+        // one of its bytes.
+        const bool frame = state != 0 || !noisy();
         noise(*current_);
-        shared.countCheckFailure();
+        if (frame)
+            shared.countCheckFailure();
         if (state == 3)
             sink_.ConfigFrameBad(check, rx_xor ^ check);
     } else if (state == 3) {

@@ -32,7 +32,7 @@ struct RxShared {
     std::int32_t config_frame_state = 0;
     // -1 when a byte other than 0 and 255 arrived since the run timer looked.
     std::int16_t bytes_arrived = 0;
-    // Parameter frames and items whose check failed, up to 1000 ("K").
+    // Parameter frames whose end failed its check, up to 1000 ("K").
     std::int32_t count_k = 0;
     // Arrival of the last byte other than 0 and 255 (its latest moment).
     std::int64_t last_byte_ms = 0;

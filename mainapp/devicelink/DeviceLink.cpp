@@ -28,6 +28,7 @@ DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
         const auto by = sentByOperator();
         SendLetters(letters, len);
     };
+    app_.hooks.AskChannelList = [this] { AskChannelList(); };
     loadOwed();
 }
 
@@ -35,6 +36,7 @@ DeviceLink::~DeviceLink()
 {
     app_.hooks.ReadParam = nullptr;
     app_.hooks.SendLetters = nullptr;
+    app_.hooks.AskChannelList = nullptr;
 }
 
 void DeviceLink::Oncom()
@@ -91,9 +93,19 @@ kv::chart::Arrival DeviceLink::pressMoment() const
     return delivering_ ? decoder.arrival() : kv::chart::Arrival(kv::platform::nowMs());
 }
 
+void DeviceLink::StreamAsked()
+{
+    state.live.auto_value = 0;
+    state.live.roller_rpm = 0;
+    state.period.last_period_ms = -1;
+    state.period.stream_begins = true;
+    state.link.stream_asked_ms = kv::platform::nowMs();
+}
+
 void DeviceLink::TestStarts()
 {
     sentBeforeTest_ = delivered_;
+    ownRateNext_.fill(-1);
     if (app_.chart == nullptr)
         return;
     kv::chart::ChartLink &port = app_.chart->link();

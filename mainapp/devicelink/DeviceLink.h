@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -97,6 +98,9 @@ public:
     // and what waited for the transfer goes out.
     void ReleaseStream();
 
+    // The program asks the controller to stream: what comes from here on is
+    // a stream of its own, whose rows run from no speed of an earlier one.
+    void StreamAsked();
     // Letter commands (the first `len` bytes of `letters`), through the gate.
     void SendLetters(const QString &letters, short len = 1);
     // The operator arms, starts or sets a value: a hold after a loss ends,
@@ -119,6 +123,9 @@ public:
     // Controller messages.
     void ProcessDeviceMessage(std::string_view line) override;
     bool ProcessAvailableChannels(const QString &line);
+    // Asks the controller for its channel list ("C"); its answer is taken
+    // whenever it comes, whatever answers came between.
+    void AskChannelList();
     void BuildChannelString();
     void SetChannelFreqVolt(const QString &line);
 
@@ -254,6 +261,14 @@ private:
     // A refused row of the running test joins the span of its errors.
     void noteRefusedRow();
     void writeFrameValue(std::int16_t key, std::int16_t row);
+    // Channel `ch` of the running test holds samples at a rate of its own,
+    // not one a row.
+    bool ownRate(std::int16_t ch) const;
+    // The value of `key` as channel `ch`'s next sample at its own rate.
+    void writeOwnRateSample(std::int16_t ch, std::int16_t key);
+    // The next sample of each key's channel at its own rate in the running
+    // test (-1: none written yet).
+    std::array<std::int32_t, 256> ownRateNext_{};
     // While a step test runs, a row is kept only when the step test records
     // it; until then the next roller frame writes over it.
     bool stepTestHoldsRows() const;

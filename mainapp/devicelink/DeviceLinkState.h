@@ -65,6 +65,9 @@ struct RollerPeriod {
     // were dropped as noise since.
     std::int64_t last_period_ms = -1;
     bool periods_dropped = false;
+    // The controller was asked to stream: the next period is its stream's
+    // first, with no speed before it.
+    bool stream_begins = false;
 };
 
 // The rows noise leaves: from the last clean values taken before it, the
@@ -107,6 +110,10 @@ struct LinkFlags {
     bool port_open = false;
     std::int16_t connected = 0;
     std::int64_t chlist_lock = 0; // monotonic ms; 0: no list taken yet
+    // Channel lists asked for and not yet answered: each answer is taken.
+    std::int32_t chlist_asked = 0;
+    // When the program last asked the controller to stream (-1: never).
+    std::int64_t stream_asked_ms = -1;
     // Monotonic ms: no handshake and no loss before it; 0 when a port opens.
     std::int64_t link_deadline = 0;
     // Requests waiting for the controller's one-byte acknowledgement of a

@@ -78,7 +78,9 @@ void DeviceLink::ProcessDeviceMessage(std::string_view bytes)
         SetChannelFreqVolt(line);
         break;
     case MessageKind::ChannelList:
-        if (kv::platform::nowMs() < state.link.chlist_lock)
+        if (state.link.chlist_asked > 0)
+            --state.link.chlist_asked;
+        else if (kv::platform::nowMs() < state.link.chlist_lock)
             break;
         id.has_load_cell = ProcessAvailableChannels(line);
         connecting(5);
@@ -97,6 +99,14 @@ void DeviceLink::ProcessDeviceMessage(std::string_view bytes)
     case MessageKind::None:
         break;
     }
+}
+
+void DeviceLink::AskChannelList()
+{
+    const auto by = sentByOperator();
+    state.link.chlist_lock = 0;
+    ++state.link.chlist_asked;
+    SendLetters(QStringLiteral("C"));
 }
 
 bool DeviceLink::ProcessAvailableChannels(const QString &line)

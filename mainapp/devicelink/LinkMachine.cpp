@@ -73,8 +73,7 @@ void LinkMachine::SetLinkState(int request)
             request = 4;
             if (l.link_state != 4) {
                 send("R", Sender::Stream);
-                link_.state.live.auto_value = 0;
-                link_.state.live.roller_rpm = 0;
+                link_.StreamAsked();
             }
         } else {
             request = 3;

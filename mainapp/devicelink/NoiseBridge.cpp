@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace kv::devicelink
 {
@@ -24,6 +25,25 @@ constexpr std::int16_t kCalcEngine = 53;
 constexpr double kPeriodRowStep = 0.02;
 // Roller frames kept at most, however many noise forms.
 constexpr std::size_t kMaxCleanPoints = 64;
+
+// Rows `first` to `last` join the spans: spans they meet or touch merge
+// with them, so each row is named once.
+void addSpan(std::vector<std::pair<std::int32_t, std::int32_t>> &spans, std::int32_t first,
+             std::int32_t last)
+{
+    const auto apart = [&](const std::pair<std::int32_t, std::int32_t> &s) {
+        return s.second + 1 < first || s.first > last + 1;
+    };
+    for (const auto &s : spans) {
+        if (!apart(s)) {
+            first = std::min(first, s.first);
+            last = std::max(last, s.second);
+        }
+    }
+    std::erase_if(spans, [&](const auto &s) { return !apart(s); });
+    spans.insert(std::lower_bound(spans.begin(), spans.end(), std::pair{first, last}),
+                 {first, last});
+}
 
 } // namespace
 
@@ -126,8 +146,10 @@ void DeviceLink::bridgeRow()
         const kv::chart::ChannelRecord &record = *test.channelAt(ch);
         const int key = record.key();
         // Power, torque and formulas are calculated from the row.
+        // A channel at a rate of its own holds its last sample by itself.
         if (key < 0 || key >= int(now.size()) || key == kCalcEngine || key == kv::chart::CH_POWER ||
-            key == kv::chart::CH_TORQUE || record.calculatedFlag())
+            key == kv::chart::CH_TORQUE || record.calculatedFlag() ||
+            ownRate(static_cast<std::int16_t>(ch)))
             continue;
         const auto k = std::size_t(key);
         // The engine runs on from the row before the span, as the frames
@@ -150,7 +172,7 @@ void DeviceLink::bridgeRow()
     b.open = false;
     b.rows = b.rows_left = 0;
     if (state.run.test_running && rows.sample_pos > b.from_row)
-        b.spans.emplace_back(b.from_row, rows.sample_pos - 1);
+        addSpan(b.spans, b.from_row, rows.sample_pos - 1);
     // The frames go on from the row after this one.
     rows.frame_written = rows.sample_pos;
     rows.frame_pos = periodRows() ? rows.sample_pos + 1 : rows.sample_pos;

@@ -211,11 +211,48 @@ void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)
     // While noise leaves rows to bridge, the values wait for its last row.
     if ((row > 0 || app_.cfg.firmware_ver < 3) && !bridging()) {
         const std::int16_t ch = chart.FindCh(key);
-        if (ch >= 0)
+        if (ch >= 0 && ownRate(ch))
+            writeOwnRateSample(ch, key);
+        else if (ch >= 0)
             chart.setDataMatrix(rows.frame_pos, ch, state.live.ch_value[key]);
         if (row > 0)
             rows.frame_written = rows.frame_pos;
     }
+}
+
+bool DeviceLink::ownRate(std::int16_t ch) const
+{
+    if (!state.run.test_running)
+        return false;
+    const kv::chart::ChartTest &test = app_.chart->model().ResolveTest();
+    const kv::chart::ChannelRecord *record = test.channelAt(ch);
+    return record != nullptr && record->freq() > 0 && record->freq() != test.header.freq0;
+}
+
+void DeviceLink::writeOwnRateSample(std::int16_t ch, std::int16_t key)
+{
+    kv::chart::ChartTest &test = app_.chart->model().ResolveTest();
+    kv::chart::ChannelRecord &record = *test.channelAt(ch);
+    const std::int32_t freq0 = test.header.freq0;
+    // Where the rows stand in the channel's samples, and how many samples
+    // one row spans.
+    const auto due = std::int32_t(record.samplesOf(state.rows.frame_pos, freq0));
+    const std::int32_t perRow = std::max(1, (record.freq() + freq0 - 1) / std::max(freq0, 1));
+    std::int32_t &next = ownRateNext_[std::size_t(key)];
+    // Each sample takes the next place while the rows keep pace within a
+    // row's samples; one far ahead of them is dropped, and places the rows
+    // left behind hold the last sample.
+    if (next < 0) {
+        next = due;
+    } else if (due - next > perRow) {
+        const float held = record.RawAt(next - 1);
+        for (; next < due; ++next)
+            app_.chart->setDataMatrix(next, ch, held);
+    } else if (next - due > perRow) {
+        return;
+    }
+    app_.chart->setDataMatrix(next, ch, state.live.ch_value[key]);
+    ++next;
 }
 
 void DeviceLink::rollerFrameDuties()
@@ -357,6 +394,10 @@ void DeviceLink::periodInterpolation(std::int32_t low, std::int16_t high)
     const double teeth = cfg.roller_teeth == 0 ? 1 : cfg.roller_teeth;
     const double prescaler = cfg.prescaler == 0 ? 1 : cfg.prescaler;
     const double rpm = p.period_pulses / dt / (teeth / prescaler) * 60;
+    // The first period of a stream runs from no speed before it: its rows
+    // hold its own.
+    if (std::exchange(p.stream_begins, false))
+        p.last_period_rpm = rpm;
     // Periods lost to noise: the rows run straight from the last speed
     // taken to this one over the time that passed.
     const double span = bridge ? std::max(dt, (at - lastAt) / 1000.0) : dt;
@@ -424,9 +465,12 @@ void DeviceLink::preTriggerRow()
         return;
     // The oldest row goes; the others hold their values.
     const int channels = chart.Test(kv::chart::TD_Channels).toInt();
-    for (std::int16_t ch = 0; ch < channels; ++ch)
+    for (std::int16_t ch = 0; ch < channels; ++ch) {
+        if (ownRate(ch))
+            continue;
         for (std::int32_t r = 0; r < last; ++r)
             chart.setDataMatrix(r, ch, chart.DataMatrix(r + 1, ch));
+    }
     chart.setDataMatrix(last, 0, live.roller_rpm);
     calculatedEngineSpeed(last);
 }
@@ -540,9 +584,11 @@ void DeviceLink::FillMissingSample()
                                   ? rows.frame_written
                                   : rows.frame_pos;
     const int channels = chart.Test(kv::chart::TD_Channels).toInt();
+    // A channel at a rate of its own fills its own places.
     for (std::int32_t pos = from + 1; pos <= rows.frame_pos + 1; ++pos)
         for (std::int16_t ch = 1; ch < channels; ++ch)
-            chart.setDataMatrix(pos, ch, chart.DataMatrix(from, ch));
+            if (!ownRate(ch))
+                chart.setDataMatrix(pos, ch, chart.DataMatrix(from, ch));
     rows.frame_written = from + 1;
     ++rows.frame_pos;
     countUp(rows.count_dplus);

@@ -308,6 +308,11 @@ void RunControl::StartOfTest()
     // arming took effect: the rows before it are no run-up.
     startedMs = std::max(startedMs, armedMs_);
     const kv::chart::Arrival pressed = link_.pressMoment();
+    // The controller streamed nothing between a press and the program's
+    // request: the rows begin after the press, and the end says so.
+    unstreamedPress_.reset();
+    if (pressed.earliestMs < startedMs && s.link.stream_asked_ms > pressed.earliestMs)
+        unstreamedPress_ = pressed;
     link_.TestStarts();
     startErrors_.clear();
     link_.FillMissingSample();

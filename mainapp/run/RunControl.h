@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace kv::analysis
 {
@@ -217,6 +218,10 @@ private:
     // The link counted errors while test `name` ran: the operator is told
     // their counts and when they came.
     void tellLineErrors(const QString &name, const QString &errors);
+    // Test `name` began from a press the controller streamed nothing after:
+    // the operator is told how long after the press, and at which roller
+    // speed, its rows begin.
+    void tellUnstreamedStart(const QString &name);
     void fillResults(int test);
     void resultPopup(int test);
 
@@ -234,6 +239,9 @@ private:
     kv::chart::Arrival last_press_;
     // When the last arming took effect: no start begins before it.
     std::int64_t armedMs_ = -1;
+    // The press of the running test's start, when the program asked the
+    // controller to stream only after it.
+    std::optional<kv::chart::Arrival> unstreamedPress_;
     bool notConnectedShown_ = false;
     // Waits for the tool window that held a press to close.
     kv::common::ModalWatch toolWindowClosed_;

@@ -225,6 +225,8 @@ void RunControl::fillResults(int test)
         tests_.setTextMatrix(row, 38, errors);
     if (noisy)
         tellLineErrors(tests_.TextMatrix(row, 1), errors);
+    if (unstreamedPress_)
+        tellUnstreamedStart(tests_.TextMatrix(row, 1));
     runHook(hooks.ActualizaColoresEnsayos);
     chart.HPcalculate();
     kv::analysis::ActCoeficientesEnsayo(context_);
@@ -310,6 +312,31 @@ void RunControl::tellLineErrors(const QString &name, const QString &errors)
         const QString what = unbridgedErrors(rx, s.rows.count_dminus);
         text += what.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + what + QLatin1Char('.');
     }
+    if (hooks.ReportLater)
+        hooks.ReportLater(text);
+}
+
+void RunControl::tellUnstreamedStart(const QString &name)
+{
+    const kv::devicelink::DeviceLinkState &s = link_.state;
+    const kv::chart::Arrival press = *unstreamedPress_;
+    unstreamedPress_.reset();
+    // Where the press was read in one burst with what followed it, it came
+    // at most this long before the rows.
+    const auto after = [&](std::int64_t ms) {
+        return kv::common::FormatNum(double(s.run.started_ms - ms) / 1000, 2);
+    };
+    const QString when = press.earliestMs == press.ms
+                             ? after(press.ms) + QStringLiteral(" s after the start press")
+                             : QStringLiteral("up to ") + after(press.earliestMs) +
+                                   QStringLiteral(" s after the start press");
+    const float roller = app_.chart->DataMatrix(s.run.start_row, 0);
+    const QString text =
+        QStringLiteral("Test ") + name +
+        QStringLiteral(": the controller streamed nothing between the start press and the "
+                       "program's request, so the test's rows begin ") +
+        when + QStringLiteral(", with the roller at ") + kv::common::FormatNum(roller, 0) +
+        QStringLiteral(" rpm; its run-up before them was not recorded.");
     if (hooks.ReportLater)
         hooks.ReportLater(text);
 }

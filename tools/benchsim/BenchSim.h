@@ -115,6 +115,8 @@ public:
     const std::array<std::uint16_t, kBrakeMapSize> &brakeMap() const { return brakeMap_; }
     const std::array<std::uint16_t, kRoadTableSize> &roadTable() const { return roadTable_; }
     Bytes networkSetting(std::uint8_t id) const;
+    // The values analog input `key` has sent.
+    long analogSent(char key) const;
 
     const std::vector<Received> &received() const { return received_; }
     Bytes receivedBytes() const;
@@ -156,6 +158,7 @@ private:
     int setupPrescaler_;
     std::map<char, AnalogSetup> analog_;
     std::map<char, int> analogDue_; // Hz·ms owed to each analog input
+    std::map<char, long> analogSent_; // values each analog input sent
     bool linkLost_ = false;
     double staticTorqueNm_ = 0;
     std::array<std::uint16_t, kBrakeMapSize> brakeMap_{};

@@ -86,6 +86,12 @@ long BenchSim::channelRaw(char key) const
     return std::lround(std::min(mv, range));
 }
 
+long BenchSim::analogSent(char key) const
+{
+    const auto found = analogSent_.find(key);
+    return found == analogSent_.end() ? 0 : found->second;
+}
+
 Bytes BenchSim::dataRecord(bool streamed)
 {
     Bytes out;
@@ -101,8 +107,15 @@ Bytes BenchSim::dataRecord(bool streamed)
             due %= kMsPerSecond;
         }
         const long raw = channelRaw(c);
-        for (int i = 0; i < samples; ++i)
-            appendData(out, static_cast<std::uint8_t>(c), raw);
+        for (int i = 0; i < samples; ++i) {
+            long value = raw;
+            if (isAnalog(c)) {
+                const long sent = ++analogSent_[c];
+                if (config_.switches.countingInputs)
+                    value = std::min(sent, analogSetup(c).voltageCode ? 2500L : 5000L);
+            }
+            appendData(out, static_cast<std::uint8_t>(c), value);
+        }
     }
     const double rpm = model_.rollerRpm();
     if (config_.firmware == 1) {

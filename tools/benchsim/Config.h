@@ -25,6 +25,10 @@ struct Switches {
     int loseTableAck = -1;
     // The brake map or road table sent back carries value n one higher; -1 none.
     int wrongReadBack = -1;
+    // Each analog input sends, in millivolts, how many values it has sent
+    // (1, 2, 3, ... within its range), so a recording can be matched value
+    // for value with the stream.
+    bool countingInputs = false;
 };
 
 struct Config {

@@ -36,6 +36,7 @@ protected:
         app.hooks.SendLetters = [this](const QString &letters, short len) {
             chart.PortOutput(letters, len);
         };
+        app.hooks.AskChannelList = [this] { chart.PortOutput(QStringLiteral("C"), 1); };
     }
 
     // Writes a data file in the file codec, lines ended by CR LF.

@@ -165,13 +165,13 @@ const std::vector<Case> kCases = {
     {"checked item outside a frame", model(5, 5, 1),
      {{0, {200, 1, 0, xorOf({200, 1, 0}), '0', 1, 2}}}, {"I 200 1", "S 48 1 2"}},
     {"checked item with a wrong check byte is dropped", model(5, 5, 1),
-     {{0, {200, 1, 0, xorOf({200, 1, 0}) ^ 4, '0', 1, 2}}}, {"S 48 1 2"}, 1},
+     {{0, {200, 1, 0, xorOf({200, 1, 0}) ^ 4, '0', 1, 2}}}, {"S 48 1 2"}},
     // Noise: a byte no frame starts with, or a wrong check byte, holds off
     // the reports outside a frame for a second; a frame has its own check.
     {"item amid noise is not taken", model(5, 4, 0), {{0, {7, 200, 1, 0, '0', 1, 2}}},
      {"S 48 1 2"}},
     {"checked item after a wrong one is not taken", model(5, 5, 1),
-     {{0, {200, 1, 0, 0}}, {900, {200, 1, 0, xorOf({200, 1, 0})}}}, {}, 1},
+     {{0, {200, 1, 0, 0}}, {900, {200, 1, 0, xorOf({200, 1, 0})}}}, {}},
     {"item a second after the noise is taken", model(5, 4, 0), {{0, {7}}, {1001, {200, 1, 0}}},
      {"I 200 1"}},
     {"frame amid noise is taken by its check", model(4), {{0, {7, 254, 200, 1, 0, 255, kGood}}},
@@ -192,8 +192,7 @@ const std::vector<Case> kCases = {
       {8000, {'0', 1, 2}},
       {10000, {200, 1, 0, 202}},
       {12000, {'0', 1, 2}}},
-     {"FS", "I 200 1", "OK " + std::to_string(kGood), "RULE", "S 48 1 2", "S 48 1 2"},
-     4},
+     {"FS", "I 200 1", "OK " + std::to_string(kGood), "RULE", "S 48 1 2", "S 48 1 2"}},
     {"failed items amid noise are no other rule", model(5, 5, 1),
      {{0, {254, 200, 1, 0, 255, kGood}},
       {2000, {200, 1, 0, 202}},
@@ -203,15 +202,13 @@ const std::vector<Case> kCases = {
       {6000, {200, 1, 0, 202}},
       {6010, {7}},
       {8000, {'0', 1, 2}}},
-     {"FS", "I 200 1", "OK " + std::to_string(kGood), "S 48 1 2"},
-     3},
+     {"FS", "I 200 1", "OK " + std::to_string(kGood), "S 48 1 2"}},
     {"failed items without a passing frame are no other rule", model(5, 5, 1),
      {{2000, {200, 1, 0, 202}},
       {4000, {200, 1, 0, 202}},
       {6000, {200, 1, 0, 202}},
       {8000, {'0', 1, 2}}},
-     {"S 48 1 2"},
-     3},
+     {"S 48 1 2"}},
     // A checked report is taken once what follows it shows where it began:
     // a stray byte turns a report round into one whose check passes.
     {"a report turned round by a stray byte is not taken", model(5, 5, 1),
@@ -226,8 +223,7 @@ const std::vector<Case> kCases = {
      {{0, {150}},        {0, {206, 3, 0, 205}},    {200, {206, 3, 0, 205}},
       {400, {206, 3, 0, 205}},  {600, {206, 3, 0, 205}},  {800, {206, 3, 0, 205}},
       {1000, {206, 3, 0, 205}}, {1200, {206, 3, 0, 205}}, {2000, {'0', 1, 2}}},
-     {"I 206 3", "I 206 3", "S 48 1 2"},
-     1},
+     {"I 206 3", "I 206 3", "S 48 1 2"}},
     {"the noise second counts from the noise", model(5, 5, 1),
      {{0, {7}},
       {400, {150}},
@@ -488,7 +484,7 @@ TEST(ByteDecoder, AControllerOfAnotherCheckRuleIsNamedWhateverTheSpacingOfItsRep
         EXPECT_EQ(noisyAfter, 0) << spacing;
         EXPECT_LE(decoder.shared.noise_last_ms, namedMs) << spacing;
         EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), "S 48 1 2"), 400) << spacing;
-        EXPECT_EQ(decoder.shared.count_k, 1 + (8000 - 1) / spacing) << spacing;
+        EXPECT_EQ(decoder.shared.count_k, 0) << spacing << ": no frame failed its end";
     }
 }
 
@@ -497,6 +493,25 @@ RxContext listing(RxContext c, const std::string &keys)
     for (const char k : keys)
         c.streamed[std::uint8_t(k) / 64] |= std::uint64_t{1} << (std::uint8_t(k) % 64);
     return c;
+}
+
+// A burst of frames of a key in neither the list nor the table, their
+// values' high byte 255: noise, whose frame ends end no parameter frame and
+// count nothing; a parameter frame that fails its end amid it still counts.
+TEST(ByteDecoder, FramesOfAKeyNobodyKnowsCountNoFailedFrame)
+{
+    RecordingSink sink;
+    sink.ctx = listing(model(5, 4), "01");
+    sink.ctx.channels = sink.ctx.streamed; // the table holds no 'R' either
+    ByteDecoder decoder(sink);
+    for (int i = 0; i < 161; ++i)
+        for (int b : {int{'R'}, 0x10, 0xFF})
+            decoder.feed(static_cast<std::uint8_t>(b), 20 * i);
+    EXPECT_EQ(decoder.shared.count_k, 0);
+    EXPECT_GT(decoder.shared.noise_signs, 0);
+    for (int b : {254, 200, 1, 0, 255, 0})
+        decoder.feed(static_cast<std::uint8_t>(b), 4000);
+    EXPECT_EQ(decoder.shared.count_k, 1);
 }
 
 // A channel switched on since the controller's list came (or missing from

@@ -1,22 +1,31 @@
 // The controller's own traffic, and noise on its line, read through the
 // whole program against the bench simulator: a channel switched on from the
-// on-line channels window, a text line that lost its end, a lone frame
-// start during a recording, failing parameter items close together, and a
-// parameter frame holding a value above its key's maximum.
+// on-line channels window or the channel settings window, a text line that
+// lost its end, a lone frame start during a recording, frames of a key
+// nobody knows, failing parameter items close together, and a parameter
+// frame holding a value above its key's maximum.
 #include "BenchRun.h"
 #include "ShownWindow.h"
 #include "WindowShot.h"
 
 #include "mainapp/analysis/TestGrid.h"
+#include "mainapp/channels/frmChannelConf.h"
+#include "mainapp/common/NumberText.h"
+#include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/controllerwin/frmOnLine.h"
 
 #include "chartcontrol/link/LinkTypes.h"
+#include "chartcontrol/model/ChartTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <random>
 
 namespace kv::run::test
 {
@@ -24,20 +33,23 @@ namespace
 {
 
 constexpr std::uint8_t kAnalog6 = 'O';
+constexpr std::uint8_t kLambda = 'K';
 
 class ControllerTraffic : public BenchRun
 {
 protected:
-    // Connected to a controller of `model` and `firmware`; with `analog6Off`
-    // its analog input 6 is switched off, so its list lacks it.
-    void start(int model, int firmware, bool analog6Off = false)
+    // Connected to a controller of `model` and `firmware`; the analog inputs
+    // in `off` are switched off, so its list lacks them. With `counting` its
+    // analog inputs send the count of their values.
+    void start(int model, int firmware, const std::string &off = {}, bool counting = false)
     {
         kv::benchsim::Config config;
         config.model = model;
         config.firmware = firmware;
+        config.switches.countingInputs = counting;
         begin(config);
-        if (analog6Off)
-            switchAnalog6(false);
+        for (const char key : off)
+            switchAnalog(std::uint8_t(key), false);
         program.dialogs.setHandler([this](const kv::common::Dialogs::Request &r) {
             told << r.text;
             return kv::common::Dialogs::Reply{};
@@ -52,11 +64,11 @@ protected:
                            [&](const QString &t) { return t.contains(part); });
     }
     QString allTold() const { return told.join('\n'); }
-    // The controller's own set-up of analog input 6 ("F").
-    void switchAnalog6(bool on)
+    // The controller's own set-up of an analog input ("F").
+    void switchAnalog(std::uint8_t key, bool on)
     {
         const std::uint8_t f = on ? 1 : 0;
-        const std::uint8_t frame[] = {'F', kAnalog6, 1, f, std::uint8_t('F' ^ kAnalog6 ^ 1 ^ f)};
+        const std::uint8_t frame[] = {'F', key, 1, f, std::uint8_t('F' ^ key ^ 1 ^ f)};
         sim->sim().receive(frame, sizeof frame);
     }
     // The controller's start button; true once `until` holds.
@@ -78,6 +90,130 @@ protected:
         return out;
     }
 
+    // The on-line channels window, open, and its line of analog input 6.
+    kv::controllerwin::frmOnLine *openOnLine(int &line)
+    {
+        kv::chart::KVView38 &chart = *app().chart;
+        const std::int16_t row = chart.FindGch(kAnalog6);
+        if (row >= 0)
+            chart.setGch(row, kv::chart::chavailable, 2);
+        w().menus.mnOnline->trigger();
+        auto *online = kv::test::ShownWindow<kv::controllerwin::frmOnLine>();
+        line = -1;
+        if (online == nullptr)
+            return nullptr;
+        online->CargarCanales();
+        for (int r = 0; r < online->grd->rowCount(); ++r)
+            if (online->grd->item(r, 0)->text() == "4F")
+                line = r;
+        return online;
+    }
+    // The on-line window switches analog input 6 on, as a click on its mark.
+    void switchOnFromOnLine()
+    {
+        int line = -1;
+        kv::controllerwin::frmOnLine *online = openOnLine(line);
+        ASSERT_NE(online, nullptr);
+        ASSERT_GE(line, 0);
+        ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+        sim->sim().clearReceived();
+        QTest::mouseClick(online->grd->viewport(), Qt::LeftButton, {},
+                          online->grd->visualItemRect(online->grd->item(line, 1)).center());
+        listed(kAnalog6);
+        EXPECT_EQ(letters(), "FC");
+        online->close();
+    }
+    // The channel settings window sets the range of the lambda probe's
+    // input, which sends its set-up at the row's 50 Hz.
+    void switchOnFromChannelSettings()
+    {
+        const std::int16_t row = app().chart->FindGch(kLambda);
+        ASSERT_GE(row, 0);
+        // The voltage column shown, as an operator widens it.
+        store("frmChannelConf", "grd1_colwidth11", "600");
+        bool done = false;
+        kv::common::test::answerNextModal([&](QWidget *modal) {
+            auto *conf = dynamic_cast<kv::channels::frmChannelConf *>(modal);
+            if (conf == nullptr) {
+                modal->close();
+                return;
+            }
+            // The list the window asked for on opening has come.
+            run(200);
+            conf->chkVerTodo->setChecked(true);
+            conf->grd1->setCurrentCell(row, 11);
+            QTest::mouseClick(conf->grd1->viewport(), Qt::LeftButton, {},
+                              conf->grd1->visualRect(conf->grd1->model()->index(row, 11)).center());
+            const int at = conf->cmbVolt->findText("2.5");
+            sim->sim().clearReceived();
+            if (conf->cmbVolt->isVisible() && at >= 0)
+                conf->cmbVolt->activated(at);
+            listed(kLambda);
+            EXPECT_EQ(letters(), "FC");
+            run(200);
+            kv::test::SaveShot(*conf, "channel_settings_channel_switched_on");
+            done = true;
+            conf->close();
+        });
+        w().menus.mnConfigurarCanales->trigger();
+        ASSERT_TRUE(done);
+    }
+    // Until the controller's list names `key`.
+    void listed(std::uint8_t key)
+    {
+        const kv::devicelink::DeviceLinkState &s = program.link.state;
+        EXPECT_TRUE(run(1000, [&] { return s.identity.device_channels.contains(QChar(key)); }))
+            << letters() << " " << s.identity.device_channels.toStdString();
+    }
+    // Armed, a test recorded for 2 s and stopped; the values input `key`
+    // had sent when the test started.
+    long recordTwoSeconds(std::uint8_t key)
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        press();
+        EXPECT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+        run(1500);
+        const long before = sim->sim().analogSent(char(key));
+        press();
+        EXPECT_TRUE(s.run.test_running);
+        run(2000);
+        press();
+        EXPECT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        return before;
+    }
+
+    // Input `key` just switched on at `hz`: the test recorded next holds it
+    // at that rate, its samples those the controller sent (as the channel
+    // reads them), each in its place: the second before the start holds the
+    // last values sent before it, the start's sample is the first sent
+    // after it, and none is stale, zero or lost.
+    void expectRecordedValueForValue(std::uint8_t key, int hz)
+    {
+        ASSERT_EQ(sim->sim().analogSetup(char(key)).freqTens * 10, hz);
+        const long before = recordTwoSeconds(key);
+        kv::chart::KVView38 &chart = *app().chart;
+        const std::int16_t live = chart.FindGch(key);
+        ASSERT_GE(live, 0);
+        const float factor = chart.gch(live, kv::chart::chfactor).toFloat();
+        chart.setTestsel(0);
+        const std::int16_t ch = chart.FindCh(key);
+        ASSERT_GE(ch, 0) << "the channel is recorded";
+        const kv::chart::ChannelRecord &record = *chart.model().ResolveTest().channelAt(ch);
+        const int rows = w().tests.TextMatrix(1, 31).toInt();
+        EXPECT_EQ(record.freq(), hz);
+        EXPECT_EQ(record.count(), rows * hz / 50);
+        const int pre = 50 * hz / 50;
+        std::vector<float> recorded, sent;
+        for (int k = 0; k < record.count(); ++k) {
+            recorded.push_back(record.RawAt(k));
+            sent.push_back(float(before + 1 + (k - pre)) * factor);
+        }
+        chart.setTestsel(-1);
+        for (float &v : sent)
+            v = chart.Evaluate(live, v);
+        EXPECT_EQ(recorded, sent);
+    }
+
     QStringList told;
 };
 
@@ -87,23 +223,13 @@ protected:
 // (arm, start, stop) with no error told.
 TEST_F(ControllerTraffic, AChannelSwitchedOnFromTheOnLineWindowIsTakenAndNoPressIsLost)
 {
-    ASSERT_NO_FATAL_FAILURE(start(5, 4, true));
+    ASSERT_NO_FATAL_FAILURE(start(5, 4, {char(kAnalog6)}));
     kv::devicelink::DeviceLinkState &s = program.link.state;
     ASSERT_FALSE(s.identity.device_channels.contains(QChar(kAnalog6)));
-    kv::chart::KVView38 &chart = *app().chart;
-    const std::int16_t row = chart.FindGch(kAnalog6);
-    ASSERT_GE(row, 0);
-    chart.setGch(row, kv::chart::chavailable, 2);
-
-    w().menus.mnOnline->trigger();
-    kv::controllerwin::frmOnLine *online = kv::test::ShownWindow<kv::controllerwin::frmOnLine>();
-    ASSERT_NE(online, nullptr);
-    online->CargarCanales();
-    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
     int line = -1;
-    for (int r = 0; r < online->grd->rowCount(); ++r)
-        if (online->grd->item(r, 0)->text() == "4F")
-            line = r;
+    kv::controllerwin::frmOnLine *online = openOnLine(line);
+    ASSERT_NE(online, nullptr);
+    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
     ASSERT_GE(line, 0);
     sim->sim().clearReceived();
     QTest::mouseClick(online->grd->viewport(), Qt::LeftButton, {},
@@ -130,12 +256,32 @@ TEST_F(ControllerTraffic, AChannelSwitchedOnFromTheOnLineWindowIsTakenAndNoPress
     online->close();
 }
 
+// An analog input off at the controller is switched on from the channel
+// settings window (the lambda probe's, 50 Hz) or from the on-line window
+// (analog 6, 10 Hz on firmware 4); the controller's analog inputs send the
+// count of their values.
+TEST_F(ControllerTraffic, AChannelSwitchedOnFromTheChannelSettingsWindowIsRecordedValueForValue)
+{
+    ASSERT_NO_FATAL_FAILURE(start(5, 4, {char(kLambda)}, true));
+    run(1000);
+    ASSERT_NO_FATAL_FAILURE(switchOnFromChannelSettings());
+    expectRecordedValueForValue(kLambda, 50);
+}
+
+TEST_F(ControllerTraffic, AChannelSwitchedOnFromTheOnLineWindowIsRecordedAtItsRateValueForValue)
+{
+    ASSERT_NO_FATAL_FAILURE(start(5, 4, {char(kAnalog6)}, true));
+    run(1000);
+    ASSERT_NO_FATAL_FAILURE(switchOnFromOnLine());
+    expectRecordedValueForValue(kAnalog6, 10);
+}
+
 // At a connect after a loss the program still holds the list of before,
 // which lacks a channel the controller now streams: until "C" is answered
 // its frames are taken for nothing, and refuse nothing.
 TEST_F(ControllerTraffic, AChannelMissingFromTheListKeptAcrossALossRefusesNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(start(5, 4, true));
+    ASSERT_NO_FATAL_FAILURE(start(5, 4, {char(kAnalog6)}));
     kv::devicelink::DeviceLinkState &s = program.link.state;
     press(); // armed: the controller streams
     ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
@@ -143,7 +289,7 @@ TEST_F(ControllerTraffic, AChannelMissingFromTheListKeptAcrossALossRefusesNothin
     // The link is lost; meanwhile analog 6 is switched on at the controller.
     sim->sim().faults().setSilent(true);
     ASSERT_TRUE(run(4000, [&] { return s.link.connected == 0; }));
-    switchAnalog6(true);
+    switchAnalog(kAnalog6, true);
     sim->sim().faults().setSilent(false);
     ASSERT_TRUE(run(8000, [&] { return s.link.connected != 0; }));
     EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
@@ -196,6 +342,81 @@ TEST_F(ControllerTraffic, ALoneFrameStartDuringARecordingIsNamedAtItsEnd)
                                                   "row was refused or written over.");
                             }))
         << allTold().toStdString();
+}
+
+// A burst of frames of a key in neither the controller's list nor the
+// channel table ('R', their values' high byte 255) during a recording: its
+// bytes are noise, no parameter frame failed its end, so K stays 0.
+TEST_F(ControllerTraffic, FramesOfAKeyNobodyKnowsCountNoParameterFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    ASSERT_LT(app().chart->FindGch('R'), 0);
+    arm();
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(1000);
+    std::vector<std::uint8_t> burst;
+    for (int i = 0; i < 161; ++i)
+        burst.insert(burst.end(), {'R', 0x10, 0xFF});
+    sim->inject(burst);
+    run(2000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    const QString errors = w().tests.TextMatrix(1, 38);
+    EXPECT_TRUE(errors.startsWith("K:0 ")) << errors.toStdString();
+    EXPECT_TRUE(toldAbout("The link counted errors during test " + w().tests.TextMatrix(1, 1)))
+        << allTold().toStdString();
+}
+
+// Two bursts of noise, the second right after the first one's second
+// ended, leave rows written over in one span: the end of the test names
+// each span the test keeps once, as its file holds them.
+TEST_F(ControllerTraffic, BurstsOfNoiseInOneSpanAreNamedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    arm();
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    std::mt19937 random(7);
+    const auto noise = [&](int ms) {
+        for (int t = 0; t < ms; t += kTickMs) {
+            std::vector<std::uint8_t> bytes(230);
+            for (std::uint8_t &b : bytes)
+                b = std::uint8_t(random());
+            sim->inject(bytes);
+            run(kTickMs);
+        }
+    };
+    run(1000);
+    noise(200);
+    ASSERT_TRUE(run(3000, [&] { return !s.bridge.open; }));
+    noise(200);
+    run(3000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    const std::vector<kv::chart::RowSpan> kept = chart.model().ResolveTest().writtenRows.spans();
+    chart.setTestsel(-1);
+    ASSERT_FALSE(kept.empty());
+    const QString name = w().tests.TextMatrix(1, 1);
+    const QStringList about = told.filter("The link counted errors during test " + name);
+    ASSERT_EQ(about.size(), 1) << allTold().toStdString();
+    static const QRegularExpression span(QStringLiteral("from ([0-9.,]+) s to ([0-9.,]+) s"));
+    QStringList named;
+    for (auto m = span.globalMatch(about[0]); m.hasNext();)
+        named << m.next().captured(0);
+    QStringList held;
+    const double rowMs = program.link.rowStepSeconds() * 1000;
+    for (const kv::chart::RowSpan &r : kept) {
+        const auto second = [&](int row) {
+            return kv::common::FormatNum((row - s.run.start_row) * rowMs / 1000, 2);
+        };
+        held << "from " + second(r.first) + " s to " + second(r.last) + " s";
+    }
+    EXPECT_EQ(named, held) << about[0].toStdString();
 }
 
 // Parameter items failing their check close together are noise: twelve

@@ -419,6 +419,65 @@ TEST_P(ReceivedTime, ArmAndStartReadTogetherStartAtTheStartPress)
     }
 }
 
+// After a run whose stream ended fast (the gauges closed at its start, so
+// the controller streams nothing until an arming asks), the controller's
+// button is pressed to arm and, 1.5 s later, to start, inside one 3 s hold
+// of the whole program. The test's first rows hold the speed of the stream
+// the arming asked for, none left from the earlier one, and its end says
+// how long after the press, and at which roller speed, its rows begin.
+TEST_P(ReceivedTime, ArmAndStartInOneHoldBeginWithNoSpeedOfAnEarlierStream)
+{
+    if (GetParam().pauseMs != 3000)
+        GTEST_SKIP() << "one pause is enough";
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    const kv::benchsim::BenchModel &bench = sim->sim().model();
+    app().cfg.keep_gauges = 0;
+    arm();
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    ASSERT_TRUE(run(3000, [&] { return sim->sim().inertialRunActive(); }));
+    ASSERT_TRUE(run(20000, [&] { return !sim->sim().inertialRunActive(); }));
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running && !sim->sim().streaming(); }));
+    ASSERT_TRUE(run(20000, [&] { return bench.rollerRpm() < 600; }));
+    ASSERT_GT(s.period.last_period_rpm, bench.rollerRpm() + 1000) << "the earlier stream's speed";
+
+    told.clear();
+    holdProgram([&] {
+        stepPaused(500, true);
+        sim->sim().pressStartButton();
+        stepPaused(1500, true);
+        sim->sim().pressStartButton();
+        stepPaused(1000, true);
+    });
+    ASSERT_TRUE(run(1000, [&] { return s.run.test_running; }));
+    const double benchAtStart = bench.rollerRpm();
+    runChecked(2000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    const int start = s.run.start_row;
+    const float first = chart.DataMatrix(start, 0);
+    for (int i = 0; i <= start + 2; ++i)
+        EXPECT_LE(chart.DataMatrix(i, 0), benchAtStart * 1.1 + 30) << "row " << i;
+    EXPECT_LE(std::fabs(chart.DataMatrix(start + 1, 0) - first), 30) << "no step at the start";
+    chart.setTestsel(-1);
+    const QString name = w().tests.TextMatrix(1, 1);
+    const QStringList about = told.filter("Test " + name + ": the controller streamed nothing");
+    ASSERT_EQ(about.size(), 1) << told.join('\n').toStdString();
+    static const QRegularExpression said(
+        QStringLiteral("between the start press and the program's request, so the test's rows "
+                       "begin up to ([0-9.,]+) s after the start press, with the roller at "
+                       "([0-9.,]+) rpm; its run-up before them was not recorded\\.$"));
+    const auto m = said.match(about[0]);
+    ASSERT_TRUE(m.hasMatch()) << about[0].toStdString();
+    EXPECT_GE(kv::common::readNumber(m.captured(1)), 1.0);
+    EXPECT_LE(kv::common::readNumber(m.captured(1)), 3.0 + 0.6);
+    EXPECT_NEAR(kv::common::readNumber(m.captured(2)), first, 1);
+}
+
 // The operator's start while the program's reader was held for a second,
 // the controller streaming: what waited in the system's buffer came before
 // the start (its pre-trigger), and the test keeps every row after it.
