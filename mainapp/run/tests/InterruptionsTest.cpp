@@ -449,18 +449,25 @@ void Interruption::actAfterReturn(Stage stage)
 }
 
 // Every parameter write, in order, from the return of the link until the
-// operator acts (key, raw value).
+// operator acts (key, raw value): what the controller reports differently
+// from what is set, closing; and what relay timers and alarms send. A
+// restarted controller reports its throttles closed and its relays off.
 std::vector<std::pair<int, int>> Interruption::writesExpectedAfterReturn(Stage stage) const
 {
     using namespace kv::chart;
+    const bool restarted = GetParam().fault == Fault::Restart;
     switch (stage) {
     case Stage::OpenThrottle:
     case Stage::ThrottleClosedInLoss:
-        return {{CTRL_THR1, 0}};
-    case Stage::RelayTimer:
-    case Stage::StartRelay:
+        return restarted ? std::vector<std::pair<int, int>>{}
+                         : std::vector<std::pair<int, int>>{{CTRL_THR1, 0}};
     case Stage::RelayOffInLoss:
     case Stage::StartReleasedInLoss:
+        if (restarted)
+            return {};
+        [[fallthrough]];
+    case Stage::RelayTimer:
+    case Stage::StartRelay:
     case Stage::RelayClickedInLoss:
         return {{CTRL_RELAYS, 0}};
     case Stage::AlarmFanBesideTimer:
