@@ -106,6 +106,10 @@ std::optional<float> BenchState::difference(std::int16_t key, const Output &o,
 
 std::vector<BenchState::Write> BenchState::ClosingDifferences(const Report &reported)
 {
+    // An output the program never drove is as the controller reports it.
+    for (const std::int16_t key : {CTRL_THR1, CTRL_THR2, CTRL_RELAYS, CTRL_SECURE_MODE})
+        if (const std::optional<float> report = reported(key); report && !outputs_.count(key))
+            outputs_[key] = Output{*report, *report};
     std::vector<Write> out;
     const auto take = [&](std::int16_t key, Output &o) {
         const std::optional<float> report = reported(key);

@@ -49,7 +49,8 @@ public:
     // closing only (and an alarm's action it owes): each throttle above what
     // is set, relay bits on that are set off, protected mode on; where the
     // report cannot tell, what is owed. The throttles first. From here the
-    // controller holds what it reported, and what goes out now.
+    // controller holds what it reported, and what goes out now; an output
+    // the program never drove is set as reported.
     std::vector<Write> ClosingDifferences(const Report &reported);
 
 private:

@@ -247,6 +247,12 @@ TEST_F(DeviceLinkTest, TheControllersReportDecidesWhatALossOwes)
         EXPECT_TRUE(gate.Reported([](std::int16_t) { return std::nullopt; }).empty())
             << "paid once";
     }
+    // At a first connect the program drove nothing: the frame's open
+    // throttle is owed nothing, and is open on the bench for F9.
+    DeviceLinkState state;
+    CommandGate first(state);
+    EXPECT_TRUE(back(first, {{CTRL_THR1, 100}, {CTRL_RELAYS, 8}}).empty());
+    EXPECT_TRUE(first.ThrottleOpen(CTRL_THR1));
 }
 
 // An automatic caller that names nobody never ends the hold after a loss;
