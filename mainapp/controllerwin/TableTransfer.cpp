@@ -5,6 +5,7 @@
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace kv::controllerwin
@@ -76,6 +77,10 @@ void TableTransfer::begin(Table table, std::vector<int> values)
     errorIndex_ = -1;
     link_.streamOwner = [this](std::uint8_t b) { onByte(b); };
     link_.streamInterrupt = [this] { interrupted(); };
+    link_.transferLost = [self = QPointer(this)](std::int64_t lastByteMs) {
+        if (self)
+            self->linkLost(lastByteMs);
+    };
     tmrTransfer->start();
 }
 
@@ -122,13 +127,28 @@ void TableTransfer::interrupted()
 {
     if (!running())
         return;
-    const bool sending = state_ == State::Waiting || state_ == State::Transmitting;
+    finish(State::Stopped);
+    tellCut(QStringLiteral("a command that stops the bench ended its transfer"));
+}
+
+void TableTransfer::linkLost(std::int64_t lastByteMs)
+{
+    if (running())
+        finish(State::Stopped);
+    else if (!endedUnfinished_ || endedAt_ < lastByteMs)
+        return;
+    tellCut(QStringLiteral("the link to the controller was lost"));
+}
+
+void TableTransfer::tellCut(const QString &cause)
+{
     const QString table =
         table_ == Table::BrakeMap ? QStringLiteral("brake map") : QStringLiteral("road table");
-    QString text = QStringLiteral("The %1 was not %2 whole: a command that stops the bench ended "
-                                  "its transfer")
-                       .arg(table, sending ? QStringLiteral("sent") : QStringLiteral("verified"));
-    if (!sending)
+    QString text = QStringLiteral("The %1 was not %2 whole: %3")
+                       .arg(table,
+                            endedSending_ ? QStringLiteral("sent") : QStringLiteral("verified"),
+                            cause);
+    if (!endedSending_)
         text += QLatin1Char('.');
     else if (index_ < 0)
         text +=
@@ -139,7 +159,6 @@ void TableTransfer::interrupted()
                     .arg(index_)
                     .arg(values_.size())
                     .arg(table);
-    finish(State::Stopped);
     if (link_.hooks.ReportLater)
         link_.hooks.ReportLater(text);
 }
@@ -279,6 +298,9 @@ void TableTransfer::tmrTransfer_Timer()
 
 void TableTransfer::finish(State end)
 {
+    endedAt_ = kv::platform::nowMs();
+    endedSending_ = state_ == State::Waiting || state_ == State::Transmitting;
+    endedUnfinished_ = end != State::OK;
     // Protected mode ends with every transfer, whatever its outcome, before
     // what waited for its end goes out.
     secureMode(0);

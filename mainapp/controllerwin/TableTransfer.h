@@ -75,6 +75,11 @@ private:
     void onByte(std::uint8_t b);
     // A command that stops the bench needs the stream: the transfer ends.
     void interrupted();
+    // The link was lost, the controller's last byte at `lastByteMs`: a
+    // transfer running, or one that ended unfinished since, was cut.
+    void linkLost(std::int64_t lastByteMs);
+    // The operator is told the table is not whole, and why.
+    void tellCut(const QString &cause);
     void flush();
     void secureMode(int on);
     void sendParam(int value);
@@ -98,6 +103,11 @@ private:
     int low_ = 0;
     int progress_ = 0;
     int errorIndex_ = -1;
+    // How the last transfer ended: when, and whether its table was left
+    // unfinished while it was being sent.
+    std::int64_t endedAt_ = 0;
+    bool endedUnfinished_ = false;
+    bool endedSending_ = false;
     std::int64_t byteDeadline_ = 0;
     std::int64_t overallDeadline_ = 0; // 0: none
 };

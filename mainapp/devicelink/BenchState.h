@@ -1,11 +1,15 @@
 // The bench's outputs as the program drives them, output by output: each
-// throttle, the relay mask (judged bit by bit), the brake mode with its set
-// points and every parameter, each with what the program last sent and what
-// it now holds as set (taken while the controller could not be told).
+// throttle, the relay mask (judged bit by bit), protected mode, the brake
+// mode with its set points and every parameter, each with what the program
+// last sent, when, and what it now holds as set. A write is known to have
+// reached the controller only once the controller reports the output, or
+// spoke after it: what must reach it and may not have is owed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kv::devicelink
@@ -19,30 +23,49 @@ public:
         float value;
         bool operator==(const Write &) const = default;
     };
+    // What the controller reports of an output; none where it cannot tell.
+    using Report = std::function<std::optional<float>(std::int16_t key)>;
 
-    // The command brings its output towards rest: a throttle down, or relay
-    // bits switched off and none switched on.
+    // The command brings its output towards rest: a throttle down, relay
+    // bits switched off and none switched on, protected mode off.
     bool Closes(std::int16_t key, float value) const;
-    bool IsThrottle(std::int16_t key) const;
-    // The command went out: sent and set alike.
-    void Sent(std::int16_t key, float value);
-    // The command was taken while the controller could not be told.
+    static bool IsThrottle(std::int16_t key);
+    // The throttle may be open: set or sent open, or its closing not known
+    // to have reached the controller.
+    bool Open(std::int16_t key) const;
+    // The command went out at `ms`; `mustArrive`: it closes, or it is an
+    // alarm's action.
+    void Sent(std::int16_t key, float value, std::int64_t ms, bool mustArrive);
+    // The command was taken while the controller could not be told: owed.
     void Set(std::int16_t key, float value);
     // What drove the throttle has ended with the link: it closes, whatever
-    // was sent.
+    // the controller reports.
     void MustClose(std::int16_t key);
-    // What brings the controller to what is set, closing only: each
-    // throttle sent open (or that must close) to 0, then every other output
-    // whose set value differs from the one sent.
-    std::vector<Write> ClosingDifferences() const;
+    // The controller fell silent, its last byte at `lastByteMs`: every
+    // throttle sent open is to close, and what had to reach it that went
+    // out since is owed.
+    void Lost(std::int64_t lastByteMs);
+    // What brings the controller from what it reports to what is set,
+    // closing only (and an alarm's action it owes): each throttle above what
+    // is set, relay bits on that are set off, protected mode on; where the
+    // report cannot tell, what is owed. The throttles first. From here the
+    // controller holds what it reported, and what goes out now; an output
+    // the program never drove is set as reported.
+    std::vector<Write> ClosingDifferences(const Report &reported);
 
 private:
     struct Output {
         float sent = 0;
         float set = 0;
+        std::int64_t sentAt = 0;
+        bool mustArrive = false; // the last write had to reach the controller
+        bool owed = false;       // what is set is owed to the controller
         bool mustClose = false;
+        int lastOn = 0; // relay bits the last write switched on
+        int onOwed = 0; // relay bits an owed alarm action switches on
     };
-    float setValue(std::int16_t key) const;
+    std::optional<float> difference(std::int16_t key, const Output &o,
+                                    std::optional<float> reported) const;
     std::map<std::int16_t, Output> outputs_;
 };
 

@@ -1,6 +1,7 @@
 #include "CommandGate.h"
 
 #include "chartcontrol/link/LinkTypes.h"
+#include "platform/MonoClock.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -13,8 +14,14 @@ using namespace kv::chart;
 namespace
 {
 
-// What the bench is doing, the first that holds.
-enum class Bench { Closing, Transfer, Lost, Held, Sequence, Free };
+// What the bench is doing; more than one may hold.
+enum class Bench : unsigned {
+    Closing = 1u << 0,  // the program closes
+    Transfer = 1u << 1, // a table transfer runs
+    Lost = 1u << 2,     // the link is lost
+    Held = 1u << 3,     // back after a loss, the operator has not acted
+    Sequence = 1u << 4, // a sequence runs
+};
 
 // What a command does to the bench.
 enum Act : unsigned {
@@ -23,10 +30,12 @@ enum Act : unsigned {
     ThrottleOff = 1u << 2,  // a throttle to 0
     ThrottleDown = 1u << 3, // a throttle lowered, still open
     RelaysOff = 1u << 4,    // relays off, none on
-    Drive = 1u << 5,        // mode, set points, a throttle up, relays on
-    Param = 1u << 6,        // any other parameter
-    Keys = ThrottleOff | ThrottleDown | RelaysOff | Drive | Param,
-    Closing = Halt | ThrottleOff | ThrottleDown | RelaysOff,
+    ProtectOff = 1u << 5,   // protected mode off
+    Drive = 1u << 6,        // mode, set points, a throttle up, relays on
+    Param = 1u << 7,        // any other parameter
+    Keys = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff | Drive | Param,
+    Rest = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff,
+    Closing = Halt | Rest,
     AnyAct = Halt | Letter | Keys,
 };
 
@@ -52,19 +61,21 @@ struct Rule {
 using V = CommandGate::Verdict;
 using S = Sender;
 
-// The gate's verdicts: the first rule of the bench's state that names the
-// sender and the act decides; none, and the command goes out.
+// The gate's verdicts: the first rule that names what the bench is doing,
+// the sender and the act decides; none, and the command goes out.
 constexpr Rule kRules[] = {
+    // A table transfer: only what the bench needs at once ends it, also as
+    // the program closes.
+    {Bench::Transfer, from({S::Transfer}), AnyAct, V::Send},
+    {Bench::Transfer, AnySender, ThrottleOff, V::EndTransfer},
+    {Bench::Transfer, from({S::Alarm}), AnyAct, V::EndTransfer},
+    {Bench::Transfer, from({S::Stop}), Halt, V::EndTransfer},
     // The program closes: the ends of what runs and what closes the bench.
     {Bench::Closing, AnySender, Closing, V::Send},
     {Bench::Closing, from({S::Alarm, S::Stop, S::Stream, S::Sequence, S::Transfer}), AnyAct,
      V::Send},
     {Bench::Closing, AnySender, AnyAct, V::Drop},
-    // A table transfer: only what the bench needs at once ends it.
-    {Bench::Transfer, from({S::Transfer}), AnyAct, V::Send},
-    {Bench::Transfer, AnySender, ThrottleOff, V::EndTransfer},
-    {Bench::Transfer, from({S::Alarm}), AnyAct, V::EndTransfer},
-    {Bench::Transfer, from({S::Stop}), Halt, V::EndTransfer},
+    // The rest of a transfer: what can wait for its end waits.
     {Bench::Transfer, from({S::Handshake, S::Panel, S::Ratio}), AnyAct, V::Drop},
     {Bench::Transfer, AnySender, Halt | RelaysOff, V::Wait},
     {Bench::Transfer, from({S::Automatic}), AnyAct, V::Wait},
@@ -75,7 +86,7 @@ constexpr Rule kRules[] = {
     // stop's "S" go out; what closes and an alarm's action are owed.
     {Bench::Lost, from({S::Handshake, S::Stream}), Halt | Letter, V::Send},
     {Bench::Lost, AnySender, Halt, V::Send},
-    {Bench::Lost, AnySender, ThrottleOff | ThrottleDown | RelaysOff, V::Owe},
+    {Bench::Lost, AnySender, Rest, V::Owe},
     {Bench::Lost, from({S::Alarm}), Keys, V::Owe},
     {Bench::Lost, from({S::Operator}), AnyAct, V::Refuse, Why::Lost},
     {Bench::Lost, AnySender, AnyAct, V::Drop},
@@ -139,18 +150,18 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
     }
     const Act act = !key                          ? (letters.startsWith(u'S') ? Halt : Letter)
                     : !bench_.Closes(*key, value) ? (DrivesTheBench(*key) ? Drive : Param)
+                    : *key == CTRL_SECURE_MODE    ? ProtectOff
                     : !bench_.IsThrottle(*key)    ? RelaysOff
                     : value <= 0                  ? ThrottleOff
                                                   : ThrottleDown;
-    const Bench bench = closed_                      ? Bench::Closing
-                        : transferRunning            ? Bench::Transfer
-                        : lost_                      ? Bench::Lost
-                        : held_                      ? Bench::Held
-                        : state_.windows.seq_running ? Bench::Sequence
-                                                     : Bench::Free;
+    const auto doing = [](bool holds, Bench b) { return holds ? unsigned(b) : 0u; };
+    const unsigned bench = doing(closed_, Bench::Closing) |
+                           doing(transferRunning, Bench::Transfer) | doing(lost_, Bench::Lost) |
+                           doing(held_, Bench::Held) |
+                           doing(state_.windows.seq_running, Bench::Sequence);
     const unsigned sender = 1u << unsigned(sender_);
     for (const Rule &r : kRules) {
-        if (r.bench != bench || (r.senders & sender) == 0 || (r.acts & act) == 0)
+        if ((unsigned(r.bench) & bench) == 0 || (r.senders & sender) == 0 || (r.acts & act) == 0)
             continue;
         if (r.verdict == Verdict::Refuse) {
             refusal_ = reason(r.why);
@@ -161,23 +172,31 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
     return Verdict::Send;
 }
 
-void CommandGate::LinkLost()
+void CommandGate::Sent(std::int16_t key, float value)
+{
+    const bool mustArrive = bench_.Closes(key, value) || sender_ == Sender::Alarm;
+    bench_.Sent(key, value, kv::platform::nowMs(), mustArrive);
+}
+
+void CommandGate::LinkLost(std::int64_t lastByteMs)
 {
     if (lost_)
         return;
     lost_ = true;
     held_ = true;
     paying_.clear();
+    bench_.Lost(lastByteMs);
     // A run or a sequence the loss ended is owed a closed throttle, even
     // where the bench, not the program, opened it.
     if (state_.run.test_running || state_.windows.seq_running)
         bench_.MustClose(CTRL_THR1);
 }
 
-std::vector<BenchState::Write> CommandGate::LinkBack()
+std::vector<BenchState::Write> CommandGate::Reported(const BenchState::Report &reported)
 {
-    lost_ = false;
-    paying_ = bench_.ClosingDifferences();
+    if (!std::exchange(awaitingReport_, false))
+        return {};
+    paying_ = bench_.ClosingDifferences(reported);
     return paying_;
 }
 

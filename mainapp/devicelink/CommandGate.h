@@ -79,20 +79,33 @@ public:
                   bool transferRunning);
     // A parameter write judged Send or EndTransfer went out; one judged Owe
     // was taken.
-    void Sent(std::int16_t key, float value) { bench_.Sent(key, value); }
+    void Sent(std::int16_t key, float value);
     void Owed(std::int16_t key, float value) { bench_.Set(key, value); }
     QString refusal() const { return refusal_; }
+    // The throttle may be open on the bench: what F9, the close and every
+    // rule that asks whether the throttle is open read.
+    bool ThrottleOpen(std::int16_t key) const { return bench_.Open(key); }
 
-    // The controller fell silent after it had answered: nothing but the
-    // handshake goes out until it is back, and what the program drove is
-    // owed a closed throttle.
-    void LinkLost();
-    // The handshake after a loss has ended: each output's closing
-    // difference, once, throttles first, to go out as the stop's own. The
-    // hold stays.
-    std::vector<BenchState::Write> LinkBack();
+    // The controller fell silent after it had answered, its last byte at
+    // `lastByteMs`: nothing but the handshake goes out until it is back,
+    // what the program drove is owed a closed throttle, and a closing write
+    // made since is not known to have arrived.
+    void LinkLost(std::int64_t lastByteMs);
+    // A handshake begins: the controller's first report after it is
+    // compared with what is set.
+    void HandshakeBegins() { awaitingReport_ = true; }
+    // The handshake has ended, answered or not: commands go out again, the
+    // hold stays, and what is owed waits for the controller's report.
+    void HandshakeEnded() { lost_ = false; }
     // True from a loss until the handshake after it has ended.
     bool lost() const { return lost_; }
+    // A handshake has ended and the controller has not yet reported.
+    bool awaitingReport() const { return awaitingReport_; }
+    // The controller's report after a handshake (its parameter frame, or
+    // its answer where it sends none): each output's closing difference,
+    // once, throttles first, to go out as the stop's own; none when no
+    // handshake waits for a report. The hold stays.
+    std::vector<BenchState::Write> Reported(const BenchState::Report &reported);
     // True from a loss until the operator arms, starts or changes a value
     // after the return: nothing the program drove is resumed.
     bool held() const { return held_; }
@@ -123,6 +136,7 @@ private:
     bool lost_ = false;
     bool held_ = false;
     bool closed_ = false;
+    bool awaitingReport_ = false;
     // The closing differences on their way out after a return.
     std::vector<BenchState::Write> paying_;
     bool resendWithheld_ = false;

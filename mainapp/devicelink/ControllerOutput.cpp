@@ -93,6 +93,31 @@ void DeviceLink::ReleaseStream()
         hooks.StreamReleased(cutting_);
 }
 
+void DeviceLink::LinkLost()
+{
+    const std::int64_t lastByteMs = decoder.shared.last_byte_ms;
+    // A transfer the silence cut ends first; its end, like every closing
+    // write made since the controller's last byte, is owed.
+    if (const auto lost = transferLost) {
+        const QScopedValueRollback<bool> cutting(cutting_, true);
+        lost(lastByteMs);
+    }
+    gate.LinkLost(lastByteMs);
+}
+
+void DeviceLink::ControllerReported(bool frame)
+{
+    const auto reported = [this, frame](std::int16_t key) -> std::optional<float> {
+        if (!frame || app_.chart == nullptr)
+            return std::nullopt;
+        const float value = app_.chart->ReadConfig(kv::chart::CFG_TEMP_VALUE, key);
+        return value > kNoValue ? std::optional(value) : std::nullopt;
+    };
+    const auto by = sentBy(Sender::Stop);
+    for (const BenchState::Write &w : gate.Reported(reported))
+        SendParamValue(w.key, w.value);
+}
+
 void DeviceLink::OperatorActs()
 {
     if (!gate.OperatorActs() || !gate.TakeWithheldResend() || app_.chart == nullptr)

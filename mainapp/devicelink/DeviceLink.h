@@ -97,6 +97,16 @@ public:
     // The owner lets go: the decoder has the stream again (StreamReleased),
     // and what waited for the transfer goes out.
     void ReleaseStream();
+    // The table transfer that last held the stream is told of a loss, the
+    // controller's last byte having come at `lastByteMs`.
+    std::function<void(std::int64_t lastByteMs)> transferLost;
+
+    // The controller fell silent after it had answered.
+    void LinkLost();
+    // The controller reported after a handshake, in its parameter frame
+    // (`frame`) or only by answering: each output's closing difference goes
+    // out as the stop's own.
+    void ControllerReported(bool frame);
 
     // The program asks the controller to stream: what comes from here on is
     // a stream of its own, whose rows run from no speed of an earlier one.

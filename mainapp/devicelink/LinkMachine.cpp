@@ -131,7 +131,7 @@ void LinkMachine::LinkTimeout()
     // From here on nothing but the handshake goes out: what the run's end
     // would send is owed until the controller is back.
     if (l.connected != 0)
-        link_.gate.LinkLost();
+        link_.LinkLost();
     if (link_.hooks.LinkLost)
         link_.hooks.LinkLost(link_.decoder.arrivalMs());
     SetLinkState(0);
@@ -176,6 +176,7 @@ void LinkMachine::ConnectSequence()
         if (app_.cfg.disable_connection_window == 0)
             runHook(hooks.ShowConnecting);
     }
+    link_.gate.HandshakeBegins();
     phase_ = Phase::Identity;
     phaseStart_ = nowMs();
     due_ = phaseStart_;
@@ -263,6 +264,7 @@ void LinkMachine::askChannels()
 {
     progress(10, QStringLiteral("Channels?"));
     link_.state.link.chlist_lock = 0;
+    channelsAsked_ = nowMs();
     send("C", Sender::Handshake);
     waitFor(Phase::AfterChannels, kAfterChannelsMs);
 }
@@ -279,14 +281,12 @@ void LinkMachine::finishHandshake()
 {
     phase_ = Phase::Idle;
     link_.state.link.link_deadline = nowMs() + kLinkDeadlineMs;
-    // What the lost link could not carry goes first, as the stop's own:
-    // each output's closing difference, the throttles first. The hold
-    // stays until the operator acts.
-    {
-        const auto by = link_.sentBy(Sender::Stop);
-        for (const BenchState::Write &w : link_.gate.LinkBack())
-            link_.SendParamValue(w.key, w.value);
-    }
+    // Nothing owed goes into a silence: a controller that sends no frame at
+    // the handshake reports by answering it; one that does, by its frame.
+    // The hold stays until the operator acts.
+    link_.gate.HandshakeEnded();
+    if (app_.cfg.device_model < 4 && link_.decoder.shared.last_byte_ms > channelsAsked_)
+        link_.ControllerReported(false);
     SetLinkState(2);
     if (connect_details)
         progress(10, QStringLiteral("(End)"));

@@ -104,6 +104,8 @@ private:
     std::int64_t due_ = 0;
     int attempt_ = 0;
     bool deferred_ = false;
+    // When the handshake asked for the channel list.
+    std::int64_t channelsAsked_ = 0;
 };
 
 } // namespace kv::devicelink

@@ -235,7 +235,7 @@ void DeviceLink::BrakeKeyControl(std::int16_t keyCode)
                (keyCode == kF8 && cfg.pid_brake_key == 2)) {
         SendParamValue(CTRL_MODE, mode == 4 ? 0.0f : 4.0f);
     } else if (keyCode == kF9) {
-        SendParamValue(CTRL_THR1, ReadParam(CTRL_THR1) > 0 ? 0.0f : 100.0f);
+        SendParamValue(CTRL_THR1, gate.ThrottleOpen(CTRL_THR1) ? 0.0f : 100.0f);
     }
 }
 

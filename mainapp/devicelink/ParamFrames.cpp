@@ -264,6 +264,9 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
         }
     }
     logLine(kDashes);
+    // What the bench holds is what the frame reports: the closing
+    // differences go out.
+    ControllerReported(true);
 }
 
 void DeviceLink::answerBySending()
@@ -304,6 +307,9 @@ void DeviceLink::ConfigFrameBad(std::int16_t received, std::int16_t computed)
     std::int16_t &tries = state.params.bad_frame_tries;
     if (tries >= kMaxTries) {
         connecting(8, QStringLiteral("MAX TRIES exceeded!"));
+        // The controller answered, but its frame tells nothing: what is
+        // owed goes out.
+        ControllerReported(false);
         return;
     }
     ++tries;

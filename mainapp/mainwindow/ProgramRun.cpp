@@ -133,8 +133,9 @@ BenchNote::State Program::benchState() const
     using State = BenchNote::State;
     if (link.streamOwner)
         return State::Transfer;
+    // Back only once the controller has answered the handshake.
     if (link.gate.held())
-        return link.gate.lost() ? State::Lost : State::Back;
+        return link.gate.lost() || link.gate.awaitingReport() ? State::Lost : State::Back;
     return link.state.windows.seq_running ? State::Sequence : State::Free;
 }
 

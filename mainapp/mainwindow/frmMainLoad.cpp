@@ -201,8 +201,8 @@ void frmMain::UpdateLossesSetting()
 void frmMain::QueryUnload()
 {
     // The controller stops streaming before the link closes: the close's
-    // stop, which ends a table transfer.
-    if (link.state.link.port_open && link.state.link.link_state == 4) {
+    // stop, which ends a running table transfer first (protected mode off).
+    if (link.state.link.port_open && (link.state.link.link_state == 4 || link.streamOwner)) {
         const auto by = link.sentBy(kv::devicelink::Sender::Stop);
         link.SendLetters(QStringLiteral("S"));
     }

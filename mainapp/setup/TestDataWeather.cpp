@@ -93,7 +93,7 @@ void frmTestData::tmrWeather_Timer()
 
     const bool up = linkUp();
     // The link went down under a throttle opened by hand: it closes.
-    if (linkWasUp_ && !up && env_.link.ReadParam(kv::chart::CTRL_THR1) > 0) {
+    if (linkWasUp_ && !up && env_.link.gate.ThrottleOpen(kv::chart::CTRL_THR1)) {
         const auto by = env_.link.sentBy(kv::devicelink::Sender::Stop);
         send(kv::chart::CTRL_THR1, 0);
     }

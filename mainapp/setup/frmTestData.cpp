@@ -214,7 +214,7 @@ void frmTestData::Unload()
     env_.gauges.frmTestData_in_gauges = false;
     // Nobody drives the throttle by hand any more: it closes, unless a run
     // has taken over.
-    if (!env_.link.state.run.test_running && env_.link.ReadParam(CTRL_THR1) > 0) {
+    if (!env_.link.state.run.test_running && env_.link.gate.ThrottleOpen(CTRL_THR1)) {
         const auto by = env_.link.sentBy(kv::devicelink::Sender::Stop);
         send(CTRL_THR1, 0);
     }

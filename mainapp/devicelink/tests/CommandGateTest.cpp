@@ -7,6 +7,7 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include <map>
 #include <optional>
 
 namespace kv::devicelink::test
@@ -16,11 +17,12 @@ namespace
 
 using kv::chart::CTRL_PID_REF;
 using kv::chart::CTRL_RELAYS;
+using kv::chart::CTRL_SECURE_MODE;
 using kv::chart::CTRL_THR1;
 using kv::chart::CTRL_THR2;
 using V = CommandGate::Verdict;
 
-enum class Bench { Idle, Returned, Lost, Transfer, Closed };
+enum class Bench { Idle, Returned, Lost, Transfer, Closed, ClosedInTransfer };
 
 struct Case {
     const char *what;
@@ -97,6 +99,16 @@ const Case kCases[] = {
     {"the stop's closed throttle as the program closes", Bench::Closed, Sender::Stop, CTRL_THR1, 0,
      "", V::Send},
     {"the close's S", Bench::Closed, Sender::Stream, std::nullopt, 0, "S", V::Send},
+    {"the close's S during a transfer", Bench::ClosedInTransfer, Sender::Stop, std::nullopt, 0,
+     "S", V::EndTransfer},
+    {"the close's closed throttle during a transfer", Bench::ClosedInTransfer, Sender::Stop,
+     CTRL_THR1, 0, "", V::EndTransfer},
+    {"the transfer's protected mode off as the program closes", Bench::ClosedInTransfer,
+     Sender::Transfer, CTRL_SECURE_MODE, 0x5A, "", V::Send},
+    {"a focused field's set point as the program closes during a transfer",
+     Bench::ClosedInTransfer, Sender::Operator, CTRL_PID_REF, 3000, "", V::Drop},
+    {"protected mode off while lost: owed", Bench::Lost, Sender::Transfer, CTRL_SECURE_MODE,
+     0x5A, "", V::Owe},
 };
 
 TEST(CommandGate, JudgesBySenderCommandAndBench)
@@ -113,14 +125,15 @@ TEST(CommandGate, JudgesBySenderCommandAndBench)
             gate.Sent(CTRL_THR1, 0);
         }
         if (c.bench == Bench::Returned || c.bench == Bench::Lost)
-            gate.LinkLost();
+            lose(gate);
         if (c.bench == Bench::Returned)
-            gate.LinkBack();
-        if (c.bench == Bench::Closed)
+            back(gate);
+        if (c.bench == Bench::Closed || c.bench == Bench::ClosedInTransfer)
             gate.Close();
         const CommandGate::SentBy by(gate, c.sender);
         EXPECT_EQ(int(gate.judge(c.key, c.value, QString::fromLatin1(c.letters),
-                                 c.bench == Bench::Transfer)),
+                                 c.bench == Bench::Transfer ||
+                                     c.bench == Bench::ClosedInTransfer)),
                   int(c.verdict));
     }
 }
@@ -137,7 +150,7 @@ TEST(CommandGate, WhatTheLostLinkOwesIsEachOutputsClosingDifference)
     gate.Sent(CTRL_THR1, 100); // F9 at idle
     gate.Sent(CTRL_THR2, 40);
     gate.Sent(CTRL_RELAYS, 8); // Fan1
-    gate.LinkLost();
+    lose(gate);
     {
         const CommandGate::SentBy by(gate, Sender::Alarm);
         ASSERT_EQ(gate.judge(CTRL_RELAYS, 12, {}, false), V::Owe); // Fan2 on
@@ -148,7 +161,7 @@ TEST(CommandGate, WhatTheLostLinkOwesIsEachOutputsClosingDifference)
         ASSERT_EQ(gate.judge(CTRL_RELAYS, 4, {}, false), V::Owe); // Fan1's timer
         gate.Owed(CTRL_RELAYS, 4);
     }
-    EXPECT_EQ(gate.LinkBack(), (std::vector<W>{{CTRL_THR1, 0}, {CTRL_THR2, 0}, {CTRL_RELAYS, 4}}));
+    EXPECT_EQ(back(gate), (std::vector<W>{{CTRL_THR1, 0}, {CTRL_THR2, 0}, {CTRL_RELAYS, 4}}));
     // They go out as the stop's own, and the hold stays.
     {
         const CommandGate::SentBy by(gate, Sender::Stop);
@@ -170,16 +183,84 @@ TEST(CommandGate, WhatTheLostLinkOwesIsEachOutputsClosingDifference)
     CommandGate closed(state);
     closed.Sent(CTRL_THR1, 0);
     closed.Sent(CTRL_RELAYS, 8);
-    closed.LinkLost();
-    EXPECT_TRUE(closed.LinkBack().empty());
+    lose(closed);
+    EXPECT_TRUE(back(closed).empty());
+}
+
+// After a loss the controller's report decides what is owed: a throttle
+// shut into the silence (after the controller's last byte) that it still
+// reports open is shut again, relay bits it reports on that are set off go
+// off, and protected mode, which it never reports, stays owed where its end
+// went out after that byte. A controller back at its power-on state is owed
+// only that; one whose report cannot tell, every closing write in doubt.
+// Nothing is paid before a report has come, across a second loss.
+TEST_F(DeviceLinkTest, TheControllersReportDecidesWhatALossOwes)
+{
+    using W = BenchState::Write;
+    using Report = std::map<int, float>;
+    const struct {
+        const char *what;
+        Report report;
+        std::vector<W> owed;
+    } cases[] = {
+        {"the controller as it was", {{CTRL_THR1, 100}, {CTRL_THR2, 0}, {CTRL_RELAYS, 8}},
+         {{CTRL_THR1, 0}, {CTRL_RELAYS, 0}, {CTRL_SECURE_MODE, 0x5A}}},
+        {"the controller restarted", {{CTRL_THR1, 0}, {CTRL_THR2, 0}, {CTRL_RELAYS, 0}},
+         {{CTRL_SECURE_MODE, 0x5A}}},
+        {"a report that cannot tell", {}, {{CTRL_THR1, 0}, {CTRL_RELAYS, 0}, {CTRL_SECURE_MODE, 0x5A}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceLinkState state;
+        CommandGate gate(state);
+        gate.Sent(CTRL_THR1, 100); // F9, Fan1 on
+        gate.Sent(CTRL_RELAYS, 8);
+        clock.advance(20);
+        const std::int64_t lastByte = kv::platform::nowMs();
+        clock.advance(300);
+        {
+            const CommandGate::SentBy by(gate, Sender::Operator);
+            ASSERT_EQ(gate.judge(CTRL_THR1, 0, {}, false), V::Send); // into the silence
+            gate.Sent(CTRL_THR1, 0);
+            gate.Sent(CTRL_RELAYS, 0);
+        }
+        {
+            const CommandGate::SentBy by(gate, Sender::Transfer);
+            gate.Sent(CTRL_SECURE_MODE, 0x5A); // a table transfer's end
+        }
+        EXPECT_FALSE(gate.ThrottleOpen(CTRL_THR1));
+        gate.LinkLost(lastByte);
+        EXPECT_TRUE(gate.ThrottleOpen(CTRL_THR1)) << "not known to have closed";
+        // The return's handshake ends unanswered, and the link is lost again.
+        gate.HandshakeBegins();
+        gate.HandshakeEnded();
+        clock.advance(2000);
+        gate.LinkLost(kv::platform::nowMs());
+        const std::vector<W> owed = back(gate, c.report);
+        EXPECT_EQ(owed, c.owed);
+        for (const W &w : owed) {
+            const CommandGate::SentBy by(gate, Sender::Stop);
+            EXPECT_EQ(gate.judge(w.key, w.value, {}, false), V::Send);
+            gate.Sent(w.key, w.value);
+        }
+        EXPECT_FALSE(gate.ThrottleOpen(CTRL_THR1));
+        EXPECT_TRUE(gate.Reported([](std::int16_t) { return std::nullopt; }).empty())
+            << "paid once";
+    }
+    // At a first connect the program drove nothing: the frame's open
+    // throttle is owed nothing, and is open on the bench for F9.
+    DeviceLinkState state;
+    CommandGate first(state);
+    EXPECT_TRUE(back(first, {{CTRL_THR1, 100}, {CTRL_RELAYS, 8}}).empty());
+    EXPECT_TRUE(first.ThrottleOpen(CTRL_THR1));
 }
 
 // An automatic caller that names nobody never ends the hold after a loss;
 // the operator does.
 TEST_F(DeviceLinkTest, OnlyTheOperatorNamedEndsTheHold)
 {
-    link.gate.LinkLost();
-    link.gate.LinkBack();
+    lose(link.gate);
+    back(link.gate);
     ASSERT_TRUE(link.gate.held());
     link.SendParamValue(CTRL_PID_REF, 3000);
     EXPECT_TRUE(link.gate.held()) << "nobody named";

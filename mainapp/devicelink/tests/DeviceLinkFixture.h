@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,25 @@ inline void configureRig(kv::common::App &app, kv::chart::KVView38 &chart, Devic
     app.cfg.prescaler = 1;
     link.state.link.link_state = 4;
     chart.Process(-1, -1);
+}
+
+// The controller falls silent; it had last spoken after every write so far.
+inline void lose(CommandGate &gate)
+{
+    gate.LinkLost(kv::platform::nowMs() + 1);
+}
+
+// The handshake after a loss and the controller's report of each output
+// (none: a report that cannot tell): the closing differences to pay.
+inline std::vector<BenchState::Write> back(CommandGate &gate,
+                                           const std::map<int, float> &report = {})
+{
+    gate.HandshakeBegins();
+    gate.HandshakeEnded();
+    return gate.Reported([&](std::int16_t key) -> std::optional<float> {
+        const auto r = report.find(key);
+        return r == report.end() ? std::nullopt : std::optional(r->second);
+    });
 }
 
 // Starts recording into a new test of the chart, as the run control does.

@@ -322,6 +322,37 @@ TEST_F(LinkMachineTest, LossWhileStreamingThenReconnectEveryFiveSeconds)
     EXPECT_NE(link.state.link.connected, 0);
 }
 
+// A model that sends no parameter frame at the handshake reports by
+// answering it: the throttle left open at a loss closes only once it has,
+// never at the end of a handshake the controller did not hear.
+TEST_F(LinkMachineTest, AModelWithoutAFrameIsOwedItsClosingUntilItAnswers)
+{
+    startSim(3);
+    run(3000);
+    ASSERT_NE(link.state.link.connected, 0);
+    {
+        const auto by = link.sentByOperator();
+        link.SendParamValue(kv::chart::CTRL_THR1, 100); // F9
+    }
+    run(500);
+    ASSERT_EQ(sim->sim().params().raw(kv::chart::CTRL_THR1), 255);
+    sim->sim().setLinkLost(true);
+    run(2500);
+    ASSERT_EQ(link.state.link.connected, 0);
+    sim->sim().setLinkLost(false);
+    for (int t = 0; t < 10000 && !machine.handshakeRunning(); t += 20)
+        run(20);
+    ASSERT_TRUE(machine.handshakeRunning()) << "the return's handshake";
+    sim->sim().setLinkLost(true); // before it hears the "C"
+    run(5000);
+    ASSERT_FALSE(machine.handshakeRunning());
+    ASSERT_EQ(link.state.link.connected, 0) << "lost again";
+    sim->sim().setLinkLost(false);
+    run(8000);
+    ASSERT_NE(link.state.link.connected, 0);
+    EXPECT_EQ(sim->sim().params().raw(kv::chart::CTRL_THR1), 0) << "closed once it answered";
+}
+
 TEST_F(LinkMachineTest, UnpluggedAdapterIsALostLinkAndReplugReconnects)
 {
     startSim(5);

@@ -92,7 +92,7 @@ TEST_F(RelaysTest, ALostLinkTakesRelaysOffAndRefusesThemOn)
 {
     relays.relay_time[2] = 5;
     relays.SetRelay(3, true);
-    link.gate.LinkLost();
+    lose(link.gate);
     sent();
     shown.clear();
     const auto by = link.sentByOperator();
@@ -103,7 +103,7 @@ TEST_F(RelaysTest, ALostLinkTakesRelaysOffAndRefusesThemOn)
     EXPECT_TRUE(relays.SetRelay(3, false));
     EXPECT_EQ(relays.relay_bits, 0);
     EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(link.gate.LinkBack(), (std::vector<BenchState::Write>{{Relays::kCtrlRelays, 0}}));
+    EXPECT_EQ(back(link.gate), (std::vector<BenchState::Write>{{Relays::kCtrlRelays, 0}}));
 }
 
 TEST_F(RelaysTest, ControllerMaskOutOfRangeShowsAllOff)

@@ -289,6 +289,9 @@ protected:
         return QString::fromLatin1(f.readAll());
     }
 
+    // Test time until the run timer's next tick.
+    std::int64_t msToRunTick() const { return nextRunTick_ - clock.nowMs(); }
+
     kv::platform::TestClock clock;
     std::unique_ptr<kv::test::BenchSimHarness> sim;
 

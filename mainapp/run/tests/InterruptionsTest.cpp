@@ -46,7 +46,9 @@ namespace kv::run::test
 namespace
 {
 
-enum class Fault { Cut, Restart, Noise, Close, ParamsChanged, ProfileStop, ProfileTail };
+// Cut: the line between program and controller; Lost: the simulator's own
+// "lost" and "back".
+enum class Fault { Cut, Restart, Noise, Close, ParamsChanged, ProfileStop, ProfileTail, Lost };
 enum class Stage {
     Idle,
     Armed,
@@ -80,6 +82,9 @@ enum class Stage {
     AlarmFanBesideTimer,
     // The second throttle open at the loss.
     Thr2Open,
+    // The throttle opened with F9, and F9 again a moment into the silence,
+    // before the loss is judged or about then.
+    ThrottleClosedIntoSilence,
 };
 
 struct Case {
@@ -90,12 +95,17 @@ struct Case {
     // The profile's "Stop engine?" and its end throttle.
     bool stopEngine = true;
     int endThrottle = 0;
+    // How long into the silence F9 closes the throttle.
+    int intoSilenceMs = 0;
+    // Losses during the return's handshake, before the controller answers.
+    int handshakeLosses = 0;
 };
 
 std::string caseName(const Case &c)
 {
-    static const char *const faults[] = {"Cut",           "Restart",     "Noise",      "Close",
-                                         "ParamsChanged", "ProfileStop", "ProfileTail"};
+    static const char *const faults[] = {"Cut",           "Restart",     "Noise",
+                                         "Close",         "ParamsChanged", "ProfileStop",
+                                         "ProfileTail",   "Lost"};
     static const char *const stages[] = {"Idle",
                                          "Armed",
                                          "Inertial",
@@ -114,12 +124,17 @@ std::string caseName(const Case &c)
                                          "StartReleasedInLoss",
                                          "RelayClickedInLoss",
                                          "AlarmFanBesideTimer",
-                                         "Thr2Open"};
+                                         "Thr2Open",
+                                         "ThrottleClosedIntoSilence"};
     std::string name = std::string(faults[int(c.fault)]) + "_" + stages[int(c.stage)] +
                        (c.gaugesKept ? "_GaugesKept" : "");
     if (c.fault == Fault::ProfileTail)
         name += (c.stopEngine ? "_StopEngine" : "_EngineOn") + std::string("_EndThrottle") +
                 std::to_string(c.endThrottle);
+    if (c.intoSilenceMs > 0)
+        name += "_At" + std::to_string(c.intoSilenceMs) + "ms";
+    if (c.handshakeLosses > 0)
+        name += "_LostInHandshake" + std::to_string(c.handshakeLosses);
     return name;
 }
 
@@ -320,6 +335,7 @@ protected:
         return kv::test::TestFileHeaderValue(path, name).value_or(QString());
     }
 
+    void silence(bool silent);
     void switchOn(Stage stage);
     void actDuringLoss(Stage stage);
     void actAfterReturn(Stage stage);
@@ -356,6 +372,7 @@ void Interruption::switchOn(Stage stage)
     switch (stage) {
     case Stage::OpenThrottle:
     case Stage::ThrottleClosedInLoss:
+    case Stage::ThrottleClosedIntoSilence:
         QApplication::setActiveWindow(&w());
         QTest::keyClick(&w(), Qt::Key_F9);
         break;
@@ -381,7 +398,9 @@ void Interruption::switchOn(Stage stage)
         break;
     }
     pass(500);
-    const bool throttleOpen = stage == Stage::OpenThrottle || stage == Stage::ThrottleClosedInLoss;
+    const bool throttleOpen = stage == Stage::OpenThrottle ||
+                              stage == Stage::ThrottleClosedInLoss ||
+                              stage == Stage::ThrottleClosedIntoSilence;
     const bool fan1 = stage == Stage::RelayTimer || stage == Stage::RelayOffInLoss ||
                       stage == Stage::RelayClickedInLoss || stage == Stage::AlarmFanBesideTimer;
     const bool start = stage == Stage::StartRelay || stage == Stage::StartReleasedInLoss;
@@ -449,18 +468,26 @@ void Interruption::actAfterReturn(Stage stage)
 }
 
 // Every parameter write, in order, from the return of the link until the
-// operator acts (key, raw value).
+// operator acts (key, raw value): what the controller reports differently
+// from what is set, closing; and what relay timers and alarms send. A
+// restarted controller reports its throttles closed and its relays off.
 std::vector<std::pair<int, int>> Interruption::writesExpectedAfterReturn(Stage stage) const
 {
     using namespace kv::chart;
+    const bool restarted = GetParam().fault == Fault::Restart;
     switch (stage) {
     case Stage::OpenThrottle:
     case Stage::ThrottleClosedInLoss:
-        return {{CTRL_THR1, 0}};
-    case Stage::RelayTimer:
-    case Stage::StartRelay:
+    case Stage::ThrottleClosedIntoSilence:
+        return restarted ? std::vector<std::pair<int, int>>{}
+                         : std::vector<std::pair<int, int>>{{CTRL_THR1, 0}};
     case Stage::RelayOffInLoss:
     case Stage::StartReleasedInLoss:
+        if (restarted)
+            return {};
+        [[fallthrough]];
+    case Stage::RelayTimer:
+    case Stage::StartRelay:
     case Stage::RelayClickedInLoss:
         return {{CTRL_RELAYS, 0}};
     case Stage::AlarmFanBesideTimer:
@@ -474,8 +501,19 @@ std::vector<std::pair<int, int>> Interruption::writesExpectedAfterReturn(Stage s
     }
 }
 
+// The controller falls silent and deaf (the line cut, or the simulator's
+// own "lost"), or hears and speaks again.
+void Interruption::silence(bool silent)
+{
+    if (GetParam().fault == Fault::Lost)
+        kv::benchsim::runConsoleLine(silent ? "lost" : "back", sim->sim());
+    else
+        sim->sim().setLinkLost(silent);
+}
+
 // The link goes (cut: the controller silent and deaf; restart: the same,
-// and a controller at its power-on state comes back) and returns.
+// and a controller at its power-on state comes back) and returns, perhaps
+// lost again during the return's handshake before the controller answers.
 void Interruption::loseTheLink()
 {
     const Case c = GetParam();
@@ -489,7 +527,20 @@ void Interruption::loseTheLink()
                 ownParams[key] = program.link.ReadParam(key);
         ASSERT_FLOAT_EQ(ownParams[kv::chart::CTRL_KP], 2.0f);
     }
-    sim->sim().setLinkLost(true);
+    if (c.stage == Stage::ThrottleClosedIntoSilence) {
+        // The silence begins as the controller's byte after a run timer
+        // tick arrives: the loss is judged at the second tick after it.
+        ASSERT_TRUE(step(2000, [this] { return msToRunTick() == kRunTimerMs; }));
+        const std::int64_t tick = clock.nowMs();
+        ASSERT_TRUE(step(1000, [&] { return program.link.decoder.shared.last_byte_ms >= tick; }));
+    }
+    silence(true);
+    if (c.stage == Stage::ThrottleClosedIntoSilence) {
+        pass(c.intoSilenceMs);
+        ASSERT_NE(s.link.connected, 0) << "F9 before the loss is judged";
+        QApplication::setActiveWindow(&w());
+        QTest::keyClick(&w(), Qt::Key_F9);
+    }
     // The program finds the silence within a few run timer ticks.
     ASSERT_TRUE(step(4000, [&] { return s.link.connected == 0; })) << "the loss is seen";
     ASSERT_NO_FATAL_FAILURE(actDuringLoss(c.stage));
@@ -508,9 +559,19 @@ void Interruption::loseTheLink()
     if (c.fault == Fault::Restart)
         sim->restart();
     else
-        sim->sim().setLinkLost(false);
+        silence(false);
     const std::size_t back = sim->sim().commands().size();
     endedAt = back;
+    for (int i = 0; i < c.handshakeLosses; ++i) {
+        ASSERT_TRUE(step(20000, [this] { return program.linkMachine.handshakeRunning(); }))
+            << "the return's handshake begins";
+        silence(true);
+        ASSERT_TRUE(step(20000, [&] {
+            return !program.linkMachine.handshakeRunning() && s.link.connected == 0;
+        })) << "lost again before the controller answered";
+        pass(2000);
+        silence(false);
+    }
     ASSERT_TRUE(step(20000, [&] { return s.link.connected != 0 && s.link.link_state >= 3; }))
         << "the link returns";
     pass(3000);
@@ -956,6 +1017,7 @@ TEST_P(Interruption, HoldsTheRun)
     ASSERT_NO_FATAL_FAILURE(reach(GetParam().stage));
     switch (GetParam().fault) {
     case Fault::Cut:
+    case Fault::Lost:
     case Fault::Restart:
         ASSERT_NO_FATAL_FAILURE(loseTheLink());
         if (GetParam().stage == Stage::ArmedUnderProfile)
@@ -1021,6 +1083,16 @@ INSTANTIATE_TEST_SUITE_P(
         for (const Stage st :
              {Stage::RelayClickedInLoss, Stage::AlarmFanBesideTimer, Stage::Thr2Open})
             cases.push_back({Fault::Cut, st});
+        // F9 shuts the throttle a moment into the silence, the line cut or
+        // the controller lost; the link lost again once or twice during the
+        // return's handshake.
+        for (const Fault f : {Fault::Cut, Fault::Lost})
+            for (const int ms : {300, 700, 1300})
+                for (const bool kept : {false, true})
+                    cases.push_back({f, Stage::ThrottleClosedIntoSilence, kept, true, 0, ms});
+        for (const int losses : {1, 2})
+            for (const bool kept : {false, true})
+                cases.push_back({Fault::Cut, Stage::OpenThrottle, kept, true, 0, 0, losses});
         // A run armed or started in a stopped profile's idle phase.
         for (const Stage st : {Stage::Profile, Stage::ArmedUnderProfile})
             for (const bool stopEngine : {true, false})

@@ -429,9 +429,10 @@ TEST_F(RunLock, ABrakeMapSentWhileArmedCarriesNothingElse)
 
 // What closes the bench during a table transfer: F9's closed throttle, the
 // disarm's closed throttle, an alarm's closed throttle, F9 with a start
-// held by the transfer; and what waits for its end: the operator's run of a
+// held by the transfer; what waits for its end: the operator's run of a
 // sequence, a relay's own off-timer, a disarm with the throttle closed, the
-// PID windows' firmware-version request.
+// PID windows' firmware-version request; and what cuts it: the link lost,
+// the program closed.
 enum class Closer {
     F9,
     Stop,
@@ -441,11 +442,17 @@ enum class Closer {
     RelayTimer,
     Disarm,
     PidConfigVersion,
-    PidMonitorVersion
+    PidMonitorVersion,
+    Loss,
+    Exit
 };
 struct TransferCase {
     Closer closer;
     bool brakeMap;
+    // The table's writes (its marker and values) the controller has when
+    // the link is lost or the program closes.
+    int atWrites = 0;
+    bool gaugesKept = false;
 };
 
 std::string transferCaseName(const TransferCase &c)
@@ -458,13 +465,155 @@ std::string transferCaseName(const TransferCase &c)
                                           "RelayTimer",
                                           "Disarm",
                                           "PidConfigVersion",
-                                          "PidMonitorVersion"};
-    return std::string(closers[int(c.closer)]) + (c.brakeMap ? "_BrakeMap" : "_RoadTable");
+                                          "PidMonitorVersion",
+                                          "Loss",
+                                          "Exit"};
+    return std::string(closers[int(c.closer)]) +
+           (c.atWrites > 0 ? "At" + std::to_string(c.atWrites) : std::string()) +
+           (c.brakeMap ? "_BrakeMap" : "_RoadTable") + (c.gaugesKept ? "_GaugesKept" : "");
 }
 
 class ClosingDuringATransfer : public RunLock, public ::testing::WithParamInterface<TransferCase>
 {
+protected:
+    // Starts the case's transfer and lets it run until the controller has
+    // the case's writes of it.
+    void sendUntilCut(kv::controllerwin::frmRoadSimul *&road)
+    {
+        const TransferCase c = GetParam();
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        if (c.gaugesKept) {
+            ASSERT_NO_FATAL_FAILURE(arm());
+        } else {
+            ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+        }
+        ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+        road = roadWindow();
+        QTest::mouseClick(c.brakeMap ? road->cmdSendBrake : road->cmdSendRoad, Qt::LeftButton);
+        ASSERT_TRUE(run(60000, [&] { return int(paramWrites(tableKey()).size()) >= c.atWrites; }));
+        ASSERT_TRUE(road->transfer->running());
+        asked.clear();
+    }
+    int tableKey() const
+    {
+        return GetParam().brakeMap ? kv::chart::CTRL_BRAKE_TABLE : kv::chart::CTRL_ROAD_TABLE;
+    }
+    QString tableName() const
+    {
+        return GetParam().brakeMap ? QStringLiteral("brake map") : QStringLiteral("road table");
+    }
+    // The operator is told once that the table was cut by `cause` after the
+    // values the controller acknowledged, of all of them, and holds a mix.
+    void toldOfAMix(const QString &cause)
+    {
+        const QStringList told = asked.filter("The " + tableName() + " was not sent whole: " +
+                                              cause + " after ");
+        ASSERT_EQ(told.size(), 1) << asked.join('\n').toStdString();
+        const int values = GetParam().brakeMap ? 768 : 15;
+        const int held = int(paramWrites(tableKey()).size()) - 1;
+        const QRegularExpressionMatch m =
+            QRegularExpression(" after ([0-9]+) of " + QString::number(values) +
+                               " values\\. The controller now holds a mix of the new " +
+                               tableName() + " and the one it held before: Send it again\\.$")
+                .match(told[0]);
+        ASSERT_TRUE(m.hasMatch()) << told[0].toStdString();
+        EXPECT_TRUE(m.captured(1).toInt() == held || m.captured(1).toInt() == held - 1)
+            << told[0].toStdString() << " (the controller has " << held << ")";
+    }
+    void loseTheLink();
+    void closeTheProgram();
 };
+
+// The link lost a while into a transfer: the transfer ends, the operator is
+// told the controller holds a mix, and once the controller is back and has
+// sent its parameter frame protected mode goes off, and nothing else; the
+// bench holds that 10 s on.
+void ClosingDuringATransfer::loseTheLink()
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    kv::controllerwin::frmRoadSimul *road = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sendUntilCut(road));
+    sim->sim().setLinkLost(true);
+    if (GetParam().brakeMap) {
+        // The transfer's timer ticks before the loss is judged: its value
+        // timed out, its end went into the silence. (Not ticked, the road
+        // table's transfer still runs as the loss is judged.)
+        run(600);
+        road->transfer->tmrTransfer_Timer();
+        EXPECT_EQ(road->lblstate->text(), "Timeout");
+        EXPECT_NE(s.link.connected, 0) << "the loss not judged yet";
+    }
+    ASSERT_TRUE(run(5000, [&] { return s.link.connected == 0; })) << "the loss is seen";
+    EXPECT_FALSE(road->transfer->running());
+    run(3000);
+    EXPECT_EQ(sim->sim().params().value(key::kSecureMode), 0x15A) << "still protected";
+    sim->sim().setLinkLost(false);
+    const std::size_t back = sim->sim().commands().size();
+    ASSERT_TRUE(run(20000, [&] { return s.link.connected != 0 && s.link.link_state >= 3; }))
+        << "the link returns";
+    run(10000);
+    std::string letters;
+    std::vector<std::pair<int, int>> writes;
+    std::size_t asked = 0, off = 0;
+    for (std::size_t i = back; i < sim->sim().commands().size(); ++i) {
+        const Command &x = sim->sim().commands()[i].command;
+        if (x.kind == Command::Kind::Letter) {
+            letters += char(x.bytes[0]);
+            asked = x.bytes[0] == '&' && asked == 0 ? i : asked;
+        } else {
+            writes.push_back({x.bytes[0], x.bytes[1] + 256 * x.bytes[2]});
+            off = i;
+        }
+    }
+    EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{kv::chart::CTRL_SECURE_MODE, 0x5A}}))
+        << "protected mode off, and nothing of the table";
+    EXPECT_LT(asked, off) << "once the frame was asked for";
+    EXPECT_EQ(letters.find_first_not_of("SCV&R"), std::string::npos) << letters;
+    EXPECT_EQ(sim->sim().params().value(key::kSecureMode), 0x5A);
+    EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0);
+    toldOfAMix(QStringLiteral("the link to the controller was lost"));
+    road->close();
+}
+
+// The program closed a while into a transfer, the gauges kept open or not:
+// the close's stop ends the transfer before the port closes (protected mode
+// off, then the stop's throttle and "S"), nothing follows the last "S", and
+// the operator is told the controller holds a mix. The bench 10 s on is out
+// of protected mode, its throttle closed, its stream stopped.
+void ClosingDuringATransfer::closeTheProgram()
+{
+    kv::controllerwin::frmRoadSimul *road = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sendUntilCut(road));
+    const std::size_t from = sim->sim().commands().size();
+    w().close();
+    sim->pump();
+    processEventsOnTestClock();
+    EXPECT_FALSE(w().isVisible());
+    const auto &all = sim->sim().commands();
+    std::size_t off = all.size(), lastStop = all.size();
+    for (std::size_t i = from; i < all.size(); ++i) {
+        const Command &x = all[i].command;
+        if (x.kind == Command::Kind::ParamWrite && x.bytes[0] == kv::chart::CTRL_SECURE_MODE &&
+            x.bytes[1] + 256 * x.bytes[2] == 0x5A && off == all.size())
+            off = i;
+        if (x.kind == Command::Kind::Letter && x.bytes[0] == 'S')
+            lastStop = i;
+    }
+    ASSERT_LT(off, all.size()) << "protected mode off";
+    ASSERT_LT(lastStop, all.size()) << "the close's \"S\"";
+    EXPECT_LT(off, lastStop) << "before the close's last \"S\"";
+    for (std::size_t i = off + 1; i < all.size(); ++i) {
+        const Command &x = all[i].command;
+        EXPECT_FALSE(x.kind == Command::Kind::ParamWrite && x.bytes[0] == tableKey())
+            << "the transfer's frames stop";
+        EXPECT_TRUE(i <= lastStop) << "after the close's last \"S\": " << int(x.bytes[0]);
+    }
+    sim->step(10000);
+    EXPECT_EQ(sim->sim().params().value(key::kSecureMode), 0x5A);
+    EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0);
+    EXPECT_FALSE(sim->sim().streaming());
+    toldOfAMix(QStringLiteral("a command that stops the bench ended its transfer"));
+}
 
 // What waits for the transfer's end.
 bool waits(Closer closer)
@@ -485,6 +634,14 @@ bool waits(Closer closer)
 TEST_P(ClosingDuringATransfer, EndsItOrWaits)
 {
     const TransferCase c = GetParam();
+    if (c.closer == Closer::Loss) {
+        loseTheLink();
+        return;
+    }
+    if (c.closer == Closer::Exit) {
+        closeTheProgram();
+        return;
+    }
     kv::devicelink::DeviceLinkState &s = program.link.state;
     const int tableKey = c.brakeMap ? kv::chart::CTRL_BRAKE_TABLE : kv::chart::CTRL_ROAD_TABLE;
     const bool opened = c.closer == Closer::F9 || c.closer == Closer::Stop ||
@@ -570,6 +727,9 @@ TEST_P(ClosingDuringATransfer, EndsItOrWaits)
     case Closer::PidMonitorVersion:
         kv::test::ShownWindow<kv::devicelink::frmPIDMonitor>()->lblFW_ver_Click();
         break;
+    case Closer::Loss:
+    case Closer::Exit:
+        break; // cut on their own course, above
     }
     const std::vector<std::pair<int, int>> secureOff = {{kv::chart::CTRL_SECURE_MODE, 0x5A}};
     if (waits(c.closer)) {
@@ -696,6 +856,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     Closer::PidConfigVersion, Closer::PidMonitorVersion})
             for (const bool brakeMap : {true, false})
                 cases.push_back({closer, brakeMap});
+        // The link lost, or the program closed, a while into the transfer.
+        for (const int writes : {100, 400})
+            cases.push_back({Closer::Loss, true, writes});
+        cases.push_back({Closer::Loss, false, 8});
+        for (const bool kept : {false, true}) {
+            cases.push_back({Closer::Exit, true, 100, kept});
+            cases.push_back({Closer::Exit, false, 8, kept});
+        }
         return cases;
     }()),
     [](const auto &info) { return transferCaseName(info.param); });
