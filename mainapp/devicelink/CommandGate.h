@@ -99,7 +99,7 @@ public:
     void HandshakeEnded() { lost_ = false; }
     // True from a loss until the handshake after it has ended.
     bool lost() const { return lost_; }
-    // A handshake has ended and the controller has not yet reported.
+    // From a handshake's start until the controller reports after it.
     bool awaitingReport() const { return awaitingReport_; }
     // The controller's report after a handshake (its parameter frame, or
     // its answer where it sends none): each output's closing difference,
