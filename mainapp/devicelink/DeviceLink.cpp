@@ -29,7 +29,6 @@ DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
         SendLetters(letters, len);
     };
     app_.hooks.AskChannelList = [this] { AskChannelList(); };
-    loadOwed();
 }
 
 DeviceLink::~DeviceLink()

@@ -194,6 +194,9 @@ public:
     // The controller is owed the program's value of `key` (an import) until
     // its parameter frame reports it, across restarts.
     void OweParam(std::int16_t key);
+    // The owed keys the settings store keeps, read once: before the first
+    // handshake, import or full resend.
+    void LoadOwed();
 
     // RxSink.
     RxContext rxContext() const override;
@@ -312,7 +315,6 @@ private:
     void settleReportedParams();
     // The owed keys, to and from the settings store.
     void keepOwed();
-    void loadOwed();
     bool freshParamCopy() const;
     // The gate's verdict, acted on: a transfer ended, a command kept for
     // its end, the bench's state brought up to date, a refusal told.
@@ -332,6 +334,8 @@ private:
     std::vector<Waiting> waiting_;
     // A closing command is ending the table transfer.
     bool cutting_ = false;
+    // The settings store's owed keys have been read.
+    bool owedLoaded_ = false;
 
     kv::common::App &app_;
     std::minstd_rand configIds_;

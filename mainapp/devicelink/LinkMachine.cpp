@@ -176,6 +176,7 @@ void LinkMachine::ConnectSequence()
         if (app_.cfg.disable_connection_window == 0)
             runHook(hooks.ShowConnecting);
     }
+    link_.LoadOwed();
     link_.gate.HandshakeBegins();
     phase_ = Phase::Identity;
     phaseStart_ = nowMs();

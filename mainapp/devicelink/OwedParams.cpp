@@ -9,6 +9,7 @@
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kv::devicelink
 {
@@ -22,6 +23,7 @@ const QString kOwedKey = QStringLiteral("owed");
 
 void DeviceLink::OweParam(std::int16_t key)
 {
+    LoadOwed();
     if (state.params.owed.insert(key).second)
         keepOwed();
 }
@@ -52,8 +54,10 @@ void DeviceLink::keepOwed()
         app_.store.write(kv::common::kAppSettings, kSection, kOwedKey, keys.join(u' '));
 }
 
-void DeviceLink::loadOwed()
+void DeviceLink::LoadOwed()
 {
+    if (std::exchange(owedLoaded_, true))
+        return;
     const QString keys = app_.store.read(kv::common::kAppSettings, kSection, kOwedKey);
     for (const QString &text : keys.split(u' ', Qt::SkipEmptyParts)) {
         bool number = false;

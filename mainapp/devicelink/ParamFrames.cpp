@@ -406,6 +406,7 @@ void DeviceLink::NewConfigId()
 
 void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(std::int16_t)> &only)
 {
+    LoadOwed();
     KVView38 &chart = *app_.chart;
     if (onlyDiffs == 0)
         logLine(QStringLiteral("Resend: ALL"));
