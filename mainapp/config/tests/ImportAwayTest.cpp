@@ -6,6 +6,7 @@
 #include "ConfigFixture.h"
 
 #include "BenchSimHarness.h"
+#include "LoopbackPeers.h"
 #include "WaitUntil.h"
 
 #include "mainapp/common/NumberText.h"
@@ -18,10 +19,7 @@
 
 #include <QDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -36,20 +34,6 @@ using namespace kv::chart;
 constexpr int kCom = 7;
 
 enum class Transport { Pty, Tcp };
-
-// A loopback TCP port nothing listens on.
-int closedTcpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // One run of the program's link: the port opened as the program opens it,
 // the handshake driven by the link machine on the test clock.
@@ -223,7 +207,7 @@ TEST_P(ImportAwayTest, TheFilesValuesReachTheControllerAtTheConnectAfterARestart
             ASSERT_TRUE(run.connect());
             sim->sim().setLinkLost(true);
         } else {
-            run.open(0, closedTcpPort());
+            run.open(0, kv::chart::test::UnusedPort(SOCK_STREAM));
         }
         import();
         run.run(1000);

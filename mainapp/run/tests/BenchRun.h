@@ -9,6 +9,7 @@
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
+#include "mainapp/postrun/frmRatio.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/setup/frmTestData.h"
 
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <chrono>
@@ -231,6 +233,17 @@ protected:
             moved = moved || s.run.test_running || s.windows.gauges_open != armed;
         }
         return moved;
+    }
+    // The ratio window measures the engine at 3000 rpm over the roller at
+    // 1500 for 1.5 s.
+    void measureRatio(kv::postrun::frmRatio &tool)
+    {
+        tool.txtRPM->setText(QStringLiteral("3000"));
+        run(1500, [&] {
+            sim->sim().model().setRollerRpm(1500);
+            tool.Timer1_Timer();
+            return false;
+        });
     }
     // Connected, armed and streaming, the pre-trigger ring full.
     void arm()

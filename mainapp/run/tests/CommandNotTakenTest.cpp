@@ -223,12 +223,7 @@ protected:
             w().menus.mnRatio->trigger();
             auto *tool = kv::test::ShownWindow<kv::postrun::frmRatio>();
             ASSERT_NE(tool, nullptr);
-            tool->txtRPM->setText(QStringLiteral("3000"));
-            run(1500, [&] {
-                sim->sim().model().setRollerRpm(1500);
-                tool->Timer1_Timer();
-                return false;
-            });
+            measureRatio(*tool);
             ASSERT_NE(tool->lblRatio->text(), QStringLiteral("***"));
             break;
         }

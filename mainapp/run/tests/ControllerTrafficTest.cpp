@@ -58,6 +58,14 @@ protected:
         kv::devicelink::DeviceLinkState &s = program.link.state;
         ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
     }
+    // Connected to a model-5 controller and recording a test.
+    void record()
+    {
+        ASSERT_NO_FATAL_FAILURE(start(5, 5));
+        arm();
+        press();
+        ASSERT_TRUE(program.link.state.run.test_running);
+    }
     bool toldAbout(const QString &part) const
     {
         return std::any_of(told.begin(), told.end(),
@@ -318,11 +326,8 @@ TEST_F(ControllerTraffic, APressAfterATextLineThatLostItsEndIsTaken)
 // line in its own form, and the message names what happened.
 TEST_F(ControllerTraffic, ALoneFrameStartDuringARecordingIsNamedAtItsEnd)
 {
-    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    ASSERT_NO_FATAL_FAILURE(record());
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    arm();
-    press();
-    ASSERT_TRUE(s.run.test_running);
     run(1000);
     sim->inject({254});
     run(2000);
@@ -349,12 +354,9 @@ TEST_F(ControllerTraffic, ALoneFrameStartDuringARecordingIsNamedAtItsEnd)
 // bytes are noise, no parameter frame failed its end, so K stays 0.
 TEST_F(ControllerTraffic, FramesOfAKeyNobodyKnowsCountNoParameterFrame)
 {
-    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    ASSERT_NO_FATAL_FAILURE(record());
     kv::devicelink::DeviceLinkState &s = program.link.state;
     ASSERT_LT(app().chart->FindGch('R'), 0);
-    arm();
-    press();
-    ASSERT_TRUE(s.run.test_running);
     run(1000);
     std::vector<std::uint8_t> burst;
     for (int i = 0; i < 161; ++i)
@@ -374,11 +376,8 @@ TEST_F(ControllerTraffic, FramesOfAKeyNobodyKnowsCountNoParameterFrame)
 // each span the test keeps once, as its file holds them.
 TEST_F(ControllerTraffic, BurstsOfNoiseInOneSpanAreNamedOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    ASSERT_NO_FATAL_FAILURE(record());
     kv::devicelink::DeviceLinkState &s = program.link.state;
-    arm();
-    press();
-    ASSERT_TRUE(s.run.test_running);
     std::mt19937 random(7);
     const auto noise = [&](int ms) {
         for (int t = 0; t < ms; t += kTickMs) {

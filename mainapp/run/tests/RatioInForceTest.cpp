@@ -419,12 +419,7 @@ TEST_P(TorqueAtTheEngine, FollowsTheNewRatioAtOnce)
         QTest::keyClick(&w(), Qt::Key_F7);
         auto *tool = kv::test::ShownWindow<kv::postrun::frmRatio>();
         ASSERT_NE(tool, nullptr);
-        tool->txtRPM->setText(QStringLiteral("3000"));
-        run(1500, [&] {
-            sim->sim().model().setRollerRpm(1500);
-            tool->Timer1_Timer();
-            return false;
-        });
+        measureRatio(*tool);
         ASSERT_NEAR(kv::common::readNumber(tool->lblRatio->text()), 2, 0.01);
         tool->cmdTerminar->click();
         break;
