@@ -33,8 +33,9 @@ enum Act : unsigned {
     ProtectOff = 1u << 5,   // protected mode off
     Drive = 1u << 6,        // mode, set points, a throttle up, relays on
     Param = 1u << 7,        // any other parameter
-    Keys = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff | Drive | Param,
-    Rest = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff,
+    AtRest = 1u << 8,       // a throttle to 0 that the bench holds at rest
+    Keys = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff | Drive | Param | AtRest,
+    Rest = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff | AtRest,
     Closing = Halt | Rest,
     AnyAct = Halt | Letter | Keys,
 };
@@ -65,8 +66,9 @@ using S = Sender;
 // the sender and the act decides; none, and the command goes out.
 constexpr Rule kRules[] = {
     // A table transfer: only what the bench needs at once ends it, also as
-    // the program closes.
+    // the program closes; a throttle already at rest needs nothing.
     {Bench::Transfer, from({S::Transfer}), AnyAct, V::Send},
+    {Bench::Transfer, AnySender, AtRest, V::Drop},
     {Bench::Transfer, AnySender, ThrottleOff, V::EndTransfer},
     {Bench::Transfer, from({S::Alarm}), AnyAct, V::EndTransfer},
     {Bench::Transfer, from({S::Stop}), Halt, V::EndTransfer},
@@ -83,8 +85,10 @@ constexpr Rule kRules[] = {
     {Bench::Transfer, from({S::Stream}), AnyAct, V::Drop},
     {Bench::Transfer, AnySender, AnyAct, V::Refuse, Why::Transfer},
     // The link lost: the handshake's and the stream's letters and the
-    // stop's "S" go out; what closes and an alarm's action are owed.
+    // stop's "S" go out; what closes and an alarm's action are owed, and a
+    // throttle already at rest owes nothing.
     {Bench::Lost, from({S::Handshake, S::Stream}), Halt | Letter, V::Send},
+    {Bench::Lost, AnySender, AtRest, V::Drop},
     {Bench::Lost, AnySender, Halt, V::Send},
     {Bench::Lost, AnySender, Rest, V::Owe},
     {Bench::Lost, from({S::Alarm}), Keys, V::Owe},
@@ -152,8 +156,9 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
                     : !bench_.Closes(*key, value) ? (DrivesTheBench(*key) ? Drive : Param)
                     : *key == CTRL_SECURE_MODE    ? ProtectOff
                     : !bench_.IsThrottle(*key)    ? RelaysOff
-                    : value <= 0                  ? ThrottleOff
-                                                  : ThrottleDown;
+                    : value > 0                   ? ThrottleDown
+                    : bench_.Open(*key)           ? ThrottleOff
+                                                  : AtRest;
     const auto doing = [](bool holds, Bench b) { return holds ? unsigned(b) : 0u; };
     const unsigned bench = doing(closed_, Bench::Closing) |
                            doing(transferRunning, Bench::Transfer) | doing(lost_, Bench::Lost) |

@@ -16,4 +16,13 @@ template <std::size_t N> void checkOnly(std::array<QRadioButton *, N> &options, 
         options[i]->setChecked(i == index);
 }
 
+// Selects option `index`; true when it was not selected before (selecting
+// the option already selected is no click).
+template <std::size_t N> bool selectOption(std::array<QRadioButton *, N> &options, int index)
+{
+    const bool was = options[index]->isChecked();
+    checkOnly(options, index);
+    return !was;
+}
+
 } // namespace kv::setup

@@ -70,11 +70,9 @@ void frmTestData::vBrake_Change()
     if (cargando)
         return;
     const int level = vBrake->value();
-    if (last_mode != kBrakeMode) {
-        send(CTRL_MODE, kBrakeMode);
-        if (level >= 2)
-            last_mode = kBrakeMode;
-    }
+    // A mode not taken leaves the controller's mode as it was.
+    if (last_mode != kBrakeMode && send(CTRL_MODE, kBrakeMode) && level >= 2)
+        last_mode = kBrakeMode;
     send(CTRL_BRAKE, static_cast<float>(level), kSliderDecimals);
 }
 

@@ -140,8 +140,8 @@ void frmTestData::txtRatio_Validate()
     const float ratio = env_.app.cfg.rpm_ratio;
     txtRatio->setText(kv::common::FormatNum(ratio, 3));
     const int pinza = ratio != 0 ? 1 : 0;
-    checkOnly(optPinza, pinza);
-    optPinza_Click(pinza);
+    if (selectOption(optPinza, pinza))
+        optPinza_Click(pinza);
 }
 
 void frmTestData::optPinza_Click(int index)

@@ -364,10 +364,10 @@ bool frmTestData::linkUp() const
     return env_.link.state.link.link_state > 1;
 }
 
-void frmTestData::send(std::int16_t key, float value, int decimals)
+bool frmTestData::send(std::int16_t key, float value, int decimals)
 {
     const auto by = env_.link.sentByOperator();
-    env_.link.SendParam(key, value, decimals);
+    return env_.link.SendParam(key, value, decimals);
 }
 
 void frmTestData::sendBox(std::int16_t key, const QLineEdit *box)

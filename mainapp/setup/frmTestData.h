@@ -231,8 +231,9 @@ private:
     void load();
     void Unload();
     // Sends a set point through the parameter broadcast, kept at the
-    // `decimals` its control shows (all when negative).
-    void send(std::int16_t key, float value, int decimals = -1);
+    // `decimals` its control shows (all when negative); false when it was
+    // not taken.
+    bool send(std::int16_t key, float value, int decimals = -1);
     // Sends the number in a box; an empty box (a value the controller does
     // not hold) sends nothing.
     void sendBox(std::int16_t key, const QLineEdit *box);

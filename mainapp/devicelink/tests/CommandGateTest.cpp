@@ -1,7 +1,8 @@
 // The gate's verdicts by sender, command and what the bench is doing: what
 // closes the bench and an alarm's action always go through (during a
-// transfer only what the bench needs at once ends it, a lost link owes
-// them); a relay mask is judged bit by bit; a sender that names nobody is
+// transfer only what the bench needs at once ends it, and a throttle 0
+// where the throttle is at rest is none of that; a lost link owes them); a
+// relay mask is judged bit by bit; a sender that names nobody is
 // never taken for the operator.
 #include "DeviceLinkFixture.h"
 
@@ -92,6 +93,18 @@ const Case kCases[] = {
      "", V::Wait},
     {"the transfer's own frame", Bench::Transfer, Sender::Transfer, kv::chart::CTRL_BRAKE_TABLE, 7,
      "", V::Send},
+    {"a throttle 0 at rest during a transfer", Bench::Transfer, Sender::Operator, CTRL_THR2, 0,
+     "", V::Drop},
+    {"the stop's throttle 0 at rest during a transfer", Bench::Transfer, Sender::Stop, CTRL_THR2,
+     0, "", V::Drop},
+    {"an alarm's throttle 0 at rest during a transfer", Bench::Transfer, Sender::Alarm, CTRL_THR2,
+     0, "", V::Drop},
+    {"the close's throttle 0 at rest during a transfer", Bench::ClosedInTransfer, Sender::Stop,
+     CTRL_THR2, 0, "", V::Drop},
+    {"a throttle 0 at rest while lost", Bench::Lost, Sender::Operator, CTRL_THR2, 0, "",
+     V::Drop},
+    {"a throttle 0 at rest on an idle bench", Bench::Idle, Sender::Operator, CTRL_THR2, 0, "",
+     V::Send},
     {"a focused field's set point as the program closes", Bench::Closed, Sender::Operator,
      CTRL_PID_REF, 3000, "", V::Drop},
     {"the panel's set point as the program closes", Bench::Closed, Sender::Panel,
@@ -118,11 +131,11 @@ TEST(CommandGate, JudgesBySenderCommandAndBench)
         DeviceLinkState state;
         CommandGate gate(state);
         {
-            // Fan1 on (4 and 8 are Fan2 and Fan1) and the throttle closed
-            // before whatever follows.
+            // Fan1 on (4 and 8 are Fan2 and Fan1) and the throttle open
+            // before whatever follows; the second throttle at rest.
             const CommandGate::SentBy by(gate, Sender::Operator);
             gate.Sent(CTRL_RELAYS, 8);
-            gate.Sent(CTRL_THR1, 0);
+            gate.Sent(CTRL_THR1, 40);
         }
         if (c.bench == Bench::Returned || c.bench == Bench::Lost)
             lose(gate);
@@ -177,6 +190,9 @@ TEST(CommandGate, WhatTheLostLinkOwesIsEachOutputsClosingDifference)
         gate.Sent(CTRL_THR1, 100);
         EXPECT_EQ(gate.judge(CTRL_THR1, 30, {}, true), V::Refuse);
         EXPECT_EQ(gate.judge(CTRL_THR1, 0, {}, true), V::EndTransfer);
+        // Shut, it needs nothing more: a second 0 ends no transfer.
+        gate.Sent(CTRL_THR1, 0);
+        EXPECT_EQ(gate.judge(CTRL_THR1, 0, {}, true), V::Drop);
     }
 
     // A throttle closed before the loss and relays as they were owe nothing.

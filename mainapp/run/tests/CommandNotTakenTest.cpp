@@ -26,14 +26,17 @@
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace kv::run::test
 {
@@ -100,12 +103,23 @@ struct RelayCase {
 
 class RelaysDuringATransfer : public NotTaken, public ::testing::WithParamInterface<RelayCase>
 {
+protected:
+    // Where the panel's buttons and its start area lie, once laid out.
+    static std::vector<QRect> buttonPlaces(kv::mainwindow::RelayPanel &panel)
+    {
+        QCoreApplication::sendPostedEvents();
+        std::vector<QRect> out{panel.picStart->geometry()};
+        for (const QPushButton *b : panel.chkRelay)
+            if (b != nullptr)
+                out.push_back(b->geometry());
+        return out;
+    }
 };
 
 // What waits for the transfer keeps every bit as last set: afterwards one
 // mask goes out with each relay as it was last set, the bench holds it ten
 // seconds on, each timer is spent, and while it waited the panel showed
-// it waiting.
+// it waiting, its buttons where they were.
 TEST_P(RelaysDuringATransfer, EachBitAsLastSet)
 {
     const RelayCase c = GetParam();
@@ -120,6 +134,9 @@ TEST_P(RelaysDuringATransfer, EachBitAsLastSet)
     }
     run(500);
     ASSERT_EQ(sim->sim().params().value(kv::chart::CTRL_RELAYS), on);
+    ASSERT_FALSE(panel.lblRelayWaiting->isVisible());
+    const std::vector<QRect> placed = buttonPlaces(panel);
+    kv::test::SaveShot(panel, QStringLiteral("relay-panel-before-") + c.name);
     const std::size_t from = sim->sim().commands().size();
     frmRoadSimul *road = sendBrakeMap();
     ASSERT_NE(road, nullptr);
@@ -135,6 +152,7 @@ TEST_P(RelaysDuringATransfer, EachBitAsLastSet)
         EXPECT_EQ(relays.relay_off_at[std::size_t(bit)], 0) << "timer " << bit << " spent";
     }
     EXPECT_TRUE(panel.lblRelayWaiting->isVisible());
+    EXPECT_EQ(buttonPlaces(panel), placed) << "the buttons stay where they were";
     kv::test::SaveShot(panel, QStringLiteral("relay-panel-waiting-") + c.name);
     EXPECT_TRUE(writesOf(kv::chart::CTRL_RELAYS, from).empty()) << "nothing into the transfer";
 
@@ -416,6 +434,161 @@ INSTANTIATE_TEST_SUITE_P(Bench, RefusedCommand, ::testing::ValuesIn([] {
                              return cases;
                          }()),
                          [](const auto &info) { return refusedName(info.param); });
+
+// A wheel step over one of the set-up panel's sliders while a brake map
+// goes out: the step is refused and the slider shows the value in force at
+// once; the wheel's second send of that value changes nothing. The map goes
+// out whole with nothing else beside it, and ten seconds on the bench holds
+// what it held. The brake's mode was not taken: the next step sends it
+// first.
+enum class Slider { Throttle, Brake };
+
+class WheelStepDuringATransfer : public NotTaken, public ::testing::WithParamInterface<Slider>
+{
+protected:
+    // One notch of the wheel over `over`, as the platform gives it to the
+    // panel's window.
+    static void wheel(QWidget &window, QWidget *over, int delta)
+    {
+        const QPoint local = over->mapTo(&window, over->rect().center());
+        QWheelEvent e(local, window.mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window.windowHandle(), &e);
+    }
+    std::vector<int> raws(const std::vector<int> &keys)
+    {
+        std::vector<int> out;
+        for (const int k : keys)
+            out.push_back(sim->sim().params().raw(k));
+        return out;
+    }
+};
+
+TEST_P(WheelStepDuringATransfer, ChangesNothing)
+{
+    using namespace kv::chart;
+    const bool brake = GetParam() == Slider::Brake;
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(arm());
+    kv::setup::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    QScrollBar *bar = brake ? panel->vBrake : panel->vThrottle;
+    QLabel *label = brake ? panel->lblBRK : panel->lblTHR;
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_FALSE(program.link.gate.ThrottleOpen(CTRL_THR1));
+    const std::vector<int> outputs{CTRL_THR1, CTRL_THR2, CTRL_BRAKE, CTRL_MODE, CTRL_RELAYS,
+                                   CTRL_SECURE_MODE};
+    const std::vector<int> before = raws(outputs);
+    const std::size_t from = sim->sim().commands().size();
+    frmRoadSimul *road = sendBrakeMap();
+    ASSERT_NE(road, nullptr);
+    run(200);
+    asked.clear();
+
+    wheel(*panel, bar, 120);
+    EXPECT_TRUE(road->transfer->running()) << "the step ended the transfer";
+    EXPECT_EQ(bar->value(), 0) << "the value in force";
+    EXPECT_EQ(label->text().remove(u' '), "0%");
+    EXPECT_TRUE(comment().startsWith("A table transfer is running")) << comment().toStdString();
+    kv::test::SaveShot(*panel->window(), QStringLiteral("testdata-wheel-refused-") +
+                                              (brake ? "brake" : "throttle"));
+
+    ASSERT_TRUE(run(60000, [&] { return !road->transfer->running(); }));
+    run(10000);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    // Every command since the map's start: its frames inside protected
+    // mode, and the stream's letters.
+    std::vector<int> table, secure;
+    QString letters;
+    const auto &all = sim->sim().commands();
+    for (std::size_t i = from; i < all.size(); ++i) {
+        const Command &c = all[i].command;
+        EXPECT_TRUE(c.checkOk);
+        if (c.kind == Command::Kind::Letter) {
+            letters += QChar(c.bytes[0]);
+            continue;
+        }
+        ASSERT_EQ(int(c.kind), int(Command::Kind::ParamWrite)) << "command " << i;
+        const int value = c.bytes[1] + 256 * c.bytes[2];
+        if (c.bytes[0] == CTRL_BRAKE_TABLE)
+            table.push_back(value);
+        else if (c.bytes[0] == CTRL_SECURE_MODE)
+            secure.push_back(value);
+        else
+            ADD_FAILURE() << "key " << int(c.bytes[0]) << " = " << value << " went out";
+    }
+    std::vector<int> stored;
+    for (const auto v : sim->sim().brakeMap())
+        stored.push_back(v);
+    EXPECT_EQ(table, stored) << "the whole map, once";
+    ASSERT_EQ(secure.size(), 2u);
+    EXPECT_NE(secure[0] >> 8, 0) << "protected mode on";
+    EXPECT_EQ(secure[1] >> 8, 0) << "protected mode off";
+    EXPECT_TRUE(QString(letters).remove(u'S').remove(u'R').isEmpty()) << letters.toStdString();
+    EXPECT_EQ(raws(outputs), before) << "the bench as it was";
+    EXPECT_EQ(bar->value(), 0);
+
+    // The operator steps the brake once the map is in: its mode goes first.
+    if (brake) {
+        const std::size_t after = all.size();
+        wheel(*panel, bar, 120);
+        run(500);
+        std::vector<std::pair<int, int>> writes;
+        for (std::size_t i = after; i < all.size(); ++i)
+            if (all[i].command.kind == Command::Kind::ParamWrite)
+                writes.push_back({all[i].command.bytes[0],
+                                  all[i].command.bytes[1] + 256 * all[i].command.bytes[2]});
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.front(), std::make_pair(int(CTRL_MODE), 4)) << "brake mode first";
+        EXPECT_EQ(sim->sim().params().value(CTRL_MODE), 4);
+        EXPECT_EQ(bar->value(), 10);
+    }
+    road->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, WheelStepDuringATransfer,
+                         ::testing::Values(Slider::Throttle, Slider::Brake),
+                         [](const auto &info) {
+                             return std::string(info.param == Slider::Brake ? "Brake"
+                                                                            : "Throttle");
+                         });
+
+// A ratio typed on a fixed ratio and left for another field by a click:
+// the typed ratio goes out once and shows as the one in force, the focus
+// stays where the click put it, and what is typed there is that field's.
+TEST_F(NotTaken, ARatioLeftByAClickKeepsNoFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(arm());
+    kv::setup::frmTestData *panel = program.testDataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->optPinza[1]->isChecked()) << "a fixed ratio";
+    const int key = kv::chart::CTRL_RATIO;
+    const std::size_t from = sim->sim().commands().size();
+    panel->stab->setCurrentIndex(1);
+    QApplication::setActiveWindow(panel->window());
+    QTest::mouseClick(panel->txtRatio, Qt::LeftButton);
+    ASSERT_TRUE(panel->txtRatio->hasFocus());
+    panel->txtRatio->selectAll();
+    QTest::keyClicks(panel->txtRatio, "3.1");
+    QTest::mouseClick(panel->txtMax_Tests, Qt::LeftButton);
+    EXPECT_TRUE(panel->txtMax_Tests->hasFocus());
+    panel->txtMax_Tests->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "20");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    run(500);
+    kv::test::SaveShot(*panel->window(), "testdata-ratio-left-by-a-click");
+    EXPECT_EQ(panel->txtMax_Tests->text(), "20");
+    EXPECT_EQ(app().cfg.max_tests, 20);
+    EXPECT_EQ(panel->txtRatio->text(), "3.100");
+    EXPECT_EQ(app().cfg.rpm_ratio, 3.1f);
+    const int raw = kv::chart::RawParameterValue(key, 3.1f);
+    EXPECT_EQ(writesOf(key, from), std::vector<int>{raw}) << "the typed ratio, once";
+    run(10000);
+    EXPECT_EQ(writesOf(key, from), std::vector<int>{raw});
+    EXPECT_EQ(sim->sim().params().raw(key), raw) << "the bench holds it";
+}
 
 } // namespace
 } // namespace kv::run::test
