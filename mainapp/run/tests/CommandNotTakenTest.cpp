@@ -9,6 +9,7 @@
 #include "WindowShot.h"
 
 #include "mainapp/automation/Sequencer.h"
+#include "mainapp/common/NumberText.h"
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/controllerwin/TableTransfer.h"
 #include "mainapp/controllerwin/frmRoadSimul.h"
@@ -38,6 +39,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace kv::run::test
 {
 namespace
@@ -66,14 +69,20 @@ protected:
         kv::devicelink::DeviceLinkState &s = program.link.state;
         ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
     }
-    // "Send" of the brake map in the road window, opened from its menu.
-    frmRoadSimul *sendBrakeMap()
+    // "Send" of the brake map in the road window, opened from its menu;
+    // `sentFrom`: what the window sends as it opens reaches the simulator
+    // first, and the count of its commands then.
+    frmRoadSimul *sendBrakeMap(std::size_t *sentFrom = nullptr)
     {
         emit w().menus.mnOpciones->aboutToShow();
         w().menus.mnRoadSimul->trigger();
         frmRoadSimul *road = kv::test::ShownWindow<frmRoadSimul>();
         if (road == nullptr)
             return nullptr;
+        if (sentFrom != nullptr) {
+            run(200);
+            *sentFrom = sim->sim().commands().size();
+        }
         QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
         return road->transfer->running() ? road : nullptr;
     }
@@ -477,11 +486,10 @@ TEST_P(WheelStepDuringATransfer, ChangesNothing)
     QLabel *label = brake ? panel->lblBRK : panel->lblTHR;
     ASSERT_EQ(bar->value(), 0);
     ASSERT_FALSE(program.link.gate.ThrottleOpen(CTRL_THR1));
-    const std::vector<int> outputs{CTRL_THR1, CTRL_THR2, CTRL_BRAKE, CTRL_MODE, CTRL_RELAYS,
-                                   CTRL_SECURE_MODE};
+    const std::vector<int> outputs{CTRL_THR1, CTRL_THR2, CTRL_BRAKE, CTRL_MODE, CTRL_RELAYS};
     const std::vector<int> before = raws(outputs);
-    const std::size_t from = sim->sim().commands().size();
-    frmRoadSimul *road = sendBrakeMap();
+    std::size_t from = 0;
+    frmRoadSimul *road = sendBrakeMap(&from);
     ASSERT_NE(road, nullptr);
     run(200);
     asked.clear();
@@ -499,34 +507,39 @@ TEST_P(WheelStepDuringATransfer, ChangesNothing)
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
     // Every command since the map's start: its frames inside protected
     // mode, and the stream's letters.
-    std::vector<int> table, secure;
+    std::vector<std::pair<int, int>> writes;
     QString letters;
     const auto &all = sim->sim().commands();
     for (std::size_t i = from; i < all.size(); ++i) {
         const Command &c = all[i].command;
         EXPECT_TRUE(c.checkOk);
-        if (c.kind == Command::Kind::Letter) {
+        if (c.kind == Command::Kind::Letter)
             letters += QChar(c.bytes[0]);
-            continue;
-        }
-        ASSERT_EQ(int(c.kind), int(Command::Kind::ParamWrite)) << "command " << i;
-        const int value = c.bytes[1] + 256 * c.bytes[2];
-        if (c.bytes[0] == CTRL_BRAKE_TABLE)
-            table.push_back(value);
-        else if (c.bytes[0] == CTRL_SECURE_MODE)
-            secure.push_back(value);
+        else if (c.kind == Command::Kind::ParamWrite)
+            writes.push_back({c.bytes[0], c.bytes[1] + 256 * c.bytes[2]});
         else
-            ADD_FAILURE() << "key " << int(c.bytes[0]) << " = " << value << " went out";
+            ADD_FAILURE() << "command " << i << " of kind " << int(c.kind);
     }
-    std::vector<int> stored;
+    // Protected mode on, the start marker and the whole map once; then
+    // only protected mode as the map is read back, off at the end.
+    std::vector<std::pair<int, int>> expected;
+    if (!writes.empty())
+        expected = {{CTRL_SECURE_MODE, writes.front().second}, {CTRL_BRAKE_TABLE, 32767}};
     for (const auto v : sim->sim().brakeMap())
-        stored.push_back(v);
-    EXPECT_EQ(table, stored) << "the whole map, once";
-    ASSERT_EQ(secure.size(), 2u);
-    EXPECT_NE(secure[0] >> 8, 0) << "protected mode on";
-    EXPECT_EQ(secure[1] >> 8, 0) << "protected mode off";
-    EXPECT_TRUE(QString(letters).remove(u'S').remove(u'R').isEmpty()) << letters.toStdString();
+        expected.push_back({CTRL_BRAKE_TABLE, v});
+    ASSERT_GT(writes.size(), expected.size());
+    EXPECT_NE(writes.front().second >> 8, 0) << "protected mode on";
+    const auto differs = std::mismatch(expected.begin(), expected.end(), writes.begin());
+    EXPECT_TRUE(differs.first == expected.end())
+        << "write " << differs.second - writes.begin() << ": " << differs.second->first << " = "
+        << differs.second->second;
+    for (std::size_t i = expected.size(); i < writes.size(); ++i)
+        EXPECT_EQ(writes[i].first, CTRL_SECURE_MODE) << "write " << i;
+    EXPECT_EQ(writes.back().second >> 8, 0) << "protected mode off";
+    // The stream's keep-alives, and the map read back at its end.
+    EXPECT_EQ(QString(letters).remove(u'R'), "L") << letters.toStdString();
     EXPECT_EQ(raws(outputs), before) << "the bench as it was";
+    EXPECT_EQ(sim->sim().params().raw(CTRL_SECURE_MODE) >> 8, 0) << "protected mode off";
     EXPECT_EQ(bar->value(), 0);
 
     // The operator steps the brake once the map is in: its mode goes first.
@@ -581,8 +594,9 @@ TEST_F(NotTaken, ARatioLeftByAClickKeepsNoFocus)
     kv::test::SaveShot(*panel->window(), "testdata-ratio-left-by-a-click");
     EXPECT_EQ(panel->txtMax_Tests->text(), "20");
     EXPECT_EQ(app().cfg.max_tests, 20);
-    EXPECT_EQ(panel->txtRatio->text(), "3.100");
-    EXPECT_EQ(app().cfg.rpm_ratio, 3.1f);
+    // 3.1 as the ratio key holds it.
+    EXPECT_NEAR(app().cfg.rpm_ratio, 3.1, 0.005);
+    EXPECT_EQ(panel->txtRatio->text(), kv::common::FormatNum(app().cfg.rpm_ratio, 3));
     const int raw = kv::chart::RawParameterValue(key, 3.1f);
     EXPECT_EQ(writesOf(key, from), std::vector<int>{raw}) << "the typed ratio, once";
     run(10000);
