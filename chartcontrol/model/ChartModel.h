@@ -131,16 +131,22 @@ private:
     void recalculateLoadedTests();
     void trigger();
     // A write of channel `key` into live ring slot `pos`: past the newest
-    // row it is a coming row's frame over one of the oldest rows.
+    // row it is a frame the controller sent before that row's roller frame.
     void noteLiveWrite(std::int32_t pos, std::int16_t key);
     // The pre-trigger rows of `ch` from the live channel `ring`: `held`
     // rows from slot `oldest` on, after the rows the ring did not fill.
     void copyPreTrigger(ChannelRecord &ch, const ChannelRecord &ring, std::int32_t oldest,
                         std::int32_t held) const;
-    // The newest row of a live channel: its position, unless a frame of a
-    // coming row moved it past the ring's newest row.
+    // The slot of a live channel's last value: its position, or the furthest
+    // slot its frames reached past the ring's newest row.
     std::int32_t newestRow(const ChannelRecord &ring) const;
-    // Rows 0..49 of the current test repeat its first row, once it came.
+    // The rows of the live channel `ring` its pre-trigger takes: every slot
+    // for a channel written since the ring was cleared (the slots it was not
+    // written in repeat its values), the rows the ring filled for one the
+    // processing computes, none for one that waits for its first sample.
+    std::int32_t preTriggerRows(const ChannelRecord &ring) const;
+    // The pre-trigger of a channel that had no value before the start
+    // repeats its first sample, once that came.
     void fillWaitingPreTrigger(std::int32_t pos);
     void markModified() { modified_ = true; }
     void redraw();
@@ -158,18 +164,30 @@ private:
     std::uint64_t lastSerial_ = 0;
     ChartTest *current_ = nullptr;
     // The live ring since it was last cleared or a recording took its rows:
-    // the rows it filled (up to its length), its newest row (-1 for none),
-    // how many slots past that row frames of coming rows wrote over, and
-    // the slots each channel (by key) was written in.
+    // the rows it filled (up to its length), its newest row's slot (-1 for
+    // none) and count (rows counted from its first), the furthest row each
+    // channel (by key) was written in past the newest on that count, and the
+    // slots each channel was written in.
     struct LiveRing {
         std::int32_t filled = 0;
         std::int32_t newest = -1;
-        std::int32_t ahead = 0;
+        std::int64_t newestCount = 0;
+        std::array<std::int64_t, kKeyCount> furthest{};
         std::array<std::bitset<kRingLength>, kKeyCount> written{};
     } ring_;
-    // The recording whose pre-trigger waits for its first row (its serial;
-    // 0 for none): the ring held no row when it started.
-    std::uint64_t preTriggerWaits_ = 0;
+    // The recording whose pre-trigger waits (its serial; 0 for none), and
+    // the channels that wait for their first sample (by key), with each
+    // channel's revision at the start; a channel the processing computes
+    // takes its first row.
+    struct WaitingChannel {
+        std::int16_t key = 0;
+        std::uint64_t revision = 0;
+        bool computed = false;
+    };
+    struct WaitingPreTrigger {
+        std::uint64_t serial = 0;
+        std::vector<WaitingChannel> channels;
+    } waiting_;
     std::int16_t testsel_ = 0;
     LoadResult lastLoad_ = LoadResult::Ok;
     bool modified_ = false;

@@ -16,6 +16,12 @@ namespace
 // further round the ring is a late one into a recent row.
 constexpr std::int32_t kMostAhead = kRingLength / 2;
 
+// A channel the processing computes from the others: no frame writes it.
+bool computedChannel(const ChannelRecord &ch)
+{
+    return ch.isCalculated() || ch.key() == CH_POWER || ch.key() == CH_TORQUE;
+}
+
 // The live channels' counterparts in `test`, in its channel order.
 template <typename F> void forEachRingChannel(ChartTest &test, ChartTest &live, F &&f)
 {
@@ -54,7 +60,7 @@ void ChartModel::Process(std::int32_t pos, std::int16_t pre_data)
     } else {
         ring_.filled = std::min(ring_.filled + 1, kRingLength);
         if (ring_.newest >= 0)
-            ring_.ahead = std::max(ring_.ahead - (r - ring_.newest + kRingLength) % kRingLength, 0);
+            ring_.newestCount += (r - ring_.newest + kRingLength) % kRingLength;
         ring_.newest = r;
     }
     current_->CalcTestSample(r, settings_);
@@ -62,41 +68,61 @@ void ChartModel::Process(std::int32_t pos, std::int16_t pre_data)
 
 void ChartModel::noteLiveWrite(std::int32_t pos, std::int16_t key)
 {
-    if (key >= 0 && key < kKeyCount && pos >= 0 && pos < kRingLength)
-        ring_.written[static_cast<std::size_t>(key)].set(static_cast<std::size_t>(pos));
+    if (key < 0 || key >= kKeyCount || pos < 0 || pos >= kRingLength)
+        return;
+    const auto k = static_cast<std::size_t>(key);
+    ring_.written[k].set(static_cast<std::size_t>(pos));
     if (ring_.newest < 0)
         return;
     const std::int32_t ahead = (pos - ring_.newest + kRingLength) % kRingLength;
     if (ahead <= kMostAhead)
-        ring_.ahead = std::max(ring_.ahead, ahead);
+        ring_.furthest[k] = std::max(ring_.furthest[k], ring_.newestCount + ahead);
 }
 
 std::int32_t ChartModel::newestRow(const ChannelRecord &ring) const
 {
+    // The controller sends a row's other frames before its roller frame: a
+    // channel's last frames may stand past the newest row.
+    const std::int16_t key = ring.key();
+    if (ring_.newest >= 0 && key >= 0 && key < kKeyCount) {
+        const std::int64_t past = ring_.furthest[static_cast<std::size_t>(key)] - ring_.newestCount;
+        if (past > 0)
+            return static_cast<std::int32_t>((ring_.newest + past) % kRingLength);
+    }
     std::int32_t own = ring.lastRawPos() % kRingLength;
     RingWrap(own, kRingLength);
-    if (ring_.newest < 0)
-        return own;
-    // A coming row's frame moved the channel's position past the newest row.
-    const std::int32_t ahead = (own - ring_.newest + kRingLength) % kRingLength;
-    return ahead > 0 && ahead <= kMostAhead ? ring_.newest : own;
+    return own;
+}
+
+std::int32_t ChartModel::preTriggerRows(const ChannelRecord &ring) const
+{
+    const std::int16_t key = ring.key();
+    if (key >= 0 && key < kKeyCount && ring_.written[static_cast<std::size_t>(key)].any())
+        return kRingLength;
+    return computedChannel(ring) ? ring_.filled : 0;
 }
 
 void ChartModel::trigger()
 {
     ChartTest &test = *current_;
     if (&test != live_.get()) {
-        // The ring's rows oldest first, up to its newest; rows frames of
-        // coming rows wrote over are not its rows.
-        const std::int32_t held = std::min(ring_.filled, kRingLength - ring_.ahead);
+        // Each channel's rows oldest first, up to its last value before the
+        // start; a channel with none waits for its first sample.
         test.header.precount = kRingLength;
-        preTriggerWaits_ = held > 0 ? 0 : test.serial;
+        waiting_ = WaitingPreTrigger{test.serial, {}};
         forEachRingChannel(test, *live_, [&](ChannelRecord &ch, const ChannelRecord &ring) {
-            std::int32_t oldest = newestRow(ring) + 1 - held;
-            RingWrap(oldest, kRingLength);
-            copyPreTrigger(ch, ring, oldest, held);
+            const std::int32_t held = preTriggerRows(ring);
+            if (held > 0) {
+                std::int32_t oldest = newestRow(ring) + 1 - held;
+                RingWrap(oldest, kRingLength);
+                copyPreTrigger(ch, ring, oldest, held);
+            }
             ch.setPos(std::int32_t(ch.samplesOf(kRingLength, test.header.freq0)));
+            if (held == 0)
+                waiting_.channels.push_back({ch.key(), ch.revision(), computedChannel(ring)});
         });
+        if (waiting_.channels.empty())
+            waiting_.serial = 0;
         // The recording takes the rows; the ring fills anew after it.
         ring_ = LiveRing{};
     }
@@ -123,9 +149,8 @@ void ChartModel::copyPreTrigger(ChannelRecord &ch, const ChannelRecord &ring, st
     const std::bitset<kRingLength> &written =
         key >= 0 && key < kKeyCount ? ring_.written[static_cast<std::size_t>(key)] : none;
     // A channel written since the ring was cleared holds only the slots it
-    // was written in (a row's frames of the other channels come after its
-    // roller frame, so the ring's oldest row may lack them); the channels
-    // computed from others hold every row the ring filled.
+    // was written in (a channel of a lower rate than the rows skips some);
+    // the channels computed from others hold every row the ring filled.
     const auto filled = [&](std::int32_t slot) {
         return written.none() || written.test(static_cast<std::size_t>(slot));
     };
@@ -158,18 +183,29 @@ void ChartModel::copyPreTrigger(ChannelRecord &ch, const ChannelRecord &ring, st
 
 void ChartModel::fillWaitingPreTrigger(std::int32_t pos)
 {
-    if (preTriggerWaits_ == 0 || pos != kRingLength)
+    if (waiting_.serial == 0)
         return;
-    if (current_->serial == preTriggerWaits_) {
-        const std::int32_t freq0 = current_->header.freq0;
-        forEachRingChannel(*current_, *live_, [freq0](ChannelRecord &ch, const ChannelRecord &) {
-            const auto pre = std::int32_t(ch.samplesOf(kRingLength, freq0));
-            const float first = ch.RawAt(pre);
-            for (std::int32_t j = 0; j < pre; ++j)
-                ch.SetSample(j, first);
-        });
+    // Every channel the controller streams sends within the run's first
+    // second; one that sent nothing has no value to repeat.
+    if (current_->serial != waiting_.serial || pos >= 2 * kRingLength) {
+        waiting_ = WaitingPreTrigger{};
+        return;
     }
-    preTriggerWaits_ = 0;
+    const std::int32_t freq0 = current_->header.freq0;
+    std::erase_if(waiting_.channels, [&](const WaitingChannel &w) {
+        ChannelRecord *ch = current_->channelByKey(w.key);
+        if (ch == nullptr)
+            return true;
+        if (!w.computed && ch->revision() == w.revision)
+            return false;
+        const auto pre = std::int32_t(ch->samplesOf(kRingLength, freq0));
+        const float first = ch->RawAt(pre);
+        for (std::int32_t j = 0; j < pre; ++j)
+            ch->SetSample(j, first);
+        return true;
+    });
+    if (waiting_.channels.empty())
+        waiting_.serial = 0;
 }
 
 void ChartModel::HPcalculate()

@@ -147,58 +147,97 @@ TEST_F(ProcessFixture, ThePreTriggerRepeatsTheOldestRowTheRingFilled)
     }
 }
 
-// As the host fills the ring: a row's roller is written and processed
-// first, the other channels' frames follow into the slot of the row to
-// come. A start before the ring is full repeats, in the analog channel, its
-// own oldest row: the ring's oldest row never held an analog frame.
-TEST_F(ProcessFixture, APartlyFilledRingGivesEveryChannelItsOwnOldestRow)
+// As the controller sends a record: the other channels' frames first, its
+// roller frame last, which makes the row. With counting inputs (the analog
+// input counts the records, the roller 2000 + the record), a start before
+// the ring is full repeats each channel's own oldest value, and the analog
+// frame sent before the press, ahead of the row its roller frame would have
+// made, is the analog channel's last pre-trigger row.
+TEST_F(ProcessFixture, APartlyFilledRingEndsEveryChannelAtItsLastValue)
 {
     for (const int rows : {1, 24, 49}) {
         SCOPED_TRACE(rows);
         m.setTestsel(TEST_GRD);
         m.Process(-1, 1);
         constexpr int first = 7;
-        for (int pos = first; pos < first + rows; ++pos) {
-            m.setDataMatrix(pos % 50, 0, 2000.0f + float(pos));
-            m.setInfo(0, chpos, pos % 50);
-            m.Process(pos % 50, 1);
-            m.setDataMatrix((pos + 1) % 50, 1, 100.0f + float(pos + 1));
+        for (int rec = first; rec < first + rows; ++rec) {
+            m.setDataMatrix(rec % 50, 1, 100.0f + float(rec));
+            m.setDataMatrix(rec % 50, 0, 2000.0f + float(rec));
+            m.setInfo(0, chpos, rec % 50);
+            m.Process(rec % 50, 1);
         }
+        m.setDataMatrix((first + rows) % 50, 1, 100.0f + float(first + rows));
         startTest();
         const ChannelRecord *roller = m.currentTest()->channelByKey(CH_ROLLER);
         const ChannelRecord *analog = m.currentTest()->channelByKey(74);
-        const int missing = 50 - rows;
         for (int j = 0; j < 50; ++j) {
-            const int row = first + std::max(j - missing, 0);
-            EXPECT_FLOAT_EQ(roller->RawAt(j), 2000.0f + float(row)) << "row " << j;
-            // The analog channel's first frame came with the ring's second row
-            // (with a single row, the frame of the run's first row).
-            EXPECT_FLOAT_EQ(analog->RawAt(j), 100.0f + float(std::max(row, first + 1)))
+            EXPECT_FLOAT_EQ(roller->RawAt(j), 2000.0f + float(first + std::max(j - (50 - rows), 0)))
+                << "row " << j;
+            EXPECT_FLOAT_EQ(analog->RawAt(j), 100.0f + float(first + std::max(j - (49 - rows), 0)))
                 << "row " << j;
         }
     }
 }
 
-// Frames of the row to come are written ahead of the newest row, over the
-// ring's oldest: no pre-trigger row takes them, whether or not the ring
-// wraps there; the rows they wrote over repeat the oldest row kept.
-TEST_F(ProcessFixture, AComingRowsFramesAreNoPreTriggerRow)
+// Where the rows come from the roller's periods, the frames of the last
+// records stand up to two slots past the newest row. Counting inputs: each
+// channel's pre-trigger holds its own last 50 values, the last one sent
+// before the press at row 49, whether or not the ring wraps there.
+TEST_F(ProcessFixture, EveryChannelsPreTriggerEndsAtItsLastValueBeforeThePress)
 {
     for (const int newest : {49, 9, 30}) {
-        for (const int coming : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << "newest " << newest << ", " << coming << " ahead");
+        for (const int ahead : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "newest " << newest << ", " << ahead << " ahead");
             m.setTestsel(TEST_GRD);
             m.Process(-1, 1);
-            feedRing(0, 50 + newest + 1, 1000.0f, 1.0f);
-            for (int a = 1; a <= coming; ++a)
-                m.setDataMatrix((newest + a) % 50, 1, 999.0f);
+            const int last = 50 + newest;
+            for (int rec = 0; rec <= last; ++rec) {
+                m.setDataMatrix((rec + ahead) % 50, 1, float(rec));
+                m.setDataMatrix(rec % 50, 0, 1000.0f + float(rec));
+                m.setInfo(0, chpos, rec % 50);
+                m.Process(rec % 50, 1);
+            }
+            // The analog frames of the records whose rows had not come.
+            for (int rec = last + 1; rec <= last + ahead; ++rec)
+                m.setDataMatrix((rec + ahead) % 50, 1, float(rec));
             startTest();
+            const ChannelRecord *roller = m.currentTest()->channelByKey(CH_ROLLER);
             const ChannelRecord *analog = m.currentTest()->channelByKey(74);
             for (int j = 0; j < 50; ++j) {
-                const int slot = (newest + 1 + std::max(j, coming)) % 50;
-                EXPECT_FLOAT_EQ(analog->RawAt(j), 1.0f + float(slot)) << "row " << j;
+                EXPECT_FLOAT_EQ(roller->RawAt(j), 1000.0f + float(last - 49 + j)) << "row " << j;
+                EXPECT_FLOAT_EQ(analog->RawAt(j), float(last + ahead - 49 + j)) << "row " << j;
             }
         }
+    }
+}
+
+// A channel of 10 Hz sends one value every fifth record: a start read
+// together with its arming (the ring filled no row, or rows without that
+// channel's value) repeats its first value after the start, never zeros.
+TEST_F(ProcessFixture, ALowRateChannelsPreTriggerRepeatsItsFirstValue)
+{
+    m.setGch(2, chkey, 75);
+    for (const int rows : {0, 3}) {
+        SCOPED_TRACE(rows);
+        m.setTestsel(TEST_GRD);
+        m.Process(-1, 1);
+        feedRing(0, rows, 1000.0f, 1.0f);
+        m.AddTest(1000);
+        m.AddCh(CH_ROLLER, 0);
+        m.AddCh(74, 0);
+        const std::int16_t low = m.AddCh(75, 200);
+        m.setInfo(low, chfreq, 10);
+        m.Process(-1, 0);
+        for (int row = 50; row < 56; ++row) {
+            m.setDataMatrix(row, 1, 2.0f);
+            if (row == 53)
+                m.setDataMatrix(10, low, 1.56f);
+            m.setDataMatrix(row, 0, 1100.0f);
+            m.Process(row, 0);
+        }
+        const ChannelRecord *ch = m.currentTest()->channelAt(low);
+        for (int k = 0; k <= 10; ++k)
+            EXPECT_FLOAT_EQ(ch->RawAt(k), 1.56f) << "sample " << k;
     }
 }
 
