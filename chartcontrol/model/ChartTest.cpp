@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kv::chart
 {
@@ -144,15 +145,21 @@ std::int32_t ChartTest::CrossingIndex(int index, float x, float y) const
     const std::int32_t n = std::min(header.count0, roller_->held());
     if (n - 10 < 1)
         return 0;
-    float s = ValueAt(index, 0);
+    // Rows without a value (written over noise, bins of an average no test
+    // reached) leave the smoothed value as it was; a crossing before any
+    // value is taken only where no crossing has one.
+    constexpr float kNoValue = 1e8f;
+    float s = std::numeric_limits<float>::quiet_NaN();
     float best = 1e9f;
     std::int32_t result = 0;
     float previous = 0.0f;
     for (std::int32_t i = 0; i <= n - 11; ++i) {
-        s = (ValueAt(index, i) + s) * 0.5f;
+        const float v = ValueAt(index, i);
+        if (!std::isnan(v))
+            s = std::isnan(s) ? v : (v + s) * 0.5f;
         const float d = x - roller_->RawAt(i);
         if (i > 0 && (d < 0.0f) != (previous < 0.0f)) {
-            const float e = std::fabs(s - y);
+            const float e = std::isnan(s) ? kNoValue : std::fabs(s - y);
             if (e < best) {
                 best = e;
                 result = i - 1;

@@ -47,27 +47,51 @@ struct AverageChannels {
 PowerAverage speedWindow(const AverageChannels &a, const AverageWindow &w, std::int32_t n)
 {
     PowerAverage out;
-    float hp = 0, tq = 0, weight = 0;
-    bool found = false;
+    double hp = 0, weight = 0, tq = 0, tqWeight = 0;
+    // Rows with power above 0, for a window whose speed never moves.
+    double hpRows = 0, tqRows = 0;
+    std::int32_t measured = 0, powered = 0, torqued = 0;
     for (std::int32_t k = 1; k < n; ++k) {
         const float x = a.first->RawAt(k) * a.ratio;
-        const float dx = x - a.first->RawAt(k - 1) * a.ratio;
         const float p = a.power->RawAt(k);
-        if (w.rpmIni <= x && x <= w.rpmEnd && p > 0) {
-            out.tEnd = a.seconds(k, a.powerFreq);
-            out.qEnd = a.seconds(k, a.torqueFreq);
-            if (!found) {
-                out.tStart = out.tEnd;
-                out.qStart = out.qEnd;
-                found = true;
-            }
-            hp += dx * p;
-            weight += dx;
-            tq += dx * a.torque->RawAt(k);
+        // A row without a value (written over noise) takes no part.
+        if (!(w.rpmIni <= x && x <= w.rpmEnd) || !std::isfinite(p))
+            continue;
+        ++measured;
+        if (!(p > 0))
+            continue;
+        out.tEnd = a.seconds(k, a.powerFreq);
+        out.qEnd = a.seconds(k, a.torqueFreq);
+        if (powered++ == 0) {
+            out.tStart = out.tEnd;
+            out.qStart = out.qEnd;
+        }
+        // Each row weighs by the size of its speed step, so a speed that
+        // fell back never takes weight away.
+        const float step = x - a.first->RawAt(k - 1) * a.ratio;
+        const double dx = std::isfinite(step) ? std::abs(step) : 0.0;
+        hp += dx * p;
+        weight += dx;
+        hpRows += p;
+        const float q = a.torque->RawAt(k);
+        if (std::isfinite(q)) {
+            tq += dx * q;
+            tqWeight += dx;
+            tqRows += q;
+            ++torqued;
         }
     }
-    out.hp = weight > 0 ? hp / weight : 0;
-    out.tq = weight > 0 ? tq / weight : 0;
+    // No measured row: no value; measured rows none of them above 0: 0.
+    if (measured == 0) {
+        out.hp = out.tq = kNoAverage;
+        return out;
+    }
+    if (powered == 0)
+        return out;
+    out.hp = static_cast<float>(weight > 0 ? hp / weight : hpRows / powered);
+    out.tq = torqued == 0     ? kNoAverage
+             : tqWeight > 0 ? static_cast<float>(tq / tqWeight)
+                            : static_cast<float>(tqRows / torqued);
     return out;
 }
 

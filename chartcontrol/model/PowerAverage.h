@@ -18,13 +18,15 @@ struct AverageWindow {
     bool operator==(const AverageWindow &) const = default;
 };
 
-// The average of a time window that holds no row with a value.
+// The average of a window that holds no row with a value.
 inline constexpr float kNoAverage = std::numeric_limits<float>::quiet_NaN();
 
 struct PowerAverage {
     // False when the mode is off or the test lacks power, torque or a rate.
     bool computed = false;
-    // Time window: the mean of its rows, kNoAverage when it holds none.
+    // Time window: the mean of its rows; speed window: its rows with power
+    // above 0 weighed by their speed steps. kNoAverage when it holds no row
+    // with a value.
     float hp = 0, tq = 0;
     // Speed window: times of its first and last power and torque samples.
     float tStart = 0, tEnd = 0, qStart = 0, qEnd = 0;

@@ -4,6 +4,8 @@
 
 #include "chartcontrol/KVView38.h"
 
+#include <algorithm>
+
 namespace kv::common
 {
 
@@ -17,6 +19,11 @@ double TestSeconds(App &app, std::int32_t sample)
         freq = app.cfg.sample_rate > 0 ? app.cfg.sample_rate : 50;
     return double(sample - chart.Test(kv::chart::TD_PreCount).toInt()) / freq +
            chart.Test(kv::chart::TD_TimeOffset).toDouble();
+}
+
+std::int32_t FirstRunSample(App &app)
+{
+    return app.chart ? std::max(app.chart->Test(kv::chart::TD_PreCount).toInt(), 0) : 0;
 }
 
 } // namespace kv::common

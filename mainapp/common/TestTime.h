@@ -13,4 +13,9 @@ class App;
 // grid, the report and the cursor all place it.
 double TestSeconds(App &app, std::int32_t sample);
 
+// The selected test's first sample from its start: its pre-count, 0 for a
+// test without pre-trigger samples (an average). The report and the power
+// export begin there.
+std::int32_t FirstRunSample(App &app);
+
 } // namespace kv::common

@@ -1,9 +1,11 @@
 #include "Averaging.h"
 
+#include "chartcontrol/model/ChartTypes.h"
 #include "mainapp/common/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kv::postrun
 {
@@ -135,6 +137,24 @@ bool ratiosAgree(const std::vector<AverageTest> &tests)
     });
 }
 
+// Each bin's mean over the tests with a value in it; a bin none reaches
+// holds its neighbour's mean, the first bins the first mean.
+std::vector<float> heldMeans(const std::vector<double> &sum, const std::vector<int> &counted,
+                             int bins)
+{
+    std::vector<float> out(static_cast<size_t>(bins));
+    const auto reached =
+        std::find_if(counted.begin(), counted.begin() + bins, [](int c) { return c > 0; });
+    const auto firstReached = size_t(reached - counted.begin());
+    float held = firstReached < size_t(bins) ? float(sum[firstReached] / counted[firstReached]) : 0;
+    for (int j = 0; j < bins; ++j) {
+        if (counted[size_t(j)] > 0)
+            held = float(sum[size_t(j)] / counted[size_t(j)]);
+        out[size_t(j)] = held;
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const AverageAxis &a,
@@ -159,7 +179,13 @@ std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const A
             },
             sum, counted);
     }
-    std::vector<float> out(size_t(a.N));
+    // The engine speed runs on through bins no test reaches, as the roller
+    // speed does; power and torque have no value there.
+    if (code == kv::chart::CH_ENGINE)
+        return heldMeans(sum, counted, a.N);
+    const bool figure = code == kv::chart::CH_POWER || code == kv::chart::CH_TORQUE;
+    const float empty = figure ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+    std::vector<float> out(size_t(a.N), empty);
     for (int j = 0; j < a.N; ++j)
         if (counted[size_t(j)] > 0)
             out[size_t(j)] = float(sum[size_t(j)] / counted[size_t(j)]);
@@ -180,18 +206,7 @@ std::vector<float> averageRollerSpeeds(const std::vector<AverageTest> &tests, co
         addToBins(
             t, a, int(t.roller.size()), [&](int j) { return double(t.roller[size_t(j)]); }, sum,
             counted);
-    // A bin no test reaches holds its neighbour's speed, the first bins the
-    // first speed reached.
-    const auto reached = std::find_if(counted.begin(), counted.begin() + a.N,
-                                      [](int c) { return c > 0; });
-    const auto firstReached = size_t(reached - counted.begin());
-    float speed = firstReached < size_t(a.N) ? float(sum[firstReached] / counted[firstReached]) : 0;
-    for (int j = 0; j < a.N; ++j) {
-        if (counted[size_t(j)] > 0)
-            speed = float(sum[size_t(j)] / counted[size_t(j)]);
-        out[size_t(j)] = speed;
-    }
-    return out;
+    return heldMeans(sum, counted, a.N);
 }
 
 void writeAverageRow(const AverageAxis &a, kv::analysis::TestRow &row)

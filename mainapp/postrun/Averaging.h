@@ -43,9 +43,10 @@ float testRatio(const kv::analysis::TestRow &row);
 std::optional<AverageAxis> averageAxis(const std::vector<AverageTest> &tests, QString *error);
 
 // The new test's N samples of channel `code`: each bin the mean over the
-// tests with a sample in it (a bin no test reaches stays 0). Power and
-// torque take each test's correction factor; with torque mode on, torque is
-// scaled by R / r.
+// tests with a sample in it. A bin no test reaches has no value for power and
+// torque (NaN), holds its neighbour's engine speed and stays 0 otherwise.
+// Power and torque take each test's correction factor; with torque mode on,
+// torque is scaled by R / r.
 std::vector<float> averageChannel(const std::vector<AverageTest> &tests, const AverageAxis &axis,
                                   int code, int torque_mode);
 

@@ -121,7 +121,7 @@ QString PowerCsv(const PowerExport &e, QChar decimal)
     const int step = e.step > 0 ? e.step : 250;
     float threshold = 0;
     const int count = int(e.roller.size());
-    for (int s = 50; s < count - 1; ++s) {
+    for (int s = std::max(e.first, 0); s < count - 1; ++s) {
         const float rpm = e.ratio * e.roller[size_t(s)];
         if (!std::isfinite(rpm))
             continue; // no row, no mark

@@ -46,15 +46,17 @@ struct PowerExport {
     double freq = 50.0;
     float ratio = 1.0f; // engine turns per roller turn
     int step = 250;     // engine-speed step in rpm
+    int first = 50;     // the test's first sample from its start (its pre-count)
     std::vector<float> roller, power, torque;
     float powerFactor = 1.0f, torqueFactor = 1.0f;
     int rollerDecimals = 0, powerDecimals = 1, torqueDecimals = 1;
 };
 
-// The power file: a row at the first sample above each multiple of the
-// step, from the multiple at or below the first speed. Decimals are bounded
-// as the channel table bounds them; a power or torque sample that is not a
-// number is an empty field, a roller sample that is not one gives no row.
+// The power file: from the test's first sample on, a row at the first sample
+// above each multiple of the step, from the multiple at or below the first
+// speed. Decimals are bounded as the channel table bounds them; a power or
+// torque sample that is not a number is an empty field, a roller sample that
+// is not one gives no row.
 QString PowerCsv(const PowerExport &e, QChar decimal);
 
 // The engine-speed step of setting print_rpm_step.

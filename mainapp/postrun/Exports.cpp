@@ -14,6 +14,7 @@
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileText.h"
 #include "mainapp/common/ImageFile.h"
+#include "mainapp/common/TestTime.h"
 #include "mainapp/testfiles/TestFiles.h"
 
 #include <QDir>
@@ -176,6 +177,7 @@ void mnGuardarPotencia(ExportEnv &env)
     e.freq = chart.Test(TD_Freq0).toDouble();
     e.ratio = chart.Test(TD_Ratio).toFloat();
     e.step = powerStep(cfg.print_rpm_step);
+    e.first = kv::common::FirstRunSample(env.app);
     // The rows end where the power does.
     const int count = kv::analysis::HeldRows(chart, std::int16_t(power));
     e.roller = channelSamples(chart, roller, count);

@@ -118,7 +118,7 @@ bool TestFiles::LoadTestFile(const QString &filename, QString *error)
                                 "save the test.")
                      .arg(filename)
                      .arg(chart.count() - 1)
-                     .arg(read.refusedSpans.join(QStringLiteral(", ")));
+                     .arg(read.refusedSpans.join(QStringLiteral(",\n")));
     if (error && !notes.isEmpty())
         *error = notes.join(u'\n');
     chart.setSelKey(kv::chart::CH_POWER);

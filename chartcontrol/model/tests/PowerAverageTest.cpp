@@ -1,5 +1,6 @@
-// A time window's average is the mean of the rows it holds: never above the
-// largest of them, and no value where it holds none with a value.
+// A time window's average is the mean of the rows it holds, a speed window's
+// its rows weighed by their speed steps: never outside the rows, and no value
+// where the window holds none with a value.
 #include "chartcontrol/model/ChartModel.h"
 #include "chartcontrol/model/PowerAverage.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace kv::chart;
@@ -134,6 +136,113 @@ TEST_F(TimeWindows, AWindowWithoutAMeasuredRowHasNoValue)
         EXPECT_TRUE(std::isnan(a.hp)) << a.hp;
         EXPECT_TRUE(std::isnan(a.tq)) << a.tq;
     }
+}
+
+// Speed windows over a run-up whose speed climbs 1 rpm a row under +-50 rpm
+// of noise, with power and torque that vary row by row.
+class SpeedWindows : public TimeWindows
+{
+protected:
+    const ChartTest &noisyRise(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> noise(-50, 50), spread(0.5f, 1.5f);
+        addTest();
+        for (int i = 0; i < kRows; ++i) {
+            m.setDataMatrix(i, 0, 3000.0f + float(i) + noise(random));
+            m.setDataMatrix(i, m.FindCh(CH_POWER), 100.0f + float(i) / 4 * spread(random));
+            m.setDataMatrix(i, m.FindCh(CH_TORQUE), 30.0f * spread(random));
+        }
+        return *m.currentTest();
+    }
+    // The power and torque of the rows of `t` whose speed the window
+    // [from, to] holds and whose power is above 0.
+    static Held rowsAt(const ChartTest &t, float from, float to)
+    {
+        Held h;
+        for (int k = 1; k < kRows; ++k) {
+            const float x = t.channelAt(0)->RawAt(k) * t.header.ratio;
+            const float p = t.power()->RawAt(k), q = t.torque()->RawAt(k);
+            if (x < from || x > to || !(p > 0))
+                continue;
+            h.power.push_back(p);
+            if (!std::isnan(q))
+                h.torque.push_back(q);
+        }
+        return h;
+    }
+    static void expectWithin(float v, const std::vector<double> &rows)
+    {
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GE(v, *std::min_element(rows.begin(), rows.end()) * (1 - 1e-6));
+        EXPECT_LE(v, *std::max_element(rows.begin(), rows.end()) * (1 + 1e-6));
+    }
+};
+
+// A window holding no measured row has no value, as a time window's: one over
+// the rows written over noise, one beyond the test's speeds.
+TEST_F(SpeedWindows, AWindowWithoutAMeasuredRowHasNoValue)
+{
+    const ChartTest &t = runUp();
+    const float from = t.channelAt(0)->RawAt(150), to = t.channelAt(0)->RawAt(190);
+    ASSERT_TRUE(std::isnan(t.power()->RawAt(150)));
+    for (const auto &[ini, end] : {std::pair{from, to}, std::pair{5000.0f, 6000.0f}}) {
+        SCOPED_TRACE(testing::Message() << ini << " to " << end << " rpm");
+        const PowerAverage a = AveragePower(t, {1, ini, end, 0, 0});
+        ASSERT_TRUE(a.computed);
+        EXPECT_TRUE(std::isnan(a.hp)) << a.hp;
+        EXPECT_TRUE(std::isnan(a.tq)) << a.tq;
+    }
+    // Measured rows whose power is at or below 0 keep the window at 0.
+    const ChartTest &idle = constant();
+    for (int i = 0; i < kRows; ++i)
+        m.setDataMatrix(i, m.FindCh(CH_POWER), -2.0f);
+    const PowerAverage a = AveragePower(idle, {1, 0, 10000, 0, 0});
+    EXPECT_EQ(a.hp, 0.0f);
+    EXPECT_EQ(a.tq, 0.0f);
+}
+
+// Over a noisy rising speed the average stays within its rows, in windows
+// of every length at every place; a torque without a value beside a power
+// with one leaves the torque average a number.
+TEST_F(SpeedWindows, ANoisyRisingSpeedAveragesWithinItsRows)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const ChartTest &t = noisyRise(seed);
+        if (seed % 2 == 0)
+            for (int i = 100; i < kRows; i += 7)
+                m.setDataMatrix(i, m.FindCh(CH_TORQUE), std::nanf(""));
+        for (const float length : {20.0f, 60.0f, 150.0f, 400.0f}) {
+            for (float from = 2950; from + length < 3450; from += 13) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << from << " to "
+                                                << from + length << " rpm");
+                const PowerAverage a = AveragePower(t, {1, from, from + length, 0, 0});
+                const Held rows = rowsAt(t, from, from + length);
+                if (rows.power.empty())
+                    continue;
+                expectWithin(a.hp, rows.power);
+                expectWithin(a.tq, rows.torque);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A clean rising run is averaged as each row weighed by its speed step.
+TEST_F(SpeedWindows, ARisingRunWeighsEachRowByItsSpeedStep)
+{
+    const ChartTest &t = runUp();
+    double hp = 0, weight = 0;
+    for (int k = 1; k < kRows; ++k) {
+        const float x = t.channelAt(0)->RawAt(k), p = t.power()->RawAt(k);
+        if (x < 1500 || x > 2500 || !(p > 0))
+            continue;
+        hp += double(x - t.channelAt(0)->RawAt(k - 1)) * p;
+        weight += x - t.channelAt(0)->RawAt(k - 1);
+    }
+    ASSERT_GT(weight, 0);
+    EXPECT_NEAR(AveragePower(t, {1, 1500, 2500, 0, 0}).hp, hp / weight, hp / weight * 1e-5);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "ModalAnswer.h"
+#include "SmallScreenBox.h"
 
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/FileDialogStart.h"
@@ -510,21 +511,7 @@ void DialogsTest::showsThemAllWithinASmallScreen(const QStringList &lines, const
         EXPECT_EQ(box->detailedText(), lines.join('\n'));
         EXPECT_TRUE(box->text().startsWith(lines.mid(0, 5).join('\n')))
             << box->text().toStdString();
-        QAbstractButton *details = nullptr;
-        for (QAbstractButton *b : box->buttons())
-            if (box->buttonRole(b) == QMessageBox::ActionRole)
-                details = b;
-        ASSERT_NE(details, nullptr);
-        details->click();
-        QApplication::processEvents();
-        box->adjustSize();
-        kv::test::SaveShot(*box, shot);
-        EXPECT_LE(box->frameGeometry().height(), 768);
-        EXPECT_LE(box->frameGeometry().width(), 1024);
-        QAbstractButton *ok = box->button(QMessageBox::Ok);
-        ASSERT_NE(ok, nullptr);
-        EXPECT_TRUE(box->rect().contains(QRect(ok->mapTo(box, QPoint()), ok->size())));
-        ok->click();
+        expectFitsASmallScreen(*box, shot);
     });
     real.warning(lines.join('\n'), "Configuration");
     EXPECT_TRUE(looked);

@@ -4,7 +4,9 @@
 #include "mainapp/run/tests/BenchRun.h"
 
 #include "mainapp/postrun/frmAverage.h"
+#include "mainapp/postrun/frmExport.h"
 
+#include "PlacedCursor.h"
 #include "RecordedTest.h"
 #include "WindowShot.h"
 
@@ -12,17 +14,20 @@
 #include "mainapp/analysis/TestCreation.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/tests/ModalAnswer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -308,6 +313,96 @@ TEST_F(AverageProgramTest, TheCursorReadsTheAverageUnderTheMouse)
         EXPECT_GT(cursorReadouts(chart(), [] { QApplication::processEvents(); }).size(), 8u);
     }
     kv::test::SaveShot(w(), "average-cursor");
+}
+
+// The text of `file`.
+QString textOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// Two recorded runs written over noise from rows 100 to 160 and 130 to 190,
+// averaged: where neither measured, the average has no power or torque. No
+// bin reads 0, the cursor reads N/A, the exports leave the cells empty, the
+// maximum comes from the bins that hold one; the power export begins at the
+// average's first bin.
+TEST_F(AverageProgramTest, WhereNeitherTestMeasuredTheAverageHasNoFigure)
+{
+    const struct {
+        const char *name;
+        float power;
+        int first, last;
+    } runs[] = {{"A", 50, 100, 160}, {"B", 60, 130, 190}};
+    for (const auto &r : runs) {
+        kv::test::AddRecordedTest(chart(), w().tests, r.name, r.power);
+        for (const std::int16_t code : {CH_POWER, CH_TORQUE})
+            for (int i = r.first; i <= r.last; ++i)
+                chart().setDataMatrix(i, chart().FindCh(code), std::nanf(""));
+    }
+    w().resize(1100, 700);
+    w().show();
+    kv::postrun::frmAverage *window = openAverageWindow();
+    ASSERT_NE(window, nullptr);
+    tick(*window, {"A", "B"});
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(w().tests.TextMatrix(1, 1), "AVERAGE");
+    chart().setTestsel(0);
+    ASSERT_EQ(chart().Test(TD_PreCount).toInt(), 0);
+    const std::int16_t roller = chart().FindCh(CH_ROLLER), engine = chart().FindCh(CH_ENGINE);
+    // Rows 130 to 160 of both: roller speeds 1300 to 1600.
+    int middle = -1, empty = 0;
+    for (int j = 0; j < chart().count(); ++j) {
+        const float speed = chart().DataMatrix(j, roller);
+        ASSERT_GT(chart().DataMatrix(j, engine), 0) << j;
+        for (const std::int16_t code : {CH_POWER, CH_TORQUE}) {
+            const float x = chart().DataMatrix(j, chart().FindCh(code));
+            ASSERT_NE(x, 0.0f) << code << " at " << speed;
+            if (speed > 1320 && speed < 1590)
+                ASSERT_TRUE(std::isnan(x)) << code << " at " << speed << ": " << x;
+            empty += std::isnan(x) ? 1 : 0;
+        }
+        if (middle < 0 && speed >= 1450)
+            middle = j;
+    }
+    ASSERT_GT(middle, 0);
+    EXPECT_GT(empty, 40);
+    // Power up to 55 where both measured (their peaks at row 200).
+    const std::int16_t power = chart().FindCh(CH_POWER);
+    EXPECT_NEAR(chart().Info(power, chmax).toFloat(), 55, 0.5);
+    EXPECT_GT(chart().DataMatrix(chart().Info(power, chmaxAT).toInt(), roller), 1900);
+
+    chart().setSelKey(CH_POWER);
+    ASSERT_GT(kv::test::PlaceCursor(chart(), middle), 0);
+    QApplication::processEvents();
+    kv::test::SaveShot(w(), "average-without-figure");
+    EXPECT_TRUE(w().estado->text("channel").endsWith("= N/A"))
+        << w().estado->text("channel").toStdString();
+    EXPECT_FALSE(chart().CursorValue(CH_TORQUE).has_value());
+
+    paths = QStringList{folder + "raw.csv"};
+    kv::common::test::answerNextModal(
+        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
+    w().menus.mnGuardarDatos->trigger();
+    const QStringList raw = textOf(paths.first()).split("\r\n");
+    const qsizetype titles = raw.indexOf(QRegularExpression("^[^ ].*;.*;.*;.*;.*;$"));
+    ASSERT_GE(titles, 0);
+    ASSERT_GT(raw.size(), titles + 1 + middle);
+    const QStringList cells = raw[titles + 1 + middle].split(';');
+    const QStringList names = raw[titles].split(';');
+    for (const char *name : {"Power", "Torque"}) {
+        const qsizetype at = names.indexOf(QRegularExpression(QStringLiteral("^%1").arg(name)));
+        ASSERT_GE(at, 0) << raw[titles].toStdString();
+        EXPECT_EQ(cells.value(at), "") << name << ": " << raw[titles + 1 + middle].toStdString();
+    }
+
+    paths = QStringList{folder + "power.csv"};
+    w().menus.mnGuardarPotencia->trigger();
+    paths.clear();
+    const QStringList rows =
+        textOf(folder + "power.csv").split("\r\n").filter(QRegularExpression("^ [.,0-9]+ ;"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.first().startsWith(" 0 ;")) << "the first bin: " << rows.first().toStdString();
 }
 
 class AverageWhileRecording : public kv::run::test::BenchRun

@@ -1,6 +1,7 @@
 // The averaged test's axis and bins, without windows.
 #include "mainapp/postrun/Averaging.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,8 +189,9 @@ TEST(Averaging, ASampleThatIsNotANumberTakesNoPart)
                 EXPECT_EQ(axis->vmax, want->vmax);
                 EXPECT_EQ(axis->N, want->N);
                 EXPECT_EQ(axis->start, want->start);
-                EXPECT_EQ(averageChannel(tests, *axis, 50, 0),
-                          averageChannel(expected, *want, 50, 0));
+                EXPECT_THAT(averageChannel(tests, *axis, 50, 0),
+                            testing::Pointwise(testing::NanSensitiveFloatEq(),
+                                               averageChannel(expected, *want, 50, 0)));
             }
 }
 
@@ -210,6 +212,16 @@ AverageTest runAndCoast(float scale)
         t.channels[51].push_back(j < kUp ? scale * float(8 + 3 * std::sin(x)) : -3.1f);
     }
     return t;
+}
+
+// The largest of the bins that hold a value.
+float largest(const std::vector<float> &bins)
+{
+    float out = -std::numeric_limits<float>::infinity();
+    for (const float x : bins)
+        if (!std::isnan(x))
+            out = std::max(out, x);
+    return out;
 }
 
 // Rows `first` to `last` written over noise: the speed straight from the
@@ -266,10 +278,67 @@ TEST(Averaging, ANoiseSpanGivesItsBinsNothingFromItsTest)
             EXPECT_EQ(off, 0) << "the first at " << averageRoller(*axis, first) << " rpm: "
                               << average[size_t(std::max(first, 0))] << " where the clean hold "
                               << cleanMean[size_t(std::max(first, 0))];
-            EXPECT_NEAR(*std::max_element(average.begin(), average.end()),
-                        *std::max_element(cleanMean.begin(), cleanMean.end()),
-                        *std::max_element(cleanMean.begin(), cleanMean.end()) * 0.005);
+            EXPECT_NEAR(largest(average), largest(cleanMean), largest(cleanMean) * 0.005);
         }
+    }
+}
+
+// Two noisy tests whose spans overlap: the bins both spans cross have no
+// power or torque, never 0, and the bins one of them crosses the other's.
+TEST(Averaging, BinsThatBothSpansCrossHaveNoValue)
+{
+    std::vector<AverageTest> tests{runAndCoast(0.99f), runAndCoast(1.01f)};
+    writeOverNoise(tests[0], 300, 700);
+    writeOverNoise(tests[1], 500, 900);
+    // Rows 500 to 700 of both: 4500 to 5500 rpm, and the next row's step.
+    const auto axis = averageAxis(tests, nullptr);
+    ASSERT_TRUE(axis);
+    for (const int code : {50, 51}) {
+        SCOPED_TRACE(code);
+        const std::vector<float> average = averageChannel(tests, *axis, code, 0);
+        int empty = 0;
+        for (int j = 0; j < axis->N; ++j) {
+            const double v = averageRoller(*axis, j);
+            const float x = average[size_t(j)];
+            ASSERT_NE(x, 0.0f) << v << " rpm";
+            if (v > 4510 && v < 5490)
+                ASSERT_TRUE(std::isnan(x)) << v << " rpm: " << x;
+            if (v > 2010 && v < 3490)
+                ASSERT_TRUE(std::isfinite(x)) << v << " rpm";
+            empty += std::isnan(x) ? 1 : 0;
+        }
+        EXPECT_GT(empty, 200);
+    }
+}
+
+// Tests whose ratios differ, each with its engine speeds: no bin of the
+// average stands at 0 rpm or holds a power or torque of 0.
+TEST(Averaging, TestsOfDifferentRatiosGiveNoBinAtZeroRpm)
+{
+    const struct {
+        const char *first, *second;
+        int count;
+    } cases[] = {{"3.01", "3.04", 3000}, {"1", "2", 3000}, {"2.5", "3", 600}, {"3", "3", 600}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        std::vector<AverageTest> tests{ramp(500, 2500, c.count, c.first),
+                                       ramp(600, 2400, c.count, c.second)};
+        for (AverageTest &t : tests) {
+            const float r = testRatio(t.row);
+            for (const float v : t.roller)
+                t.channels[49].push_back(v * r);
+        }
+        const auto axis = averageAxis(tests, nullptr);
+        ASSERT_TRUE(axis);
+        const std::vector<float> engine = averageChannel(tests, *axis, 49, 0);
+        const std::vector<float> roller = averageRollerSpeeds(tests, *axis);
+        for (int j = 0; j < axis->N; ++j) {
+            ASSERT_GE(engine[size_t(j)], 500 * std::stof(c.first) * 0.999f) << j;
+            ASSERT_GT(roller[size_t(j)], 0) << j;
+        }
+        for (const int code : {50, 51})
+            for (const float x : averageChannel(tests, *axis, code, 0))
+                ASSERT_NE(x, 0.0f) << code;
     }
 }
 

@@ -130,6 +130,7 @@ TEST_F(PostRunTest, TheExportsLeaveNoHolesForWhatAChannelLacks)
 {
     addTest("RUN1", 100);
     KVView38 &chart = *w().oGraphs;
+    chart.setTest(TD_PreCount, 50); // as recorded: row 50 is the first the power export reads
     const std::int16_t lambda = chart.AddCh(60, 100);
     for (std::int32_t s = 0; s < 100; ++s)
         chart.setDataMatrix(s, lambda, 1.5f);

@@ -1,8 +1,12 @@
 // Opening test files: lists, drops, damaged files and old files.
 #include "TestFilesFixture.h"
 
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/common/tests/SmallScreenBox.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -136,6 +140,39 @@ TEST_F(OpeningTest, ASpanBeyondTheRowsIsNamedAndTheFileKept)
     asked.clear();
     EXPECT_FALSE(files.SaveTestFile(0));
     EXPECT_EQ(asked, QStringList{app.lang_text(397)});
+    EXPECT_EQ(bytesOf(spans), bytes);
+}
+
+// A file naming hundreds of spans beyond its rows: the box names the first of
+// them, lists them all under its detail and fits a 1024 x 768 screen.
+TEST_F(OpeningTest, AFileOfManySpansBeyondItsRowsIsNamedInABoxThatFitsTheScreen)
+{
+    const QString spans = savedTest("MANY", 20);
+    QByteArray bytes = bytesOf(spans);
+    QByteArrayList pairs;
+    for (int n = 0; n < 300; ++n)
+        pairs << QByteArray::number(100 + 20 * n) + '-' + QByteArray::number(110 + 20 * n);
+    bytes.replace("\r\nrecalculable=", "\r\nnoise_rows=" + pairs.join('|') + "\r\nrecalculable=");
+    write(spans, bytes);
+    dialogs.setHandler({}); // the real box
+    bool looked = false;
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        const auto close = qScopeGuard([modal] { modal->close(); });
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        looked = true;
+        EXPECT_EQ(box->windowTitle(), "Reading file");
+        EXPECT_TRUE(box->text().startsWith(spans + " names spans that are not rows of its test"))
+            << box->text().toStdString();
+        EXPECT_TRUE(box->detailedText().contains("noise_rows=6080-6090. They are not taken"));
+        kv::common::test::expectFitsASmallScreen(*box, "many-spans-beyond-the-rows");
+    });
+    files.OpenFileList({spans});
+    QCoreApplication::processEvents(); // the box comes after the command
+    EXPECT_TRUE(looked);
+    ASSERT_EQ(chart.testcount(), 1);
+    chart.setTestsel(0);
+    EXPECT_TRUE(chart.model().ResolveTest().writtenRows.empty());
     EXPECT_EQ(bytesOf(spans), bytes);
 }
 
