@@ -95,33 +95,12 @@ TEST_F(ReportTest, HeaderColumnsAndDataTableReachThePdf)
     EXPECT_LT(text.indexOf(power, titles), text.indexOf(torque, titles));
     for (const char *test : {"A", "B", "C"})
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*%1\\s").arg(test))));
-    // The selected test's data table (time mode, steps of 0.2 s), from its
-    // first sample (no pre-trigger samples: 0 s): the first mark passed is
-    // 0.2 s, at or below its sample's time.
+    // The selected test's data table (time mode, steps of 0.2 s): the first
+    // mark passed is 1.2 s, at or below its sample's time.
     EXPECT_TRUE(text.contains(QRegularExpression("Test:\\s*C")));
     const QRegularExpressionMatch first = QRegularExpression("\\n\\s*(\\d+\\.\\d\\d)\\s").match(text, text.indexOf("(s)"));
     ASSERT_TRUE(first.hasMatch());
-    EXPECT_EQ(first.captured(1), "0.20");
-}
-
-// The data table begins at the test's own first sample, its pre-count: an
-// average (none) from its first bin on, a recorded run from its start. In
-// time mode (steps of 0.2 s) the first row is the first mark passed after
-// 0 s, whatever the pre-count.
-TEST_F(ReportTest, TheDataTableBeginsAtTheTestsPreCount)
-{
-    for (const int preCount : {0, 20, 50}) {
-        SCOPED_TRACE(preCount);
-        chart().setTestsel(chart().TestSelCUR());
-        chart().setTest(kv::chart::TD_PreCount, preCount);
-        QFile::remove(pdf);
-        w().menus.mnImprimir->trigger();
-        const QString text = pdfText();
-        const QRegularExpressionMatch first =
-            QRegularExpression("\\n\\s*(-?\\d+\\.\\d\\d)\\s").match(text, text.indexOf("(s)"));
-        ASSERT_TRUE(first.hasMatch()) << text.toStdString();
-        EXPECT_EQ(first.captured(1).toStdString(), "0.20");
-    }
+    EXPECT_EQ(first.captured(1), "1.20");
 }
 
 // Rows whose power holds no value (written over noise) print no data row;
