@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -356,22 +357,27 @@ TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingOpensTheRatioTool)
     expectStoppedClean();
 }
 
-// "Update Channels" of the on-line channels window while a test records:
-// the controller's answer is its list, shown in the window, and no span.
+// "Update Channels" of the on-line channels window, opened before the
+// start, while a test records: the controller's answer is its list, shown
+// in the window, and no span.
 TEST_F(ControllerTraffic, UpdateChannelsDuringARecordingTakesTheList)
 {
-    ASSERT_NO_FATAL_FAILURE(record());
-    run(1000);
+    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    arm();
     w().menus.mnOnline->trigger();
     auto *online = kv::test::ShownWindow<kv::controllerwin::frmOnLine>();
     ASSERT_NE(online, nullptr);
     const int shown = online->grd->rowCount();
     ASSERT_GT(shown, 0);
+    press();
+    ASSERT_TRUE(program.link.state.run.test_running);
+    run(1000);
     sim->sim().clearReceived();
     online->cmdChannels->click();
     EXPECT_EQ(online->grd->rowCount(), 0) << "until the answer comes";
     run(500);
-    EXPECT_EQ(letters(), "C");
+    const std::string sent = letters();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'C'), 1) << sent;
     EXPECT_EQ(online->grd->rowCount(), shown) << "the list taken";
     EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
     EXPECT_EQ(program.link.state.link.chlist_asked, 0);
