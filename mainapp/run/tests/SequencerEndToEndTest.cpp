@@ -510,34 +510,33 @@ TEST_F(SequencerEndToEnd, PanicDuringARecordingUnderARunningProfileStopsIt)
     win->close();
 }
 
-// Noise took the CR of a line of the controller's; its emergency stop
-// comes 0.1 or 0.3 s later: the "%" begins the message, and the profile
-// stops.
-TEST_F(SequencerEndToEnd, PanicAfterALineThatLostItsEndStopsTheProfile)
+// Noise took the CR of a line of the controller's while a script runs;
+// its emergency stop comes 0.1 or 0.3 s later, nothing between: the "%"
+// begins the message, and the script stops.
+TEST_F(SequencerEndToEnd, PanicAfterALineThatLostItsEndStopsTheScript)
 {
     ASSERT_TRUE(run(8000, [&] {
         return program.link.state.link.link_state == 3 && program.link.state.link.connected != 0;
     }));
-    w().menus.mnSequencer->trigger();
-    kv::automation::frmSequencer *win = seq().window();
-    ASSERT_NE(win, nullptr);
-    win->tabs->setCurrentIndex(0);
+    seq().SeqOpenFile(script("THR=70\nTIME=60\nTHR=20\n"));
     for (const int ms : {100, 300}) {
         SCOPED_TRACE(ms);
-        win->tbRun->trigger();
-        runSeq(2200);
+        ASSERT_TRUE(seq().StartSequencer(1));
+        runSeq(500);
         ASSERT_TRUE(seq().seq_running());
+        sim->sim().faults().setSilent(true);
         sim->inject({'%', 'X', '-', '5', '3', 'Q'});
         runSeq(ms);
         ASSERT_TRUE(seq().seq_running());
         const std::size_t from = mark();
-        sim->sim().sendMessage(kv::benchsim::BenchSim::Message::Panic);
+        sim->inject({'%', 'P', 'A', 'N', 'I', 'C', '\r'});
         runSeq(100);
+        sim->sim().faults().setSilent(false);
         EXPECT_FALSE(seq().seq_running());
-        expectFrames(writes(from), {{210, 2000}, {205, 1}, {212, 0}});
-        runSeq(3000); // the stopped profile's end
+        expectFrames(writes(from), {{212, 0}});
+        EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+        runSeq(1000);
     }
-    win->close();
 }
 
 } // namespace
