@@ -27,7 +27,8 @@ std::vector<Read> readLate(const std::vector<Burst> &bursts, const LateRead &lat
     // reader last saw it empty before its read of the bytes before.
     const std::int64_t emptyMs = late.network ? readMs : bursts[prompt].ms;
     std::vector<Read> reads = promptly({bursts.begin(), bursts.begin() + prompt});
-    Read first{kv::chart::LinkReader::stampOf(cut.ms, bursts[prompt].ms, cut.ms - bursts[prompt].ms),
+    const std::int64_t firstEmptyMs = bursts[prompt].ms;
+    Read first{kv::chart::LinkReader::stampOf(cut.ms, firstEmptyMs, cut.ms - firstEmptyMs),
                {},
                late.network || at == std::ssize(cut.bytes)};
     if (prompt < k)
