@@ -80,13 +80,13 @@ void ByteDecoder::feed(std::uint8_t byte, Arrival arrival)
     feed(&byte, 1, arrival);
 }
 
-void ByteDecoder::quiet(std::int64_t nowMs)
+void ByteDecoder::quiet(std::int64_t seenEmptyMs)
 {
     if (busy_ || !pending_)
         return;
     const BusyGuard guard(busy_, queued_, queuedHead_);
     // What follows the report may still come whole until a pause.
-    while (pending_ && (pos_ == Pos::First || nowMs - arrival_.ms > kResyncMs)) {
+    while (pending_ && (pos_ == Pos::First || seenEmptyMs - arrival_.ms > kResyncMs)) {
         if (pos_ == Pos::First)
             settle();
         else
@@ -244,10 +244,10 @@ bool ByteDecoder::pauseRules(const Byte &x)
     }
     if (shared.config_frame_state != 0 && a.earliestMs - frameOpenedMs_ > kFrameOpenMs)
         closeOpenFrame();
-    // A press's mark continues no text line: the line lost its end to
-    // noise, and the mark starts afresh. A late byte alone proves nothing:
-    // a reader or a network may have held it.
-    if (pos_ == Pos::Line && x.b == kPress)
+    // A press's mark, a "%" or a "$" continues no text line: the line lost
+    // its end to noise, and the byte begins what comes next. A late byte
+    // alone proves nothing: a reader or a network may have held it.
+    if (pos_ == Pos::Line && (x.b == kPress || x.b == '%' || x.b == '$'))
         pos_ = Pos::First;
     return true;
 }
@@ -284,7 +284,9 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
             pos_ = Pos::Check;
         return;
     }
-    if ((b == '$' || b == '%') && !ctx.test_running) {
+    // The controller's messages, during a test too unless its list streams
+    // that key.
+    if ((b == '$' || b == '%') && (!ctx.test_running || !ctx.streams(b))) {
         settle();
         line_[0] = static_cast<char>(b);
         lineLen_ = 1;

@@ -97,9 +97,11 @@ public:
 
     void feed(std::uint8_t byte, Arrival arrival);
     void feed(const std::uint8_t *bytes, std::size_t n, Arrival arrival);
-    // The port held nothing more at `nowMs`: a checked report that nothing
-    // followed is taken, and one whose follower the pause cut is not.
-    void quiet(std::int64_t nowMs);
+    // The port, the system's buffer included, was seen holding nothing at
+    // `seenEmptyMs`: a checked report that nothing followed is taken, and
+    // one whose follower a pause cut is not. Bytes that wait unread prove
+    // no pause: never called while any do.
+    void quiet(std::int64_t seenEmptyMs);
     // Arrival of the byte being decoded (or of the last one): its latest
     // moment, and the whole span.
     std::int64_t arrivalMs() const { return arrival_.ms; }

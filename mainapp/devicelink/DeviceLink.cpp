@@ -56,7 +56,11 @@ void DeviceLink::Oncom()
 
 void DeviceLink::PortDrained()
 {
-    decoder.quiet(kv::platform::nowMs());
+    // A pause counts only from a moment the port was seen empty: bytes that
+    // wait unread (a reader not yet scheduled) hold none.
+    const std::int64_t ms = kv::platform::nowMs();
+    if (PortHoldsNothing())
+        decoder.quiet(ms);
 }
 
 void DeviceLink::DiscardWaitingBytes()

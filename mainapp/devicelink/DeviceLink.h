@@ -78,7 +78,8 @@ public:
     // One received byte: to the stream's owner while one is set, else to
     // the decoder. Either way the link counts as alive.
     void deliver(std::uint8_t byte, kv::chart::Arrival arrival);
-    // The port was read empty: a report nothing followed is taken.
+    // The port was read empty: once the system's buffer holds nothing
+    // either, a report nothing followed is taken.
     void PortDrained();
     // Every byte that arrived was taken: nothing waits in the port, the
     // system's buffer included.

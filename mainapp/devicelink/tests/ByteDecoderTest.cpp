@@ -605,6 +605,53 @@ TEST(ByteDecoder, APressAfterALineThatLostItsEndIsTaken)
     }
 }
 
+// While a test records, a "$" or "%" the controller's list does not hold
+// begins one of its messages, as when no test runs: the emergency stop, the
+// ratio request and the channel list are read whole, amid the records, and
+// none is a sign of noise. A key the list holds stays a data key. A line
+// that lost its end gives way to the next message's "%" or "$".
+TEST(ByteDecoder, TheControllersMessagesAreReadWhileATestRecords)
+{
+    struct Message {
+        const char *name;
+        RxContext ctx;
+        std::vector<Burst> input;
+        std::vector<std::string> events;
+    };
+    const std::vector<int> record = {'0', 40, 1, '1', 20, 9};
+    const RxContext recording = running(listing(model(5, 5, 1), "01A"));
+    const RxContext idle = listing(model(5, 5, 1), "01A");
+    const std::vector<Message> cases = {
+        {"the emergency stop", recording,
+         {{0, cat({record, text("%PANIC"), {13}, record})}},
+         {"S 48 40 1", "S 49 20 9", "M %PANIC", "S 48 40 1", "S 49 20 9"}},
+        {"the ratio request", recording, {{0, cat({text("%RATIO"), {13, 10}, record})}},
+         {"M %RATIO", "S 48 40 1", "S 49 20 9"}},
+        {"the channel list", recording, {{0, record}, {20, cat({text("$01AB"), {13}, record})}},
+         {"S 48 40 1", "S 49 20 9", "M $01AB", "S 48 40 1", "S 49 20 9"}},
+        {"a line ended by 255", recording, {{0, cat({text("%K-A|0|500"), {255}, record})}},
+         {"M %K-A|0|500", "S 48 40 1", "S 49 20 9"}},
+        {"a listed key stays a data key", running(listing(model(5, 5, 1), "01%$")),
+         {{0, cat({{'%', 'P', 'A', '$', 13, 10}, record})}},
+         {"S 37 80 65", "S 36 13 10", "S 48 40 1", "S 49 20 9"}},
+        {"the emergency stop 0.1 s after a line that lost its end", recording,
+         {{0, text("%X-53Q")}, {100, cat({text("%PANIC"), {13}})}}, {"M %PANIC"}},
+        {"the emergency stop 0.3 s after a line that lost its end, idle", idle,
+         {{0, text("%X-53Q")}, {300, cat({text("%PANIC"), {13}})}}, {"M %PANIC"}},
+        {"the list at once after a line that lost its end", idle,
+         {{0, cat({text("%X-53Q$01A"), {13}})}}, {"M $01A"}},
+    };
+    for (const Message &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        sink.ctx = c.ctx;
+        ByteDecoder decoder(sink);
+        feedAll(decoder, c.input);
+        EXPECT_EQ(sink.events, c.events);
+        EXPECT_EQ(decoder.shared.noise_first_ms, -1);
+    }
+}
+
 // A reader unscheduled for less than its held threshold stamps exactly
 // bytes that waited since it last saw the port empty; a network may hold
 // the end of a line. Such bytes are together: a report is taken and a line

@@ -41,21 +41,26 @@ struct LateRead {
     std::size_t at;
     std::int64_t lateMs;
     bool network = false;
+    // The reader, a record late already, took the record before in the
+    // same read as the bytes before `at`.
+    bool withRecordBefore = false;
 };
 // Empty when the decoder hands on every data frame, report, press, good
 // parameter frame and text line of the clean stream, in order, each at a
 // moment from its sending to its reading, nothing else, and tells no sign
-// of noise; otherwise what went wrong. An idle stream (no test running)
-// carries text lines among its records.
+// of noise; otherwise what went wrong. Text lines come among the records
+// whether or not a test runs.
 std::string lateReadDifferential(std::uint32_t seed, bool idle, const LateRead &late);
 
-// Where the idle stream of `seed` holds a text line: its record, its first
-// byte there and its length with its end.
+// Where the stream of `seed` holds a text line: its record, its first byte
+// there and its length with its end.
 struct LinePlace {
     std::size_t record;
     std::size_t at;
     std::size_t length;
 };
-std::vector<LinePlace> textLines(std::uint32_t seed);
+std::vector<LinePlace> textLines(std::uint32_t seed, bool idle);
+// The records of the stream of `seed` that end with a checked report.
+std::vector<std::size_t> reportRecords(std::uint32_t seed, bool idle);
 
 } // namespace kv::devicelink::test

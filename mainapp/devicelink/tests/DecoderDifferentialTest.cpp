@@ -87,18 +87,50 @@ TEST(DecoderDifferential, AReaderLateByUpToItsHeldThresholdLosesNothing)
 }
 
 // A network delivers a text line in two parts, up to 0.2 s apart, wherever
-// it splits it: the line is whole.
+// it splits it: the line is whole, while a test records as when none runs.
 TEST(DecoderDifferential, ATextLineSplitByANetworkIsWhole)
 {
     Failures failed;
-    for (std::uint32_t seed = 0; seed < 64; ++seed)
-        for (const LinePlace &line : textLines(seed))
-            for (std::size_t cut = 1; cut < line.length; ++cut)
-                for (const std::int64_t ms : {60, 200})
-                    failed.add(
-                        "seed " + std::to_string(seed) + ", byte " + std::to_string(cut) + ", " +
-                            std::to_string(ms) + " ms apart",
-                        lateReadDifferential(seed, true, {line.record, line.at + cut, ms, true}));
+    for (const bool idle : {true, false})
+        for (std::uint32_t seed = 0; seed < 64; ++seed)
+            for (const LinePlace &line : textLines(seed, idle))
+                for (std::size_t cut = 1; cut < line.length; ++cut)
+                    for (const std::int64_t ms : {60, 200})
+                        failed.add("seed " + std::to_string(seed) + (idle ? " (idle)" : "") +
+                                       ", byte " + std::to_string(cut) + ", " +
+                                       std::to_string(ms) + " ms apart",
+                                   lateReadDifferential(seed, idle,
+                                                        {line.record, line.at + cut, ms, true}));
+    EXPECT_EQ(failed.count, 0) << failed.first;
+}
+
+// The reader takes a checked report, or a report and the first bytes of
+// the next record, and then goes unscheduled for 0.5 to 2 s while the
+// controller streams on: the bytes wait in the system's buffer, so the
+// port is never seen empty meanwhile. Nothing is taken that the controller
+// did not send, and nothing it sent is lost.
+TEST(DecoderDifferential, AReaderHeldHalfASecondToTwoSecondsLosesNothing)
+{
+    Failures failed;
+    const auto trial = [&](std::uint32_t seed, bool idle, const LateRead &late) {
+        failed.add("seed " + std::to_string(seed) + (idle ? " (idle)" : "") + ", record " +
+                       std::to_string(late.record) + " byte " + std::to_string(late.at) + ", " +
+                       std::to_string(late.lateMs) + " ms late" +
+                       (late.withRecordBefore ? " with the record before" : ""),
+                   lateReadDifferential(seed, idle, late));
+    };
+    for (const bool idle : {false, true})
+        for (std::uint32_t seed = 0; seed < 64; ++seed)
+            for (const std::size_t record : reportRecords(seed, idle))
+                for (const std::size_t at : {1u, 2u})
+                    for (const std::int64_t ms : {501, 2000})
+                        trial(seed, idle, {record + 1, at, ms, false, true});
+    std::mt19937 random(110);
+    for (std::uint32_t trialNo = 0; trialNo < 1000; ++trialNo) {
+        const LateRead late{random(), random(), 500 + static_cast<std::int64_t>(random() % 1501),
+                            false, random() % 2 == 0};
+        trial(trialNo % 64, trialNo % 2 == 1, late);
+    }
     EXPECT_EQ(failed.count, 0) << failed.first;
 }
 

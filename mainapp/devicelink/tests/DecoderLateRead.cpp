@@ -14,24 +14,33 @@ using namespace stream;
 
 // From byte `late.at` of record `late.record` on, the bytes come in one read
 // `late.lateMs` later, with every record sent meanwhile; until then the
-// host finds nothing to drain.
+// host finds nothing to drain. A network leaves the port empty meanwhile;
+// bytes that wait for an unscheduled reader do not.
 std::vector<Read> readLate(const std::vector<Burst> &bursts, const LateRead &late)
 {
     const std::size_t k = late.record % (bursts.size() - 1);
     const Burst &cut = bursts[k];
     const auto at = static_cast<std::ptrdiff_t>(late.at % (cut.bytes.size() + 1));
     const std::int64_t readMs = cut.ms + late.lateMs;
+    const std::size_t prompt = late.withRecordBefore && k > 0 ? k - 1 : k;
     // A network held the bytes while the port was seen empty; an unscheduled
-    // reader last saw it empty when it read the bytes before.
-    const std::int64_t emptyMs = late.network ? readMs : cut.ms;
-    std::vector<Read> reads = promptly({bursts.begin(), bursts.begin() + k});
-    reads.push_back({cut.ms, {cut.bytes.begin(), cut.bytes.begin() + at}});
+    // reader last saw it empty before its read of the bytes before.
+    const std::int64_t emptyMs = late.network ? readMs : bursts[prompt].ms;
+    std::vector<Read> reads = promptly({bursts.begin(), bursts.begin() + prompt});
+    const std::int64_t firstEmptyMs = bursts[prompt].ms;
+    Read first{kv::chart::LinkReader::stampOf(cut.ms, firstEmptyMs, cut.ms - firstEmptyMs),
+               {},
+               late.network || at == std::ssize(cut.bytes)};
+    if (prompt < k)
+        first.bytes = bursts[prompt].bytes;
+    first.bytes.insert(first.bytes.end(), cut.bytes.begin(), cut.bytes.begin() + at);
+    reads.push_back(first);
     Read rest{kv::chart::LinkReader::stampOf(readMs, emptyMs, readMs - emptyMs),
               {cut.bytes.begin() + at, cut.bytes.end()}};
     std::size_t next = k + 1;
     for (; next < bursts.size() && bursts[next].ms <= readMs; ++next) {
         // The host finds nothing to drain.
-        reads.push_back({bursts[next].ms, {}});
+        reads.push_back({bursts[next].ms, {}, late.network});
         rest.bytes.insert(rest.bytes.end(), bursts[next].bytes.begin(), bursts[next].bytes.end());
     }
     reads.push_back(rest);
@@ -42,9 +51,17 @@ std::vector<Read> readLate(const std::vector<Burst> &bursts, const LateRead &lat
 
 } // namespace
 
-std::vector<LinePlace> textLines(std::uint32_t seed)
+std::vector<LinePlace> textLines(std::uint32_t seed, bool idle)
 {
-    return cleanStreamOf(seed, true).lines;
+    return cleanStreamOf(seed, idle).lines;
+}
+
+std::vector<std::size_t> reportRecords(std::uint32_t seed, bool idle)
+{
+    std::vector<std::size_t> records;
+    for (const Report &r : cleanStreamOf(seed, idle).reports)
+        records.push_back(static_cast<std::size_t>(r.ms / kRecordMs));
+    return records;
 }
 
 std::string lateReadDifferential(std::uint32_t seed, bool idle, const LateRead &late)
@@ -62,6 +79,7 @@ std::string lateReadDifferential(std::uint32_t seed, bool idle, const LateRead &
         return text("a data frame of a key the list lacks taken", run.sink.unlisted[0].ms,
                     run.sink.unlisted[0].what);
     const std::vector<Event> &got = run.sink.events;
+    const std::int64_t lateness = late.lateMs + (late.withRecordBefore ? kRecordMs : 0);
     for (std::size_t i = 0; i < clean.events.size(); ++i) {
         const Event &sent = clean.events[i];
         const std::string at = " sent at " + std::to_string(sent.ms) + " ms";
@@ -70,7 +88,7 @@ std::string lateReadDifferential(std::uint32_t seed, bool idle, const LateRead &
         if (got[i].what != sent.what)
             return sent.what + at + " lost, " + got[i].what + " taken";
         // A byte's moment is when the reader took it.
-        if (got[i].ms < sent.ms || got[i].ms > sent.ms + late.lateMs)
+        if (got[i].ms < sent.ms || got[i].ms > sent.ms + lateness)
             return sent.what + at + " taken at " + std::to_string(got[i].ms) + " ms";
     }
     if (got.size() > clean.events.size())

@@ -12,6 +12,10 @@ namespace
 const std::vector<std::string> kLines = {
     "%KV-5\r",        "%V-05\r\n",       "%F-50\r",  "%X-3\r",   "%TI\r",        "$01ABJ\r",
     "%K-A|0|500\xff", "%ver:5.2 kv\r\n", "%PANIC\r", "%RATIO\r", "%K-B|1|10\r\n"};
+// What it says during a test: its emergency stop, the operator's ratio
+// request, and its answers to the program's questions.
+const std::vector<std::string> kTestLines = {"%PANIC\r", "%RATIO\r", "$01ABJ\r",
+                                             "%K-A|0|500\xff", "%K-B|1|10\r\n"};
 
 int heldRaw(std::mt19937 &random, int key)
 {
@@ -31,11 +35,13 @@ void item(std::vector<std::uint8_t> &out, int key, int raw)
 }
 
 // A model-5 controller at firmware level 5 streaming its records, with
-// checked reports, start-button presses and parameter frames among them;
-// when no test runs, text lines too.
+// checked reports, start-button presses, parameter frames and text lines
+// among them, during a test as when none runs.
 Clean cleanStream(std::uint32_t seed, bool idle)
 {
     std::mt19937 random(seed);
+    // A test's lines are drawn apart, so its records are those of before.
+    std::mt19937 testLines(seed);
     Clean c;
     for (std::int64_t ms = 0; ms < kStreamMs; ms += kRecordMs) {
         Burst b{ms, {}};
@@ -75,8 +81,9 @@ Clean cleanStream(std::uint32_t seed, bool idle)
             frame.push_back(kv::chart::XorChecksum(frame.data(), frame.size()));
             b.bytes.insert(b.bytes.end(), frame.begin(), frame.end());
             c.events.push_back({ms, items});
-        } else if (roll < 10 && idle) {
-            const std::string &line = kLines[random() % kLines.size()];
+        } else if (roll < 10) {
+            const std::string &line = idle ? kLines[random() % kLines.size()]
+                                           : kTestLines[testLines() % kTestLines.size()];
             const std::size_t length = line.find_first_of("\r\xff");
             c.lines.push_back({c.bursts.size(), b.bytes.size(), line.size()});
             b.bytes.insert(b.bytes.end(), line.begin(), line.end());
@@ -117,8 +124,9 @@ void decode(Run &run, const std::vector<Read> &reads)
     for (const Read &r : reads) {
         for (const std::uint8_t byte : r.bytes)
             run.decoder.feed(byte, r.when);
-        // The link drained what waited.
-        run.decoder.quiet(r.when.ms);
+        // The link drained what waited, and found the port empty.
+        if (r.portEmptyAfter)
+            run.decoder.quiet(r.when.ms);
     }
     run.decoder.quiet(kStreamMs + 1000);
 }

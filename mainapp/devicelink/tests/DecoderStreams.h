@@ -163,10 +163,13 @@ struct Run {
     ByteDecoder decoder{sink};
 };
 
-// Bytes the link's reader took from the port in one read.
+// Bytes the link's reader took from the port in one read; after it the
+// host found the port empty, the system's buffer included, or bytes still
+// waited there unread.
 struct Read {
     kv::chart::Arrival when;
     std::vector<std::uint8_t> bytes;
+    bool portEmptyAfter = true;
 };
 
 // Feeds every read to the decoder; the link drains what waited after each.

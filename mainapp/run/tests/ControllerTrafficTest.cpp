@@ -1,9 +1,10 @@
 // The controller's own traffic, and noise on its line, read through the
 // whole program against the bench simulator: a channel switched on from the
 // on-line channels window or the channel settings window, a text line that
-// lost its end, a lone frame start during a recording, frames of a key
-// nobody knows, failing parameter items close together, and a parameter
-// frame holding a value above its key's maximum.
+// lost its end, the controller's messages during a recording, a lone frame
+// start during a recording, frames of a key nobody knows, failing parameter
+// items close together, and a parameter frame holding a value above its
+// key's maximum.
 #include "BenchRun.h"
 #include "ShownWindow.h"
 #include "WindowShot.h"
@@ -13,12 +14,14 @@
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/controllerwin/frmOnLine.h"
+#include "mainapp/postrun/frmRatio.h"
 
 #include "chartcontrol/link/LinkTypes.h"
 #include "chartcontrol/model/ChartTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -65,6 +68,20 @@ protected:
         arm();
         press();
         ASSERT_TRUE(program.link.state.run.test_running);
+    }
+    // The recording stopped: it holds no span written over, and its end
+    // names no error.
+    void expectStoppedClean()
+    {
+        kv::devicelink::DeviceLinkState &s = program.link.state;
+        press();
+        ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+        EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+        EXPECT_FALSE(toldAbout("The link counted errors")) << allTold().toStdString();
+        kv::chart::KVView38 &chart = *app().chart;
+        chart.setTestsel(0);
+        EXPECT_TRUE(chart.model().ResolveTest().writtenRows.spans().empty());
+        chart.setTestsel(-1);
     }
     bool toldAbout(const QString &part) const
     {
@@ -320,6 +337,54 @@ TEST_F(ControllerTraffic, APressAfterATextLineThatLostItsEndIsTaken)
     sim->sim().pressStartButton();
     EXPECT_TRUE(run(200, [&] { return s.windows.gauges_open; }));
     EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+}
+
+// The operator asks for the ratio tool at the controller while a test
+// records: the tool opens, and the recording keeps every row.
+TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingOpensTheRatioTool)
+{
+    ASSERT_NO_FATAL_FAILURE(record());
+    run(1000);
+    ASSERT_EQ(kv::test::ShownWindow<kv::postrun::frmRatio>(), nullptr);
+    sim->sim().sendMessage(kv::benchsim::BenchSim::Message::Ratio);
+    run(200);
+    auto *tool = kv::test::ShownWindow<kv::postrun::frmRatio>();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+    kv::test::SaveShot(*tool, "ratio_tool_asked_during_a_recording");
+    tool->close();
+    run(1000);
+    expectStoppedClean();
+}
+
+// "Update Channels" of the on-line channels window, opened before the
+// start, while a test records: the controller's answer is its list, shown
+// in the window, and no span.
+TEST_F(ControllerTraffic, UpdateChannelsDuringARecordingTakesTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    arm();
+    w().menus.mnOnline->trigger();
+    auto *online = kv::test::ShownWindow<kv::controllerwin::frmOnLine>();
+    ASSERT_NE(online, nullptr);
+    const int shown = online->grd->rowCount();
+    ASSERT_GT(shown, 0);
+    press();
+    ASSERT_TRUE(program.link.state.run.test_running);
+    run(1000);
+    sim->sim().clearReceived();
+    online->cmdChannels->click();
+    EXPECT_EQ(online->grd->rowCount(), 0) << "until the answer comes";
+    run(500);
+    const std::string sent = letters();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'C'), 1) << sent;
+    EXPECT_EQ(online->grd->rowCount(), shown) << "the list taken";
+    EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+    EXPECT_EQ(program.link.state.link.chlist_asked, 0);
+    kv::test::SaveShot(*online, "online_update_channels_during_a_recording");
+    online->close();
+    run(1000);
+    expectStoppedClean();
 }
 
 // A lone frame start during a recording: the test ends with its errors

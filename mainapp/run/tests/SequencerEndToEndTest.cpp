@@ -2,7 +2,8 @@
 // test clock: a script started by the start button with the test type
 // "Sequencer" drives the bench through a recorded test; the profile from
 // the sequencer window; Esc on the main window; a CSV playback from its
-// playback tab; the controller's emergency message.
+// playback tab; the controller's emergency message, also while the operator
+// records and after a line that lost its end.
 #include "BenchRun.h"
 #include "KeptMaxima.h"
 
@@ -16,6 +17,8 @@
 
 #include "ParamTable.h"
 #include "WindowShot.h"
+
+#include "chartcontrol/model/ChartTest.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -465,6 +468,75 @@ TEST_F(SequencerEndToEnd, PanicFromTheBenchStopsTheScript)
     EXPECT_EQ(w().lblPopup->text(), "Emergency Stop Activated\r\nSequencer Stopped");
     runSeq(1000);
     expectFrames(writes(from), {{212, 70}, {212, 0}});
+}
+
+// The controller's emergency stop while the operator records under a
+// running profile: the profile stops at once (its throttle closed on the
+// wire, the bench at rest ten seconds later), and the recording holds no
+// span written over: its maxima are those of its measured rows.
+TEST_F(SequencerEndToEnd, PanicDuringARecordingUnderARunningProfileStopsIt)
+{
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    arm();
+    w().menus.mnSequencer->trigger();
+    kv::automation::frmSequencer *win = seq().window();
+    ASSERT_NE(win, nullptr);
+    win->tabs->setCurrentIndex(0);
+    win->tbRun->trigger();
+    runSeq(500);
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    runSeq(2500);
+    ASSERT_TRUE(seq().seq_running());
+    ASSERT_GT(sim->sim().params().value(key::kThrottle), 0) << "the profile holds the throttle";
+    const std::size_t from = mark();
+    sim->sim().sendMessage(kv::benchsim::BenchSim::Message::Panic);
+    runSeq(100);
+    EXPECT_FALSE(seq().seq_running());
+    EXPECT_EQ(w().lblPopup->text(), "Emergency Stop Activated\r\nSequencer Stopped");
+    expectFrames(writes(from), {{210, 2000}, {205, 1}, {212, 0}});
+    runSeq(10000);
+    EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+    const QString errors = w().tests.TextMatrix(1, 38);
+    EXPECT_TRUE(errors.isEmpty() || errors == "K:0 D+:0 D-:0") << errors.toStdString();
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    EXPECT_TRUE(chart.model().ResolveTest().writtenRows.spans().empty());
+    chart.setTestsel(-1);
+    expectKeptMaxima(chart, w().tests, 0);
+    win->close();
+}
+
+// Noise took the CR of a line of the controller's while a script runs;
+// its emergency stop comes 0.1 or 0.3 s later, nothing between: the "%"
+// begins the message, and the script stops.
+TEST_F(SequencerEndToEnd, PanicAfterALineThatLostItsEndStopsTheScript)
+{
+    ASSERT_TRUE(run(8000, [&] {
+        return program.link.state.link.link_state == 3 && program.link.state.link.connected != 0;
+    }));
+    seq().SeqOpenFile(script("THR=70\nTIME=60\nTHR=20\n"));
+    for (const int ms : {100, 300}) {
+        SCOPED_TRACE(ms);
+        ASSERT_TRUE(seq().StartSequencer(1));
+        runSeq(500);
+        ASSERT_TRUE(seq().seq_running());
+        sim->sim().faults().setSilent(true);
+        sim->inject({'%', 'X', '-', '5', '3', 'Q'});
+        runSeq(ms);
+        ASSERT_TRUE(seq().seq_running());
+        const std::size_t from = mark();
+        sim->inject({'%', 'P', 'A', 'N', 'I', 'C', '\r'});
+        runSeq(100);
+        sim->sim().faults().setSilent(false);
+        EXPECT_FALSE(seq().seq_running());
+        expectFrames(writes(from), {{212, 0}});
+        EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+        runSeq(1000);
+    }
 }
 
 } // namespace
