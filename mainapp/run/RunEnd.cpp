@@ -284,7 +284,11 @@ void RunControl::tellLineErrors(const QString &name, const QString &errors)
     };
     // The spans named are the rows noise left, as they were written.
     const auto &spans = s.bridge.spans;
-    QString text = QStringLiteral("The link counted errors during test ") + name;
+    // Noise the counters missed is named as noise, not as zero counted errors.
+    const bool anyCounted = rx.count_k > 0 || s.rows.count_dplus > 0 || s.rows.count_dminus > 0;
+    QString text = (anyCounted ? QStringLiteral("The link counted errors during test ")
+                            : QStringLiteral("The link received noise during test ")) +
+                   name;
     for (std::size_t i = 0; i < spans.size(); ++i)
         text += QLatin1String(i == 0 || i + 1 < spans.size() ? ", from " : " and from ") +
                 second(spans[i].first) + QStringLiteral(" s to ") + second(spans[i].second) +
@@ -299,7 +303,8 @@ void RunControl::tellLineErrors(const QString &name, const QString &errors)
     }
     if (!spans.empty() || rx.noise_first_ms >= 0)
         text += QStringLiteral(" of it");
-    text += QStringLiteral(" (") + errors + QLatin1Char(')');
+    if (anyCounted)
+        text += QStringLiteral(" (") + errors + QLatin1Char(')');
     if (!spans.empty()) {
         text +=
             QLatin1String(spans.size() == 1 ? ": its rows in that span"

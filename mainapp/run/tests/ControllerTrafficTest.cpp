@@ -6,6 +6,7 @@
 // items close together, and a parameter frame holding a value above its
 // key's maximum.
 #include "BenchRun.h"
+#include "LineErrorsTold.h"
 #include "ShownWindow.h"
 #include "WindowShot.h"
 
@@ -77,7 +78,8 @@ protected:
         press();
         ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
         EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
-        EXPECT_FALSE(toldAbout("The link counted errors")) << allTold().toStdString();
+        EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+        << allTold().toStdString();
         kv::chart::KVView38 &chart = *app().chart;
         chart.setTestsel(0);
         EXPECT_TRUE(chart.model().ResolveTest().writtenRows.spans().empty());
@@ -275,7 +277,8 @@ TEST_F(ControllerTraffic, AChannelSwitchedOnFromTheOnLineWindowIsTakenAndNoPress
     ASSERT_TRUE(pressButton([&] { return !s.run.test_running; })) << "the stop press";
     ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
     EXPECT_EQ(s.rows.count_dminus, 0);
-    EXPECT_FALSE(toldAbout("The link counted errors")) << allTold().toStdString();
+    EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+        << allTold().toStdString();
     const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
     EXPECT_NEAR((length - 50) * 20, 2000, 100) << "the rows between the presses";
     online->close();
@@ -402,13 +405,13 @@ TEST_F(ControllerTraffic, ALoneFrameStartDuringARecordingIsNamedAtItsEnd)
     const QString errors = g.TextMatrix(1, 38);
     EXPECT_TRUE(QRegularExpression("^K:0 D\\+:[0-9]+ D-:0$").match(errors).hasMatch())
         << errors.toStdString();
-    const QString message = "The link counted errors during test " + g.TextMatrix(1, 1) +
-                            ", at 1.";
+    const QString message = kv::run::test::lineErrorsTold(errors) + g.TextMatrix(1, 1) + ", at 1.";
+    const QString counts = errors == "K:0 D+:0 D-:0" ? QString() : " (" + errors + ")";
     EXPECT_TRUE(std::any_of(told.begin(), told.end(),
                             [&](const QString &t) {
                                 return t.startsWith(message) &&
-                                       t.endsWith(" s of it (" + errors +
-                                                  "): a parameter frame that never ended; no "
+                                       t.endsWith(" s of it" + counts +
+                                                  ": a parameter frame that never ended; no "
                                                   "row was refused or written over.");
                             }))
         << allTold().toStdString();
@@ -432,7 +435,7 @@ TEST_F(ControllerTraffic, FramesOfAKeyNobodyKnowsCountNoParameterFrame)
     ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
     const QString errors = w().tests.TextMatrix(1, 38);
     EXPECT_TRUE(errors.startsWith("K:0 ")) << errors.toStdString();
-    EXPECT_TRUE(toldAbout("The link counted errors during test " + w().tests.TextMatrix(1, 1)))
+    EXPECT_TRUE(toldAbout(kv::run::test::lineErrorsTold(errors) + w().tests.TextMatrix(1, 1)))
         << allTold().toStdString();
 }
 
@@ -466,7 +469,8 @@ TEST_F(ControllerTraffic, BurstsOfNoiseInOneSpanAreNamedOnce)
     chart.setTestsel(-1);
     ASSERT_FALSE(kept.empty());
     const QString name = w().tests.TextMatrix(1, 1);
-    const QStringList about = told.filter("The link counted errors during test " + name);
+    const QStringList about =
+        told.filter(kv::run::test::lineErrorsTold(w().tests.TextMatrix(1, 38)) + name);
     ASSERT_EQ(about.size(), 1) << allTold().toStdString();
     static const QRegularExpression span(QStringLiteral("from ([0-9.,]+) s to ([0-9.,]+) s"));
     QStringList named;

@@ -2,8 +2,9 @@
 // line noise or a program paused by a busy desktop during an inertial run
 // on the bundled bench. The rows never cover more time than passed, the
 // maxima stay the bench's, a paused program loses neither a row nor the
-// link, and the operator is told when the link counted errors.
+// link, and the operator is told when the link counted errors or met noise.
 #include "BenchRun.h"
+#include "LineErrorsTold.h"
 #include "HeldThread.h"
 #include "KeptMaxima.h"
 
@@ -187,10 +188,11 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
     EXPECT_LE((length - 50) * 20, recorded + kv::devicelink::kRowTimeToleranceMs);
     if (d.noiseMs == 0) {
         EXPECT_GE((length - 50) * 20, recorded - 200) << "a program reading late loses no row";
-        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+        EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+            << told.join('\n').toStdString();
     } else {
         ASSERT_TRUE(
-            toldAbout("The link counted errors during test " + g.TextMatrix(1, 1) + ", from "))
+            toldAbout(kv::run::test::lineErrorsTold(g.TextMatrix(1, 38)) + g.TextMatrix(1, 1) + ", from "))
             << told.join('\n').toStdString();
         EXPECT_FALSE(g.TextMatrix(1, 38).isEmpty()) << "the errors line is written";
     }
@@ -217,7 +219,7 @@ TEST_P(ReceivedTime, TheRecordingHoldsWhatTheBenchSent)
     if (d.noiseMs == 0)
         EXPECT_GE(shown, benchPeak / 736 * 0.90) << g.TextMatrix(1, 3).toStdString();
     else
-        EXPECT_TRUE(toldAbout("The link counted errors during test " + g.TextMatrix(1, 1)) &&
+        EXPECT_TRUE(toldAbout(kv::run::test::lineErrorsTold(g.TextMatrix(1, 38)) + g.TextMatrix(1, 1)) &&
                     told.join('\n').contains("Its maxima come from the measured rows only"))
             << told.join('\n').toStdString();
 }
@@ -302,7 +304,8 @@ TEST_P(ReceivedTime, AStartFromTheButtonDuringAPauseKeepsTheRowsBehindIt)
         press();
         ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
         EXPECT_EQ(s.rows.count_dminus, 0);
-        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+        EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+            << told.join('\n').toStdString();
         EXPECT_FALSE(toldAbout("Link lost")) << told.join('\n').toStdString();
         // The rows after the stop's are its post-trigger.
         const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
@@ -348,7 +351,8 @@ TEST_P(ReceivedTime, ArmAndStartReadTogetherStartAtTheStartPress)
         ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
         EXPECT_EQ(s.rows.count_dminus, 0);
         EXPECT_TRUE(s.bridge.spans.empty());
-        EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+        EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+            << told.join('\n').toStdString();
         out.power = kv::common::readNumber(w().tests.TextMatrix(1, 3));
         kv::chart::KVView38 &chart = *app().chart;
         chart.setTestsel(0);
@@ -499,7 +503,8 @@ TEST_P(ReceivedTime, AStartWhileTheReaderIsHeldKeepsEveryRowAfterIt)
     w().menus.mnRun->trigger();
     ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
     EXPECT_EQ(s.rows.count_dminus, 0);
-    EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+    EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+            << told.join('\n').toStdString();
     const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
     EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60);
 }
@@ -536,8 +541,8 @@ TEST_P(ReceivedTime, NoiseJustBeforeTheStartBridgesOnlyTheTestsRows)
                   double(clock.nowMs() - startedAt + kv::devicelink::kRowTimeToleranceMs));
         w().menus.mnRun->trigger();
         ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
-        EXPECT_TRUE(toldAbout("The link counted errors during test " + w().tests.TextMatrix(1, 1) +
-                              ", from 0.00 s to "))
+        EXPECT_TRUE(toldAbout(kv::run::test::lineErrorsTold(w().tests.TextMatrix(1, 38)) +
+                              w().tests.TextMatrix(1, 1) + ", from 0.00 s to "))
             << told.join('\n').toStdString();
         run(2000);
     }
@@ -577,7 +582,8 @@ TEST_P(ReceivedTime, ABusyStartRefusesNoRow)
             press();
             ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
             EXPECT_EQ(s.rows.count_dminus, 0);
-            EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+            EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+            << told.join('\n').toStdString();
             run(3000); // the roller coasts down
         }
 }
@@ -601,7 +607,8 @@ TEST_P(ReceivedTime, ABusyStopKeepsTheRowsBeforeIt)
     ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
     const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
     EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60);
-    EXPECT_FALSE(toldAbout("The link counted errors")) << told.join('\n').toStdString();
+    EXPECT_FALSE(std::any_of(told.begin(), told.end(), kv::run::test::namesLineErrors))
+            << told.join('\n').toStdString();
 }
 
 // The whole program held for 3 s right after the operator's stop: the stop
@@ -723,7 +730,7 @@ TEST_P(ReceivedTime, NoiseLeavesNoRowTheBenchDidNotMake)
         chart.setTestsel(-1);
         const QString name = g.TextMatrix(1, 1);
         for (const QString &t : std::as_const(told)) {
-            if (!t.startsWith("The link counted errors during test " + name))
+            if (!t.startsWith(kv::run::test::lineErrorsTold(g.TextMatrix(1, 38)) + name))
                 continue;
             static const QRegularExpression span(
                 QStringLiteral("from ([0-9.,]+) s to ([0-9.,]+) s"));
@@ -870,7 +877,7 @@ TEST_P(ReceivedTime, ANoisyTestsMaximaComeFromItsMeasuredRows)
     const kv::analysis::TestGrid &g = w().tests;
     const int row = 1; // the newest test
     const QString name = g.TextMatrix(row, 1);
-    const QStringList about = told.filter("The link counted errors during test " + name);
+    const QStringList about = told.filter(kv::run::test::lineErrorsTold(g.TextMatrix(row, 38)) + name);
     ASSERT_EQ(about.size(), 1) << told.join('\n').toStdString();
     EXPECT_TRUE(about[0].contains("Its maxima come from the measured rows only"))
         << about[0].toStdString();

@@ -4,6 +4,7 @@
 // table transfer and the status panels' windows are refused; the end of the
 // run gives every command back.
 #include "BenchRun.h"
+#include "LineErrorsTold.h"
 
 #include "mainapp/analysis/CurrentTest.h"
 #include "mainapp/automation/frmSequencer.h"
@@ -394,7 +395,8 @@ TEST_F(BundledRunLock, AStartHeldByATransferBeginsWithTheRowsAfterIt)
         ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
         EXPECT_EQ(program.link.decoder.shared.count_k, 0);
         EXPECT_EQ(s.rows.count_dminus, 0);
-        EXPECT_TRUE(asked.filter("The link counted errors").isEmpty()) << asked.join('\n').toStdString();
+        EXPECT_FALSE(std::any_of(asked.begin(), asked.end(), kv::run::test::namesLineErrors))
+            << asked.join('\n').toStdString();
         const int length = w().tests.TextMatrix(1, 31).toInt() - app().cfg.post_count;
         EXPECT_NEAR((length - 50) * 20, stoppedAt - startedAt, 60) << "no row bridges the transfer";
         run(1000);
