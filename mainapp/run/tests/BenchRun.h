@@ -322,6 +322,7 @@ protected:
             return answer(r);
         });
         bool ended = false;
+        const std::function<void()> programEnds = w().hooks.ProgramEnds;
         w().hooks.ProgramEnds = [&ended] { ended = true; };
         w().menus.mnSalir->trigger();
         sim->pump();
@@ -338,6 +339,7 @@ protected:
         }
         sim->pump();
         program.dialogs.setHandler(answer);
+        w().hooks.ProgramEnds = programEnds;
         EXPECT_FALSE(program.link.state.link.port_open) << "a port opened after the close";
         EXPECT_FALSE(w().tmrRun->isActive()) << "the run timer still runs";
         EXPECT_EQ(toldPortClosed, QStringList()) << "told once the port had closed";
