@@ -304,7 +304,8 @@ protected:
         return QString::fromLatin1(f.readAll());
     }
 
-    // File › Exit, each box answered as the fixture answers it: the program
+    // File › Exit (the close box while a test records), each box answered as
+    // the fixture answers it: the program
     // closes the bench and ends. From the close's last "S" on, through 10 s
     // of controller time with the run timer and the handshake's steps
     // ticking, the controller gets nothing, no port opens and no timer
@@ -324,7 +325,11 @@ protected:
         bool ended = false;
         const std::function<void()> programEnds = w().hooks.ProgramEnds;
         w().hooks.ProgramEnds = [&ended] { ended = true; };
-        w().menus.mnSalir->trigger();
+        // A recording locks File › Exit: the window's close box then.
+        if (w().menus.mnSalir->isEnabled())
+            w().menus.mnSalir->trigger();
+        else
+            w().close();
         sim->pump();
         processEventsOnTestClock();
         EXPECT_TRUE(ended) << "the program's exit reached";
