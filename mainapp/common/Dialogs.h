@@ -74,6 +74,7 @@ public:
 
     // Empty: the real windows.
     void setHandler(Handler handler) { handler_ = std::move(handler); }
+    const Handler &handler() const { return handler_; }
     // Title of boxes called without one.
     void setDefaultTitle(const QString &title) { defaultTitle_ = title; }
     // The program's own folder, where a file dialog opens when its caller

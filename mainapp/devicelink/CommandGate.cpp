@@ -144,6 +144,8 @@ bool CommandGate::DrivesTheBench(std::int16_t key)
 CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float value,
                                         const QString &letters, bool transferRunning)
 {
+    if (shut_)
+        return Verdict::Drop;
     // A closing difference owed since the loss goes out as it was taken.
     if (key && sender_ == Sender::Stop) {
         const auto owed = std::find(paying_.begin(), paying_.end(), BenchState::Write{*key, value});

@@ -125,6 +125,10 @@ public:
     void Close() { closed_ = true; }
     // The close was cancelled.
     void Reopen() { closed_ = false; }
+    bool closing() const { return closed_; }
+    // The close's last "S" has gone: from here nothing goes out at all.
+    void Shut() { shut_ = true; }
+    bool shut() const { return shut_; }
 
     // The keys that drive the bench: its mode, set points, throttle, relays.
     static bool DrivesTheBench(std::int16_t key);
@@ -136,6 +140,7 @@ private:
     bool lost_ = false;
     bool held_ = false;
     bool closed_ = false;
+    bool shut_ = false;
     bool awaitingReport_ = false;
     // The closing differences on their way out after a return.
     std::vector<BenchState::Write> paying_;

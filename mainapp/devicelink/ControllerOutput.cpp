@@ -63,6 +63,16 @@ std::optional<float> DeviceLink::WaitingValue(std::int16_t key) const
     return w == waiting_.end() ? std::nullopt : std::optional<float>(w->value);
 }
 
+void DeviceLink::CloseBench(bool stop)
+{
+    const auto by = sentBy(Sender::Stop);
+    for (const std::int16_t key : {kv::chart::CTRL_THR1, kv::chart::CTRL_THR2})
+        if (gate.ThrottleOpen(key))
+            SendParamValue(key, 0);
+    if (stop || streamOwner)
+        SendLetters(QStringLiteral("S"));
+}
+
 void DeviceLink::SendLetters(const QString &letters, short len)
 {
     if (app_.chart == nullptr)

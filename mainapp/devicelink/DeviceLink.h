@@ -112,6 +112,11 @@ public:
     // The program asks the controller to stream: what comes from here on is
     // a stream of its own, whose rows run from no speed of an earlier one.
     void StreamAsked();
+    // The bench closes from its state, as the stop's own: throttle 0 for
+    // each throttle that may be open, then "S" while a table transfer runs
+    // or when `stop` asks for it (either ends the transfer first, protected
+    // mode off).
+    void CloseBench(bool stop);
     // Letter commands (the first `len` bytes of `letters`), through the gate.
     void SendLetters(const QString &letters, short len = 1);
     // The operator arms, starts or sets a value: a hold after a loss ends,

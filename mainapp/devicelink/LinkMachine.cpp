@@ -309,6 +309,9 @@ void LinkMachine::finishHandshake()
 
 void LinkMachine::tmrRun_Timer()
 {
+    // The closed program watches no link.
+    if (link_.gate.shut())
+        return;
     runHook(hooks.TickDuties);
     LinkFlags &l = link_.state.link;
     std::int16_t &arrived = link_.decoder.shared.bytes_arrived;

@@ -58,6 +58,8 @@ struct MainHooks {
     std::function<void()> EndOfTest;
     // Before the program closes: a running or armed test ends.
     std::function<void()> EndRunForClose;
+    // The close is over: the program ends.
+    std::function<void()> ProgramEnds;
     std::function<void()> StopSequencer;
     std::function<void(int source)> ButtonPressed;
     std::function<void()> ZoomIn;
@@ -125,6 +127,7 @@ struct MainHooks {
                 KV_HOOK(DragOverFiles),
                 KV_HOOK(EndOfTest),
                 KV_HOOK(EndRunForClose),
+                KV_HOOK(ProgramEnds),
                 KV_HOOK(StopSequencer),
                 KV_HOOK(ButtonPressed),
                 KV_HOOK(ZoomIn),

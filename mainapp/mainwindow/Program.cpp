@@ -43,6 +43,7 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
     dialogs.setStartFolder([this] { return kv::common::ProgramFolder(app); });
     app.hooks.ShowLanguageChooser = [this] { kv::common::ChooseLanguage(app); };
     window = std::make_unique<frmMain>(app, dialogs, channels, link);
+    window->hooks.ProgramEnds = [] { QCoreApplication::quit(); };
     bindChannelTable();
     bindDeviceLink();
     bindGauges();
@@ -70,7 +71,12 @@ Program::Program(const QString &settingsFolder) : app(settingsFolder)
 
 void Program::warnLater(const QString &text, const QString &title)
 {
-    QTimer::singleShot(0, window.get(), [this, text, title] { dialogs.warning(text, title); });
+    if (window->HoldReport(text, title))
+        return;
+    QTimer::singleShot(0, window.get(), [this, text, title] {
+        if (!window->HoldReport(text, title))
+            dialogs.warning(text, title);
+    });
 }
 
 void Program::bindChannelTable()

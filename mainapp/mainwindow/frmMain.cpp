@@ -442,6 +442,9 @@ void frmMain::splitterDragged(SplitterBar *bar, int mouseTwips)
 
 bool frmMain::AbrirPuerto(int port, bool /*noMessage*/)
 {
+    // The closed program opens no port again.
+    if (link.gate.shut())
+        return false;
     kv::devicelink::LinkFlags &l = link.state.link;
     l.link_deadline = 0;
     link.decoder.shared.bytes_arrived = 0;
@@ -485,6 +488,7 @@ void frmMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    runHook(hooks.ProgramEnds);
 }
 
 namespace

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class QComboBox;
 class QFrame;
@@ -74,6 +75,10 @@ public:
     // every other window; false, with nothing closed, when the operator
     // cancelled.
     bool Unload();
+    // A report for the operator that cannot be told now: while the program
+    // closes it waits to be told before the port closes; once the port has
+    // closed there is nobody to tell. False when it can be told as usual.
+    bool HoldReport(const QString &text, const QString &title);
     // The keyboard commands; `KeyCode` (a virtual-key code) may be cleared.
     // `Shift`: 1 Shift, 2 Ctrl, 4 Alt.
     void Form_KeyDown(int &KeyCode, int Shift);
@@ -172,9 +177,12 @@ private:
     void splitterDragged(SplitterBar *bar, int mouseTwips);
     void EscapeKey();
     void ServiceModeKey();
+    // The reports held during the close, told in order.
+    void tellHeldReports();
     QWidget *client_ = nullptr;
     KeyPreview *keyPreview_ = nullptr;
     bool unloaded_ = false;
+    QList<std::pair<QString, QString>> heldReports_;
 };
 
 } // namespace kv::mainwindow

@@ -35,6 +35,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <utility>
+
 namespace kv::mainwindow
 {
 
@@ -200,16 +202,35 @@ void frmMain::UpdateLossesSetting()
 
 void frmMain::QueryUnload()
 {
-    // The controller stops streaming before the link closes: the close's
-    // stop, which ends a running table transfer first (protected mode off).
-    if (link.state.link.port_open && (link.state.link.link_state == 4 || link.streamOwner)) {
-        const auto by = link.sentBy(kv::devicelink::Sender::Stop);
-        link.SendLetters(QStringLiteral("S"));
-    }
+    // The bench closes from its state, the stop's "S" last.
+    if (link.state.link.port_open)
+        link.CloseBench(true);
+    // That "S" is the last: nothing goes out after it, and neither the run
+    // timer nor anything else opens the port again.
+    link.gate.Shut();
+    tmrRun->stop();
+    // What the close cut is told while the port is still open.
+    tellHeldReports();
     oGraphs->PortClose();
     link.state.link.port_open = false;
     runHook(hooks.CerrarOBD);
     runHook(hooks.CerrarAuxiliares);
+}
+
+bool frmMain::HoldReport(const QString &text, const QString &title)
+{
+    if (link.gate.shut())
+        return true;
+    if (!link.gate.closing())
+        return false;
+    heldReports_.append({text, title});
+    return true;
+}
+
+void frmMain::tellHeldReports()
+{
+    for (const auto &[text, title] : std::exchange(heldReports_, {}))
+        dialogs.warning(text, title);
 }
 
 bool frmMain::Unload()
@@ -230,6 +251,7 @@ bool frmMain::Unload()
     // Cancel keeps the program as it was: nothing is closed before the answer.
     if (hooks.AskSaveTests && !hooks.AskSaveTests(0)) {
         link.gate.Reopen();
+        tellHeldReports();
         return false;
     }
     QueryUnload();

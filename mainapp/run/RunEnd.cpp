@@ -184,6 +184,9 @@ void RunControl::EndForClose()
         runHook(hooks.StopSequencer);
     tmrEndOfTest->stop();
     CloseMessage();
+    // Nobody drives the bench any more: each throttle closes, and a table
+    // transfer ends, before the stream stops.
+    link_.CloseBench(false);
     // Disarmed: the live window goes, and with it the controller's stream.
     if (s.windows.gauges_open)
         gauges_.CloseGaugesWindow();

@@ -21,11 +21,13 @@
 #include "platform/MonoClock.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -300,6 +302,67 @@ protected:
         QFile f(program.app.usage_log.path());
         f.open(QIODevice::ReadOnly);
         return QString::fromLatin1(f.readAll());
+    }
+
+    // File › Exit (the close box while a test records), each box answered as
+    // the fixture answers it: the program
+    // closes the bench and ends. From the close's last "S" on, through 10 s
+    // of controller time with the run timer and the handshake's steps
+    // ticking, the controller gets nothing, no port opens and no timer
+    // runs; every box the close showed came while the port was open; the
+    // bench rests: both throttles at 0, protected mode off. `sent`: what the
+    // controller got from the close on.
+    void exitForGood(std::vector<Command> &sent)
+    {
+        const std::size_t from = sim->sim().commands().size();
+        QStringList toldPortClosed;
+        const kv::common::Dialogs::Handler answer = program.dialogs.handler();
+        program.dialogs.setHandler([&, answer](const kv::common::Dialogs::Request &r) {
+            if (!program.link.state.link.port_open)
+                toldPortClosed << r.text;
+            return answer(r);
+        });
+        bool ended = false;
+        const std::function<void()> programEnds = w().hooks.ProgramEnds;
+        w().hooks.ProgramEnds = [&ended] { ended = true; };
+        // A recording locks File › Exit: the window's close box then.
+        if (w().menus.mnSalir->isEnabled())
+            w().menus.mnSalir->trigger();
+        else
+            w().close();
+        sim->pump();
+        processEventsOnTestClock();
+        EXPECT_TRUE(ended) << "the program's exit reached";
+        for (QWidget *top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->isVisible()) << "still shown: " << top->metaObject()->className();
+        for (int t = 0; t < 10000; t += kRunTimerMs) {
+            clock.advance(kRunTimerMs);
+            sim->step(kRunTimerMs);
+            program.linkMachine.tmrRun_Timer();
+            program.linkMachine.poll();
+            processEventsOnTestClock();
+        }
+        sim->pump();
+        program.dialogs.setHandler(answer);
+        w().hooks.ProgramEnds = programEnds;
+        EXPECT_FALSE(program.link.state.link.port_open) << "a port opened after the close";
+        EXPECT_FALSE(w().tmrRun->isActive()) << "the run timer still runs";
+        EXPECT_EQ(toldPortClosed, QStringList()) << "told once the port had closed";
+        const auto &all = sim->sim().commands();
+        sent.clear();
+        for (std::size_t i = from; i < all.size(); ++i)
+            sent.push_back(all[i].command);
+        const auto lastStop = std::find_if(sent.rbegin(), sent.rend(), [](const Command &x) {
+            return x.kind == Command::Kind::Letter && x.bytes[0] == 'S';
+        });
+        EXPECT_NE(lastStop, sent.rend()) << "the close's \"S\"";
+        for (auto x = lastStop.base(); lastStop != sent.rend() && x != sent.end(); ++x)
+            ADD_FAILURE() << "after the close's last \"S\": "
+                          << (x->kind == Command::Kind::Letter ? "letter " : "key ")
+                          << int(x->bytes[0]) << " = " << x->bytes[1] + 256 * x->bytes[2];
+        EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0);
+        EXPECT_EQ(sim->sim().params().raw(kv::chart::CTRL_THR2), 0);
+        EXPECT_EQ(sim->sim().params().raw(key::kSecureMode) >> 8, 0) << "protected mode";
     }
 
     // Test time until the run timer's next tick.

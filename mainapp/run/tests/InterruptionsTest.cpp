@@ -967,42 +967,40 @@ void Interruption::addNoise()
     }
 }
 
-// The program is closed: a running or armed test ends as the stop ends it
-// (the throttle closed, the stream stopped, the real length saved) before
-// any question, and only then does the link close.
+// The program is closed by File › Exit: a running or armed test ends as the
+// stop ends it (the throttle closed, the stream stopped, the real length
+// saved) before any question; a throttle the operator opened closes, before
+// any "S", whether the gauges are kept or not; only then does the link
+// close, and nothing follows the close's last "S".
 void Interruption::closeTheProgram()
 {
     const Case c = GetParam();
     kv::devicelink::DeviceLinkState &s = program.link.state;
     const std::int32_t rows = s.rows.sample_pos;
-    const std::size_t from = sim->sim().commands().size();
-    w().close();
-    sim->pump();
+    std::vector<Command> sent;
+    ASSERT_NO_FATAL_FAILURE(exitForGood(sent));
     EXPECT_FALSE(w().isVisible());
     EXPECT_FALSE(askedWhileRunning) << "a question while the test ran";
     EXPECT_FALSE(s.run.test_running);
     const QPointer<kv::automation::frmSequencerStatus> status = program.sequencer->statusWindow();
     EXPECT_TRUE(!status || !status->isVisible()) << "the step window closes with the test";
 
-    const std::vector<Command> sent = since(from);
-    const auto thr0 = std::find_if(sent.begin(), sent.end(), [](const Command &x) {
-        return isWrite(x, kv::chart::CTRL_THR1) && raw(x) == 0;
-    });
+    const auto closed = [&sent](int key) {
+        return std::find_if(sent.begin(), sent.end(),
+                            [key](const Command &x) { return isWrite(x, key) && raw(x) == 0; });
+    };
     const auto stop =
         std::find_if(sent.begin(), sent.end(), [](const Command &x) { return isLetter(x, 'S'); });
-    if (c.stage != Stage::Idle) {
-        EXPECT_NE(stop, sent.end()) << "the stream stopped before the link closed";
+    const int opened = c.stage == Stage::OpenThrottle ? kv::chart::CTRL_THR1
+                       : c.stage == Stage::Thr2Open   ? kv::chart::CTRL_THR2
+                                                      : 0;
+    if (opened != 0) {
+        EXPECT_NE(closed(opened), sent.end()) << "the throttle closed";
+        EXPECT_LT(closed(opened) - sent.begin(), stop - sent.begin()) << "before the first \"S\"";
     }
-    // Nothing follows the close's last "S", the focused field's value
-    // included.
-    const auto lastStop =
-        std::find_if(sent.rbegin(), sent.rend(), [](const Command &x) { return isLetter(x, 'S'); });
-    for (auto x = lastStop.base(); lastStop != sent.rend() && x != sent.end(); ++x)
-        ADD_FAILURE() << "after the last \"S\": "
-                      << (x->kind == Command::Kind::Letter ? "letter " : "key ") << int(x->bytes[0])
-                      << " = " << raw(*x);
     if (!recording(c.stage))
         return;
+    const auto thr0 = closed(kv::chart::CTRL_THR1);
     EXPECT_NE(thr0, sent.end()) << "the throttle closed";
     EXPECT_LT(thr0 - sent.begin(), stop - sent.begin()) << "as the stop sends them, in order";
     const kv::analysis::TestGrid &g = w().tests;
@@ -1072,6 +1070,11 @@ INSTANTIATE_TEST_SUITE_P(
                 for (const bool kept : {false, true})
                     cases.push_back({f, st, kept});
         cases.push_back({Fault::Close, Stage::FieldFocused});
+        // The throttle opened by F9, or the second throttle, as the program
+        // closes.
+        for (const bool kept : {false, true})
+            cases.push_back({Fault::Close, Stage::OpenThrottle, kept});
+        cases.push_back({Fault::Close, Stage::Thr2Open});
         // Closed while the link is lost, with the controller cut or
         // restarted; a relay clicked on while lost; an alarm's fan beside a
         // timer; the second throttle open at the loss.

@@ -455,6 +455,8 @@ struct TransferCase {
     // the link is lost or the program closes.
     int atWrites = 0;
     bool gaugesKept = false;
+    // The throttle opened by F9 before the transfer.
+    bool throttleOpen = false;
 };
 
 std::string transferCaseName(const TransferCase &c)
@@ -472,7 +474,8 @@ std::string transferCaseName(const TransferCase &c)
                                           "Exit"};
     return std::string(closers[int(c.closer)]) +
            (c.atWrites > 0 ? "At" + std::to_string(c.atWrites) : std::string()) +
-           (c.brakeMap ? "_BrakeMap" : "_RoadTable") + (c.gaugesKept ? "_GaugesKept" : "");
+           (c.brakeMap ? "_BrakeMap" : "_RoadTable") + (c.gaugesKept ? "_GaugesKept" : "") +
+           (c.throttleOpen ? "_ThrottleOpen" : "");
 }
 
 class ClosingDuringATransfer : public RunLock, public ::testing::WithParamInterface<TransferCase>
@@ -488,6 +491,12 @@ protected:
             ASSERT_NO_FATAL_FAILURE(arm());
         } else {
             ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
+        }
+        if (c.throttleOpen) {
+            QApplication::setActiveWindow(&w());
+            QTest::keyClick(&w(), Qt::Key_F9);
+            run(500);
+            ASSERT_EQ(sim->sim().params().value(key::kThrottle), 100);
         }
         ASSERT_NO_FATAL_FAILURE(openRoadWindow());
         road = roadWindow();
@@ -577,42 +586,44 @@ void ClosingDuringATransfer::loseTheLink()
     road->close();
 }
 
-// The program closed a while into a transfer, the gauges kept open or not:
-// the close's stop ends the transfer before the port closes (protected mode
-// off, then the stop's throttle and "S"), nothing follows the last "S", and
-// the operator is told the controller holds a mix. The bench 10 s on is out
-// of protected mode, its throttle closed, its stream stopped.
+// The program closed by File › Exit a while into a transfer, the gauges
+// kept open or not, the throttle open or not: the close ends the transfer
+// before the port closes (protected mode off, then the throttle and the
+// stop's "S"), the throttle closes before any "S", nothing follows the last
+// "S", and the operator is told, while the port is still open, that the
+// controller holds a mix. The bench 10 s on is out of protected mode, its
+// throttle closed, its stream stopped.
 void ClosingDuringATransfer::closeTheProgram()
 {
     kv::controllerwin::frmRoadSimul *road = nullptr;
     ASSERT_NO_FATAL_FAILURE(sendUntilCut(road));
-    const std::size_t from = sim->sim().commands().size();
-    w().close();
-    sim->pump();
-    processEventsOnTestClock();
+    std::vector<Command> sent;
+    ASSERT_NO_FATAL_FAILURE(exitForGood(sent));
     EXPECT_FALSE(w().isVisible());
-    const auto &all = sim->sim().commands();
-    std::size_t off = all.size(), lastStop = all.size();
-    for (std::size_t i = from; i < all.size(); ++i) {
-        const Command &x = all[i].command;
-        if (x.kind == Command::Kind::ParamWrite && x.bytes[0] == kv::chart::CTRL_SECURE_MODE &&
-            x.bytes[1] + 256 * x.bytes[2] == 0x5A && off == all.size())
-            off = i;
-        if (x.kind == Command::Kind::Letter && x.bytes[0] == 'S')
-            lastStop = i;
+    const auto first = [&sent](const std::function<bool(const Command &)> &is) {
+        return std::size_t(std::find_if(sent.begin(), sent.end(), is) - sent.begin());
+    };
+    const auto value = [](const Command &x) { return x.bytes[1] + 256 * x.bytes[2]; };
+    const std::size_t off = first([&](const Command &x) {
+        return x.kind == Command::Kind::ParamWrite && x.bytes[0] == kv::chart::CTRL_SECURE_MODE &&
+               value(x) == 0x5A;
+    });
+    const std::size_t thr0 = first([&](const Command &x) {
+        return x.kind == Command::Kind::ParamWrite && x.bytes[0] == kv::chart::CTRL_THR1 &&
+               value(x) == 0;
+    });
+    const std::size_t stop = first(
+        [](const Command &x) { return x.kind == Command::Kind::Letter && x.bytes[0] == 'S'; });
+    ASSERT_LT(off, sent.size()) << "protected mode off";
+    EXPECT_LT(off, stop) << "before the close's \"S\"";
+    if (GetParam().throttleOpen) {
+        EXPECT_LT(off, thr0) << "the transfer ends first";
+        EXPECT_LT(thr0, stop) << "the throttle closes before any \"S\"";
     }
-    ASSERT_LT(off, all.size()) << "protected mode off";
-    ASSERT_LT(lastStop, all.size()) << "the close's \"S\"";
-    EXPECT_LT(off, lastStop) << "before the close's last \"S\"";
-    for (std::size_t i = off + 1; i < all.size(); ++i) {
-        const Command &x = all[i].command;
-        EXPECT_FALSE(x.kind == Command::Kind::ParamWrite && x.bytes[0] == tableKey())
+    for (std::size_t i = off + 1; i < sent.size(); ++i) {
+        EXPECT_FALSE(sent[i].kind == Command::Kind::ParamWrite && sent[i].bytes[0] == tableKey())
             << "the transfer's frames stop";
-        EXPECT_TRUE(i <= lastStop) << "after the close's last \"S\": " << int(x.bytes[0]);
     }
-    sim->step(10000);
-    EXPECT_EQ(sim->sim().params().value(key::kSecureMode), 0x5A);
-    EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0);
     EXPECT_FALSE(sim->sim().streaming());
     toldOfAMix(QStringLiteral("a command that stops the bench ended its transfer"));
 }
@@ -862,10 +873,11 @@ INSTANTIATE_TEST_SUITE_P(
         for (const int writes : {100, 400})
             cases.push_back({Closer::Loss, true, writes});
         cases.push_back({Closer::Loss, false, 8});
-        for (const bool kept : {false, true}) {
-            cases.push_back({Closer::Exit, true, 100, kept});
-            cases.push_back({Closer::Exit, false, 8, kept});
-        }
+        for (const bool kept : {false, true})
+            for (const bool throttleOpen : {false, true}) {
+                cases.push_back({Closer::Exit, true, 100, kept, throttleOpen});
+                cases.push_back({Closer::Exit, false, 8, kept, throttleOpen});
+            }
         return cases;
     }()),
     [](const auto &info) { return transferCaseName(info.param); });
