@@ -1,5 +1,7 @@
 #include "chartcontrol/model/ChartTest.h"
 
+#include "chartcontrol/model/SampleClock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -144,12 +146,15 @@ std::int32_t ChartTest::CrossingIndex(int index, float x, float y) const
     const std::int32_t n = std::min(header.count0, roller_->held());
     if (n - 10 < 1)
         return 0;
-    float s = ValueAt(index, 0);
+    // Row i reads the channel's sample of its time.
+    const ChannelRecord *ch = channelAt(index);
+    const SampleClock clock = ch != nullptr ? clockOf(*ch, header) : SampleClock{};
+    float s = ValueAt(index, clock.sampleAtRow(0));
     float best = 1e9f;
     std::int32_t result = 0;
     float previous = 0.0f;
     for (std::int32_t i = 0; i <= n - 11; ++i) {
-        s = (ValueAt(index, i) + s) * 0.5f;
+        s = (ValueAt(index, clock.sampleAtRow(i)) + s) * 0.5f;
         const float d = x - roller_->RawAt(i);
         if (i > 0 && (d < 0.0f) != (previous < 0.0f)) {
             const float e = std::fabs(s - y);
