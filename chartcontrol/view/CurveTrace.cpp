@@ -26,17 +26,7 @@ public:
     {
         if (t_.timeMode)
             return static_cast<float>(k - t_.clock.precount) / t_.clock.freq + t_.timeOffset;
-        if (byRows_)
-            return xAtRow(k) * t_.xRatio;
-        // A sample of the channel's own rate takes X where its time falls
-        // between two rows.
-        const double row = t_.clock.rowOf(k);
-        const auto before = static_cast<std::int32_t>(std::floor(row));
-        const float x0 = xAtRow(before);
-        const float part = static_cast<float>(row - before);
-        if (part == 0 || before + 1 >= t_.xSource->count())
-            return x0 * t_.xRatio;
-        return (x0 + (xAtRow(before + 1) - x0) * part) * t_.xRatio;
+        return (byRows_ ? xAtRow(k) : xBetweenRows(k)) * t_.xRatio;
     }
     float y(float v) const { return (v + t_.offset) * t_.factor; }
     // The value of sample k > begin after the glitch filter: an isolated
@@ -57,6 +47,19 @@ private:
     float xAtRow(std::int32_t row) const
     {
         return t_.filteredX ? t_.xSource->FilteredAt(row) : t_.xSource->RawAt(row);
+    }
+    // A sample of the channel's own rate takes X where its time falls
+    // between two rows. Kept apart, so that the time axis's arithmetic
+    // stays inline where drawing searches its columns.
+    [[gnu::noinline]] float xBetweenRows(std::int32_t k) const
+    {
+        const double row = t_.clock.rowOf(k);
+        const auto before = static_cast<std::int32_t>(std::floor(row));
+        const float x0 = xAtRow(before);
+        const float part = static_cast<float>(row - before);
+        if (part == 0 || before + 1 >= t_.xSource->count())
+            return x0;
+        return x0 + (xAtRow(before + 1) - x0) * part;
     }
 
     const CurveTrace &t_;
