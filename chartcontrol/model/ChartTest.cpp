@@ -1,5 +1,7 @@
 #include "chartcontrol/model/ChartTest.h"
 
+#include "chartcontrol/model/SampleClock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -145,16 +147,19 @@ std::int32_t ChartTest::CrossingIndex(int index, float x, float y) const
     const std::int32_t n = std::min(header.count0, roller_->held());
     if (n - 10 < 1)
         return 0;
-    // Rows without a value (written over noise, bins of an average no test
-    // reached) leave the smoothed value as it was; a crossing before any
-    // value is taken only where no crossing has one.
+    // Row i reads the channel's sample of its time. Rows without a value
+    // (written over noise, bins of an average no test reached) leave the
+    // smoothed value as it was; a crossing before any value is taken only
+    // where no crossing has one.
+    const ChannelRecord *ch = channelAt(index);
+    const SampleClock clock = ch != nullptr ? clockOf(*ch, header) : SampleClock{};
     constexpr float kNoValue = 1e8f;
     float s = std::numeric_limits<float>::quiet_NaN();
     float best = 1e9f;
     std::int32_t result = 0;
     float previous = 0.0f;
     for (std::int32_t i = 0; i <= n - 11; ++i) {
-        const float v = ValueAt(index, i);
+        const float v = ValueAt(index, clock.sampleAtRow(i));
         if (!std::isnan(v))
             s = std::isnan(s) ? v : (v + s) * 0.5f;
         const float d = x - roller_->RawAt(i);

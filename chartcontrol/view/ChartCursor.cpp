@@ -2,6 +2,8 @@
 
 #include "ModelAccess.h"
 
+#include "chartcontrol/model/SampleClock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +46,8 @@ std::optional<float> CursorRowValue(const ChartTest &test, const ChannelRecord &
                       ((key != CH_POWER && key != CH_TORQUE) || row < c.pos());
     if (!held)
         return std::nullopt;
-    const float value = c.FilteredAt(row);
+    // A channel of its own rate reads the sample it held at the row's time.
+    const float value = c.FilteredAt(clockOf(c, test.header).sampleAtRow(row));
     if (std::isnan(value))
         return std::nullopt;
     return value * itemF(c, chfactor);

@@ -47,9 +47,10 @@ public:
     virtual bool chooseTest(std::int16_t test) = 0;
 };
 
-// What channel `c` of `test` reads at row `row` under the cursor: nothing
-// outside the test's rows, nor for power and torque past where the
-// smoothing reaches. The panel and the host's read-outs read it alike.
+// What channel `c` of `test` reads at row `row` under the cursor (a
+// channel of its own rate: its sample at the row's time): nothing outside
+// the test's rows, nor for power and torque past where the smoothing
+// reaches. The panel and the host's read-outs read it alike.
 std::optional<float> CursorRowValue(const ChartTest &test, const ChannelRecord &c,
                                     std::int32_t row);
 

@@ -3,6 +3,8 @@
 
 #include "ModelAccess.h"
 
+#include "chartcontrol/model/SampleClock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,16 +48,24 @@ void ChartScale::CursorLookup(int cursorX, int &cursorY, std::int32_t &sample, f
     const ChannelItems c(*ch);
     xValue = axisX.ToValue(cursorX);
 
-    // Interpolation runs from (x0, y0) at sample `from` to (x1, y1) at `at`.
+    // The cursor's sample is a row of the test; the channel's own samples
+    // may come at another rate.
+    const SampleClock clock = clockOf(*ch, test->header);
+    // Interpolation runs from (x0, y0) at the channel's sample `from` to
+    // (x1, y1) at `next`.
     float x0 = 0, x1 = 1, at = 0;
     std::int32_t from = 0;
+    std::int32_t next = 1;
     if (mode == GM_MODE_TIME) {
-        const float p = (xValue - test->header.timeOffset) * static_cast<float>(c.freq);
+        const float seconds = xValue - test->header.timeOffset;
+        const float p = seconds * static_cast<float>(c.freq);
         const std::int32_t whole = truncated(p);
-        from = std::max(whole + test->header.precount, 0);
+        from = std::max(whole + clock.precount, 0);
+        next = from + 1;
         at = p - static_cast<float>(whole);
         // The row under the cursor is the one nearest its time.
-        sample = std::max(truncated(std::floor(p + 0.5f)) + test->header.precount, 0);
+        const float rows = clock.byRows() ? p : seconds * static_cast<float>(clock.rowFreq);
+        sample = std::max(truncated(std::floor(rows + 0.5f)) + test->header.precount, 0);
     } else {
         const float target = axisY.ToValue(cursorY) / c.factor;
         const float xq = xValue / test->Xratio;
@@ -67,12 +77,13 @@ void ChartScale::CursorLookup(int cursorX, int &cursorY, std::int32_t &sample, f
             x1 = sample + 1 < itemI(first, chcount) ? first.FilteredAt(sample + 1) : x0;
             at = sample + 1 < itemI(first, chcount) ? xq : x0;
         }
-        from = sample;
+        from = sample < 0 ? sample : clock.sampleAtRow(sample);
+        next = sample < 0 ? sample + 1 : clock.sampleAtRow(std::int64_t{sample} + 1);
     }
     if (from >= 0 && from < c.count) {
         const float y0 = ch->FilteredAt(from) * c.factor;
-        if (from + 1 < c.count) {
-            const float y1 = ch->FilteredAt(from + 1) * c.factor;
+        if (next < c.count) {
+            const float y1 = ch->FilteredAt(next) * c.factor;
             const float dx = x1 - x0 == 0 ? 0.00001f : x1 - x0;
             yValue = y0 + (y1 - y0) * (at - x0) / dx;
         } else {

@@ -16,7 +16,7 @@ namespace
 class CurveSamples
 {
 public:
-    explicit CurveSamples(const CurveTrace &t) : t_(t) {}
+    explicit CurveSamples(const CurveTrace &t) : t_(t), byRows_(t.clock.byRows()) {}
 
     float filtered(std::int64_t k) const
     {
@@ -25,8 +25,8 @@ public:
     float x(std::int32_t k) const
     {
         if (t_.timeMode)
-            return static_cast<float>(k - t_.precount) / t_.freq + t_.timeOffset;
-        return (t_.filteredX ? t_.xSource->FilteredAt(k) : t_.xSource->RawAt(k)) * t_.xRatio;
+            return static_cast<float>(k - t_.clock.precount) / t_.clock.freq + t_.timeOffset;
+        return (byRows_ ? xAtRow(k) : xBetweenRows(k)) * t_.xRatio;
     }
     float y(float v) const { return (v + t_.offset) * t_.factor; }
     // The value of sample k > begin after the glitch filter: an isolated
@@ -44,7 +44,26 @@ public:
     int py(float y) const { return t_.axisY->ToPixel(y - t_.lowb); }
 
 private:
+    float xAtRow(std::int32_t row) const
+    {
+        return t_.filteredX ? t_.xSource->FilteredAt(row) : t_.xSource->RawAt(row);
+    }
+    // A sample of the channel's own rate takes X where its time falls
+    // between two rows. Kept apart, so that the time axis's arithmetic
+    // stays inline where drawing searches its columns.
+    [[gnu::noinline]] float xBetweenRows(std::int32_t k) const
+    {
+        const double row = t_.clock.rowOf(k);
+        const auto before = static_cast<std::int32_t>(std::floor(row));
+        const float x0 = xAtRow(before);
+        const float part = static_cast<float>(row - before);
+        if (part == 0 || before + 1 >= t_.xSource->count())
+            return x0;
+        return x0 + (xAtRow(before + 1) - x0) * part;
+    }
+
     const CurveTrace &t_;
+    const bool byRows_;
 };
 
 // The first point of a segment is a move, the others lines.
@@ -57,7 +76,7 @@ void plot(TracePoints &points, bool newSegment, int px, int py)
 // drawn sample is found by its column.
 bool columnsGrow(const CurveTrace &t)
 {
-    return t.timeMode && t.minStep > 0 && t.left >= t.minStep && t.freq > 0 &&
+    return t.timeMode && t.minStep > 0 && t.left >= t.minStep && t.clock.freq > 0 &&
            t.axisX->factor > 0 && std::isfinite(t.timeOffset) && std::isfinite(t.offset) &&
            std::isfinite(t.factor) && t.factor != 0;
 }
@@ -71,9 +90,10 @@ public:
     explicit ColumnGuess(const CurveTrace &t)
     {
         const AxisTransform &a = *t.axisX;
-        perColumn_ = t.freq / static_cast<double>(a.factor);
-        atZero_ = (a.minValue - a.origin / static_cast<double>(a.factor) - t.timeOffset) * t.freq +
-                  t.precount;
+        perColumn_ = t.clock.freq / static_cast<double>(a.factor);
+        atZero_ =
+            (a.minValue - a.origin / static_cast<double>(a.factor) - t.timeOffset) * t.clock.freq +
+            t.clock.precount;
     }
     std::int64_t operator()(int need) const
     {

@@ -6,6 +6,8 @@
 #include "AxisTransform.h"
 #include "ChartCanvas.h"
 
+#include "chartcontrol/model/SampleClock.h"
+
 #include <QRect>
 
 #include <cstdint>
@@ -13,8 +15,6 @@
 
 namespace kv::chart
 {
-
-class ChannelRecord;
 
 struct CurveTrace {
     const ChannelRecord *channel = nullptr; // the values
@@ -28,8 +28,7 @@ struct CurveTrace {
     std::int32_t end = 0;
     std::int32_t count = 0; // the channel's sample count
     int shift = 0;          // value of sample k is filtered[k + shift]
-    int freq = 1;
-    std::int32_t precount = 0;
+    SampleClock clock;      // where the channel's samples stand in time and among the rows
     float timeOffset = 0;
     float xRatio = 1;
     float offset = 0;

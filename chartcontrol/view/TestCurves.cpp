@@ -167,22 +167,24 @@ bool ChartScale::placeCurve(ChartTest &test, int index, std::int32_t pos, CurveT
 {
     const ChannelRecord &channel = *test.channelAt(index);
     const ChannelItems c(channel);
-    const std::int32_t precount = test.header.precount;
     // A channel without a rate cannot be placed in time.
     if (mode == GM_MODE_TIME && c.freq <= 0)
         return false;
+    // Positions and the deceleration count rows; the channel's own samples
+    // may come at another rate.
+    const SampleClock clock = clockOf(channel, test.header);
 
-    std::int32_t k = pos > 0 ? std::max(pos - 10, 0) : 0;
+    std::int32_t k = pos > 0 ? clock.sampleAtRow(std::max(pos - 10, 0)) : 0;
     if (c.key == CH_POWER || c.key == CH_TORQUE)
         k = std::max(k, 3);
     if (mode != GM_MODE_TIME)
-        k = std::max(k, precount);
+        k = std::max(k, clock.precount);
     ChartTest &grd = sources_.grdTest();
     const ChannelRecord *grdChannel = grd.channelAt(grd.FindChannel(c.key));
     std::int32_t end = std::min(c.count - 1, c.pos);
     const std::int32_t d = decelerationStart(test);
     if (HideNegative && d >= 1)
-        end = std::min(end, d + 2);
+        end = std::min(end, clock.sampleAtRow(std::int64_t{d} + 2));
 
     t.channel = &channel;
     t.xSource = test.channelAt(0);
@@ -192,9 +194,11 @@ bool ChartScale::placeCurve(ChartTest &test, int index, std::int32_t pos, CurveT
     t.begin = k;
     t.end = end;
     t.count = c.count;
-    t.shift = grdChannel ? itemI(*grdChannel, chtimeoffset) : 0;
-    t.freq = c.freq;
-    t.precount = precount;
+    // The channel's time offset is set in rows.
+    const int shiftRows = grdChannel ? itemI(*grdChannel, chtimeoffset) : 0;
+    t.shift = clock.byRows() ? shiftRows
+                             : static_cast<int>(std::int64_t{shiftRows} * clock.freq / clock.rowFreq);
+    t.clock = clock;
     t.timeOffset = test.header.timeOffset;
     t.xRatio = test.Xratio;
     t.offset = c.offset;

@@ -1,6 +1,8 @@
 #include "ChartSamples.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
+#include "chartcontrol/model/SampleClock.h"
 
 #include <algorithm>
 
@@ -14,6 +16,26 @@ std::vector<float> ownSamples(kv::chart::KVView38 &chart, int ch, int count)
     std::vector<float> out(static_cast<std::size_t>(own));
     for (int s = 0; s < own; ++s)
         out[size_t(s)] = chart.DataMatrix(s, std::int16_t(ch));
+    return out;
+}
+
+std::vector<float> rowSamples(kv::chart::KVView38 &chart, int ch, int rows)
+{
+    kv::chart::ChartTest &test = chart.model().ResolveTest();
+    const kv::chart::ChannelRecord *c = test.channelAt(ch);
+    if (!c)
+        return {};
+    const kv::chart::SampleClock clock = kv::chart::clockOf(*c, test.header);
+    if (clock.byRows())
+        return ownSamples(chart, ch, rows);
+    std::vector<float> out;
+    out.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+    for (int r = 0; r < rows; ++r) {
+        const std::int32_t k = clock.sampleAtRow(r);
+        if (k >= c->count())
+            break;
+        out.push_back(c->RawAt(k));
+    }
     return out;
 }
 

@@ -139,7 +139,7 @@ void mnGuardarDatos(ExportEnv &env)
         e.columns.push_back(
             {chart.Info(ch, chname).toString(), ch, chart.Info(ch, chkey).toInt(),
              chart.Info(ch, chfactor).toFloat(),
-             ownSamples(chart, ch, kv::analysis::HeldRows(chart, std::int16_t(ch)))});
+             rowSamples(chart, ch, kv::analysis::HeldRows(chart, std::int16_t(ch)))});
     QString error;
     if (!writeExportFile(path, RawDataCsv(e, systemDecimal()), &error))
         reportWriteError(env, path, error, 26);

@@ -106,8 +106,7 @@ TEST_P(CurveTraceTest, DrawsTheSamePointsAsVisitingEverySample)
         t.end = std::max(c.samples - 1 - (round % 7 == 0 ? c.samples / 4 : 0), 0);
         t.count = c.samples;
         t.shift = round % 6 == 0 ? small(rng) : 0;
-        t.freq = freq;
-        t.precount = precount;
+        t.clock = {freq, precount, freq, precount};
         t.timeOffset = round % 8 == 0 ? -0.37f : 0.0f;
         t.offset = round % 3 == 0 ? 2.5f : 0.0f;
         t.factor = round % 4 == 1 ? 0.75f : 1.0f;

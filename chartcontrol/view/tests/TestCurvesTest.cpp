@@ -1,5 +1,7 @@
 #include "ChartFixture.h"
 
+#include "chartcontrol/view/ChartCursor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -336,4 +338,79 @@ TEST_F(TestCurvesTest, APositionPastTheSamplesIsNeitherAveragedNorRemembered)
     scale.DrawTest(canvas, t, 1'000'000, false);
     EXPECT_FLOAT_EQ(t.header.AverageHP, (70 * 3 + 50) / 4.0f);
     EXPECT_EQ(ch(t, 48).pos(), 10);
+}
+
+namespace
+{
+
+// A test of 300 rows at 50 per second, 50 of them before the start, with a
+// roller turning from 1 to 7 over its six seconds and a channel recorded at
+// 10 per second: 60 samples, 10 before the start. The channel reads
+// 40 + 10 x its time, so its every point lies on one line in time as in
+// speed (the roller's X is 2 + the time).
+ChartTest &ownRateRun(FakeSources &sources)
+{
+    addChannel(*sources.grd, 74, 0, {{chmax, 100.0f}});
+    ChartTest &t = sources.addLoaded();
+    t.header.count0 = 300;
+    t.header.precount = 50;
+    std::vector<float> roller(300);
+    for (int r = 0; r < 300; ++r)
+        roller[r] = 2.0f + static_cast<float>(r - 50) / 50.0f;
+    addChannel(t, 48, 300, {{chvisible, 0}});
+    fill(t, 0, roller);
+    const int own = addChannel(t, 74, 60, {{chfreq, 10}});
+    std::vector<float> v(60);
+    for (int k = 0; k < 60; ++k)
+        v[k] = 40.0f + static_cast<float>(k - 10);
+    fill(t, own, v);
+    t.selectedChannel = static_cast<std::int16_t>(own);
+    return t;
+}
+
+} // namespace
+
+// Sample k of a 10 per second channel lies (k - 10) / 10 s from the start,
+// in time and, through the roller's speed then, in speed.
+TEST_F(TestCurvesTest, AChannelOfItsOwnRateIsDrawnAtItsOwnTimes)
+{
+    ChartTest &t = ownRateRun(sources);
+    for (const int mode : {GM_MODE_TIME, GM_MODE_SPEED}) {
+        SCOPED_TRACE(mode);
+        scale.mode = mode;
+        canvas.clear();
+        scale.DrawTest(canvas, t, 0, false);
+        const std::vector<QPoint> p = points();
+        ASSERT_GE(p.size(), 30u);
+        for (const QPoint &at : p) {
+            const float x = scale.axisX.ToValue(at.x());
+            const float seconds = mode == GM_MODE_TIME ? x : x - 2.0f;
+            EXPECT_NEAR(at.y(), scale.YToPixel(40.0f + 10.0f * seconds), 1.0) << at.x();
+        }
+    }
+}
+
+// The cursor's sample is a row; the channel reads there the sample it held
+// at that row's time, in time as in speed.
+TEST_F(TestCurvesTest, TheCursorReadsAChannelOfItsOwnRateAtItsOwnTime)
+{
+    ChartTest &t = ownRateRun(sources);
+    const ChannelRecord &own = *t.channelAt(t.selectedChannel);
+    int y = 0;
+    std::int32_t row = 0;
+    float xv = 0, yv = 0;
+    scale.CursorLookup(scale.XToPixel(0.0f), y, row, xv, yv, -1, &t);
+    EXPECT_EQ(row, 50);
+    EXPECT_NEAR(yv, 40.0f, 0.2f);
+    EXPECT_EQ(CursorRowValue(t, own, row), 40.0f);
+    EXPECT_EQ(CursorRowValue(t, own, 54), 40.0f); // 0.08 s: the sample of 0 s
+    EXPECT_EQ(CursorRowValue(t, own, 55), 41.0f);
+    EXPECT_EQ(CursorRowValue(t, own, 59), 41.0f);
+    EXPECT_EQ(CursorRowValue(t, own, 299), 89.0f);
+
+    scale.mode = GM_MODE_SPEED;
+    scale.CursorLookup(scale.XToPixel(4.0f), y, row, xv, yv, -1, &t); // 2 s after the start
+    EXPECT_NEAR(row, 150, 1);
+    EXPECT_NEAR(yv, 60.0f, 1.0f);
+    EXPECT_NEAR(*CursorRowValue(t, own, row), 60.0f, 1.0f);
 }

@@ -7,6 +7,7 @@
 #include "mainapp/postrun/frmExport.h"
 
 #include "Legibility.h"
+#include "PlacedCursor.h"
 #include "RecordedTest.h"
 #include "WindowShot.h"
 #include "chartcontrol/KVView38.h"
@@ -208,6 +209,57 @@ TEST_F(PostRunTest, TheExportsEndWherePowerEnds)
     ASSERT_GE(rows.size(), 3);
     const double last = rows.back().split(';')[0].trimmed().replace(',', '.').toDouble();
     EXPECT_LT(last, reach / 50.0) << rows.back().toStdString();
+}
+
+// A channel recorded at 10 per second beside rows at 50 holds 10 samples
+// before the start where the test holds 50 rows; it reads 1 until 2 s after
+// the start and 4 from then on. The cursor, the status bar and the raw
+// export read it so at every row, and the chart draws its step at 2 s (in
+// speed: at the roller's speed then, row 150's).
+TEST_F(PostRunTest, AChannelOfItsOwnRateIsReadAndExportedAtItsOwnTimes)
+{
+    addTest("RUN1", 100);
+    KVView38 &chart = *w().oGraphs;
+    chart.setTest(TD_PreCount, 50);
+    const std::int16_t own = chart.AddCh(74, 60);
+    chart.setInfo(own, chfreq, 10);
+    for (std::int32_t k = 0; k < 60; ++k)
+        chart.setDataMatrix(k, own, k < 30 ? 1.0f : 4.0f);
+    const QString name = chart.Info(own, chname).toString();
+    chart.setGch(chart.FindGch(74), chdecs, 1);
+    chart.setSelKey(74);
+    w().show();
+    chart.resize(900, 500);
+    kv::test::SaveShot(chart, "own_rate_channel_time");
+
+    for (const auto &[row, value] : {std::pair{140, 1.0f}, {150, 4.0f}, {298, 4.0f}}) {
+        ASSERT_GT(kv::test::PlaceCursor(chart, row), 0) << row;
+        EXPECT_NEAR(chart.curPos(), row, 1);
+        EXPECT_EQ(chart.CursorValue(74), value) << row;
+        const QString status = w().estado->text("channel");
+        EXPECT_TRUE(status.startsWith(name + "= " + (value == 1 ? "1.0" : "4.0")))
+            << row << ": " << status.toStdString();
+    }
+
+    chart.setMode(1);
+    QApplication::processEvents();
+    kv::test::SaveShot(chart, "own_rate_channel_speed");
+
+    path = folder + "raw.csv";
+    kv::common::test::answerNextModal(
+        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
+    w().menus.mnGuardarDatos->trigger();
+    const QStringList raw = read(path).split("\r\n");
+    const qsizetype titles = raw.indexOf(QRegularExpression("^[^ ].*;.*;.*;.*;.*;.*;$"));
+    ASSERT_GE(titles, 0);
+    const qsizetype column = raw[titles].split(';').indexOf(name);
+    ASSERT_GE(column, 0) << raw[titles].toStdString();
+    ASSERT_GE(raw.size(), titles + chart.count());
+    for (int s = 0; s < chart.count() - 1; ++s) {
+        const QStringList f = raw[titles + 1 + s].split(';');
+        ASSERT_GT(f.size(), column) << s;
+        EXPECT_EQ(f[column].trimmed(), s < 150 ? "1" : "4") << s;
+    }
 }
 
 TEST_F(PostRunTest, AClosedChooserOrAFailedWriteIsNoSilentExport)
