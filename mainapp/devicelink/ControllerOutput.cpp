@@ -30,8 +30,10 @@ CommandGate::Verdict DeviceLink::admit(std::optional<std::int16_t> key, float va
     }
         [[fallthrough]];
     case CommandGate::Verdict::Send:
-        if (key)
+        if (key) {
             gate.Sent(*key, value);
+            frameRequests_.Written(*key);
+        }
         if (gate.sender() == Sender::Operator)
             OperatorActs();
         break;
@@ -73,12 +75,12 @@ void DeviceLink::CloseBench(bool stop)
         SendLetters(QStringLiteral("S"));
 }
 
-void DeviceLink::SendLetters(const QString &letters, short len)
+bool DeviceLink::SendLetters(const QString &letters, short len)
 {
-    if (app_.chart == nullptr)
-        return;
-    if (CommandGate::GoesOut(admit(std::nullopt, 0, letters, len)))
-        app_.chart->PortOutput(letters, len);
+    if (app_.chart == nullptr || !CommandGate::GoesOut(admit(std::nullopt, 0, letters, len)))
+        return false;
+    app_.chart->PortOutput(letters, len);
+    return true;
 }
 
 void DeviceLink::ReleaseStream()
@@ -113,6 +115,12 @@ void DeviceLink::LinkLost()
         lost(lastByteMs);
     }
     gate.LinkLost(lastByteMs);
+}
+
+void DeviceLink::HandshakeBegins()
+{
+    gate.HandshakeBegins();
+    frameRequests_.Forget();
 }
 
 void DeviceLink::ControllerReported(bool frame)

@@ -9,6 +9,7 @@
 #include "CommandGate.h"
 #include "DeviceLinkHooks.h"
 #include "DeviceLinkState.h"
+#include "FrameRequests.h"
 #include "ParamWindow.h"
 #include "RxSink.h"
 #include "SpacedSteps.h"
@@ -104,6 +105,9 @@ public:
 
     // The controller fell silent after it had answered.
     void LinkLost();
+    // A handshake begins: the controller's report after it is awaited, and
+    // no frame asked for before it is still to come.
+    void HandshakeBegins();
     // The controller reported after a handshake, in its parameter frame
     // (`frame`) or only by answering: each output's closing difference goes
     // out as the stop's own.
@@ -117,8 +121,9 @@ public:
     // or when `stop` asks for it (either ends the transfer first, protected
     // mode off).
     void CloseBench(bool stop);
-    // Letter commands (the first `len` bytes of `letters`), through the gate.
-    void SendLetters(const QString &letters, short len = 1);
+    // Letter commands (the first `len` bytes of `letters`), through the gate;
+    // true when they went out.
+    bool SendLetters(const QString &letters, short len = 1);
     // The operator arms, starts or sets a value: a hold after a loss ends,
     // and the parameters it kept from the controller are brought in step
     // (never a set point or a mode).
@@ -319,6 +324,10 @@ private:
     void adoptControllerValues(bool all);
     // The owed values the frame just received reports are owed no more.
     void settleReportedParams();
+    // The frame just received cannot show a key written after it was asked
+    // for: its value is taken out of the frame. The keys, with the values the
+    // program's copy holds.
+    std::vector<std::pair<std::int16_t, float>> takeOutUnseenWrites();
     // The owed keys, to and from the settings store.
     void keepOwed();
     bool freshParamCopy() const;
@@ -338,6 +347,8 @@ private:
         short len;
     };
     std::vector<Waiting> waiting_;
+    // The writes each parameter frame cannot show.
+    FrameRequests frameRequests_;
     // A closing command is ending the table transfer.
     bool cutting_ = false;
     // The settings store's owed keys have been read.

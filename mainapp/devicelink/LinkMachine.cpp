@@ -164,6 +164,11 @@ void LinkMachine::LinkByte(std::int64_t ms)
     }
     if (l.link_state == 1 && ms > probe_deadline)
         SetLinkState(1);
+    // A controller that sends no frame at the handshake has answered it with
+    // its first byte after the "C", however late that came.
+    if (l.connected != 0 && !handshakeRunning() && app_.cfg.device_model < 4 &&
+        link_.gate.awaitingReport() && ms > channelsAsked_)
+        link_.ControllerReported(false);
 }
 
 void LinkMachine::ConnectSequence()
@@ -177,7 +182,7 @@ void LinkMachine::ConnectSequence()
             runHook(hooks.ShowConnecting);
     }
     link_.LoadOwed();
-    link_.gate.HandshakeBegins();
+    link_.HandshakeBegins();
     phase_ = Phase::Identity;
     phaseStart_ = nowMs();
     due_ = phaseStart_;
@@ -283,8 +288,9 @@ void LinkMachine::finishHandshake()
     phase_ = Phase::Idle;
     link_.state.link.link_deadline = nowMs() + kLinkDeadlineMs;
     // Nothing owed goes into a silence: a controller that sends no frame at
-    // the handshake reports by answering it; one that does, by its frame.
-    // The hold stays until the operator acts.
+    // the handshake reports by answering it (a byte later than this is taken
+    // as it comes); one that does, by its frame. The hold stays until the
+    // operator acts.
     link_.gate.HandshakeEnded();
     if (app_.cfg.device_model < 4 && link_.decoder.shared.last_byte_ms > channelsAsked_)
         link_.ControllerReported(false);

@@ -176,7 +176,8 @@ void DeviceLink::InquiryConfig()
     state.params.config_answered = 0;
     if (state.link.port_open) {
         const auto by = sentBy(Sender::Handshake);
-        SendLetters(QStringLiteral("&"));
+        if (SendLetters(QStringLiteral("&")))
+            frameRequests_.Asked();
     }
 }
 

@@ -96,6 +96,7 @@ bool keyHolds(std::int16_t key, float value)
 void DeviceLink::ConfigFrameStart()
 {
     frameBeyond_.clear();
+    frameRequests_.FrameBegins();
     state.params.frame_offset1.reset();
     state.params.frame_offset2.reset();
     if (app_.chart != nullptr)
@@ -202,6 +203,7 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
     }
     askedBeyond_.clear();
     KVView38 &chart = *app_.chart;
+    const auto unseen = takeOutUnseenWrites();
     p.bad_frame_tries = 0;
     p.termo_offset1 = std::exchange(p.frame_offset1, std::nullopt).value_or(p.termo_offset1);
     p.termo_offset2 = std::exchange(p.frame_offset2, std::nullopt).value_or(p.termo_offset2);
@@ -248,6 +250,8 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
                     QLatin1Char(')'));
             connecting(7, QStringLiteral("OK"));
             chart.SetConfig(CFG_END_OF_FRAME_OK, 0, 0);
+            for (const auto &[key, value] : unseen)
+                SetParamLocal(key, value);
             state.params.config_answered = -1;
         }
     }
@@ -267,6 +271,19 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
     // What the bench holds is what the frame reports: the closing
     // differences go out.
     ControllerReported(true);
+}
+
+std::vector<std::pair<std::int16_t, float>> DeviceLink::takeOutUnseenWrites()
+{
+    KVView38 &chart = *app_.chart;
+    std::vector<std::pair<std::int16_t, float>> unseen;
+    for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
+        if (!frameRequests_.WrittenSince(key) || chart.ReadConfig(CFG_TEMP_VALUE, key) <= kNoValue)
+            continue;
+        unseen.emplace_back(key, chart.ReadConfig(CFG_CURR_VALUE, key));
+        chart.SetConfig(CFG_TEMP_VALUE, key, kNoValue);
+    }
+    return unseen;
 }
 
 void DeviceLink::answerBySending()

@@ -429,5 +429,72 @@ TEST_F(ParamFrames, OffsetsInAFrameAreKeptOnlyWithTheFrame)
     EXPECT_EQ(link.state.params.termo_offset1, -5) << "a good frame";
 }
 
+// A frame is made when it is asked for: it cannot show a write that went
+// out after its request, and that key keeps the program's value, in the
+// copy and in the windows. Frames answer requests in order; one nobody
+// asked for shows what was written before it; a handshake leaves no earlier
+// request to answer. Steps: A the request, W the throttle written, H a
+// handshake begins, F a frame reporting the throttle shut and the second
+// throttle open (never written: always taken).
+TEST_F(ParamFrames, AFrameShowsNoWriteMadeAfterItsRequest)
+{
+    struct Case {
+        const char *steps;
+        std::vector<bool> keptAfterEachFrame;
+    };
+    const Case cases[] = {
+        {"AWF", {true}},          {"WAF", {false}},         {"AWAFF", {true, false}},
+        {"WF", {false}},          {"AAWFF", {true, true}},  {"AWHAF", {false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.steps);
+        setCopy({{192, 4711}, {206, 110}, {CTRL_THR1, 0}, {CTRL_THR2, 0}});
+        std::vector<float> shown;
+        struct Window : ParamWindow {
+            std::vector<float> *out;
+            void Update(std::int16_t &key, float &value) override
+            {
+                if (key == CTRL_THR1)
+                    out->push_back(value);
+            }
+        } window;
+        window.out = &shown;
+        link.windows.open(ParamWindowSlot::Throttle, &window);
+        float written = 0;
+        std::vector<bool> kept;
+        for (const char *step = c.steps; *step != 0; ++step) {
+            clock.advance(50);
+            switch (*step) {
+            case 'A':
+                link.InquiryConfig();
+                break;
+            case 'W': {
+                const auto by = link.sentByOperator();
+                link.SendParamValue(CTRL_THR1, 40);
+                written = link.ReadParam(CTRL_THR1);
+                break;
+            }
+            case 'H':
+                link.HandshakeBegins();
+                break;
+            case 'F':
+                shown.clear();
+                frame({{192, 4711}, {206, 110}, {CTRL_THR1, 0}, {CTRL_THR2, 51}});
+                kept.push_back(link.ReadParam(CTRL_THR1) == written);
+                EXPECT_EQ(shown.empty() ? written : shown.back(), link.ReadParam(CTRL_THR1))
+                    << "the window shows the copy";
+                EXPECT_FLOAT_EQ(link.ReadParam(CTRL_THR2), chart.GetConvertedCommand(CTRL_THR2, 51))
+                    << "the second throttle taken";
+                break;
+            }
+        }
+        EXPECT_GT(written, 0);
+        EXPECT_EQ(kept, c.keptAfterEachFrame);
+        link.windows.close(ParamWindowSlot::Throttle);
+        // The next case begins with a handshake: nothing asked stays.
+        link.HandshakeBegins();
+    }
+}
+
 } // namespace
 } // namespace kv::devicelink::test
