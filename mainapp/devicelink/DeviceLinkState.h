@@ -129,6 +129,8 @@ struct ControllerIdentity {
     QString pid_i_label = QStringLiteral("TI");
     QString device_channels;
     bool has_load_cell = false;
+    // The controller has said its model since the program started.
+    bool model_announced = false;
 };
 
 // Open flags of the windows the device link looks at.
