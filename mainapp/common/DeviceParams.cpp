@@ -67,8 +67,7 @@ void importParam(App &app, std::int16_t key, const QString &name)
     const float held = HeldParam(key, toSingle(*v), app.cfg.device_model, ParamBoxDecimals(key));
     // A controller that does not store the key cannot be sent it: the value
     // in force stays. The same value changes nothing.
-    const std::int16_t model = app.hooks.ControllerModel ? app.hooks.ControllerModel()
-                                                         : app.cfg.device_model;
+    const std::int16_t model = app.hooks.ControllerModel ? app.hooks.ControllerModel() : 0;
     if (model > 0 && !ParamStoredOn(key, model) && held != inForce) {
         app.settings.refuse(kSection, name,
                             QStringLiteral("is not kept by a controller of model %1: %2 stays.")
