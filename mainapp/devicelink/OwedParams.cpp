@@ -19,7 +19,6 @@ namespace
 
 const QString kSection = QStringLiteral("KVX_data");
 const QString kOwedKey = QStringLiteral("owed");
-constexpr int kKeyPauseMs = 10;
 
 } // namespace
 

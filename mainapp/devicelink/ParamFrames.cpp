@@ -28,7 +28,6 @@ using kv::common::plainSingle;
 constexpr int kHistoryEntries = 10;
 constexpr int kMaxTries = 3;
 constexpr int kResendPauseMs = 250;
-constexpr int kKeyPauseMs = 10;
 const QString kDashes = QString(26, QLatin1Char('-'));
 
 QString hex(int v)

@@ -355,6 +355,9 @@ TEST_P(ImportAwayTest, AControllerKeyTheStoreLacksTakesTheControllersValue)
     app.store.remove(kv::common::kAppSettings, section, QStringLiteral("KP"));
     app.store.write(kv::common::kAppSettings, section, QStringLiteral("owed"),
                     QString::number(CTRL_KP));
+    // Without the chart's own copy of the parameters the program holds 0 for
+    // them until a frame.
+    ASSERT_TRUE(QDir(QString::fromStdString(home.configDir())).remove(QStringLiteral("pid_config.ini")));
     sim->sim().clearReceived();
 
     Restarted again(QString::fromStdString(home.configDir()));
