@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace kv::common
@@ -30,6 +31,9 @@ struct SettingsHooks {
     std::function<void()> UpdateCOM0caption;
     // The program's stored value of a controller parameter (-999999: none).
     std::function<float(int key)> ReadParam;
+    // The controller's model once it has said which (or the operator fixed
+    // it); 0 before.
+    std::function<std::int16_t()> ControllerModel;
     // Letter commands to the controller (the first `len` bytes), through
     // the device link's gate.
     std::function<void(const QString &letters, short len)> SendLetters;
@@ -58,6 +62,7 @@ struct SettingsHooks {
                 KV_HOOK(MainEnumComs),
                 KV_HOOK(UpdateCOM0caption),
                 KV_HOOK(ReadParam),
+                KV_HOOK(ControllerModel),
                 KV_HOOK(SendLetters),
                 KV_HOOK(AskChannelList),
                 KV_HOOK(UpdatePanels),

@@ -64,8 +64,17 @@ void importParam(App &app, std::int16_t key, const QString &name)
                 .arg(QString::number(app.cfg.device_model), plainSingle(*forced), was));
         return;
     }
-    app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key,
-                         HeldParam(key, toSingle(*v), app.cfg.device_model, ParamBoxDecimals(key)));
+    const float held = HeldParam(key, toSingle(*v), app.cfg.device_model, ParamBoxDecimals(key));
+    // A controller that does not store the key cannot be sent it: the value
+    // in force stays. The same value changes nothing.
+    const std::int16_t model = app.hooks.ControllerModel ? app.hooks.ControllerModel() : 0;
+    if (model > 0 && !ParamStoredOn(key, model) && held != inForce) {
+        app.settings.refuse(kSection, name,
+                            QStringLiteral("is not kept by a controller of model %1: %2 stays.")
+                                .arg(QString::number(model), was));
+        return;
+    }
+    app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key, held);
 }
 
 } // namespace
@@ -79,12 +88,14 @@ void LoadDeviceParams(App &app)
             importParam(app, key, name);
             return;
         }
+        // A copy written by another build is taken as its key holds it; a
+        // key the store lacks has no value, and the controller's is taken
+        // at the connect.
         const float stored = readSingle(
             app.settings.GetSettingEx(kAppSettings, kSection, name, QStringLiteral("-999999")));
-        // A copy written by another build is taken as its key holds it.
-        if (stored > kNoValue)
-            app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key,
-                                 HeldParam(key, stored, app.cfg.device_model));
+        app.chart->SetConfig(kv::chart::CFG_CURR_VALUE, key,
+                             stored > kNoValue ? HeldParam(key, stored, app.cfg.device_model)
+                                               : kNoValue);
     });
 }
 

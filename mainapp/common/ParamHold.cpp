@@ -18,6 +18,10 @@ constexpr float kNoValue = -999999.0f;
 constexpr float kRelaysMost = 255;
 constexpr double kCountMost = 32767;
 constexpr std::int16_t kTeethCapModel = 4;
+constexpr std::int16_t kCellParamModel = 3;
+constexpr std::int16_t kEveryKeyModel = 5;
+// "LoadCell2 Scale" in the key table (the enumeration's name is out of step).
+constexpr int kSecondCellScaleKey = 251;
 
 } // namespace
 
@@ -69,11 +73,25 @@ SettingRange ParamBoxRange(int key)
     range.whole = ConfigKeyTable(key).scale == 1.0f;
     if (key == CTRL_TEETH)
         range.least = kRollerTeeth.least;
-    if (key == CTRL_LC_SCALE) {
+    // A load cell scale of 0 measures nothing; the first cell's keeps its
+    // sign.
+    if (key == CTRL_LC_SCALE)
         range.least = -span.most;
-        range.notZero = true;
-    }
+    range.notZero = key == CTRL_LC_SCALE || key == kSecondCellScaleKey;
+    // Id 0 marks a void configuration: the controller's would be replaced.
+    if (key == CTRL_CONFIG_ID)
+        range.least = 1;
     return range;
+}
+
+bool ParamStoredOn(int key, std::int16_t model)
+{
+    using namespace kv::chart;
+    const int level = ConfigKeyTable(key).level;
+    // Model 5 takes every named key; the load cell's calibration goes out
+    // as parameters from model 3.
+    return level > 0 && (level <= model || model >= kEveryKeyModel ||
+                         (model >= kCellParamModel && (key == CTRL_LC_ZERO || key == CTRL_LC_SCALE)));
 }
 
 std::optional<float> ModelForcedParam(std::int16_t model, int key)

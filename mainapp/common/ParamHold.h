@@ -34,6 +34,10 @@ SettingRange HeldWholeRange(int key, const char *meaning, double offset = 0);
 // sign, anything but 0.
 SettingRange ParamBoxRange(int key);
 
+// Whether a controller of `model` stores parameter `key` (a key of level 0
+// is the bench's state, never stored).
+bool ParamStoredOn(int key, std::int16_t model);
+
 // The value a controller of `model` keeps for parameter `key` whatever it
 // is sent (model 5: prescaler 1, the second gains, the derivative time and
 // the second throttle limits 0); nothing for a key it takes as sent.

@@ -205,8 +205,10 @@ void saveModesAndMenu(App &app, SettingsIo &io)
     io.put("menu", "channels", c.enabled_channels);
     io.put("menu", "language", c.language);
     io.put("menu", "font", c.ui_font);
-    io.chart("menu", "addlosses", Form::OneZero,
-             prop(&KVView38::AddLosses, &KVView38::setAddLosses));
+    // The menu's check: losses on the maxima only (mode 2) come from
+    // `losses_method` with the menu unchecked.
+    if (app.chart)
+        io.put("menu", "addlosses", oneZero(app.chart->AddLosses() == 1 ? 1 : 0));
     io.chart("menu", "hide_negative", Form::OneZero,
              prop(&KVView38::HideNegative, &KVView38::setHideNegative));
     io.chart("losses", "add_static_losses", Form::OneZero,

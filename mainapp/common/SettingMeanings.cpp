@@ -61,14 +61,15 @@ const std::map<Name, SettingRange> &meanings()
             add("record", key, kFlag);
         add("record", "post_count", {"a number of rows", 0, 20, true});
         add("filter", "roller_filter", kStages);
-        add("filter", "filterA", {"a number of filter stages", 2, 19, true});
+        // The post-run tools window sets 0 and 1 too.
+        add("filter", "filterA", {"a number of filter stages", 0, 19, true});
         add("filter", "LowPass2", kFlag);
         add("filter", "glitchfilter", kFlag);
         add("filter", "ThermoFilter", kStages);
         add("filter", "AnalogFilter", kStages);
         add("PID", "brake_key", choice("a brake key", 0, 2));
         add("PID", "InvertPgUp", kFlag);
-        add("PID", "rpm_step", {"a speed step in rpm", 1, 32767, true});
+        add("PID", "rpm_step", kPidRpmStep);
         for (const char *key : {"colores", "logo", "print_dyno_details", "landscape", "dark_print"})
             add("print", key, kFlag);
         add("print", "print_data_page", choice("a data page", 0, 2));

@@ -12,6 +12,9 @@
 namespace kv::common
 {
 
+// The brake keys' speed step, as its boxes take it.
+inline constexpr SettingRange kPidRpmStep{"a speed step in rpm", 1, 32767, true};
+
 // The meaning of `key` of `section` (case ignored); nothing for a setting
 // whose number means whatever its type holds.
 std::optional<SettingRange> SettingMeaning(const QString &section, const QString &key);

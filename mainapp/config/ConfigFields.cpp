@@ -5,6 +5,7 @@
 #include "mainapp/channels/ChannelKey.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingMeanings.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
@@ -148,6 +149,9 @@ void frmConfiguration::loadFields()
         chkOBDII_interpolation->setChecked(chart->EnableOBDinterpolation() != 0);
     }
     txtFiltroA_Validate();
+    // The box holds 2 to 19; a filter the tools window set below stays
+    // unless the operator types another.
+    showRounded(txtFiltroA, txtFiltroA->text());
     chkAutoKVx->setChecked(c.auto_model != 0);
     chkAutoKVx_Click();
     UpdateOptKVx();
@@ -217,7 +221,8 @@ void frmConfiguration::applyFields()
         if (changedFromShown(txtOffsetY))
             chart->setOffsetY(static_cast<float>(readNumber(txtOffsetY->text()) / 100));
         chart->setRollerFilter(readInteger(txtRollerFilter->text()));
-        chart->setFilterA(readInteger(txtFiltroA->text()));
+        if (changedFromShown(txtFiltroA))
+            chart->setFilterA(readInteger(txtFiltroA->text()));
         chart->setLowPass2(boxValue(chkLowPass2));
         chart->setGlitchFilter(boxValue(chkGlitchFilter));
         chart->setEnableOBDinterpolation(boxValue(chkOBDII_interpolation));
@@ -265,7 +270,10 @@ void frmConfiguration::applyFields()
     c.secondary_test = boxValue(chkSecondaryTest);
     c.popup_message = boxValue(chkPopupMessage);
     c.show_seq_status = boxValue(chkSequencerStatus);
-    c.pid_rpm_step = readInteger(txtRPMstep->text());
+    // A step the box does not hold keeps the one in force.
+    if (const double step = readNumber(txtRPMstep->text());
+        kv::common::InRange(kv::common::kPidRpmStep, step))
+        c.pid_rpm_step = kv::common::toInteger(step);
     c.invert_pgup = boxValue(chkInvertPgUp);
     c.pid_brake_key = static_cast<i16>(std::max(checkedOption(optBrakeKey), 0));
     c.thermo_filter = readInteger(txtThermoFilter->text());

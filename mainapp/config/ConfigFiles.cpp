@@ -12,6 +12,7 @@
 #include "mainapp/devicelink/DeviceLink.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <utility>
 
 namespace kv::config
@@ -128,30 +130,41 @@ void frmConfiguration::cmdCargar_Click()
         return s.fileHolds(QLatin1String(section), QLatin1String(key)) &&
                !s.refused(QLatin1String(section), QLatin1String(key));
     };
-    // A controller with parameter frames is owed them until it reports them.
-    const bool framed = c.device_model > 3;
+    // Every controller value the import took is owed until the controller's
+    // report holds it, whatever model it turns out to be.
+    std::set<std::int16_t> keys, sent;
+    // The program's copy holds what is owed, whatever model sends it.
     if (took("cell", "zero") || took("cell", "scale")) {
         SendLoadCellCal();
-        if (framed) {
-            link_.OweParam(kv::chart::CTRL_LC_SCALE);
-            link_.OweParam(kv::chart::CTRL_LC_ZERO);
-        }
+        link_.SetParamLocal(kv::chart::CTRL_LC_SCALE, c.lcell_scale);
+        link_.SetParamLocal(kv::chart::CTRL_LC_ZERO, c.lcell_zero);
+        keys.insert({kv::chart::CTRL_LC_SCALE, kv::chart::CTRL_LC_ZERO});
+        if (c.device_model > 2)
+            sent.insert({kv::chart::CTRL_LC_SCALE, kv::chart::CTRL_LC_ZERO});
     }
     if (took("main", "teeth")) {
         SendTeethCount();
-        if (framed)
-            link_.OweParam(kv::chart::CTRL_TEETH);
+        link_.SetParamLocal(kv::chart::CTRL_TEETH, c.roller_teeth);
+        keys.insert(kv::chart::CTRL_TEETH);
+        sent.insert(kv::chart::CTRL_TEETH);
     }
-    if (framed && app_.chart) {
-        // Every parameter the file carries and the import took.
-        std::int16_t all = 0;
-        kv::chart::KVView38 &chart = *app_.chart;
+    // The ratio in force is the controller's ratio too.
+    if (took("main", "ratio")) {
+        link_.SetParamLocal(kv::chart::CTRL_RATIO, c.rpm_ratio);
+        keys.insert(kv::chart::CTRL_RATIO);
+    }
+    if (app_.chart) {
         const QString section = QStringLiteral("KVX_data");
+        for (std::int16_t key = kv::chart::CTRL_MIN_KEY; key <= kv::chart::CTRL_MAX_KEY; ++key) {
+            const QString name = app_.chart->GetConfigName(key);
+            if (!name.isEmpty() && kv::chart::ConfigKeyTable(key).level > 0 &&
+                s.fileHolds(section, name) && !s.refused(section, name))
+                keys.insert(key);
+        }
+    }
+    {
         const auto by = link_.sentByOperator();
-        link_.ResendConfig(all, [&s, &chart, &section](std::int16_t key) {
-            const QString name = chart.GetConfigName(key);
-            return !name.isEmpty() && s.fileHolds(section, name) && !s.refused(section, name);
-        });
+        link_.OweImported(keys, sent);
     }
     Form_Load();
     const QString linkNote = hooks_.LinkRead ? hooks_.LinkRead(linkInFile) : QString();

@@ -29,6 +29,7 @@ DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
         SendLetters(letters, len);
     };
     app_.hooks.AskChannelList = [this] { AskChannelList(); };
+    app_.hooks.ControllerModel = [this] { return ControllerModel(); };
 }
 
 DeviceLink::~DeviceLink()
@@ -36,6 +37,7 @@ DeviceLink::~DeviceLink()
     app_.hooks.ReadParam = nullptr;
     app_.hooks.SendLetters = nullptr;
     app_.hooks.AskChannelList = nullptr;
+    app_.hooks.ControllerModel = nullptr;
 }
 
 void DeviceLink::Oncom()

@@ -208,6 +208,18 @@ public:
     // The owed keys the settings store keeps, read once: before the first
     // handshake, import or full resend.
     void LoadOwed();
+    // The controller keys an import took: owed until the controller's report
+    // holds them, sent at once to a controller that answers (but for those
+    // `sent` by their own command).
+    void OweImported(const std::set<std::int16_t> &keys, const std::set<std::int16_t> &sent);
+    // The controller has said its model and the link is up.
+    bool ControllerAnswers() const;
+    // The owed keys the controller never reports go out once it has
+    // answered; one its model does not keep is named. Neither stays owed.
+    void PayUnreportedOwed();
+    // The controller's model once it has said which, or the operator's
+    // fixed one; 0 before.
+    std::int16_t ControllerModel() const;
 
     // RxSink.
     RxContext rxContext() const override;
@@ -328,6 +340,9 @@ private:
     // for: its value is taken out of the frame. The keys, with the values the
     // program's copy holds.
     std::vector<std::pair<std::int16_t, float>> takeOutUnseenWrites();
+    // An owed key is owed no more once `reported` holds the program's value,
+    // or when the program has none.
+    bool owedSettledBy(std::int16_t key, float reported) const;
     // The owed keys, to and from the settings store.
     void keepOwed();
     bool freshParamCopy() const;

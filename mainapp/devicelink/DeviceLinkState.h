@@ -22,6 +22,8 @@ constexpr float kNoValue = -999999.0f;
 constexpr std::int64_t kChannelListLockMs = 60000;
 // The controller silent this long: the link is lost.
 constexpr std::int64_t kLinkSilenceMs = 1200;
+// A controller up to model 4 stores one parameter in this long (ms).
+constexpr int kKeyPauseMs = 10;
 // How far a test's rows may run ahead of the time since its start (ms):
 // the controller's periods end a little before they are read.
 constexpr std::int64_t kRowTimeToleranceMs = 200;
@@ -129,6 +131,8 @@ struct ControllerIdentity {
     QString pid_i_label = QStringLiteral("TI");
     QString device_channels;
     bool has_load_cell = false;
+    // The controller has said its model since the program started.
+    bool model_announced = false;
 };
 
 // Open flags of the windows the device link looks at.

@@ -292,8 +292,11 @@ void LinkMachine::finishHandshake()
     // as it comes); one that does, by its frame. The hold stays until the
     // operator acts.
     link_.gate.HandshakeEnded();
-    if (app_.cfg.device_model < 4 && link_.decoder.shared.last_byte_ms > channelsAsked_)
+    if (app_.cfg.device_model < 4 && link_.decoder.shared.last_byte_ms > channelsAsked_) {
         link_.ControllerReported(false);
+        if (!link_.gate.held())
+            link_.PayUnreportedOwed();
+    }
     SetLinkState(2);
     if (connect_details)
         progress(10, QStringLiteral("(End)"));

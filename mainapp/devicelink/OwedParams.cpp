@@ -4,6 +4,7 @@
 #include "DeviceLink.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/ParamHold.h"
 
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/LinkTypes.h"
@@ -28,19 +29,100 @@ void DeviceLink::OweParam(std::int16_t key)
         keepOwed();
 }
 
+std::int16_t DeviceLink::ControllerModel() const
+{
+    const kv::common::SettingsState &cfg = app_.cfg;
+    return cfg.auto_model == 0 || state.identity.model_announced ? cfg.device_model : 0;
+}
+
+bool DeviceLink::ControllerAnswers() const
+{
+    return ControllerModel() > 0 && state.link.port_open && state.link.link_state >= 3 &&
+           !gate.lost();
+}
+
+void DeviceLink::OweImported(const std::set<std::int16_t> &keys,
+                             const std::set<std::int16_t> &sent)
+{
+    LoadOwed();
+    const std::int16_t model = ControllerModel();
+    // Before the controller has said its model, every value is owed; a
+    // model that does not store a key is not.
+    const auto stored = [model](std::int16_t key) {
+        return model == 0 || kv::common::ParamStoredOn(key, model);
+    };
+    for (const std::int16_t key : keys)
+        if (ReadParam(key) > kNoValue && stored(key))
+            state.params.owed.insert(key);
+    keepOwed();
+    if (model == 0)
+        return;
+    // A controller of a known model is sent them now: what its frame reports
+    // stays owed until the frame holds it. Once it answers, what went out by
+    // its own command and no frame reports is paid, and so is the rest.
+    std::int16_t all = 0;
+    ResendConfig(all, [&](std::int16_t key) {
+        return keys.count(key) && !sent.count(key) && stored(key);
+    });
+    if (!ControllerAnswers())
+        return;
+    for (const std::int16_t key : sent)
+        if (app_.chart->ReadConfig(kv::chart::CFG_TEMP_VALUE, key) <= kNoValue)
+            state.params.owed.erase(key);
+    keepOwed();
+    PayUnreportedOwed();
+}
+
+bool DeviceLink::owedSettledBy(std::int16_t key, float reported) const
+{
+    const float program = controllerValue(key);
+    if (program <= kNoValue)
+        return true; // no value of the program's: nothing is owed
+    const float tolerance = 2 * app_.chart->ReadConfig(kv::chart::CFG_GET_ACCURACY, key);
+    return reported > kNoValue && std::fabs(program - reported) <= tolerance;
+}
+
 void DeviceLink::settleReportedParams()
 {
-    using namespace kv::chart;
     const std::size_t owed = state.params.owed.size();
     std::erase_if(state.params.owed, [this](std::int16_t key) {
-        const float reported = app_.chart->ReadConfig(CFG_TEMP_VALUE, key);
-        const float program = controllerValue(key);
-        const float tolerance = 2 * app_.chart->ReadConfig(CFG_GET_ACCURACY, key);
-        return reported > kNoValue && program > kNoValue &&
-               std::fabs(program - reported) <= tolerance;
+        return owedSettledBy(key, app_.chart->ReadConfig(kv::chart::CFG_TEMP_VALUE, key));
     });
     if (state.params.owed.size() != owed)
         keepOwed();
+}
+
+void DeviceLink::PayUnreportedOwed()
+{
+    const std::int16_t model = ControllerModel();
+    if (model <= 0 || app_.chart == nullptr)
+        return;
+    kv::chart::KVView38 &chart = *app_.chart;
+    QStringList notStored;
+    const std::size_t owed = state.params.owed.size();
+    std::erase_if(state.params.owed, [&](std::int16_t key) {
+        if (chart.ReadConfig(kv::chart::CFG_TEMP_VALUE, key) > kNoValue)
+            return false; // its report settles it
+        if (!kv::common::ParamStoredOn(key, model)) {
+            notStored << chart.GetConfigName(key);
+            return true;
+        }
+        resendSteps.then([this, key, sender = gate.sender()] { resendParam(key, sender); });
+        if (model <= 4)
+            resendSteps.pause(kKeyPauseMs);
+        return true;
+    });
+    if (state.params.owed.size() == owed)
+        return;
+    keepOwed();
+    resendSteps.poll();
+    if (notStored.isEmpty())
+        return;
+    const QString text = QStringLiteral("A controller of model %1 does not keep %2: the "
+                                         "program's values stay its own.")
+                             .arg(QString::number(model), notStored.join(QStringLiteral(", ")));
+    logLine(text);
+    app_.warning(text);
 }
 
 void DeviceLink::keepOwed()

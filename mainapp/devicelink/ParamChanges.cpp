@@ -92,7 +92,9 @@ void DeviceLink::BroadcastParam(std::int16_t &key, float &value)
         return;
     if (key == CTRL_TEETH && app_.cfg.device_model >= 4) {
         value = kv::common::HeldParam(key, value, app_.cfg.device_model);
-        app_.cfg.roller_teeth = kv::common::toInteger(value);
+        // A count of 0 teeth measures no speed: the roller's stay.
+        if (value >= 1)
+            app_.cfg.roller_teeth = kv::common::toInteger(value);
     }
     if (key == CTRL_RATIO)
         kv::common::SetRpmRatio(app_, value);

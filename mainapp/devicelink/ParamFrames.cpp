@@ -28,7 +28,6 @@ using kv::common::plainSingle;
 constexpr int kHistoryEntries = 10;
 constexpr int kMaxTries = 3;
 constexpr int kResendPauseMs = 250;
-constexpr int kKeyPauseMs = 10;
 const QString kDashes = QString(26, QLatin1Char('-'));
 
 QString hex(int v)
@@ -131,10 +130,13 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
         // controller's: it reaches neither the windows nor the copy.
         if (!keyHolds(key, value))
             return;
-        // Only a frame settles what the controller is owed: until then the
-        // program's value stays.
-        if (state.params.owed.count(key))
-            return;
+        // An owed value stays the program's until a report holds it.
+        if (state.params.owed.count(key)) {
+            if (!owedSettledBy(key, value))
+                return;
+            state.params.owed.erase(key);
+            keepOwed();
+        }
         if (key == CTRL_BRAKE_OFFSET && value > 160)
             value = 0;
         BroadcastParam(key, value);
@@ -176,8 +178,9 @@ void DeviceLink::adoptControllerValues(bool all)
 {
     for (std::int16_t key = CTRL_MIN_KEY; key < CTRL_MAX_KEY; ++key) {
         const float reported = app_.chart->ReadConfig(CFG_TEMP_VALUE, key);
-        if (reported > kNoValue && !state.params.owed.count(key) &&
-            (all || ReadParam(key) <= kNoValue))
+        // A key without a value of the program's is owed nothing.
+        if (reported > kNoValue &&
+            (ReadParam(key) <= kNoValue || (all && !state.params.owed.count(key))))
             SetParamLocal(key, reported);
     }
 }
@@ -268,6 +271,8 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
         }
     }
     logLine(kDashes);
+    if (!withheld)
+        PayUnreportedOwed();
     // What the bench holds is what the frame reports: the closing
     // differences go out.
     ControllerReported(true);

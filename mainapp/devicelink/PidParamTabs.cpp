@@ -7,6 +7,7 @@
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/ParamHold.h"
+#include "mainapp/common/SettingMeanings.h"
 #include "mainapp/common/Translate.h"
 
 #include "chartcontrol/KVView38.h"
@@ -464,8 +465,10 @@ void PidParamTabs::Validate(QLineEdit *edit)
     kv::common::SettingsState &cfg = app_.cfg;
     const double n = readNumber(edit->text());
     if (edit == txtRPMStep) {
-        // The box shows the step kept, a whole number within 16 bits.
-        cfg.pid_rpm_step = kv::common::toInteger(n);
+        // A whole step of 1 rpm or more is taken; the box shows the step
+        // kept.
+        if (kv::common::InRange(kv::common::kPidRpmStep, n))
+            cfg.pid_rpm_step = kv::common::toInteger(n);
         edit->setText(kv::common::plainInt(cfg.pid_rpm_step));
         return;
     }

@@ -190,6 +190,8 @@ protected:
 TEST_F(SettingsLoadSaveTest, EmptyStoreLoadsDefaultsAndExportsThemInOrder)
 {
     LoadSettings(app);
+    EXPECT_EQ(currentParams(control)[192], -999999.0f) << "the store holds no controller key";
+    setCurrentParams(control, {{192, 5}}); // the controller's id, read at the connect
     QStringList expected;
     for (const char *line : kDefaultExport)
         expected << line;
@@ -361,6 +363,7 @@ TEST_F(SettingsLoadSaveTest, ExportThenImportRestoresEveryWrappedSetting)
     app.hooks.SaveWeatherSettings = app.hooks.SaveOBDSettings = app.hooks.SaveStepTestSettings =
         nullptr;
     LoadSettings(app);
+    setCurrentParams(control, {{192, 5}}); // the controller's id, read at the connect
     SettingsState &c = app.cfg;
     c.dyno_name = "Bench|2";
     c.temperature = 18.5f;
@@ -448,8 +451,10 @@ TEST_F(SettingsLoadSaveTest, ImportWithoutParametersLeavesTheControllerCopy)
     app.settings.SettingsEndFile();
     EXPECT_EQ(currentParams(control), expected);
     EXPECT_EQ(app.cfg.roller_teeth, 60);
-    LoadSettings(app); // from the store: "-999999" is no value
+    // From the store: "-999999" is no value, and so is a key it lacks.
+    LoadSettings(app);
     expected[192] = 9.0f;
+    expected[224] = -999999.0f;
     EXPECT_EQ(currentParams(control), expected);
 }
 

@@ -21,6 +21,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -258,6 +259,119 @@ TEST_P(ImportAwayTest, TheFilesValuesReachTheControllerAtTheConnectAfterARestart
     }
     EXPECT_EQ(again.app.store.read(kv::common::kAppSettings, "KVX_data", "owed", "<none>"),
               "<none>");
+}
+
+// Whether the controller received `frame`, byte for byte.
+bool receivedFrame(const kv::benchsim::Bytes &received, const std::vector<int> &frame)
+{
+    const std::vector<int> bytes(received.begin(), received.end());
+    return std::search(bytes.begin(), bytes.end(), frame.begin(), frame.end()) != bytes.end();
+}
+
+// The parameter writes among `received` (the handshake's letters passed).
+int paramWrites(const kv::benchsim::Bytes &received)
+{
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < received.size(); ++i)
+        if (received[i] >= 0xC0 && XorChecksum(&received[i], 3) == received[i + 3]) {
+            ++n;
+            i += 3;
+        }
+    return n;
+}
+
+// An automatic-model store that has never met its controller (the profile
+// says model 1): the program started, the file imported while the
+// controller is away, the program started again; at the connect the
+// controller (model 5) is sent every value and holds it.
+TEST_P(ImportAwayTest, AnImportBeforeTheModelIsKnownReachesTheControllerAtTheConnect)
+{
+    const bool pty = GetParam() == Transport::Pty;
+    app.cfg.auto_model = 1;
+    app.cfg.device_model = 1;
+    app.cfg.firmware_ver = 0;
+    {
+        kv::common::LoadSettings(app);
+        app.cfg.auto_model = 1;
+        app.cfg.device_model = 1;
+        app.cfg.roller_teeth = std::int16_t(sim->sim().teeth());
+        LinkRun run(app, chart, link, clock, *sim);
+        if (pty) {
+            sim->sim().setLinkLost(true);
+            run.open(kCom);
+        } else {
+            run.open(0, kv::chart::test::UnusedPort(SOCK_STREAM));
+        }
+        import();
+        run.run(1000);
+        for (const Imported &i : kImported)
+            ASSERT_NE(sim->sim().params().raw(i.controllerKey), i.raw()) << "nothing reached it yet";
+        exit(app, chart);
+    }
+    sim->sim().setLinkLost(false);
+    sim->sim().clearReceived();
+
+    Restarted again(QString::fromStdString(home.configDir()));
+    ASSERT_EQ(again.app.cfg.auto_model, 1);
+    LinkRun run(again.app, again.chart, again.link, clock, *sim);
+    ASSERT_TRUE(pty ? run.open(kCom) : run.open(0, sim->tcpPort()));
+    ASSERT_TRUE(run.connect());
+    run.run(1000);
+    ASSERT_EQ(again.app.cfg.device_model, 5);
+    const kv::benchsim::Bytes received = sim->receivedBytes();
+    for (const Imported &i : kImported) {
+        SCOPED_TRACE(i.key);
+        EXPECT_TRUE(receivedFrame(received, paramFrame(i))) << "sent as the program writes it";
+        EXPECT_EQ(sim->sim().params().raw(i.controllerKey), i.raw());
+        EXPECT_EQ(RawParameterValue(i.controllerKey,
+                                    again.link.ReadParam(std::int16_t(i.controllerKey))),
+                  i.raw());
+    }
+    EXPECT_TRUE(again.link.state.params.owed.empty()) << "the controller reported them";
+}
+
+// A store that lacks a controller key (written by a build that had no such
+// key, or edited by hand), and an owed key it holds no value for: at the
+// connect the controller's values are taken, and nothing is sent for them.
+TEST_P(ImportAwayTest, AControllerKeyTheStoreLacksTakesTheControllersValue)
+{
+    const bool pty = GetParam() == Transport::Pty;
+    const auto connectOnce = [&](Restarted &p) {
+        LinkRun run(p.app, p.chart, p.link, clock, *sim);
+        EXPECT_TRUE(pty ? run.open(kCom) : run.open(0, sim->tcpPort()));
+        EXPECT_TRUE(run.connect());
+        run.run(1000);
+    };
+    {
+        // A first start, connected: the store holds the controller's values.
+        kv::common::SaveSettings(app);
+        app.store.write(kv::common::kAppSettings, "dyno1", "kvx", "5");
+        Restarted first(QString::fromStdString(home.configDir()));
+        connectOnce(first);
+        exit(first.app, first.chart);
+    }
+    const QString section = QStringLiteral("KVX_data");
+    app.store.remove(kv::common::kAppSettings, section, QStringLiteral("THR1 Open Rate"));
+    app.store.remove(kv::common::kAppSettings, section, QStringLiteral("KP"));
+    app.store.write(kv::common::kAppSettings, section, QStringLiteral("owed"),
+                    QString::number(CTRL_KP));
+    // Without the chart's own copy of the parameters the program holds 0 for
+    // them until a frame.
+    ASSERT_TRUE(QDir(QString::fromStdString(home.configDir())).remove(QStringLiteral("pid_config.ini")));
+    sim->sim().clearReceived();
+
+    Restarted again(QString::fromStdString(home.configDir()));
+    EXPECT_EQ(again.link.ReadParam(CTRL_THR1_OPR), -999999.0f) << "no value before the connect";
+    connectOnce(again);
+    const kv::benchsim::Bytes received = sim->receivedBytes();
+    EXPECT_EQ(paramWrites(received), 0) << "nothing sent";
+    for (const int key : {int(CTRL_THR1_OPR), int(CTRL_KP)}) {
+        SCOPED_TRACE(ConfigName(key));
+        EXPECT_NE(sim->sim().params().raw(key), 0);
+        EXPECT_EQ(RawParameterValue(key, again.link.ReadParam(std::int16_t(key))),
+                  sim->sim().params().raw(key));
+    }
+    EXPECT_TRUE(again.link.state.params.owed.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ImportAwayTest,

@@ -386,8 +386,9 @@ TEST_F(ImportLinesTest, LevelZeroLinesAreNamedAndF9ThenClosesTheThrottleItOpened
 // The controller's count keys (one unit a count) take whole numbers within
 // what their box holds: a fraction is refused by its line and nothing is
 // sent; 0 goes out where the box holds it, and is refused where it does not
-// (the teeth box holds 1 to 255, a load-cell scale of 0 measures nothing)
-// or where the model keeps another value (model 5: prescaler 1). Model 5's
+// (the teeth box holds 1 to 255, a load-cell scale of 0 measures nothing,
+// either cell's; a configuration id of 0 voids the controller's) or where
+// the model keeps another value (model 5: prescaler 1). Model 5's
 // teeth set-up sends the second teeth count as 0: any other is refused.
 TEST_F(ImportLinesTest, CountKeysTakeWholeNumbersWithinTheirBox)
 {
@@ -396,7 +397,9 @@ TEST_F(ImportLinesTest, CountKeysTakeWholeNumbersWithinTheirBox)
         if (ConfigKeyTable(key).level > 0 && ConfigKeyTable(key).scale == 1.0f)
             counts.push_back(key);
     ASSERT_EQ(counts.size(), 12u);
-    const std::set<int> zeroRefused = {CTRL_TEETH, CTRL_LC_SCALE, CTRL_PRESCALER};
+    const int secondCellScale = 251; // "LoadCell2 Scale"
+    const std::set<int> zeroRefused = {CTRL_TEETH, CTRL_LC_SCALE, secondCellScale,
+                                       CTRL_CONFIG_ID, CTRL_PRESCALER};
     for (const QString value : {"5.5", "0"})
         for (const int key : counts) {
             SCOPED_TRACE(std::string(ConfigName(key)) + " = " + value.toStdString());
@@ -439,7 +442,8 @@ TEST_F(ImportLinesTest, EachNumberIsHeldToWhatItsBoxTakes)
         const char *section, *key, *value;
         bool taken;
     } cases[] = {
-        {"filter", "filterA", "1", false},      {"filter", "filterA", "20", false},
+        {"filter", "filterA", "0", true},       {"filter", "filterA", "1", true},
+        {"filter", "filterA", "20", false},     {"filter", "filterA", "-1", false},
         {"filter", "filterA", "2", true},       {"filter", "filterA", "19", true},
         {"scale", "percent", "0", false},       {"scale", "percent", "0.05", false},
         {"scale", "percent", "0.1", true},      {"main", "max_speed", "5", false},
@@ -468,6 +472,100 @@ TEST_F(ImportLinesTest, EachNumberIsHeldToWhatItsBoxTakes)
                 EXPECT_EQ(kv::common::readNumber(l.value), kv::common::readNumber(c.value));
             }
     }
+}
+
+// On models 3 and 4, connected: each controller line the model keeps is
+// sent, and owed until the controller reports it (model 3 reports none:
+// sent, it is paid); a line of a key the model does not keep is named and
+// the value in force stays.
+TEST_F(ImportLinesTest, OnModels3And4EachControllerLineIsSentOrNamed)
+{
+    kv::platform::TestClock clock;
+    const auto keyOf = [](const QString &name) {
+        for (int key = kFirstConfigKey; key <= kLastConfigKey; ++key)
+            if (QLatin1String(ConfigName(key)) == name)
+                return key;
+        ADD_FAILURE() << name.toStdString();
+        return 0;
+    };
+    for (const int model : {3, 4}) {
+        SCOPED_TRACE(model);
+        chart.PortClose();
+        sim.reset();
+        kv::benchsim::Config config;
+        config.model = model;
+        config.firmware = model;
+        config.switches.idleChatter = false;
+        sim = kv::test::BenchSimHarness::onPty(7, config);
+        ASSERT_EQ(chart.PortOpen(7), 1);
+        app.cfg.device_model = std::int16_t(model);
+        app.cfg.firmware_ver = std::int16_t(model);
+        link.state.link.link_state = 3;
+        // What the model's frame reports; model 3 sends none.
+        for (int key = kFirstConfigKey; key <= kLastConfigKey; ++key)
+            if (model == 3 || ConfigKeyTable(key).level > model)
+                chart.SetConfig(CFG_TEMP_VALUE, std::int16_t(key), -999999);
+        framesReceived();
+        const std::vector<CfgLine> sent = {{"KVX_data", "Max Roller", QString::number(2500 + model)},
+                                           {"KVX_data", "Min Roller", QString::number(40 + model)},
+                                           {"KVX_data", "4x4 Mode", model == 3 ? "2" : "0"},
+                                           {"KVX_data", "KP", "3"}};
+        const std::vector<CfgLine> named = {{"KVX_data", "Brake Panic", "20"},
+                                            {"KVX_data", "KVx options", "5"}};
+        const std::size_t sentOn = model == 3 ? 3 : 4;
+        std::vector<CfgLine> lines(named);
+        lines.insert(lines.end(), sent.begin(), sent.end());
+        std::vector<CfgLine> refused(named);
+        refused.insert(refused.end(), sent.begin() + sentOn, sent.end());
+        std::map<int, float> inForce;
+        for (const CfgLine &l : lines) {
+            const int key = keyOf(l.key);
+            inForce[key] = link.ReadParam(std::int16_t(key));
+            ASSERT_NE(inForce[key], kv::common::readSingle(l.value)) << l.key.toStdString();
+        }
+        const QString warned = import(lines);
+        for (int t = 0; t < 10; ++t) { // the pauses between the keys
+            clock.advance(20);
+            link.resendSteps.poll();
+        }
+        EXPECT_EQ(warned.count(QStringLiteral("is not kept by a controller of model %1").arg(model)),
+                  qsizetype(refused.size()))
+            << warned.toStdString();
+        std::map<int, int> expected;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const int key = keyOf(sent[i].key);
+            const float v = kv::common::readSingle(sent[i].value);
+            if (i < sentOn) {
+                expected[key] = RawParameterValue(key, v);
+                EXPECT_EQ(link.ReadParam(std::int16_t(key)), v) << sent[i].key.toStdString();
+            }
+        }
+        for (const CfgLine &l : refused) {
+            const int key = keyOf(l.key);
+            EXPECT_EQ(link.ReadParam(std::int16_t(key)), inForce[key]) << l.key.toStdString();
+        }
+        EXPECT_EQ(framesReceived(), expected) << "what the controller received";
+        for (const auto &[key, raw] : expected)
+            EXPECT_EQ(sim->sim().params().raw(key), raw) << ConfigName(key);
+        EXPECT_TRUE(link.state.params.owed.empty())
+            << "reported by the controller's echo, or never reported: paid";
+    }
+}
+
+// The ratio a file holds is the ratio in force after the import: the
+// program measures with it, the controller is sent it, and the store and
+// the dialog's OK keep it.
+TEST_F(ImportLinesTest, TheFilesRatioIsInForceAfterTheImport)
+{
+    ASSERT_NE(app.cfg.rpm_ratio, 127);
+    EXPECT_EQ(import({{"main", "ratio", "127"}}).toStdString(), "");
+    EXPECT_EQ(app.cfg.rpm_ratio, 127);
+    EXPECT_EQ(link.ReadParam(CTRL_RATIO), 127);
+    EXPECT_EQ(framesReceived(), (std::map<int, int>{{CTRL_RATIO, RawParameterValue(CTRL_RATIO, 127)}}));
+    EXPECT_EQ(sim->sim().params().raw(CTRL_RATIO), RawParameterValue(CTRL_RATIO, 127));
+    dlg->cmdAceptar_Click();
+    EXPECT_EQ(app.cfg.rpm_ratio, 127);
+    EXPECT_EQ(kv::common::readSingle(stored("main", "ratio")), 127);
 }
 
 } // namespace

@@ -259,6 +259,25 @@ TEST_F(PidParams, RpmStepKeepsAtLeast100WhenSteppedButTakesATypedValue)
     EXPECT_EQ(received(), Strings{});
 }
 
+// The step box holds a whole step of 1 to 32767 rpm: a step it does not
+// hold is not taken, the box shows the one in force, and the brake keys
+// step the target as before.
+TEST_F(PidParams, RpmStepBoxRefusesAStepItDoesNotHold)
+{
+    type(tabs().txtRPMStep, QStringLiteral("500"));
+    ASSERT_EQ(app.cfg.pid_rpm_step, 500);
+    for (const char *typed : {"-500", "0", "250.5", "40000"}) {
+        SCOPED_TRACE(typed);
+        type(tabs().txtRPMStep, QString::fromLatin1(typed));
+        EXPECT_EQ(app.cfg.pid_rpm_step, 500);
+        EXPECT_EQ(tabs().txtRPMStep->text(), QStringLiteral("500"));
+    }
+    link.SetParamLocal(CTRL_PID_REF, 3000);
+    clock.advance(200);
+    link.BrakeKeyControl(33);
+    EXPECT_EQ(received(), Strings{"210=2500"}) << "Page Up lowers the target";
+}
+
 TEST_F(PidParams, ModeButtonsSendTheModeAndTheSteadyTarget)
 {
     show(CTRL_PID_REF, 3000);

@@ -2,6 +2,7 @@
 
 #include "mainapp/config/frmConfiguration.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/SimulatedBench.h"
 
@@ -442,4 +443,106 @@ TEST_F(ProgramTest, AConfigurationImportKeepsThePortAndAFolderItLacks)
     EXPECT_EQ(stored("TCP", "TCP_port"), "4000");
     EXPECT_EQ(stored("main", "path"), inForce);
     EXPECT_EQ(stored("main", "max_speed"), "222");
+}
+
+// The losses options as the operator leaves them (Options › the 'Sum'
+// method, Test › the menu's check, the static table): the menu and the
+// losses mode come back the same after an exit and a start, and after an
+// export, other choices and the import of the export.
+TEST_F(ProgramTest, TheLossesOptionsComeBackAsTheOperatorLeftThem)
+{
+    const QString path = QString::fromStdString(home.root()) + "/losses.cfg";
+    const struct {
+        bool method, checked, statics;
+        int mode;
+    } cases[] = {
+        {true, false, true, 2},
+        {true, true, false, 1},
+        {false, false, true, 0},
+        {false, true, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << c.method << ", checked " << c.checked
+                                        << ", static " << c.statics);
+        kv::mainwindow::Program first(QString::fromStdString(home.configDir()));
+        QStringList messages;
+        first.dialogs.setHandler(answeringFiles(messages, path));
+        first.window->Form_Load({});
+        const auto choose = [&](kv::mainwindow::Program &p, bool method, bool checked, bool statics) {
+            withConfiguration(*p.window, [&](kv::config::frmConfiguration &d) {
+                d.chkLossesMethod->setChecked(method);
+                d.cmdAceptar->click();
+            });
+            if (p.window->menus.mnLosses->isChecked() != checked)
+                p.window->menus.mnLosses->trigger();
+            p.app.chart->setAddStaticLosses(statics ? 1 : 0); // the static table's check
+        };
+        const auto expectLeft = [&](kv::mainwindow::Program &p, const char *when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(p.app.cfg.losses_method, c.method ? 1 : 0);
+            EXPECT_EQ(p.window->menus.mnLosses->isChecked(), c.checked);
+            EXPECT_EQ(p.app.chart->AddLosses(), c.mode);
+            EXPECT_EQ(p.app.chart->AddStaticLosses() != 0, c.statics);
+        };
+        choose(first, c.method, c.checked, c.statics);
+        expectLeft(first, "as left");
+        kv::common::SaveSettings(first.app); // the exit
+
+        const auto restarted = loadedWith({}, messages);
+        expectLeft(*restarted, "after a restart");
+        restarted->dialogs.setHandler(answeringFiles(messages, path));
+        withConfiguration(*restarted->window,
+                          [](kv::config::frmConfiguration &d) { d.cmdSave_Click(); });
+        choose(*restarted, !c.method, !c.checked, !c.statics);
+        withConfiguration(*restarted->window,
+                          [](kv::config::frmConfiguration &d) { d.cmdCargar_Click(); });
+        expectLeft(*restarted, "after the import");
+        EXPECT_TRUE(messages.filter(QRegularExpression("Line \\d+ .* = \"")).isEmpty())
+            << "refused: " << messages.join('\n').toStdString();
+    }
+}
+
+// The program's own fresh export, the tools window's graph filter of 0 or 1
+// in it, comes back without a refusal.
+TEST_F(ProgramTest, TheProgramsOwnExportComesBackWithoutARefusal)
+{
+    w().Form_Load({});
+    const QString path = QString::fromStdString(home.root()) + "/fresh.cfg";
+    program.dialogs.setHandler(answeringFiles(asked, path));
+    for (const int filter : {0, 1}) {
+        SCOPED_TRACE(filter);
+        app().chart->setFilterA(std::int16_t(filter)); // as the tools window sets it
+        asked.clear();
+        withConfiguration(w(), [](kv::config::frmConfiguration &d) {
+            d.cmdSave_Click();
+            d.cmdCargar_Click();
+        });
+        EXPECT_TRUE(asked.filter(QRegularExpression("Line \\d+ .* = \"")).isEmpty())
+            << "refused: " << asked.join('\n').toStdString();
+        EXPECT_EQ(app().chart->FilterA(), filter);
+    }
+}
+
+// Before the controller's first frame the program holds none of its
+// parameters: the dialog opened and OK'd shows and keeps the profile's teeth,
+// and stores no controller value.
+TEST_F(ProgramTest, TheDialogOpenedBeforeTheFirstFrameKeepsTheTeeth)
+{
+    store("dyno1", "kvx", "5");
+    store("main", "auto_kvx", "0");
+    store("main", "teeth", "60");
+    store("dyno1", "teeth", "60");
+    w().Form_Load({});
+    ASSERT_EQ(app().cfg.roller_teeth, 60);
+    withConfiguration(w(), [](kv::config::frmConfiguration &d) {
+        EXPECT_EQ(d.txtDientes->text(), "60");
+        d.cmdAceptar->click();
+    });
+    EXPECT_EQ(app().cfg.roller_teeth, 60);
+    EXPECT_EQ(app().store.read(kv::common::kAppSettings, "main", "teeth").trimmed(), "60");
+    // The configuration checksum is no value the controller reports.
+    EXPECT_TRUE(storedLines(app())
+                    .filter(QRegularExpression("^kvx_data\\|(?!config crc\\|)"))
+                    .isEmpty())
+        << storedLines(app()).join('\n').toStdString();
 }
