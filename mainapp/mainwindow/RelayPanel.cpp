@@ -75,9 +75,8 @@ RelayPanel::RelayPanel(QWidget *parent) : QFrame(parent)
     }
     lblRelayWaiting = new QLabel(QStringLiteral("Waits for the table transfer to end"), this);
     lblRelayWaiting->setObjectName(QStringLiteral("lblRelayWaiting"));
-    lblRelayWaiting->setWordWrap(true);
-    // The note's place is kept while it is hidden: the buttons never move
-    // under the pointer as it shows.
+    // The note's place, one line, is kept while it is hidden: the buttons
+    // never move under the pointer as it shows.
     QSizePolicy keep = lblRelayWaiting->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     lblRelayWaiting->setSizePolicy(keep);
