@@ -37,7 +37,9 @@ RelayPanel::RelayPanel(QWidget *parent) : QFrame(parent)
     title->setObjectName(QStringLiteral("lblRelayTitle"));
     title->setProperty("tag", QStringLiteral("471"));
     outer->addWidget(title);
+    outer->setSpacing(2);
     auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(3);
     outer->addLayout(grid, 1);
     int cell = 0;
     for (const int bit : kOrder) {
@@ -70,18 +72,27 @@ RelayPanel::RelayPanel(QWidget *parent) : QFrame(parent)
             chkRelay[bit] = b;
             w = b;
         }
+        // Equal shares whatever each button's border asks: the buttons
+        // never move as a relay starts or stops waiting.
+        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         grid->addWidget(w, cell / 2, cell % 2);
+        grid->setRowStretch(cell / 2, 1);
+        grid->setColumnStretch(cell % 2, 1);
         ++cell;
     }
-    lblRelayWaiting = new QLabel(QStringLiteral("Waits for the table transfer to end"), this);
-    lblRelayWaiting->setObjectName(QStringLiteral("lblRelayWaiting"));
-    // The note's place, one line, is kept while it is hidden: the buttons
+    // The note sits in a line of its own that is always there: the buttons
     // never move under the pointer as it shows.
-    QSizePolicy keep = lblRelayWaiting->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    lblRelayWaiting->setSizePolicy(keep);
+    auto *noteLine = new QWidget(this);
+    noteLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblRelayWaiting = new QLabel(QStringLiteral("Waits for the table transfer to end"), noteLine);
+    lblRelayWaiting->setObjectName(QStringLiteral("lblRelayWaiting"));
+    lblRelayWaiting->setWordWrap(true);
+    noteLine->setFixedHeight(2 * lblRelayWaiting->fontMetrics().lineSpacing());
+    auto *noteLayout = new QVBoxLayout(noteLine);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    noteLayout->addWidget(lblRelayWaiting);
     lblRelayWaiting->hide();
-    outer->addWidget(lblRelayWaiting);
+    outer->addWidget(noteLine);
     cmdPIDConfigClose = new QPushButton(QStringLiteral("X"), this);
     cmdPIDConfigClose->setObjectName(QStringLiteral("cmdPIDConfigClose"));
     cmdPIDConfigClose->setGeometry(0, 2, 18, 16);
