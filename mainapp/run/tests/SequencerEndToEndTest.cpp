@@ -88,6 +88,19 @@ protected:
             panel->optTestType[5]->click(); // "Sequencer"
         return panel;
     }
+    // The sequencer window runs its first profile, half a second in; null
+    // when the window did not open.
+    kv::automation::frmSequencer *runFirstProfile()
+    {
+        w().menus.mnSequencer->trigger();
+        kv::automation::frmSequencer *win = seq().window();
+        if (win == nullptr)
+            return nullptr;
+        win->tabs->setCurrentIndex(0);
+        win->tbRun->trigger();
+        runSeq(500);
+        return win;
+    }
 };
 
 std::string show(const Frames &f)
@@ -228,12 +241,8 @@ TEST_F(SequencerEndToEnd, ArmingAndStartingUnderARunningProfileSendItNothing)
     kv::devicelink::DeviceLinkState &s = program.link.state;
     w().resize(1000, 700);
     ASSERT_TRUE(run(8000, [&] { return s.link.link_state == 3 && s.link.connected != 0; }));
-    w().menus.mnSequencer->trigger();
-    kv::automation::frmSequencer *win = seq().window();
+    kv::automation::frmSequencer *win = runFirstProfile();
     ASSERT_NE(win, nullptr);
-    win->tabs->setCurrentIndex(0);
-    win->tbRun->trigger();
-    runSeq(500);
     ASSERT_EQ(sim->sim().params().value(key::kMode), 1) << "phase 0 holds the speed";
     const std::size_t from = mark();
     press();
@@ -478,12 +487,8 @@ TEST_F(SequencerEndToEnd, PanicDuringARecordingUnderARunningProfileStopsIt)
 {
     kv::devicelink::DeviceLinkState &s = program.link.state;
     arm();
-    w().menus.mnSequencer->trigger();
-    kv::automation::frmSequencer *win = seq().window();
+    kv::automation::frmSequencer *win = runFirstProfile();
     ASSERT_NE(win, nullptr);
-    win->tabs->setCurrentIndex(0);
-    win->tbRun->trigger();
-    runSeq(500);
     press();
     ASSERT_TRUE(s.run.test_running);
     runSeq(2500);
