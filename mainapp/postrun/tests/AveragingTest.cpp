@@ -332,8 +332,9 @@ TEST(Averaging, TestsOfDifferentRatiosGiveNoBinAtZeroRpm)
         ASSERT_TRUE(axis);
         const std::vector<float> engine = averageChannel(tests, *axis, 49, 0);
         const std::vector<float> roller = averageRollerSpeeds(tests, *axis);
+        const float firstRatio = testRatio(tests[0].row);
         for (int j = 0; j < axis->N; ++j) {
-            ASSERT_GE(engine[size_t(j)], 500 * std::stof(c.first) * 0.999f) << j;
+            ASSERT_GE(engine[size_t(j)], 500 * firstRatio * 0.999f) << j;
             ASSERT_GT(roller[size_t(j)], 0) << j;
         }
         for (const int code : {50, 51})
