@@ -5,6 +5,7 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/EntryFields.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/PercentScrollBar.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/WindowPlacement.h"
 #include "mainapp/common/WindowPos.h"
@@ -62,11 +63,8 @@ frmThrottle::frmThrottle(ControllerWinEnv env, QWidget *parent)
     kv::common::setTag(this, QStringLiteral("334"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QGridLayout(this);
-    vThrottle = new QScrollBar(Qt::Vertical, this);
+    vThrottle = new kv::common::PercentScrollBar(this);
     vThrottle->setObjectName(QStringLiteral("vThrottle"));
-    vThrottle->setRange(0, 100);
-    vThrottle->setPageStep(20);
-    vThrottle->setInvertedAppearance(true); // 100 at the top
     vThrottle->setMinimumHeight(200);
     lblTHR = makeLabel(this, "lblTHR", QStringLiteral("0%"));
     layout->addWidget(vThrottle, 0, 0, 2, 1);

@@ -6,6 +6,7 @@
 
 #include "mainapp/analysis/TestModes.h"
 #include "mainapp/common/EntryFields.h"
+#include "mainapp/common/PercentScrollBar.h"
 #include "mainapp/common/Translate.h"
 #include "mainapp/common/Twips.h"
 
@@ -87,12 +88,7 @@ QLineEdit *greyBox(const char *name)
 
 QScrollBar *slider(const char *name)
 {
-    auto *s = named(new QScrollBar(Qt::Vertical), QString::fromLatin1(name));
-    s->setRange(0, 100);
-    s->setPageStep(20);
-    s->setSingleStep(1);
-    s->setInvertedAppearance(true); // 100 at the top
-    s->setInvertedControls(true);
+    auto *s = named(new kv::common::PercentScrollBar, QString::fromLatin1(name));
     s->setMinimumHeight(kv::common::toPixels(2000));
     return s;
 }

@@ -7,8 +7,10 @@
 
 #include "chartcontrol/link/LinkTypes.h"
 
+#include "SliderHand.h"
 #include "WindowShot.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +110,41 @@ TEST_F(ThrottleTest, OpeningShowsStoredValuesAndOnlyAsksForTheFrame)
     EXPECT_EQ(link.ReadParam(CTRL_THR1), 100.0f);
     w->close();
     EXPECT_FALSE(link.state.windows.frmThrottle_open);
+    finish(w);
+}
+
+// The slider, 100 at the top, moves the way its arrows, its trough, the
+// wheel and the keys point, by its steps (the trough 20): up raises, on the
+// wire as in the window.
+TEST_F(ThrottleTest, TheSliderMovesTheWayItsArrowsTroughWheelAndKeysPoint)
+{
+    using kv::test::SliderMove;
+    frmThrottle *w = open();
+    w->show();
+    const int notch = QApplication::wheelScrollLines();
+    const struct {
+        SliderMove move;
+        int to;
+    } cases[] = {{SliderMove::ArrowUp, 41},          {SliderMove::ArrowDown, 39},
+                 {SliderMove::TroughAbove, 60},      {SliderMove::TroughBelow, 20},
+                 {SliderMove::WheelUp, 40 + notch},  {SliderMove::WheelDown, 40 - notch},
+                 {SliderMove::KeyUp, 41},            {SliderMove::KeyDown, 39}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(kv::test::SliderMoveName(c.move));
+        w->vThrottle->setValue(40);
+        controller.run(40);
+        forget();
+        const int top = kv::test::SliderPart(*w->vThrottle, QStyle::SC_ScrollBarSlider).top();
+        kv::test::MoveSlider(*w->vThrottle, c.move);
+        controller.run(40);
+        EXPECT_EQ(w->vThrottle->value(), c.to);
+        EXPECT_EQ(w->lblTHR->text(), QString::number(c.to) + "%");
+        EXPECT_EQ(writes(), (std::vector<Write>{{CTRL_THR1, thr(float(c.to))}}));
+        const int moved = kv::test::SliderPart(*w->vThrottle, QStyle::SC_ScrollBarSlider).top();
+        EXPECT_EQ(moved < top, kv::test::PointsUp(c.move)) << "the thumb goes the same way";
+    }
+    w->vThrottle->setValue(80);
+    kv::test::SaveShot(*w, "throttle-slider-at-80");
     finish(w);
 }
 

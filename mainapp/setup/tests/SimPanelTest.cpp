@@ -7,6 +7,8 @@
 #include "mainapp/common/Units.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 
+#include "SliderHand.h"
+
 #include "chartcontrol/link/LinkTypes.h"
 
 #include <QCheckBox>
@@ -445,6 +447,50 @@ TEST_F(TypesTest, WheelStepsTheSetPointsAndSliders)
     roll(p.txtSteady, 120);
     EXPECT_EQ(p.txtSteady->text(), QStringLiteral("50"));
     EXPECT_TRUE(frames().empty());
+}
+
+// The throttle and brake sliders, 100 at the top, move the way their
+// arrows, their trough, the wheel and the keys point, by their steps (the
+// trough 20, the wheel 10): up raises, on the wire as on the panel.
+TEST_F(TypesTest, SlidersMoveTheWayTheirArrowsTroughWheelAndKeysPoint)
+{
+    using kv::test::SliderMove;
+    frmTestData &p = open();
+    const struct {
+        SliderMove move;
+        int to;
+    } cases[] = {{SliderMove::ArrowUp, 41},     {SliderMove::ArrowDown, 39},
+                 {SliderMove::TroughAbove, 60}, {SliderMove::TroughBelow, 20},
+                 {SliderMove::WheelUp, 50},     {SliderMove::WheelDown, 30},
+                 {SliderMove::KeyUp, 41},       {SliderMove::KeyDown, 39}};
+    for (QScrollBar *bar : {p.vThrottle, p.vBrake}) {
+        const int key = bar == p.vThrottle ? CTRL_THR1 : CTRL_BRAKE;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(bar->objectName().toStdString()) + " " +
+                         kv::test::SliderMoveName(c.move));
+            bar->setValue(40);
+            frames();
+            const int top = kv::test::SliderPart(*bar, QStyle::SC_ScrollBarSlider).top();
+            kv::test::MoveSlider(*bar, c.move);
+            EXPECT_EQ(bar->value(), c.to);
+            std::vector<double> sent;
+            for (const Frame &f : frames()) {
+                if (f.first == key)
+                    sent.push_back(f.second);
+                else
+                    EXPECT_EQ(f, Frame(CTRL_MODE, 4)) << "the brake's mode, nothing else";
+            }
+            ASSERT_FALSE(sent.empty());
+            for (const double v : sent)
+                EXPECT_NEAR(v, c.to, 0.5) << "in the key's own steps";
+            EXPECT_NEAR(held(key), c.to, 0.5);
+            const int moved = kv::test::SliderPart(*bar, QStyle::SC_ScrollBarSlider).top();
+            EXPECT_EQ(moved < top, kv::test::PointsUp(c.move)) << "the thumb goes the same way";
+        }
+    }
+    p.vThrottle->setValue(80);
+    p.vBrake->setValue(30);
+    snapshot(&p, QStringLiteral("sliders-at-80-and-30"));
 }
 
 } // namespace
