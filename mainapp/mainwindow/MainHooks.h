@@ -58,6 +58,8 @@ struct MainHooks {
     std::function<void()> EndOfTest;
     // Before the program closes: a running or armed test ends.
     std::function<void()> EndRunForClose;
+    // The close's save question answered: the close goes on, or not.
+    std::function<void(bool goesOn)> CloseAnswered;
     // The close is over: the program ends.
     std::function<void()> ProgramEnds;
     std::function<void()> StopSequencer;
@@ -127,6 +129,7 @@ struct MainHooks {
                 KV_HOOK(DragOverFiles),
                 KV_HOOK(EndOfTest),
                 KV_HOOK(EndRunForClose),
+                KV_HOOK(CloseAnswered),
                 KV_HOOK(ProgramEnds),
                 KV_HOOK(StopSequencer),
                 KV_HOOK(ButtonPressed),

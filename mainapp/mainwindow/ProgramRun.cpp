@@ -211,6 +211,7 @@ void Program::bindRun()
     w.hooks.ButtonPressed = [&r](int) { r.ButtonPressed(0); };
     w.hooks.EndOfTest = [&r] { r.EndOfTest(); };
     w.hooks.EndRunForClose = [&r] { r.EndForClose(); };
+    w.hooks.CloseAnswered = [&r](bool goesOn) { r.CloseAnswered(goesOn); };
     link.hooks.ButtonPressed = [&r](std::int16_t) { r.ButtonPressed(0); };
     link.hooks.PressHeldByToolWindow = [&r] { r.HeldByToolWindow(); };
     link.hooks.EndOfTest = [&r] { r.EndOfTest(); };
@@ -255,6 +256,7 @@ void Program::bindRun()
                      [&r, &w](QSessionManager &session) {
                          if (!session.allowsInteraction()) {
                              r.EndForClose();
+                             r.CloseAnswered(true);
                              return;
                          }
                          if (!w.close())

@@ -249,7 +249,10 @@ bool frmMain::Unload()
     SimulatedBench::SaveChosenSettings(app, simulatedBench.get());
     channels.SaveChannels();
     // Cancel keeps the program as it was: nothing is closed before the answer.
-    if (hooks.AskSaveTests && !hooks.AskSaveTests(0)) {
+    const bool goesOn = !hooks.AskSaveTests || hooks.AskSaveTests(0);
+    if (hooks.CloseAnswered)
+        hooks.CloseAnswered(goesOn);
+    if (!goesOn) {
         link.gate.Reopen();
         tellHeldReports();
         return false;

@@ -161,6 +161,10 @@ public:
     // the stop ends it, an armed one is disarmed, and the controller is
     // told to stop streaming.
     void EndForClose();
+    // The close's save question was answered. Going on, the live window
+    // kept through the question closes; cancelled, the status bar says
+    // what the close had already done.
+    void CloseAnswered(bool goesOn);
     // A table transfer ended: a start it held back goes on, unless a
     // command that closes the bench ended it (`cut`): then the start is
     // dropped, and the operator told so.
@@ -256,6 +260,11 @@ private:
     QPointer<QMessageBox> heldBox_;
     // Messages of a start, shown after it.
     QStringList startErrors_;
+    // What the close did before its question.
+    struct CloseDone {
+        bool test = false, sequence = false, transfer = false, throttle = false;
+    };
+    CloseDone closeDone_;
 };
 
 } // namespace kv::run

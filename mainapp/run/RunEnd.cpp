@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kv::run
 {
@@ -178,6 +179,12 @@ void RunControl::tellLinkLost(std::int64_t lastDataMs, bool testEnded)
 void RunControl::EndForClose()
 {
     kv::devicelink::DeviceLinkState &s = link_.state;
+    const auto throttleOpen = [this] {
+        return link_.gate.ThrottleOpen(kv::chart::CTRL_THR1) ||
+               link_.gate.ThrottleOpen(kv::chart::CTRL_THR2);
+    };
+    closeDone_ = {s.run.test_running, s.windows.seq_running, bool(link_.streamOwner),
+                  throttleOpen()};
     if (s.run.test_running)
         EndOfTest();
     if (s.windows.seq_running)
@@ -187,9 +194,33 @@ void RunControl::EndForClose()
     // Nobody drives the bench any more: each throttle closes, and a table
     // transfer ends, before the stream stops.
     link_.CloseBench(false);
+    closeDone_.transfer = closeDone_.transfer && !link_.streamOwner;
+    closeDone_.throttle = closeDone_.throttle && !throttleOpen();
     // Disarmed: the live window goes, and with it the controller's stream.
-    if (s.windows.gauges_open)
+    // A kept one stays, as after the stop, until the close goes on.
+    if (s.windows.gauges_open && app_.cfg.keep_gauges < 1)
         gauges_.CloseGaugesWindow();
+}
+
+void RunControl::CloseAnswered(bool goesOn)
+{
+    const CloseDone done = std::exchange(closeDone_, {});
+    if (goesOn) {
+        gauges_.CloseGaugesWindow();
+        return;
+    }
+    QStringList what;
+    if (done.test)
+        what << QStringLiteral("test ended");
+    if (done.sequence)
+        what << QStringLiteral("sequence stopped");
+    if (done.transfer)
+        what << QStringLiteral("table transfer cut");
+    if (done.throttle)
+        what << QStringLiteral("throttle closed");
+    if (!what.isEmpty() && hooks.StatusComment)
+        hooks.StatusComment(QStringLiteral("Exit cancelled: ") + what.join(QStringLiteral(", ")) +
+                            QLatin1Char('.'));
 }
 
 void RunControl::fillResults(int test)

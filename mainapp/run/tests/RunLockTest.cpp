@@ -15,6 +15,7 @@
 #include "mainapp/devicelink/Relays.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/gauges/Alarms.h"
+#include "mainapp/gauges/MDIgauge.h"
 #include "mainapp/mainwindow/RelayPanel.h"
 #include "mainapp/mainwindow/StatusPanels.h"
 #include "mainapp/run/frmMessage.h"
@@ -881,6 +882,66 @@ INSTANTIATE_TEST_SUITE_P(
         return cases;
     }()),
     [](const auto &info) { return transferCaseName(info.param); });
+
+// Cancel at the save question after the close cut a brake map and closed
+// the throttle F9 had opened: the bench stays as the close left it (out of
+// protected mode, the throttle closed), the status bar says what the close
+// had done, and the windows it did not close stay: with the gauges kept,
+// the gauges window with its set-up panel; not kept, the run is disarmed as
+// the stop disarms it.
+class CancelledClose : public RunLock, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CancelledClose, SaysWhatTheCloseDidAndKeepsTheWindows)
+{
+    const bool kept = GetParam();
+    app().cfg.keep_gauges = kept ? 1 : 0;
+    kv::test::AddRecordedTest(*app().chart, w().tests, "TEST_001", 50); // not saved
+    arm();
+    QApplication::setActiveWindow(&w());
+    QTest::keyClick(&w(), Qt::Key_F9);
+    run(500);
+    ASSERT_EQ(sim->sim().params().value(key::kThrottle), 100);
+    ASSERT_NO_FATAL_FAILURE(openRoadWindow());
+    kv::controllerwin::frmRoadSimul *road = roadWindow();
+    QTest::mouseClick(road->cmdSendBrake, Qt::LeftButton);
+    ASSERT_TRUE(run(60000, [&] { return paramWrites(kv::chart::CTRL_BRAKE_TABLE).size() >= 100; }));
+    ASSERT_TRUE(road->transfer->running());
+    QString saveQuestion = app().lang_text(234);
+    saveQuestion.replace('%', "TEST_001");
+    QStringList questions;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        questions << r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.button = r.text == saveQuestion ? QMessageBox::Cancel : QMessageBox::Ok;
+        return reply;
+    });
+
+    w().menus.mnSalir->trigger();
+    EXPECT_TRUE(questions.contains(saveQuestion)) << questions.join('\n').toStdString();
+    EXPECT_TRUE(w().isVisible()) << "the program stays";
+    EXPECT_FALSE(road->transfer->running());
+    EXPECT_EQ(w().estado->text(QStringLiteral("comment")),
+              "Exit cancelled: table transfer cut, throttle closed.");
+    const kv::devicelink::DeviceLinkState &s = program.link.state;
+    EXPECT_EQ(s.windows.gauges_open, kept);
+    kv::setup::frmTestData *panel = program.testDataPanel();
+    EXPECT_EQ(panel != nullptr && panel->isVisible(), kept) << "the set-up panel with it";
+    if (kept)
+        kv::test::SaveShot(*program.gauges->frame(), "gauges-kept-after-a-cancelled-close");
+    kv::test::SaveShot(w(), "cancelled-close-says-what-it-did");
+    run(10000);
+    EXPECT_EQ(sim->sim().params().value(key::kThrottle), 0) << "the throttle stays closed";
+    EXPECT_EQ(sim->sim().params().value(key::kSecureMode), 0x5A) << "out of protected mode";
+    EXPECT_TRUE(s.link.port_open) << "the link stays";
+    road->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, CancelledClose, ::testing::Bool(),
+                         [](const auto &info) {
+                             return std::string(info.param ? "GaugesKept" : "GaugesNotKept");
+                         });
 
 // The program closed while a road table transfer holds the stream and a
 // start waits for its end: the transfer ends as the windows go, and its end
