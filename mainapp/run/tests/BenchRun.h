@@ -237,9 +237,12 @@ protected:
         return moved;
     }
     // The ratio window measures the engine at 3000 rpm over the roller at
-    // 1500 for 1.5 s.
+    // 1500 for 1.5 s, its timer ticked here on the test clock only: its own
+    // ticks come on real time, which a busy machine stretches, so one could
+    // land anywhere later (after a loss it shows "***").
     void measureRatio(kv::postrun::frmRatio &tool)
     {
+        tool.Timer1->stop();
         tool.txtRPM->setText(QStringLiteral("3000"));
         run(1500, [&] {
             sim->sim().model().setRollerRpm(1500);
