@@ -5,6 +5,8 @@
 #include "MainTestGrid.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
+#include "chartcontrol/model/ChartTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Twips.h"
@@ -36,7 +38,7 @@ bool MainTestGrid::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-        type != QEvent::MouseButtonDblClick)
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint pos = mouse->position().toPoint();
@@ -58,6 +60,12 @@ bool MainTestGrid::eventFilter(QObject *watched, QEvent *event)
         grd->viewport()->setToolTip(ToolTipOf(grd->rowAt(pos.y()) + 1, grd->columnAt(pos.x())));
         return false;
     }
+    // A hidden test's cell takes no click: nothing is selected and no
+    // editor opens (its mark still shows the test again).
+    if (mouse->button() == Qt::LeftButton && hiddenTestCell(pos))
+        return true;
+    if (type == QEvent::MouseButtonRelease)
+        return false;
     if (type == QEvent::MouseButtonPress && mouse->button() != Qt::LeftButton) {
         cellMouseDown(mouse->button(), pos);
         return true;
@@ -72,6 +80,13 @@ bool MainTestGrid::eventFilter(QObject *watched, QEvent *event)
             SelectTest(tests.Row() - 1);
     }
     return false;
+}
+
+bool MainTestGrid::hiddenTestCell(const QPoint &pos) const
+{
+    QTableWidget *grd = controls.grd;
+    const kv::chart::ChartTest *test = chart().model().loadedTest(grd->rowAt(pos.y()));
+    return test != nullptr && grd->columnAt(pos.x()) > 0 && test->header.visible == 0;
 }
 
 void MainTestGrid::cellMouseDown(Qt::MouseButton button, const QPoint &pos)

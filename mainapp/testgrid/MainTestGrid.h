@@ -104,6 +104,8 @@ protected:
 private:
     kv::chart::KVView38 &chart() const;
     void RowColChange();
+    // True over a cell of a hidden test, its mark column aside.
+    bool hiddenTestCell(const QPoint &pos) const;
     void cellMouseDown(Qt::MouseButton button, const QPoint &pos);
     void headerMouseDown(Qt::MouseButton button, const QPoint &pos);
     void gridDelete();
