@@ -12,6 +12,7 @@
 #include "mainapp/common/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -60,24 +61,31 @@ bool MainTestGrid::eventFilter(QObject *watched, QEvent *event)
         grd->viewport()->setToolTip(ToolTipOf(grd->rowAt(pos.y()) + 1, grd->columnAt(pos.x())));
         return false;
     }
-    // A hidden test's cell takes no click: nothing is selected and no
-    // editor opens (its mark still shows the test again).
-    if (mouse->button() == Qt::LeftButton && hiddenTestCell(pos))
-        return true;
-    if (type == QEvent::MouseButtonRelease)
-        return false;
-    if (type == QEvent::MouseButtonPress && mouse->button() != Qt::LeftButton) {
+    // The release and the double click of a press on a hidden test's cell
+    // go nowhere: by then the row under the mouse may be another test's.
+    if (type != QEvent::MouseButtonPress)
+        return hiddenPressAt_ &&
+               (pos - *hiddenPressAt_).manhattanLength() <= QApplication::startDragDistance();
+    hiddenPressAt_.reset();
+    if (mouse->button() != Qt::LeftButton) {
         cellMouseDown(mouse->button(), pos);
         return true;
     }
-    if (type == QEvent::MouseButtonPress && chart().testcount() > 0) {
-        // The press first makes the row under the mouse current.
+    if (chart().testcount() > 0) {
+        const bool hidden = hiddenTestCell(pos);
+        // The press first makes the row under the mouse current; a hidden
+        // test passes the selection on and the row follows.
         const int row = grd->rowAt(pos.y());
         const int col = grd->columnAt(pos.x());
         if (row >= 0 && col >= 0)
             grd->setCurrentCell(row, col);
         if (tests.Row() >= 1 && tests.Row() - 1 <= chart().testcount())
             SelectTest(tests.Row() - 1);
+        // Its cell opens no editor over the test selected.
+        if (hidden) {
+            hiddenPressAt_ = pos;
+            return true;
+        }
     }
     return false;
 }

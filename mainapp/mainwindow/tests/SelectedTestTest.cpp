@@ -978,9 +978,10 @@ TEST_F(SelectedTest, ThePopUpsTestListNamesTheGridsTestsAndAHiddenOneLeavesAllOn
 }
 
 // A click on a hidden test's Name or Date cell, the grid scrolled to it,
-// selects nothing and opens no editor: the test selected before stays so
-// in every readout and command.
-TEST_F(SelectedTest, AClickOnAHiddenTestsCellSelectsNothingAndOpensNoEditor)
+// passes the selection on to the next visible test and opens no editor:
+// the grid row, the status bar, the cursor panel and every command are on
+// that one test.
+TEST_F(SelectedTest, AClickOnAHiddenTestsCellOpensNoEditorAndLeavesAllOnOne)
 {
     const QStringList names{"RUN_1", "RUN_2", "RUN_3", "RUN_4", "RUN_5", "RUN_6", "RUN_7"};
     ASSERT_NO_FATAL_FAILURE(makeRuns(names));
@@ -996,23 +997,25 @@ TEST_F(SelectedTest, AClickOnAHiddenTestsCellSelectsNothingAndOpensNoEditor)
         chart().setTestsel(std::int16_t(rowOf(name) - 1));
         ASSERT_EQ(chart().Test(TD_Visible).toInt(), 0) << name.toStdString();
     }
-    clickRow(rowOf("RUN_6"));
-    ASSERT_EQ(w().estado->text("name"), "RUN_6");
     auto *box = w().findChild<QLineEdit *>("txtGrd");
     ASSERT_NE(box, nullptr);
-    QTest::keyClick(box, Qt::Key_Escape);
+    QString selected;
     for (const QString &name : names.mid(0, 4))
         for (const int col : {1, 23}) {
             SCOPED_TRACE(name.toStdString() + " column " + std::to_string(col));
+            clickRow(rowOf("RUN_6"));
+            QTest::keyClick(box, Qt::Key_Escape);
             clickRow(rowOf(name), col);
             QCoreApplication::processEvents();
-            EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), "RUN_6");
-            EXPECT_EQ(w().estado->text("name"), "RUN_6");
+            selected = w().estado->text("name");
+            EXPECT_NE(selected, name);
+            EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), selected);
             EXPECT_EQ(chart().TestSelCUR() + 1, grid().Row());
+            EXPECT_EQ(cursorTest().first, selected);
             EXPECT_FALSE(box->isVisible()) << box->text().toStdString();
         }
     kv::test::SaveShot(w(), QStringLiteral("selected-hidden-click"));
-    ASSERT_NO_FATAL_FAILURE(expectSelected("RUN_6"));
+    ASSERT_NO_FATAL_FAILURE(expectSelected(selected));
 }
 
 TEST_F(SelectedTest, ExportsRightAfterARecordingHoldItsRows)
