@@ -50,15 +50,12 @@ PowerAverage speedWindow(const AverageChannels &a, const AverageWindow &w, std::
     double hp = 0, weight = 0, tq = 0, tqWeight = 0;
     // Rows with power above 0, for a window whose speed never moves.
     double hpRows = 0, tqRows = 0;
-    std::int32_t inWindow = 0, measured = 0, powered = 0, torqued = 0;
+    std::int32_t measured = 0, powered = 0, torqued = 0;
     for (std::int32_t k = 1; k < n; ++k) {
         const float x = a.first->RawAt(k) * a.ratio;
         const float p = a.power->RawAt(k);
-        if (!(w.rpmIni <= x && x <= w.rpmEnd))
-            continue;
-        ++inWindow;
         // A row without a value (written over noise) takes no part.
-        if (!std::isfinite(p))
+        if (!(w.rpmIni <= x && x <= w.rpmEnd) || !std::isfinite(p))
             continue;
         ++measured;
         if (!(p > 0))
@@ -84,9 +81,9 @@ PowerAverage speedWindow(const AverageChannels &a, const AverageWindow &w, std::
             ++torqued;
         }
     }
-    // Rows in the window, none of them measured: no value; no row above 0
-    // (a window beside the test's speeds included): 0.
-    if (inWindow > 0 && measured == 0) {
+    // No measured row (a window beside the test's speeds included): no
+    // value; measured rows none of them above 0: 0.
+    if (measured == 0) {
         out.hp = out.tq = kNoAverage;
         return out;
     }

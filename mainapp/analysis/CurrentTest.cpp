@@ -95,10 +95,14 @@ void CurrentTestRemoved(kv::chart::KVView38 &chart, int test)
     chart.setTestsel(0);
 }
 
+QString TestName(const TestGrid &grid, int test)
+{
+    return test >= 0 && test + 1 < grid.Rows() ? grid.TextMatrix(test + 1, 1) : QString();
+}
+
 QString CurrentTestName(kv::chart::KVView38 &chart, const TestGrid &grid)
 {
-    const int test = chart.testcount() > 0 ? chart.TestSelCUR() : -1;
-    return test >= 0 && test + 1 < grid.Rows() ? grid.TextMatrix(test + 1, 1) : QString();
+    return TestName(grid, chart.testcount() > 0 ? chart.TestSelCUR() : -1);
 }
 
 } // namespace kv::analysis

@@ -50,6 +50,10 @@ int SelectTestOfSerial(kv::chart::KVView38 &chart, std::uint64_t serial);
 // on meanwhile; false once it is no longer loaded.
 bool MakeCurrentTestOfSerial(kv::chart::KVView38 &chart, std::uint64_t serial);
 
+// Test `test`'s name as its grid row shows it, renamed or saved under
+// another name; empty without such a row.
+QString TestName(const TestGrid &grid, int test);
+
 // The current test's name as its grid row shows it; empty with none.
 QString CurrentTestName(kv::chart::KVView38 &chart, const TestGrid &grid);
 

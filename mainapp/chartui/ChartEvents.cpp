@@ -172,9 +172,8 @@ void ChartUi::ShowChartPopup()
         mnu5_->setVisible(true);
     c_.mnChTitle->setText(app_.lang_text(128));
     for (std::int16_t t = 0; t < chart_.testcount(); ++t) {
-        chart_.setTestsel(t);
         QAction *item =
-            addPopupItem(mnensayo_, mnu5_, chart_.Test(TD_Path).toString(), t == current);
+            addPopupItem(mnensayo_, mnu5_, kv::analysis::TestName(*c_.tests, t), t == current);
         connect(item, &QAction::triggered, this, [this, t] { mnensayo_Click(t); });
     }
     chart_.setTestsel(current);
@@ -199,11 +198,11 @@ void ChartUi::ShowChartPopup()
 
 void ChartUi::mnensayo_Click(int index)
 {
-    kv::analysis::TestGrid &grid = *c_.tests;
-    if (index < grid.Rows() - 1)
-        grid.setRow(index + 1);
     if (hooks.SelectTest)
         hooks.SelectTest(index);
+    // A hidden test passes the selection on: the grid row, the status bar
+    // and the cursor panel follow the test selected.
+    followCurrentTest();
     chart_.setSelCh(chart_.SelCh());
     chart_.Refresh();
 }

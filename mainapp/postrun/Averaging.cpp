@@ -98,7 +98,8 @@ namespace
 
 // Adds test `t`'s samples, `value` of each, to the bins its engine speeds
 // reach, sample and hold; `samples` is how many it holds. Rows whose value
-// is not a number, and the row after them, fill their bins with nothing.
+// or speed is not a number, and the row after them, fill their bins with
+// nothing.
 template <typename Value>
 void addToBins(const AverageTest &t, const AverageAxis &a, int samples, Value value,
                std::vector<double> &sum, std::vector<int> &counted)
@@ -110,14 +111,16 @@ void addToBins(const AverageTest &t, const AverageAxis &a, int samples, Value va
     const int end = std::min({t.count, int(t.roller.size()), samples});
     for (int j = std::max(t.preCount, 0); j < end && i < bins; ++j) {
         const double v = t.roller[size_t(j)] * r;
-        if (!(v > 0 && v < a.vmax))
+        const double x = value(j);
+        if (!(v > 0 && v < a.vmax)) {
+            afterGap = afterGap || !std::isfinite(v) || !std::isfinite(x);
             continue;
+        }
         const double p = (v / a.R - a.start) * a.s;
         if (i == 0)
             i = std::max(roundEven(p), 0);
         // A stretch of rows without a value reaches up to the next row with
         // one: the bins it crosses take nothing from this test.
-        const double x = value(j);
         const bool measured = std::isfinite(x) && !afterGap;
         afterGap = !std::isfinite(x);
         while (p > i && i < bins) {

@@ -29,7 +29,6 @@ namespace
 {
 
 constexpr std::int16_t kPowerCode = 50, kTorqueCode = 51;
-constexpr std::int32_t kFirstSample = 50;
 constexpr double kSamplesPerSecond = 50;
 const QString kMore = QStringLiteral("... (more)");
 
@@ -64,7 +63,7 @@ bool ReportPage::invertedRun() const
     const std::int32_t end = std::max<std::int32_t>(std::lrint(chart.count() / 2.0), maxAt);
     int n = 0;
     double prev = 0;
-    for (std::int32_t s = kFirstSample; s < end; s += 20) {
+    for (std::int32_t s = kv::common::FirstRunSample(app_); s < end; s += 20) {
         const double v = chart.DataMatrix(s, 0);
         if (v > prev + 1)
             ++n;
@@ -164,14 +163,16 @@ ReportPage::Marks ReportPage::dataMarks(int row) const
     KVView38 &chart = *app_.chart;
     const int mode = chart.mode();
     Marks m;
-    const double x50 = xValue(app_, kFirstSample);
+    // The test's own first run sample: sample 50 of a recorded test, an
+    // average's first bin.
+    const double xFirst = xValue(app_, kv::common::FirstRunSample(app_));
     if (mode == RpmMode || (mode == SpeedMode && !c.vehicle_dyno)) {
         static constexpr double kRpmSteps[] = {100, 250, 500, 1000};
         m.step = kRpmSteps[std::clamp<int>(c.print_rpm_step, 0, 3)];
-        m.first = std::floor(x50 / m.step) * m.step;
+        m.first = std::floor(xFirst / m.step) * m.step;
     } else if (mode == SpeedMode) {
         const int rows = (c.print_landscape ? 28 : 60) * (c.print_data_page == 2 ? 3 : 1);
-        m.first = std::floor((x50 + 5) / 10) * 10;
+        m.first = std::floor((xFirst + 5) / 10) * 10;
         const double range = kv::common::readNumber(cell(row, 10)) - m.first;
         m.step = 10;
         if (range / 5 < rows)
@@ -195,7 +196,7 @@ ReportPage::Marks ReportPage::dataMarks(int row) const
         if (duration > 26)
             m.step = 2;
         // Labels at or below their samples' time.
-        m.first = std::floor(x50 / m.step) * m.step;
+        m.first = std::floor(xFirst / m.step) * m.step;
     }
     return m;
 }
@@ -209,7 +210,7 @@ void ReportPage::PrintDataRows(const Figures &power, const Figures &torque, Mark
     bool started = false;
     // The rows end where the power does.
     const std::int32_t count = kv::analysis::HeldRows(chart, powerIndex_);
-    for (std::int32_t s = kFirstSample; s <= count - 2; ++s) {
+    for (std::int32_t s = kv::common::FirstRunSample(app_); s <= count - 2; ++s) {
         const double x = xValue(app_, s);
         const double time = kv::common::TestSeconds(app_, s);
         const double p = sampleOf(chart, s, powerIndex_), t = sampleOf(chart, s, torqueIndex_);

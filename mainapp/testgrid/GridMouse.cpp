@@ -5,11 +5,14 @@
 #include "MainTestGrid.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
+#include "chartcontrol/model/ChartTest.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
 #include "mainapp/common/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -36,7 +39,7 @@ bool MainTestGrid::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-        type != QEvent::MouseButtonDblClick)
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint pos = mouse->position().toPoint();
@@ -58,20 +61,40 @@ bool MainTestGrid::eventFilter(QObject *watched, QEvent *event)
         grd->viewport()->setToolTip(ToolTipOf(grd->rowAt(pos.y()) + 1, grd->columnAt(pos.x())));
         return false;
     }
-    if (type == QEvent::MouseButtonPress && mouse->button() != Qt::LeftButton) {
+    // The release and the double click of a press on a hidden test's cell
+    // go nowhere: by then the row under the mouse may be another test's.
+    if (type != QEvent::MouseButtonPress)
+        return hiddenPressAt_ &&
+               (pos - *hiddenPressAt_).manhattanLength() <= QApplication::startDragDistance();
+    hiddenPressAt_.reset();
+    if (mouse->button() != Qt::LeftButton) {
         cellMouseDown(mouse->button(), pos);
         return true;
     }
-    if (type == QEvent::MouseButtonPress && chart().testcount() > 0) {
-        // The press first makes the row under the mouse current.
+    if (chart().testcount() > 0) {
+        const bool hidden = hiddenTestCell(pos);
+        // The press first makes the row under the mouse current; a hidden
+        // test passes the selection on and the row follows.
         const int row = grd->rowAt(pos.y());
         const int col = grd->columnAt(pos.x());
         if (row >= 0 && col >= 0)
             grd->setCurrentCell(row, col);
         if (tests.Row() >= 1 && tests.Row() - 1 <= chart().testcount())
             SelectTest(tests.Row() - 1);
+        // Its cell opens no editor over the test selected.
+        if (hidden) {
+            hiddenPressAt_ = pos;
+            return true;
+        }
     }
     return false;
+}
+
+bool MainTestGrid::hiddenTestCell(const QPoint &pos) const
+{
+    QTableWidget *grd = controls.grd;
+    const kv::chart::ChartTest *test = chart().model().loadedTest(grd->rowAt(pos.y()));
+    return test != nullptr && grd->columnAt(pos.x()) > 0 && test->header.visible == 0;
 }
 
 void MainTestGrid::cellMouseDown(Qt::MouseButton button, const QPoint &pos)

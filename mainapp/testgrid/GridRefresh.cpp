@@ -106,7 +106,7 @@ void MainTestGrid::ActualizaGrid()
             const QString cell = FormatMaxCell(c, position);
             tests.setTextMatrix(r, m.col, cell);
             widenForText(m.col, cell);
-            // A time window holding no measured row has no average.
+            // A window holding no measured row has no average.
             const double average = chart.Test(m.average).toDouble();
             tests.setTextMatrix(r, m.averageCol,
                                 (std::isfinite(average)

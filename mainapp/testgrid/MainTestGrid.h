@@ -9,9 +9,11 @@
 #include "grdProp.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <cstdint>
+#include <optional>
 
 class QMenu;
 class QTableWidget;
@@ -104,6 +106,8 @@ protected:
 private:
     kv::chart::KVView38 &chart() const;
     void RowColChange();
+    // True over a cell of a hidden test, its mark column aside.
+    bool hiddenTestCell(const QPoint &pos) const;
     void cellMouseDown(Qt::MouseButton button, const QPoint &pos);
     void headerMouseDown(Qt::MouseButton button, const QPoint &pos);
     void gridDelete();
@@ -116,6 +120,7 @@ private:
     QPointer<frmTestProperties> properties_;
     bool showAll_ = false; // inverted by every ShowHideAll
     std::uint64_t readoutTest_ = 0; // serial of the test the read-outs were written for
+    std::optional<QPoint> hiddenPressAt_; // where the last press fell on a hidden test's cell
 };
 
 } // namespace kv::testgrid

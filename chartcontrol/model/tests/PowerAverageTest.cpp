@@ -186,14 +186,13 @@ TEST_F(SpeedWindows, AWindowWithoutAMeasuredRowHasNoValue)
     const ChartTest &t = runUp();
     const float from = t.channelAt(0)->RawAt(150), to = t.channelAt(0)->RawAt(190);
     ASSERT_TRUE(std::isnan(t.power()->RawAt(150)));
-    const PowerAverage over = AveragePower(t, {1, from, to, 0, 0});
-    ASSERT_TRUE(over.computed);
-    EXPECT_TRUE(std::isnan(over.hp)) << over.hp;
-    EXPECT_TRUE(std::isnan(over.tq)) << over.tq;
-    // A window beside the test's speeds holds no row with power above 0: 0.
-    const PowerAverage beside = AveragePower(t, {1, 5000, 6000, 0, 0});
-    EXPECT_EQ(beside.hp, 0.0f);
-    EXPECT_EQ(beside.tq, 0.0f);
+    for (const auto &[ini, end] : {std::pair{from, to}, std::pair{5000.0f, 6000.0f}}) {
+        SCOPED_TRACE(testing::Message() << ini << " to " << end << " rpm");
+        const PowerAverage a = AveragePower(t, {1, ini, end, 0, 0});
+        ASSERT_TRUE(a.computed);
+        EXPECT_TRUE(std::isnan(a.hp)) << a.hp;
+        EXPECT_TRUE(std::isnan(a.tq)) << a.tq;
+    }
     // Measured rows whose power is at or below 0 keep the window at 0.
     const ChartTest &idle = constant();
     for (int i = 0; i < kRows; ++i)

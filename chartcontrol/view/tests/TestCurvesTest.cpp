@@ -203,6 +203,11 @@ TEST_F(TestCurvesTest, RpmAverageWithoutPositivePowerIsZeroAndAnEmptyRangeWidens
 {
     ChartTest &t = loaded(10);
     powerRun(*this, t, std::vector<float>(10, -5));
+    // The roller passes the widened window: 2600..3500 rpm.
+    std::vector<float> roller(10);
+    for (std::size_t i = 0; i < roller.size(); ++i)
+        roller[i] = 2600.0f + 100.0f * static_cast<float>(i);
+    fill(t, 0, roller);
     scale.EnableAverageHP = 1;
     scale.avRPMini = 3000;
     scale.avRPMend = 3000;

@@ -21,6 +21,7 @@
 #include "mainapp/automation/frmSequencer.h"
 #include "mainapp/channels/ChannelTable.h"
 #include "mainapp/channels/frmAddChannel.h"
+#include "mainapp/chartui/ChartUi.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/StatusPanels.h"
@@ -44,6 +45,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -147,10 +149,10 @@ protected:
     KVView38 &chart() { return *w().oGraphs; }
     kv::analysis::TestGrid &grid() { return w().tests; }
 
-    void clickRow(int row)
+    void clickRow(int row, int col = 1)
     {
         QTableWidget *grd = w().grd;
-        const QModelIndex at = grd->model()->index(row - 1, 1);
+        const QModelIndex at = grd->model()->index(row - 1, col);
         grd->scrollTo(at);
         QTest::mouseClick(grd->viewport(), Qt::LeftButton, {}, grd->visualRect(at).center());
     }
@@ -925,6 +927,97 @@ TEST_F(SelectedTest, FileDialogsOpenInTheOperatorsFolders)
 
 // Right after a recording on the bundled simulator, the readouts name the
 // new test and both exports hold its rows, not the idle live stream.
+// The chart's pop-up "Dyno runs" list names each test as the grid does,
+// saved under another name or opened from its file; a hidden test chosen
+// there passes the selection on, and the grid row, the status bar, the
+// cursor panel and the exports all go with it.
+TEST_F(SelectedTest, ThePopUpsTestListNamesTheGridsTestsAndAHiddenOneLeavesAllOnOne)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRuns({"RUN_1", "RUN_2", "RUN_3"}));
+    w().Form_Load({file("RUN_1"), file("RUN_2"), file("RUN_3")});
+    w().resize(1200, 700);
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    auto *ui = w().findChild<kv::chartui::ChartUi *>();
+    ASSERT_NE(ui, nullptr);
+    int pick = -1; // the item of that test, by its place in the list
+    QStringList listed;
+    ui->popupMenu = [&](QMenu *) {
+        listed.clear();
+        for (QAction *item : ui->mnensayo())
+            listed << item->text();
+        if (pick >= 0 && pick < ui->mnensayo().size())
+            ui->mnensayo()[pick]->trigger();
+    };
+    const auto popUp = [&](int test) {
+        pick = test;
+        emit chart().MouseDown(2, 0, chart().ox() + 10, 20);
+    };
+    const auto gridNames = [this] {
+        QStringList names;
+        for (int r = 1; r < grid().Rows(); ++r)
+            names << grid().TextMatrix(r, 1);
+        return names;
+    };
+
+    clickRow(rowOf("RUN_2"));
+    saveAs("RUN_2B");
+    ASSERT_EQ(w().estado->text("name"), "RUN_2B");
+    popUp(-1);
+    EXPECT_EQ(listed, gridNames());
+    EXPECT_TRUE(listed.contains("RUN_2B"));
+
+    clickRow(rowOf("RUN_3"));
+    clickRow(rowOf("RUN_1"), 0);
+    chart().setTestsel(std::int16_t(rowOf("RUN_1") - 1));
+    ASSERT_EQ(chart().Test(TD_Visible).toInt(), 0);
+    popUp(rowOf("RUN_1") - 1);
+    const QString selected = w().estado->text("name");
+    EXPECT_NE(selected, "RUN_1") << "a hidden test stays current while others are shown";
+    ASSERT_NO_FATAL_FAILURE(expectSelected(selected));
+}
+
+// A click on a hidden test's Name or Date cell, the grid scrolled to it,
+// passes the selection on to the next visible test and opens no editor:
+// the grid row, the status bar, the cursor panel and every command are on
+// that one test.
+TEST_F(SelectedTest, AClickOnAHiddenTestsCellOpensNoEditorAndLeavesAllOnOne)
+{
+    const QStringList names{"RUN_1", "RUN_2", "RUN_3", "RUN_4", "RUN_5", "RUN_6", "RUN_7"};
+    ASSERT_NO_FATAL_FAILURE(makeRuns(names));
+    QStringList files;
+    for (const QString &name : names)
+        files << file(name);
+    w().Form_Load(files);
+    w().resize(1000, 600);
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    for (const QString &name : names.mid(0, 4)) {
+        clickRow(rowOf(name), 0);
+        chart().setTestsel(std::int16_t(rowOf(name) - 1));
+        ASSERT_EQ(chart().Test(TD_Visible).toInt(), 0) << name.toStdString();
+    }
+    auto *box = w().findChild<QLineEdit *>("txtGrd");
+    ASSERT_NE(box, nullptr);
+    QString selected;
+    for (const QString &name : names.mid(0, 4))
+        for (const int col : {1, 23}) {
+            SCOPED_TRACE(name.toStdString() + " column " + std::to_string(col));
+            clickRow(rowOf("RUN_6"));
+            QTest::keyClick(box, Qt::Key_Escape);
+            clickRow(rowOf(name), col);
+            QCoreApplication::processEvents();
+            selected = w().estado->text("name");
+            EXPECT_NE(selected, name);
+            EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), selected);
+            EXPECT_EQ(chart().TestSelCUR() + 1, grid().Row());
+            EXPECT_EQ(cursorTest().first, selected);
+            EXPECT_FALSE(box->isVisible()) << box->text().toStdString();
+        }
+    kv::test::SaveShot(w(), QStringLiteral("selected-hidden-click"));
+    ASSERT_NO_FATAL_FAILURE(expectSelected(selected));
+}
+
 TEST_F(SelectedTest, ExportsRightAfterARecordingHoldItsRows)
 {
     program.start({}, true);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 using namespace kv::postrun;
 
@@ -283,6 +284,26 @@ TEST(Averaging, ANoiseSpanGivesItsBinsNothingFromItsTest)
     }
 }
 
+// An average's bins, never 0: none has a value between the speeds of
+// `empty`, every one has a value between those of `held`; returns how many
+// have none.
+int checkBins(const std::vector<float> &average, const AverageAxis &axis,
+              std::pair<double, double> empty, std::pair<double, double> held)
+{
+    int none = 0;
+    for (int j = 0; j < axis.N; ++j) {
+        const double v = averageRoller(axis, j);
+        const float x = average[size_t(j)];
+        EXPECT_NE(x, 0.0f) << v << " rpm";
+        if (v > empty.first && v < empty.second)
+            EXPECT_TRUE(std::isnan(x)) << v << " rpm: " << x;
+        if (v > held.first && v < held.second)
+            EXPECT_TRUE(std::isfinite(x)) << v << " rpm";
+        none += std::isnan(x) ? 1 : 0;
+    }
+    return none;
+}
+
 // Two noisy tests whose spans overlap: the bins both spans cross have no
 // power or torque, never 0, and the bins one of them crosses the other's.
 TEST(Averaging, BinsThatBothSpansCrossHaveNoValue)
@@ -295,19 +316,37 @@ TEST(Averaging, BinsThatBothSpansCrossHaveNoValue)
     ASSERT_TRUE(axis);
     for (const int code : {50, 51}) {
         SCOPED_TRACE(code);
-        const std::vector<float> average = averageChannel(tests, *axis, code, 0);
-        int empty = 0;
-        for (int j = 0; j < axis->N; ++j) {
-            const double v = averageRoller(*axis, j);
-            const float x = average[size_t(j)];
-            ASSERT_NE(x, 0.0f) << v << " rpm";
-            if (v > 4510 && v < 5490)
-                ASSERT_TRUE(std::isnan(x)) << v << " rpm: " << x;
-            if (v > 2010 && v < 3490)
-                ASSERT_TRUE(std::isfinite(x)) << v << " rpm";
-            empty += std::isnan(x) ? 1 : 0;
+        EXPECT_GT(checkBins(averageChannel(tests, *axis, code, 0), *axis, {4510, 5490}, {2010, 3490}),
+                  200);
+    }
+}
+
+// A stretch where a test holds neither a roller speed nor a power (a
+// damaged file): the bins between the rows around it hold nothing from
+// that test, never the value of the first row after it.
+TEST(Averaging, BinsAcrossAStretchWithoutRollerSpeedStayEmpty)
+{
+    const struct {
+        const char *what;
+        int first, last;
+    } stretches[] = {{"inside the run", 300, 700}, {"up to the run's top", 900, 1190}};
+    for (const auto &stretch : stretches) {
+        SCOPED_TRACE(stretch.what);
+        std::vector<AverageTest> tests{runAndCoast(1.0f)};
+        AverageTest &t = tests[0];
+        const float from = t.roller[size_t(stretch.first - 1)];
+        const float to = t.roller[size_t(stretch.last + 1)];
+        for (int j = stretch.first; j <= stretch.last; ++j)
+            for (std::vector<float> *samples : {&t.roller, &t.channels[50], &t.channels[51]})
+                (*samples)[size_t(j)] = std::nanf("");
+        const auto axis = averageAxis(tests, nullptr);
+        ASSERT_TRUE(axis);
+        for (const int code : {50, 51}) {
+            SCOPED_TRACE(code);
+            EXPECT_GT(checkBins(averageChannel(tests, *axis, code, 0), *axis,
+                                {from + 10.0, to - 10.0}, {to + 20.0, 7900}),
+                      100);
         }
-        EXPECT_GT(empty, 200);
     }
 }
 

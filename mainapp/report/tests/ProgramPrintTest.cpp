@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QWheelEvent>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -81,6 +82,11 @@ TEST_F(ReportTest, HeaderColumnsAndDataTableReachThePdf)
     app().cfg.print_columns.fill(0);
     for (int col : {4, 1, 3})
         app().cfg.print_columns[col] = 1;
+    // C as a recorded run leaves it: 50 samples before its start, which is
+    // 1 second into the time axis.
+    chart().setTestsel(chart().TestSelCUR());
+    chart().setTest(kv::chart::TD_PreCount, 50);
+    chart().setTest(kv::chart::TD_TimeOffset, 1.0f);
     w().menus.mnImprimir->trigger();
     const QString text = pdfText();
     EXPECT_TRUE(text.contains("KORVALINT-Ver")) << text.toStdString();
@@ -95,12 +101,72 @@ TEST_F(ReportTest, HeaderColumnsAndDataTableReachThePdf)
     EXPECT_LT(text.indexOf(power, titles), text.indexOf(torque, titles));
     for (const char *test : {"A", "B", "C"})
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*%1\\s").arg(test))));
-    // The selected test's data table (time mode, steps of 0.2 s): the first
-    // mark passed is 1.2 s, at or below its sample's time.
+    // The selected test's data table (time mode, steps of 0.2 s) from its
+    // first run sample, sample 50, whose time is 1 second: the first mark
+    // passed is 1.2 s, at or below its sample's time.
     EXPECT_TRUE(text.contains(QRegularExpression("Test:\\s*C")));
     const QRegularExpressionMatch first = QRegularExpression("\\n\\s*(\\d+\\.\\d\\d)\\s").match(text, text.indexOf("(s)"));
     ASSERT_TRUE(first.hasMatch());
     EXPECT_EQ(first.captured(1), "1.20");
+}
+
+// An average has no samples before its start: its table begins at its
+// first bin, by time and by engine speed, and a maximum among its first
+// bins keeps its red row. A recorded run's begins at sample 50 as ever.
+TEST_F(ReportTest, TheDataTableStartsAtTheTestsFirstRunSample)
+{
+    // C, the selected test, averaged: power peaks on bin 20, torque on 30.
+    chart().setTestsel(chart().TestSelCUR());
+    const std::int16_t power = chart().FindCh(50), torque = chart().FindCh(51);
+    for (int i = 0; i < chart().count(); ++i) {
+        chart().setDataMatrix(i, power, 70 - 0.01f * float((i - 20) * (i - 20)));
+        chart().setDataMatrix(i, torque, 28 - 0.01f * float((i - 30) * (i - 30)));
+    }
+    const auto firstRow = [this] {
+        const QString text = pdfText();
+        const QRegularExpressionMatch m =
+            QRegularExpression("\\n\\s*(-?\\d+(\\.\\d\\d)?)\\s+\\d").match(text, text.indexOf("Test:"));
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const auto hasRow = [this](const QString &row) {
+        return pdfText().contains(QRegularExpression("\\n\\s*" + row + "\\s"));
+    };
+    const struct {
+        const char *what;
+        int mode, preCount;
+        QString first, maxPower, maxTorque;
+    } cases[] = {
+        // Time: 0.02 s a sample, marks 0.2 s apart; the first mark passed
+        // (0 s) gives no row, a maximum's row follows its mark's.
+        {"average by time", 0, 0, "0.20", "0.40\\s+\\S+\\s+\\S+\\s*\\n\\s*0.40",
+         "0.60\\s+\\S+\\s+\\S+\\s*\\n\\s*0.60"},
+        // Engine speed: 25 rpm a sample, marks 250 rpm apart; a maximum's
+        // row with its own sample's time.
+        {"average by engine speed", 2, 0, "250", "500\\s+\\S+\\s+\\S+\\s+0.40",
+         "750\\s+\\S+\\s+\\S+\\s+0.60"},
+        // A recorded run: from sample 50 (1250 rpm), its maxima before it
+        // not listed.
+        {"recorded run by engine speed", 2, 50, "1500", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        chart().setTestsel(chart().TestSelCUR());
+        chart().setTest(kv::chart::TD_PreCount, c.preCount);
+        w().optX->setCurrentIndex(c.mode == 0 ? 2 : 0);
+        w().optX->setCurrentIndex(c.mode);
+        ASSERT_EQ(chart().mode(), c.mode);
+        QFile::remove(pdf);
+        w().menus.mnImprimir->trigger();
+        EXPECT_EQ(firstRow(), c.first) << pdfText().toStdString();
+        if (!c.maxPower.isEmpty()) {
+            EXPECT_TRUE(hasRow(c.maxPower)) << pdfText().toStdString();
+            EXPECT_TRUE(hasRow(c.maxTorque)) << pdfText().toStdString();
+        }
+        if (!qEnvironmentVariableIsEmpty("KV_WINDOW_SHOTS"))
+            kv::test::SaveImageShot(pdfPage(1), QStringLiteral("report-first-run-sample-%1-%2")
+                                                    .arg(c.mode)
+                                                    .arg(c.preCount));
+    }
 }
 
 // Rows whose power holds no value (written over noise) print no data row;

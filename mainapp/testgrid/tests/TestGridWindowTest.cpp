@@ -132,6 +132,40 @@ TEST_F(GridTest, TheTimeAverageIsTheMeanOfItsRowsAndNAWhereItHoldsNone)
     EXPECT_EQ(cell(2, 6), "N/A / 1..2");
 }
 
+// A speed window beside every test's speeds holds no measured row: N/A, as
+// a time window's; one over measured rows whose power is at or below 0
+// averages 0.
+TEST_F(GridTest, TheSpeedAverageIsNABesideTheSpeedsAnd0WithoutPowerAbove0)
+{
+    loadThree();
+    // "B" (row 2): power -5 on every row.
+    chart().setTestsel(1);
+    const std::int16_t power = chart().FindCh(50);
+    for (int i = 0; i < kSamples; ++i)
+        chart().setDataMatrix(i, power, -5);
+    const struct {
+        float from, to;
+        QString c, b;
+    } windows[] = {
+        {9000, 9500, "N/A / 9000..9500", "N/A / 9000..9500"},
+        {1000, 2000, "", "0.0 / 1000..2000"},
+    };
+    for (const auto &window : windows) {
+        SCOPED_TRACE(window.b.toStdString());
+        chart().setEnableAverageHP(1);
+        chart().setAvRPMini(window.from);
+        chart().setAvRPMend(window.to);
+        kv::common::UpdateAverageButton(chart(), w().cmdRanges, grd());
+        grid().ActualizaGrid();
+        if (!window.c.isEmpty()) {
+            EXPECT_EQ(cell(1, 5), window.c);
+        }
+        EXPECT_EQ(cell(2, 5), window.b);
+    }
+    showAll();
+    SaveShot(*grd(), QStringLiteral("testgrid-speed-average"));
+}
+
 TEST_F(GridTest, LongMaximaWidenTheirColumnOnly)
 {
     loadThree();
