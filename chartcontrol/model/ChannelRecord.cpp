@@ -30,6 +30,7 @@ ChannelRecord::ChannelRecord(std::int16_t key, std::int32_t count, const TestDat
         filtered_ = {};
         allocationFailed_ = true;
     }
+    held_ = std::min(count_, static_cast<std::int32_t>(raw_.size()));
 }
 
 ChannelRecord::~ChannelRecord() = default;
@@ -65,6 +66,7 @@ void ChannelRecord::setCount(std::int64_t count)
     // A record without samples keeps the count it was made with.
     if (!allocationFailed_)
         count_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, capacity()));
+    held_ = std::min(count_, capacity());
     ++revision_;
 }
 
@@ -202,16 +204,25 @@ void ChannelRecord::CalcChannelSample(std::int32_t pos)
             ++revision_;
         }
     }
-    float x = RawAt(pos);
+    // Every row of every channel passes here: the samples are read once
+    // through one bound.
+    const std::int32_t n = held();
+    const float *raw = raw_.data();
+    const auto at = [raw, n](std::int32_t i) { return i >= 0 && i < n ? raw[i] : 0.0f; };
+    float x = at(pos);
     // An isolated zero between two readings is a dropped sample. Past the
     // last sample there is no neighbour, so no repair there.
-    if (x == 0.0f && pos > 1 && RawAt(pos - 1) != 0.0f && RawAt(pos + 1) != 0.0f)
-        x = (RawAt(pos + 1) + RawAt(pos - 1)) * 0.5f;
+    if (x == 0.0f && pos > 1) {
+        const float before = at(pos - 1);
+        const float after = at(pos + 1);
+        if (before != 0.0f && after != 0.0f)
+            x = (after + before) * 0.5f;
+    }
     if (filter_ > 0 && key_ != CH_POWER && key_ != CH_TORQUE) {
         smooth(pos, x);
         return;
     }
-    if (pos >= 0 && pos < held())
+    if (pos >= 0 && pos < n)
         storeFiltered(pos, x);
 }
 

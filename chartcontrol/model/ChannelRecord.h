@@ -73,7 +73,7 @@ public:
     bool allocationFailed() const { return allocationFailed_; }
     std::int32_t capacity() const { return static_cast<std::int32_t>(raw_.size()); }
     // Samples present: the count within the capacity.
-    std::int32_t held() const { return std::min(count_, capacity()); }
+    std::int32_t held() const { return held_; }
     bool isCalculated() const { return calculated_ != 0 && !formula_.isEmpty(); }
     bool calculatedFlag() const { return calculated_ != 0; }
     // The calculation letter as stored (chcalculated).
@@ -155,13 +155,17 @@ private:
     };
 
     void smooth(std::int32_t pos, float x);
-    // Stores a filtered sample, noting whether it is a number.
+    // Stores a filtered sample, noting whether it is a number. Samples
+    // stored in ascending order find their place at the list's end.
     void storeFiltered(std::int32_t i, float v)
     {
         filtered_[static_cast<std::size_t>(i)] = v;
         const bool bad = !std::isfinite(v);
-        if (!bad && nonFinite_.empty())
+        if (nonFinite_.empty() || nonFinite_.back() < i) {
+            if (bad)
+                nonFinite_.push_back(i);
             return;
+        }
         trackNonFinite(i, bad);
     }
     void trackNonFinite(std::int32_t i, bool bad);
@@ -210,6 +214,8 @@ private:
     std::int16_t lineThickness_ = 1;
     std::int32_t preset_ = 0;
     std::int32_t count_ = 0;
+    // held(), kept with the count: every read of a sample asks for it.
+    std::int32_t held_ = 0;
     std::int32_t pos_ = 0;
     std::int32_t lastRawPos_ = 0;
     std::int32_t group_ = 0;
