@@ -133,10 +133,10 @@ TEST_F(OpeningTest, ASpanBeyondTheRowsIsNamedAndTheFileKept)
     EXPECT_TRUE(chart.model().ResolveTest().stepRows.empty());
     const QStringList shown = shownLater();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith(spans + " names spans that are not rows of its test (rows 0 "
-                                            "to 19). They are not taken; the file stays as it is "
-                                            "unless you save the test. The spans:\n"
-                                            "step_rows=20-20."))
+    EXPECT_TRUE(shown[0].endsWith(spans + " names spans that are not rows of its test (rows 0 "
+                                          "to 19). They are not taken; the file stays as it is "
+                                          "unless you save the test. The spans:\n"
+                                          "step_rows=20-20."))
         << shown[0].toStdString();
     EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
     asked.clear();
