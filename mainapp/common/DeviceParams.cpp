@@ -4,6 +4,7 @@
 #include "ImportedNumber.h"
 #include "NumberText.h"
 #include "ParamHold.h"
+#include "SettingsLoadSave.h"
 #include "chartcontrol/KVView38.h"
 #include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
@@ -47,6 +48,12 @@ void importParam(App &app, std::int16_t key, const QString &name)
 {
     if (kv::chart::ConfigKeyTable(key).level <= 0) {
         app.settings.keep(kSection, name);
+        return;
+    }
+    // A file's ratio 0 selects the clamp: the controller's ratio stays
+    // until a measurement gives one, whatever the file's copy holds.
+    if (key == kv::chart::CTRL_RATIO && FileRatioSelectsClamp(app)) {
+        app.settings.fileHolds(kSection, name);
         return;
     }
     const float inForce = app.chart->ReadConfig(kv::chart::CFG_CURR_VALUE, key);

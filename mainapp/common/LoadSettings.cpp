@@ -76,8 +76,13 @@ void loadMain(App &app, SettingsIo &io)
     c.prescaler = CalcPrescaler(app, c.roller_teeth);
     // A file's ratio is held to what the set-up panel's box takes; a store
     // of an earlier build may hold ratios the controller cannot.
+    const float ratioInForce = c.rpm_ratio;
     io.loadRanged("main", "ratio", 0, app.settings.importing() ? kRpmRatioRange : kTestRatioRange,
                   c.rpm_ratio);
+    // A file's 0 selects the clamp: the ratio in force stays until a
+    // measurement gives one.
+    if (FileRatioSelectsClamp(app))
+        c.rpm_ratio = ratioInForce;
     if (c.rpm_ratio > kMaxRpmRatio) {
         app.warning(QStringLiteral("The setting main/ratio = %1: the controller holds ratios up "
                                    "to %2; %2 is used.")
@@ -249,6 +254,8 @@ void loadMenu(App &app, SettingsIo &io)
     io.load("menu", "warmup", "1", c.warmup);
     io.load("menu", "popup_message", "1", c.popup_message);
     io.load("menu", "useclamp", "1", c.useclamp);
+    if (FileRatioSelectsClamp(app) && c.useclamp == 0)
+        c.useclamp = -1;
     io.loadChart("menu", "enable_cell", "1",
                  prop(&KVView38::AddLoadCell, &KVView38::setAddLoadCell));
     if (!io.lacks("menu", "language")) {
@@ -305,6 +312,16 @@ void LoadColWidths(App &app)
     w.fill(0);
     w[0] = 200, w[1] = 2500, w[2] = 0, w[3] = w[4] = 1700, w[7] = w[10] = 500;
     w[12] = 1000, w[13] = 600, w[22] = 2500, w[23] = 1600, w[40] = w[41] = 800;
+}
+
+bool FileRatioSelectsClamp(App &app)
+{
+    Settings &s = app.settings;
+    const QString section = QStringLiteral("main"), key = QStringLiteral("ratio");
+    if (!s.importing() || !s.fileHolds(section, key) || s.refused(section, key))
+        return false;
+    const std::optional<double> ratio = PlainNumber(s.GetSettingEx(kAppSettings, section, key, {}));
+    return ratio && *ratio == 0;
 }
 
 void LoadSettings(App &app)

@@ -20,8 +20,6 @@ constexpr double kCountMost = 32767;
 constexpr std::int16_t kTeethCapModel = 4;
 constexpr std::int16_t kCellParamModel = 3;
 constexpr std::int16_t kEveryKeyModel = 5;
-// "LoadCell2 Scale" in the key table (the enumeration's name is out of step).
-constexpr int kSecondCellScaleKey = 251;
 
 } // namespace
 
@@ -74,10 +72,10 @@ SettingRange ParamBoxRange(int key)
     if (key == CTRL_TEETH)
         range.least = kRollerTeeth.least;
     // A load cell scale of 0 measures nothing; the first cell's keeps its
-    // sign.
+    // sign. The second cell's 0 is a bench without one.
     if (key == CTRL_LC_SCALE)
         range.least = -span.most;
-    range.notZero = key == CTRL_LC_SCALE || key == kSecondCellScaleKey;
+    range.notZero = key == CTRL_LC_SCALE;
     // Id 0 marks a void configuration: the controller's would be replaced.
     if (key == CTRL_CONFIG_ID)
         range.least = 1;

@@ -17,6 +17,8 @@ constexpr SettingRange kPortNumber{"a port number", 0, 32767, true};
 constexpr SettingRange kEngineSpeed{"a speed in rpm", 0, 100000};
 constexpr SettingRange kSeconds{"a time in seconds", 0, 3600};
 constexpr SettingRange kStages{"a number of filter stages", 0, 100, true};
+// An input filter's weight of the value before, as its box takes it.
+constexpr SettingRange kInputFilter{"a filter weight", 0, 32767, true};
 constexpr SettingRange kInertia{"an inertia in kg m2", 0, 10000, false, true};
 constexpr SettingRange kColumnWidth{"a column width", 0, 32767, true};
 
@@ -50,7 +52,8 @@ const std::map<Name, SettingRange> &meanings()
         add("main", "ieq", {"an inertia in kg m2", 0, 10000});
         add("main", "inertia", kInertia);
         add("main", "model", choice("a controller model", 1, 6));
-        add("main", "max_tests", {"a number of tests", 1, 32767, true});
+        // 0 keeps every test.
+        add("main", "max_tests", {"a number of tests", 0, 32767, true});
         add("main", "torque_mode", choice("a torque mode", 0, 2));
         add("main", "max_channels", {"a number of channels", 0, 255, true});
         add("main", "rpm_for_ratio", kEngineSpeed);
@@ -65,8 +68,8 @@ const std::map<Name, SettingRange> &meanings()
         add("filter", "filterA", {"a number of filter stages", 0, 19, true});
         add("filter", "LowPass2", kFlag);
         add("filter", "glitchfilter", kFlag);
-        add("filter", "ThermoFilter", kStages);
-        add("filter", "AnalogFilter", kStages);
+        add("filter", "ThermoFilter", kInputFilter);
+        add("filter", "AnalogFilter", kInputFilter);
         add("PID", "brake_key", choice("a brake key", 0, 2));
         add("PID", "InvertPgUp", kFlag);
         add("PID", "rpm_step", kPidRpmStep);

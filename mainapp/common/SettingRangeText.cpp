@@ -10,9 +10,16 @@ namespace kv::common
 
 QString RangeText(const SettingRange &range)
 {
+    const QString least = plainDouble(range.least), most = plainDouble(range.most);
+    // Without 0, the bound names the values on either side of it.
+    if (range.notZero && range.least < 0 && range.most > 0)
+        return range.whole ? QStringLiteral("%1 to -1 or 1 to %2").arg(least, most)
+                           : QStringLiteral("%1 to %2, except 0").arg(least, most);
+    if (range.notZero && range.least == 0)
+        return range.whole ? QStringLiteral("1 to %1").arg(most)
+                           : QStringLiteral("above 0, up to %1").arg(most);
     return (range.aboveLeast ? QStringLiteral("above %1, up to %2") : QStringLiteral("%1 to %2"))
-               .arg(plainDouble(range.least), plainDouble(range.most)) +
-           (range.notZero ? QStringLiteral(", not 0") : QString());
+        .arg(least, most);
 }
 
 QString NotInRange(const QString &text, const SettingRange &range)

@@ -10,7 +10,8 @@ namespace kv::common
 
 class App;
 
-// "<least> to <most>", or "above <least>, up to <most>".
+// "<least> to <most>", or "above <least>, up to <most>"; a range without 0
+// reads as the values it holds ("-5 to -1 or 1 to 5", "1 to 5").
 QString RangeText(const SettingRange &range);
 
 // `"text" is not <meaning> (<least> to <most>)`, the text quoted by its start.

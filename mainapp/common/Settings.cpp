@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace kv::common
 {
 namespace
@@ -122,9 +125,36 @@ bool Settings::refused(const QString &section, const QString &key) const
     return line && refused_.count(line->line) != 0;
 }
 
+namespace
+{
+
+// "3, 7, 9 to 12 and 40".
+QString lineList(const std::vector<int> &numbers)
+{
+    QStringList spans;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        if (j >= i + 2) {
+            spans << QStringLiteral("%1 to %2").arg(numbers[i]).arg(numbers[j]);
+            i = j + 1;
+        } else {
+            spans << QString::number(numbers[i++]);
+        }
+    }
+    if (spans.size() < 2)
+        return spans.join(QString());
+    const QString last = spans.takeLast();
+    return spans.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+} // namespace
+
 QStringList Settings::importReport() const
 {
     std::map<int, QString> lines = refused_;
+    std::vector<int> kept;
     const auto unread = [&lines](int number) {
         lines.emplace(
             number,
@@ -135,10 +165,7 @@ QStringList Settings::importReport() const
             if (consulted_.count(name))
                 continue;
             if (written_.count(name))
-                lines.emplace(line.line,
-                              QStringLiteral("Line %1 of the file: the setting %2/%3 is not taken "
-                                             "from a configuration file; the value in force stays.")
-                                  .arg(QString::number(line.line), line.section, line.key));
+                kept.push_back(line.line);
             else
                 unread(line.line);
         }
@@ -147,6 +174,20 @@ QStringList Settings::importReport() const
     QStringList report;
     for (const auto &entry : lines)
         report << entry.second;
+    // The settings kept for this computer alone are no fault of the file:
+    // one line after the refusals names them all.
+    std::sort(kept.begin(), kept.end());
+    if (kept.size() == 1)
+        report << QStringLiteral("Line %1 of the file holds a setting the program keeps for this "
+                                 "computer alone: it is not taken from a configuration file; the "
+                                 "value in force stays.")
+                      .arg(kept.front());
+    else if (!kept.empty())
+        report << QStringLiteral("%1 lines of the file (%2) hold settings the program keeps for "
+                                 "this computer alone: they are not taken from a configuration "
+                                 "file; the values in force stay.")
+                      .arg(kept.size())
+                      .arg(lineList(kept));
     return report;
 }
 

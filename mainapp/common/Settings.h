@@ -69,7 +69,8 @@ public:
         written_.insert(lookupKey(section, key));
     }
     // While importing: one message per refused value, and per line that is
-    // no setting the import read, in the file's order.
+    // no setting the import read, in the file's order; then one line naming
+    // every line of a setting the program keeps for this computer alone.
     QStringList importReport() const;
     // While importing: true once a line of the file was read as a setting.
     bool importReadASetting() const { return !consulted_.empty(); }

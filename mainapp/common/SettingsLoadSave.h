@@ -12,6 +12,9 @@ class App;
 void StartConfig(App &app);
 // Runs with frmMain.cargando set.
 void LoadSettings(App &app);
+// While a configuration file is imported: its ratio line was taken and is
+// 0, which selects the clamp (the ratio is measured) and changes no ratio.
+bool FileRatioSelectsClamp(App &app);
 // Whether the controller link (its port, the network type, address and
 // ports) is written; a stand-in link the operator did not choose leaves it
 // out.

@@ -131,8 +131,9 @@ void frmConfiguration::connectActions()
     connect(cmbIdioma, &QComboBox::activated, this, [this] { cmbIdioma_Click(); });
     connect(cmbFont, &QComboBox::activated, this, [this] { cmbFont_Click(); });
     connect(cmbCorrection, &QComboBox::activated, this, [this] { cmbCorrection_Click(); });
+    // A factor the box refuses pushes nothing.
     connect(txtFixed, &QLineEdit::editingFinished, this, [this] {
-        if (!cargando)
+        if (!cargando && takenNumber(kCheckedBoxes[3]))
             pushCorrection();
     });
     connect(chkCilindrada, &QCheckBox::clicked, this, [this] { chkCilindrada_Click(); });

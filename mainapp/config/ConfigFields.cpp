@@ -4,8 +4,11 @@
 
 #include "mainapp/channels/ChannelKey.h"
 #include "mainapp/common/App.h"
+#include "mainapp/common/Dialogs.h"
+#include "mainapp/common/ImportedNumber.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/SettingMeanings.h"
+#include "mainapp/common/SettingRangeText.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
@@ -82,6 +85,29 @@ bool changedFromShown(const QLineEdit *box)
     return box->text() != box->property("shown").toString();
 }
 
+// A box whose setting takes only some numbers keeps the text of the value
+// in force, to show again after a number it refuses.
+void showInForce(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setProperty("inForce", text);
+}
+
+// What the import holds a setting to, which its box holds too.
+kv::common::SettingRange meaningOf(const char *section, const char *key)
+{
+    return *kv::common::SettingMeaning(QLatin1String(section), QLatin1String(key));
+}
+
+// The post-record count: not above 0 gives 0, above 20 gives 20.
+void clampPostCount(QLineEdit *box)
+{
+    if (readNumber(box->text()) <= 0)
+        box->setText(QStringLiteral("0"));
+    else
+        clampField(box, 0, 20);
+}
+
 // The rate the maximum test length is shown in minutes with.
 double sampleRate(const kv::common::SettingsState &c)
 {
@@ -128,9 +154,31 @@ void frmConfiguration::FillColumnCombo(QComboBox *combo, const QString &key)
     combo->setCurrentIndex(selected);
 }
 
+std::optional<double> frmConfiguration::takenNumber(const CheckedBox &checked)
+{
+    QLineEdit *box = this->*checked.box;
+    const QString typed = box->text();
+    const QString inForce = box->property("inForce").toString();
+    // Untouched, the value in force stays, whatever an older store held.
+    if (typed == inForce)
+        return readNumber(typed);
+    const kv::common::SettingRange range = meaningOf(checked.section, checked.key);
+    if (const std::optional<double> v = kv::common::PlainNumber(typed); v && InRange(range, *v))
+        return v;
+    box->setText(inForce);
+    dialogs_.warning(
+        QStringLiteral("%1: %2: %3 stays.")
+            .arg(QLatin1String(checked.name), kv::common::NotInRange(typed, range), inForce),
+        {}, this);
+    return std::nullopt;
+}
+
 void frmConfiguration::txtFiltroA_Validate()
 {
-    const int n = std::clamp<int>(readInteger(txtFiltroA->text()), 2, 19);
+    // The box holds what the tools window and a configuration file set.
+    const kv::common::SettingRange range = meaningOf("filter", "filterA");
+    const int n =
+        std::clamp<int>(readInteger(txtFiltroA->text()), int(range.least), int(range.most));
     txtFiltroA->setText(QString::number(n));
     lblFiltroHz->setText(kv::common::FilterInfo(n, boxValue(chkLowPass2)));
 }
@@ -149,8 +197,8 @@ void frmConfiguration::loadFields()
         chkOBDII_interpolation->setChecked(chart->EnableOBDinterpolation() != 0);
     }
     txtFiltroA_Validate();
-    // The box holds 2 to 19; a filter the tools window set below stays
-    // unless the operator types another.
+    // A filter beyond what the box holds stays unless the operator types
+    // another.
     showRounded(txtFiltroA, txtFiltroA->text());
     chkAutoKVx->setChecked(c.auto_model != 0);
     chkAutoKVx_Click();
@@ -185,15 +233,15 @@ void frmConfiguration::loadFields()
     chkSecondaryTest->setChecked(c.secondary_test != 0);
     chkPopupMessage->setChecked(c.popup_message != 0);
     chkSequencerStatus->setChecked(c.show_seq_status != 0);
-    txtRPMstep->setText(QString::number(c.pid_rpm_step));
+    showInForce(txtRPMstep, QString::number(c.pid_rpm_step));
     chkInvertPgUp->setChecked(c.invert_pgup != 0);
     setOption(optBrakeKey, c.pid_brake_key);
-    txtThermoFilter->setText(QString::number(c.thermo_filter));
-    txtAnalogFilter->setText(QString::number(c.analog_filter));
+    showInForce(txtThermoFilter, QString::number(c.thermo_filter));
+    showInForce(txtAnalogFilter, QString::number(c.analog_filter));
     chkCilindrada->setChecked(c.add_engine_inertia != 0);
     selectIndex(cmbCorrection, correctionIndex(c.correction_norm));
     cmbCorrection_Click();
-    txtFixed->setText(kv::common::plainSingle(c.fixed_factor));
+    showInForce(txtFixed, kv::common::plainSingle(c.fixed_factor));
     chkShowInternalChannels->setChecked(c.show_internal_channels != 0);
     chkChecksum->setChecked(c.frame_checksum != 0);
     chkDisableFeedback->setChecked(c.disable_feedback != 0);
@@ -216,6 +264,9 @@ void frmConfiguration::applyFields()
 {
     kv::common::SettingsState &c = app_.cfg;
     kv::chart::KVView38 *chart = app_.chart;
+    // What a box corrects as it is left, it corrects at OK too.
+    txtFiltroA_Validate();
+    clampPostCount(txtPostCount);
     if (chart) {
         chart->setAddLoadCell(boxValue(chkEnableLoadCell));
         if (changedFromShown(txtOffsetY))
@@ -270,17 +321,20 @@ void frmConfiguration::applyFields()
     c.secondary_test = boxValue(chkSecondaryTest);
     c.popup_message = boxValue(chkPopupMessage);
     c.show_seq_status = boxValue(chkSequencerStatus);
-    // A step the box does not hold keeps the one in force.
-    if (const double step = readNumber(txtRPMstep->text());
-        kv::common::InRange(kv::common::kPidRpmStep, step))
-        c.pid_rpm_step = kv::common::toInteger(step);
+    // A number a box does not hold is refused by a message: the one in
+    // force stays.
+    if (const auto step = takenNumber(kCheckedBoxes[0]))
+        c.pid_rpm_step = kv::common::toInteger(*step);
     c.invert_pgup = boxValue(chkInvertPgUp);
     c.pid_brake_key = static_cast<i16>(std::max(checkedOption(optBrakeKey), 0));
-    c.thermo_filter = readInteger(txtThermoFilter->text());
-    c.analog_filter = readInteger(txtAnalogFilter->text());
+    if (const auto stages = takenNumber(kCheckedBoxes[1]))
+        c.thermo_filter = kv::common::toInteger(*stages);
+    if (const auto stages = takenNumber(kCheckedBoxes[2]))
+        c.analog_filter = kv::common::toInteger(*stages);
     c.add_engine_inertia = boxValue(chkCilindrada);
     c.correction_norm = cmbCorrection->currentText();
-    c.fixed_factor = readSingle(txtFixed->text());
+    if (const auto factor = takenNumber(kCheckedBoxes[3]))
+        c.fixed_factor = kv::common::toSingle(*factor);
     c.frame_checksum = boxValue(chkChecksum);
     c.disable_feedback = boxValue(chkDisableFeedback);
     c.enable_inverted = boxValue(chkInverted);
@@ -298,6 +352,13 @@ void frmConfiguration::applyFields()
     c.show_internal_channels = internal;
 }
 
+const std::array<frmConfiguration::CheckedBox, 4> frmConfiguration::kCheckedBoxes = {{
+    {&frmConfiguration::txtRPMstep, "RPM Step (key)", "PID", "rpm_step"},
+    {&frmConfiguration::txtThermoFilter, "Thermocouple Input Filtering", "filter", "ThermoFilter"},
+    {&frmConfiguration::txtAnalogFilter, "Analog Input Filtering", "filter", "AnalogFilter"},
+    {&frmConfiguration::txtFixed, "The fixed correction factor", "menu", "fixed_factor"},
+}};
+
 void frmConfiguration::connectFieldChecks()
 {
     const auto onValidate = [this](QLineEdit *field, auto handler) {
@@ -309,12 +370,11 @@ void frmConfiguration::connectFieldChecks()
     onValidate(txtFiltroA, [this] { txtFiltroA_Validate(); });
     onValidate(txtOffsetY, [this] { clampField(txtOffsetY, 10, 100); });
     onValidate(txtMaxSpeed, [this] { clampField(txtMaxSpeed, 10, 500); });
-    onValidate(txtPostCount, [this] {
-        if (readNumber(txtPostCount->text()) <= 0)
-            txtPostCount->setText(QStringLiteral("0"));
-        else
-            clampField(txtPostCount, 0, 20);
-    });
+    onValidate(txtPostCount, [this] { clampPostCount(txtPostCount); });
+    // The fixed factor's box is checked as the correction is pushed.
+    for (const CheckedBox &checked : kCheckedBoxes)
+        if (checked.box != &frmConfiguration::txtFixed)
+            onValidate(this->*checked.box, [this, &checked] { takenNumber(checked); });
     connect(chkLowPass2, &QCheckBox::clicked, this, [this] { txtFiltroA_Validate(); });
 }
 

@@ -148,8 +148,10 @@ void frmConfiguration::cmdCargar_Click()
         keys.insert(kv::chart::CTRL_TEETH);
         sent.insert(kv::chart::CTRL_TEETH);
     }
-    // The ratio in force is the controller's ratio too.
-    if (took("main", "ratio")) {
+    // The ratio in force is the controller's ratio too; a file's 0 selects
+    // the clamp, and the controller keeps the ratio in force.
+    const bool clamp = kv::common::FileRatioSelectsClamp(app_);
+    if (took("main", "ratio") && !clamp) {
         link_.SetParamLocal(kv::chart::CTRL_RATIO, c.rpm_ratio);
         keys.insert(kv::chart::CTRL_RATIO);
     }
@@ -158,7 +160,8 @@ void frmConfiguration::cmdCargar_Click()
         for (std::int16_t key = kv::chart::CTRL_MIN_KEY; key <= kv::chart::CTRL_MAX_KEY; ++key) {
             const QString name = app_.chart->GetConfigName(key);
             if (!name.isEmpty() && kv::chart::ConfigKeyTable(key).level > 0 &&
-                s.fileHolds(section, name) && !s.refused(section, name))
+                s.fileHolds(section, name) && !s.refused(section, name) &&
+                !(clamp && key == kv::chart::CTRL_RATIO))
                 keys.insert(key);
         }
     }
@@ -186,7 +189,19 @@ void frmConfiguration::cmdCargar_Click()
                                                    "the controller stays as it was.");
     if (!linkNote.isEmpty())
         told += u' ' + linkNote;
+    if (clamp)
+        told += u' ' + clampNote(c.rpm_ratio);
     dialogs_.information(told, QStringLiteral("Configuration"), this);
+}
+
+QString frmConfiguration::clampNote(float inForce)
+{
+    const QString note =
+        QStringLiteral("The file's ratio 0 selects the clamp: the ratio is measured, and nothing "
+                       "is sent to the controller until a measurement gives one;");
+    return inForce != 0 ? note + QStringLiteral(" %1 stays in force until then.")
+                                     .arg(kv::common::plainSingle(inForce))
+                        : note + QStringLiteral(" no ratio is in force until then.");
 }
 
 bool frmConfiguration::holdsLink(const kv::common::Settings &s)

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -188,6 +189,8 @@ private:
     void storeImportedConstants();
     // Whether the configuration file being read holds a controller link.
     static bool holdsLink(const kv::common::Settings &s);
+    // What a file's ratio 0 does, the ratio `inForce` staying.
+    static QString clampNote(float inForce);
     // A controller parameter field: its key and the decimals it shows.
     struct ParamField {
         QLineEdit *frmConfiguration::*field;
@@ -195,6 +198,17 @@ private:
         int decimals;
     };
     static const std::array<ParamField, 9> kParamFields;
+    // A box of the Options tab whose setting takes only some numbers, held
+    // to what the import holds its setting to.
+    struct CheckedBox {
+        QLineEdit *frmConfiguration::*box;
+        const char *name, *section, *key;
+    };
+    // RPM Step, the thermocouple and analog filters, the fixed factor.
+    static const std::array<CheckedBox, 4> kCheckedBoxes;
+    // The box's number when its setting takes it; otherwise a message says
+    // so, the box shows the value in force again, and nothing.
+    std::optional<double> takenNumber(const CheckedBox &checked);
     // Sends the field's number as the field shows it and its key holds.
     void sendParamField(const ParamField &f);
     void LoadColorGrid();

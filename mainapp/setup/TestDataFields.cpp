@@ -8,7 +8,9 @@
 
 #include "mainapp/common/App.h"
 #include "mainapp/common/EntryFields.h"
+#include "mainapp/common/ImportedNumber.h"
 #include "mainapp/common/NumberText.h"
+#include "mainapp/common/SettingMeanings.h"
 #include "mainapp/common/Units.h"
 #include "mainapp/devicelink/DeviceLink.h"
 #include "mainapp/gauges/GaugesEnv.h"
@@ -25,6 +27,8 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace kv::setup
 {
@@ -52,8 +56,14 @@ void frmTestData::connectDataTab()
             optPinza_Click(i);
         });
     connect(chkSimulate, &QCheckBox::clicked, this, [this] { chkSimulate_Click(); });
+    // A number of tests the setting does not hold (a configuration file's
+    // line would be refused) is not taken: the one in force stays.
     connect(txtMax_Tests, &QLineEdit::textChanged, this, [this] {
-        env_.app.cfg.max_tests = kv::common::readInteger(txtMax_Tests->text());
+        const std::optional<double> typed = kv::common::PlainNumber(txtMax_Tests->text());
+        const auto range =
+            kv::common::SettingMeaning(QStringLiteral("main"), QStringLiteral("max_tests"));
+        if (typed && range && kv::common::InRange(*range, std::round(*typed)))
+            env_.app.cfg.max_tests = kv::common::toInteger(std::round(*typed));
     });
     connect(chkCloseThrottle, &QCheckBox::clicked, this,
             [this] { env_.app.cfg.close_throttle = chkCloseThrottle->isChecked() ? 1 : 0; });

@@ -112,10 +112,11 @@ bool TestFiles::LoadTestFile(const QString &filename, QString *error)
                                 "is unless you save the test.")
                      .arg(filename)
                      .arg(read.missingSamples);
+    // What is done with the file comes before the list, which may be long.
     if (!read.refusedSpans.isEmpty())
-        notes << QStringLiteral("%1 names spans that are not rows of its test (rows 0 to %2): "
-                                "%3. They are not taken; the file stays as it is unless you "
-                                "save the test.")
+        notes << QStringLiteral("%1 names spans that are not rows of its test (rows 0 to %2). "
+                                "They are not taken; the file stays as it is unless you save "
+                                "the test. The spans:\n%3.")
                      .arg(filename)
                      .arg(chart.count() - 1)
                      .arg(read.refusedSpans.join(QStringLiteral(",\n")));

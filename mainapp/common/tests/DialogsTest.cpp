@@ -486,7 +486,7 @@ TEST_F(DialogsTest, ABoxOfManyLinesFitsASmallScreenAndShowsThemAllInADetail)
                         "inertia in kg m2 (above 0, up to 10000): 4.6 stays.")},
         {"long_report_counts",
          QStringLiteral("Line %1 of the file: the setting KVX_data/LoadCell Scale = \"0\" is not "
-                        "a value its controller parameter holds (-65535 to 65535, not 0): 4998 "
+                        "a value its controller parameter holds (-65535 to -1 or 1 to 65535): 4998 "
                         "stays.")},
     };
     for (const auto &[shot, kind] : kinds) {

@@ -190,7 +190,7 @@ inline QStringList beyondMeaning(const CfgLine &l)
         add("main", {"diameter"}, {"0", "-325"});
         add("main", {"ratio"}, {"-1"});
         add("main", {"model"}, {"7", "0", "5.5"});
-        add("main", {"max_tests"}, {"0", "5.5"});
+        add("main", {"max_tests"}, {"-1", "5.5"}); // 0 keeps every test
         add("main", {"max_speed"}, {"0", "40000"});
         add("main", {"max_roller", "max_engine_rpm"}, {"-1", "99999999", "5.5"});
         add("main", {"torque_mode"}, {"3", "-1", "1.5"});
@@ -201,7 +201,8 @@ inline QStringList beyondMeaning(const CfgLine &l)
         add("main", {"unit_hp"}, {"4", "-1", "0.5"});
         add("record", {"interpolation", "recalculate_ratio", "record_weather"}, flag);
         add("record", {"post_count"}, {"21", "-1", "5.5"});
-        add("filter", {"roller_filter", "ThermoFilter", "AnalogFilter"}, {"101", "-1", "5.5"});
+        add("filter", {"roller_filter"}, {"101", "-1", "5.5"});
+        add("filter", {"ThermoFilter", "AnalogFilter"}, {"32768", "-1", "5.5"});
         add("filter", {"filterA"}, {"100", "-1", "5.5"});
         add("filter", {"LowPass2", "glitchfilter"}, flag);
         add("PID", {"brake_key"}, {"3", "-1", "0.5"});

@@ -5,9 +5,11 @@
 #include "ConfigFixture.h"
 
 #include "BenchSimHarness.h"
+#include "WindowShot.h"
 
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/ParamHold.h"
+#include "mainapp/common/tests/ModalAnswer.h"
 
 #include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
@@ -15,6 +17,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
 
 #include <map>
 #include <set>
@@ -60,6 +64,7 @@ protected:
         report(CTRL_TEETH2, 0);
         report(CTRL_RATIO, 2.5f);
         report(CTRL_RATIO2, 2.5f);
+        app.cfg.rpm_ratio = 2.5f; // the ratio in force is the controller's
         kv::benchsim::Config config;
         config.model = 5;
         config.switches.idleChatter = false;
@@ -260,22 +265,151 @@ TEST_F(ImportLinesTest, EveryValueBeyondItsMeaningIsRefusedByItsLineAndNothingIs
     }
 }
 
-// The whole export imported: every line is taken, or named as a setting the
-// program keeps to itself (the comment, the profiles, the prescaler it works out, the
-// scales the channel table keeps, the sequencer's window).
+// The numbers of the lines a notice names: "12 lines of the file (3, 5 to
+// 7 and 9) hold ..." names 3, 5, 6, 7 and 9.
+std::vector<int> namedLines(const QString &notice)
+{
+    const QString list = notice.section('(', 1).section(')', 0, 0);
+    std::vector<int> lines;
+    for (const QString &span : list.split(QRegularExpression(", | and "))) {
+        const QStringList ends = span.split(" to ");
+        for (int n = ends.first().toInt(); n <= ends.last().toInt(); ++n)
+            lines.push_back(n);
+    }
+    return lines;
+}
+
+// The whole export imported: every line is taken, or named in one line as
+// a setting the program keeps to itself (the comment, the profiles, the
+// prescaler it works out, the scales the channel table keeps, the
+// sequencer's window).
 TEST_F(ImportLinesTest, EveryLineOfAnExportIsTakenOrNamed)
 {
     const std::vector<CfgLine> before = readCfg(baseline);
     const QStringList told = import(before).split('\n', Qt::SkipEmptyParts);
-    QStringList named;
+    std::vector<int> kept;
     for (std::size_t n = 0; n < before.size(); ++n)
         if (keptByTheProgram(before[n]))
-            named << QStringLiteral("Line %1 of the file: the setting %2/%3 is not taken from a "
-                                    "configuration file; the value in force stays.")
-                         .arg(n + 1)
-                         .arg(before[n].section, before[n].key);
-    EXPECT_GE(named.size(), 15);
-    EXPECT_EQ(told.join('\n').toStdString(), named.join('\n').toStdString());
+            kept.push_back(int(n) + 1);
+    EXPECT_GE(kept.size(), 15u);
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("%1 lines of the file (").arg(kept.size())))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(") hold settings the program keeps for this computer alone: they "
+                                 "are not taken from a configuration file; the values in force "
+                                 "stay."))
+        << told[0].toStdString();
+    EXPECT_EQ(namedLines(told[0]), kept) << told[0].toStdString();
+}
+
+// A box lists the file's refusals first, in the file's order, and sums the
+// lines the program keeps for this computer in one line after them.
+TEST_F(ImportLinesTest, RefusalsComeFirstAndTheNoticesAreSummedInOneLine)
+{
+    const std::vector<CfgLine> lines = {
+        {"KVX_data", "THR1", "0"},    {"main", "temperature", "200"},
+        {"KVX_data", "Mode", "0"},    {"main", "comment", "kept here"},
+        {"main", "no_such_key", "1"}, {"sequencer", "ShowSequencerStatus", "0"},
+        {"KVX_data", "Relays", "0"}};
+    EXPECT_EQ(import(lines).toStdString(),
+              "Line 2 of the file: the setting main/temperature = \"200\" is not an air "
+              "temperature in \u00b0C (-60 to 100): 25 stays.\n"
+              "Line 5 of the file holds no setting the program reads.\n"
+              "5 lines of the file (1, 3, 4, 6 and 7) hold settings the program keeps for this "
+              "computer alone: they are not taken from a configuration file; the values in force "
+              "stay.");
+    EXPECT_EQ(import({{"KVX_data", "THR1", "0"}}).toStdString(),
+              "Line 1 of the file holds a setting the program keeps for this computer alone: it "
+              "is not taken from a configuration file; the value in force stays.");
+
+    // The whole export with one value spoiled: the refusal shows first, in
+    // the box's visible part, the dozens of notices in one line after it.
+    std::vector<CfgLine> spoiled = readCfg(baseline);
+    for (CfgLine &l : spoiled)
+        if (l.section == "cell" && l.key == "scale")
+            l.value = "0";
+    const QStringList told = import(spoiled).split('\n');
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains("the setting cell/scale = \"0\" is not")) << told[0].toStdString();
+    EXPECT_TRUE(told[1].contains("keeps for this computer alone")) << told[1].toStdString();
+    bool looked = false;
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        looked = true;
+        EXPECT_EQ(box->text(), told.join('\n'));
+        EXPECT_TRUE(box->detailedText().isEmpty());
+        kv::test::SaveShot(*box, "import-refusal-then-notices");
+        box->close();
+    });
+    Dialogs::Request request;
+    request.kind = Dialogs::Kind::Warning;
+    request.title = "Configuration";
+    request.text = told.join('\n');
+    Dialogs::showModal(request);
+    EXPECT_TRUE(looked);
+}
+
+// The program's own export comes back whole: what the dialogs keep and the
+// controller holds (a second load cell's scale of 0, a bench without a
+// second cell) is taken by the import without a refusal.
+TEST_F(ImportLinesTest, TheProgramsOwnExportComesBackWithoutARefusal)
+{
+    report(251, 0); // "LoadCell2 Scale"
+    sim->sim().params().setRaw(251, 0);
+    app.cfg.max_tests = 0; // the set-up panel's box: every test kept
+    // Set without leaving the boxes: OK holds them to what they take.
+    dlg->txtPostCount->setText("21");
+    dlg->txtThermoFilter->setText("101");
+    dlg->txtAnalogFilter->setText("250");
+    dlg->txtFixed->setText("11");
+    asked.clear();
+    dlg->cmdAceptar_Click();
+    QStringList warned;
+    for (const Dialogs::Request &r : asked)
+        if (r.kind == Dialogs::Kind::Warning)
+            warned << r.text;
+    EXPECT_EQ(warned.join('\n').toStdString(),
+              "The fixed correction factor: \"11\" is not a correction factor (above 0, up to "
+              "10): 1 stays.");
+    EXPECT_EQ(app.cfg.post_count, 20);
+    EXPECT_EQ(app.cfg.thermo_filter, 101);
+    EXPECT_EQ(app.cfg.analog_filter, 250);
+    EXPECT_FLOAT_EQ(app.cfg.fixed_factor, 1);
+
+    exportTo(file("own.cfg"));
+    const std::vector<CfgLine> own = readCfg(file("own.cfg"));
+    const QStringList told = import(own).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains("keeps for this computer alone")) << told[0].toStdString();
+    // This bench has no profile name and no language: the import fills
+    // them in as a start does.
+    const auto named = [](std::vector<CfgLine> lines) {
+        std::erase_if(lines, [](const CfgLine &l) {
+            return l.key == "dyno_name" || (l.section == "menu" && l.key == "language");
+        });
+        return lines;
+    };
+    EXPECT_EQ(changedLines(named(own), named(exported())), "") << "everything came back";
+    EXPECT_EQ(app.cfg.max_tests, 0);
+    EXPECT_EQ(link.ReadParam(251), 0);
+}
+
+// A refusal's bound reads as the values its setting takes: the first load
+// cell's scale takes neither 0 nor a fraction.
+TEST_F(ImportLinesTest, ABoundWithout0ReadsAsTheValuesItTakes)
+{
+    const QString scale = kv::common::plainSingle(app.cfg.lcell_scale);
+    EXPECT_EQ(import({{"cell", "scale", "0"}}).toStdString(),
+              ("Line 1 of the file: the setting cell/scale = \"0\" is not a count of the load "
+               "cell's scale (-65535 to -1 or 1 to 65535): " +
+               scale + " stays.")
+                  .toStdString());
+    EXPECT_EQ(import({{"KVX_data", "LoadCell Scale", "0"}}).toStdString(),
+              ("Line 1 of the file: the setting KVX_data/LoadCell Scale = \"0\" is not a value "
+               "its controller parameter holds (-65535 to -1 or 1 to 65535): " +
+               kv::common::plainSingle(link.ReadParam(CTRL_LC_SCALE)) + " stays.")
+                  .toStdString());
 }
 
 // Lines without a section or a key are no setting: each is named by its
@@ -370,13 +504,9 @@ TEST_F(ImportLinesTest, LevelZeroLinesAreNamedAndF9ThenClosesTheThrottleItOpened
     clock.advance(1000);
     const std::vector<CfgLine> lines = {
         {"KVX_data", "THR1", "0"}, {"KVX_data", "Mode", "0"}, {"KVX_data", "Relays", "0"}};
-    QStringList named;
-    for (std::size_t n = 0; n < lines.size(); ++n)
-        named << QStringLiteral("Line %1 of the file: the setting KVX_data/%2 is not taken from a "
-                                "configuration file; the value in force stays.")
-                     .arg(n + 1)
-                     .arg(lines[n].key);
-    EXPECT_EQ(import(lines).toStdString(), named.join('\n').toStdString());
+    EXPECT_EQ(import(lines).toStdString(),
+              "3 lines of the file (1 to 3) hold settings the program keeps for this computer "
+              "alone: they are not taken from a configuration file; the values in force stay.");
     EXPECT_TRUE(framesReceived().empty()) << "the controller is sent nothing";
     EXPECT_FLOAT_EQ(link.ReadParam(CTRL_THR1), 100);
     link.BrakeKeyControl(kF9);
@@ -386,8 +516,9 @@ TEST_F(ImportLinesTest, LevelZeroLinesAreNamedAndF9ThenClosesTheThrottleItOpened
 // The controller's count keys (one unit a count) take whole numbers within
 // what their box holds: a fraction is refused by its line and nothing is
 // sent; 0 goes out where the box holds it, and is refused where it does not
-// (the teeth box holds 1 to 255, a load-cell scale of 0 measures nothing,
-// either cell's; a configuration id of 0 voids the controller's) or where
+// (the teeth box holds 1 to 255, the first load cell's scale of 0 measures
+// nothing, the second's is a bench without one; a configuration id of 0
+// voids the controller's) or where
 // the model keeps another value (model 5: prescaler 1). Model 5's
 // teeth set-up sends the second teeth count as 0: any other is refused.
 TEST_F(ImportLinesTest, CountKeysTakeWholeNumbersWithinTheirBox)
@@ -397,9 +528,7 @@ TEST_F(ImportLinesTest, CountKeysTakeWholeNumbersWithinTheirBox)
         if (ConfigKeyTable(key).level > 0 && ConfigKeyTable(key).scale == 1.0f)
             counts.push_back(key);
     ASSERT_EQ(counts.size(), 12u);
-    const int secondCellScale = 251; // "LoadCell2 Scale"
-    const std::set<int> zeroRefused = {CTRL_TEETH, CTRL_LC_SCALE, secondCellScale,
-                                       CTRL_CONFIG_ID, CTRL_PRESCALER};
+    const std::set<int> zeroRefused = {CTRL_TEETH, CTRL_LC_SCALE, CTRL_CONFIG_ID, CTRL_PRESCALER};
     for (const QString value : {"5.5", "0"})
         for (const int key : counts) {
             SCOPED_TRACE(std::string(ConfigName(key)) + " = " + value.toStdString());
@@ -566,6 +695,35 @@ TEST_F(ImportLinesTest, TheFilesRatioIsInForceAfterTheImport)
     dlg->cmdAceptar_Click();
     EXPECT_EQ(app.cfg.rpm_ratio, 127);
     EXPECT_EQ(kv::common::readSingle(stored("main", "ratio")), 127);
+}
+
+// A file's ratio 0 selects the clamp, as a stored 0 does: the ratio is
+// measured, nothing is sent for the ratio key (nor the file's copy of the
+// controller's), and the ratio in force stays in the program, the store and
+// the controller until a measurement gives one.
+TEST_F(ImportLinesTest, AFilesRatio0SelectsTheClampAndSendsNoRatio)
+{
+    app.cfg.useclamp = 0;
+    storeValue("menu", "useclamp", "0");
+    const int held = sim->sim().params().raw(CTRL_RATIO);
+    EXPECT_EQ(import({{"main", "ratio", " 0"}, {"KVX_data", "Ratio", " 4"}}).toStdString(), "");
+    EXPECT_TRUE(framesReceived().empty()) << "nothing sent for the ratio";
+    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 2.5f);
+    EXPECT_FLOAT_EQ(link.ReadParam(CTRL_RATIO), 2.5f);
+    EXPECT_FALSE(link.state.params.owed.count(CTRL_RATIO)) << "nothing owed either";
+    EXPECT_EQ(app.cfg.useclamp, -1) << "the clamp";
+    EXPECT_EQ(stored("menu", "useclamp"), "-1");
+    EXPECT_FLOAT_EQ(kv::common::readSingle(stored("main", "ratio")), 2.5f);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().kind, Dialogs::Kind::Information);
+    EXPECT_TRUE(asked.back().text.endsWith(
+        "The file's ratio 0 selects the clamp: the ratio is measured, and nothing is sent to the "
+        "controller until a measurement gives one; 2.5 stays in force until then."))
+        << asked.back().text.toStdString();
+    dlg->cmdAceptar_Click();
+    EXPECT_TRUE(framesReceived().empty());
+    EXPECT_FLOAT_EQ(app.cfg.rpm_ratio, 2.5f);
+    EXPECT_EQ(sim->sim().params().raw(CTRL_RATIO), held) << "the controller keeps its ratio";
 }
 
 } // namespace

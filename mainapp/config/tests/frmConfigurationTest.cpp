@@ -2,6 +2,7 @@
 
 #include "mainapp/common/Colours.h"
 #include "mainapp/common/SettingsLoadSave.h"
+#include "mainapp/common/tests/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,7 +153,7 @@ TEST_F(ConfigTest, GraphFilterAndPlainChecksCorrectTheirFields)
         QLineEdit *field;
         QString typed, shown;
     };
-    for (const Case &c : {Case{dlg->txtFiltroA, "1", "2"}, Case{dlg->txtFiltroA, "25", "19"},
+    for (const Case &c : {Case{dlg->txtFiltroA, "-1", "0"}, Case{dlg->txtFiltroA, "25", "19"},
                           Case{dlg->txtOffsetY, "5", "10"}, Case{dlg->txtOffsetY, "150", "100"},
                           Case{dlg->txtMaxSpeed, "3", "10"}, Case{dlg->txtMaxSpeed, "900", "500"},
                           Case{dlg->txtPostCount, "-4", "0"}, Case{dlg->txtPostCount, "30", "20"},
@@ -164,6 +165,119 @@ TEST_F(ConfigTest, GraphFilterAndPlainChecksCorrectTheirFields)
     const QString single = dlg->lblFiltroHz->text();
     dlg->chkLowPass2->click();
     EXPECT_NE(dlg->lblFiltroHz->text(), single);
+}
+
+// The Graph Filter box shows the filter in force and takes every filter
+// the setting holds, 0 and 1 (set by the tools window or a file) included.
+TEST_F(ConfigTest, GraphFilter0And1AreShownAndChosen)
+{
+    chart.setFilterA(0);
+    auto dlg = open();
+    dlg->show();
+    dlg->pestana->setCurrentIndex(2);
+    EXPECT_EQ(dlg->txtFiltroA->text(), "0");
+    EXPECT_EQ(dlg->lblFiltroHz->text(), "N/A");
+    render(*dlg, "frmConfiguration_graph_filter_0");
+    dlg->cmdAceptar_Click();
+    EXPECT_EQ(chart.FilterA(), 0) << "an untouched box changes nothing";
+
+    const struct {
+        int inForce;
+        const char *typed;
+        int chosen;
+    } cases[] = {{0, "2", 2}, {0, "1", 1}, {7, "0", 0}, {2, "1", 1}, {1, "0", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        chart.setFilterA(std::int16_t(c.inForce));
+        dlg = open();
+        dlg->show();
+        dlg->pestana->setCurrentIndex(2);
+        EXPECT_EQ(dlg->txtFiltroA->text(), QString::number(c.inForce));
+        dlg->txtFiltroA->setFocus();
+        dlg->txtFiltroA->selectAll();
+        QTest::keyClicks(dlg->txtFiltroA, c.typed);
+        QTest::keyClick(dlg->txtFiltroA, Qt::Key_Return);
+        EXPECT_EQ(dlg->txtFiltroA->text(), c.typed);
+        dlg->cmdAceptar->click();
+        EXPECT_EQ(chart.FilterA(), c.chosen);
+    }
+    dlg = open();
+    EXPECT_EQ(dlg->txtFiltroA->text(), "0");
+}
+
+// The Options tab's boxes take what their settings hold (as a configuration
+// file's lines do) and refuse anything else by a message: the box shows the
+// value in force again and OK keeps it.
+TEST_F(ConfigTest, OptionsBoxesRefuseByAMessageWhatTheirSettingsDoNotHold)
+{
+    app.cfg.pid_rpm_step = 250;
+    app.cfg.thermo_filter = 15;
+    app.cfg.fixed_factor = 1.5f;
+    auto dlg = open();
+    dlg->show();
+    dlg->pestana->setCurrentIndex(2);
+    const struct {
+        QLineEdit *box;
+        const char *typed, *told;
+    } cases[] = {
+        {dlg->txtRPMstep, "-500",
+         "RPM Step (key): \"-500\" is not a speed step in rpm (1 to 32767): 250 stays."},
+        {dlg->txtRPMstep, "0",
+         "RPM Step (key): \"0\" is not a speed step in rpm (1 to 32767): 250 stays."},
+        {dlg->txtThermoFilter, "-1",
+         "Thermocouple Input Filtering: \"-1\" is not a filter weight (0 to 32767): 15 stays."},
+        {dlg->txtFixed, "0",
+         "The fixed correction factor: \"0\" is not a correction factor (above 0, up to 10): "
+         "1.5 stays."},
+    };
+    dlg->cmbCorrection->setCurrentIndex(7); // FIXED: the factor's box opens
+    dlg->cmbCorrection_Click();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.box->setFocus();
+        c.box->selectAll();
+        asked.clear();
+        QTest::keyClicks(c.box, c.typed);
+        QTest::keyClick(c.box, Qt::Key_Return);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].kind, Dialogs::Kind::Warning);
+        EXPECT_EQ(asked[0].text.toStdString(), c.told);
+        EXPECT_EQ(c.box->text(), c.box == dlg->txtFixed     ? "1.5"
+                                 : c.box == dlg->txtRPMstep ? "250"
+                                                            : "15");
+    }
+    render(*dlg, "frmConfiguration_options_refused");
+    // The message as the operator reads it.
+    kv::common::test::answerNextModal([](QWidget *modal) {
+        render(*modal, "frmConfiguration_rpm_step_refused");
+        modal->close();
+    });
+    Dialogs::Request request;
+    request.kind = Dialogs::Kind::Warning;
+    request.text = QString::fromLatin1(cases[0].told);
+    Dialogs::showModal(request);
+    // Typed and OK without leaving the box: refused at OK.
+    dlg->txtRPMstep->setText("-500");
+    asked.clear();
+    dlg->cmdAceptar->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text.toStdString(),
+              "RPM Step (key): \"-500\" is not a speed step in rpm (1 to 32767): 250 stays.");
+    EXPECT_EQ(app.cfg.pid_rpm_step, 250);
+    EXPECT_EQ(app.cfg.thermo_filter, 15);
+    EXPECT_FLOAT_EQ(app.cfg.fixed_factor, 1.5f);
+
+    // What the settings hold is taken without a word.
+    dlg = open();
+    dlg->txtRPMstep->setText("500");
+    dlg->txtThermoFilter->setText("101");
+    dlg->txtFixed->setText("10");
+    asked.clear();
+    dlg->cmdAceptar_Click();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(app.cfg.pid_rpm_step, 500);
+    EXPECT_EQ(app.cfg.thermo_filter, 101);
+    EXPECT_FLOAT_EQ(app.cfg.fixed_factor, 10);
 }
 
 TEST_F(ConfigTest, ProfilesAreAddedRemovedAndRenamed)

@@ -18,6 +18,8 @@
 #include "mainapp/common/Settings.h"
 #include "mainapp/common/SettingsLoadSave.h"
 #include "mainapp/common/Units.h"
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/config/frmConfiguration.h"
 #include "mainapp/devicelink/PidParamTabs.h"
 #include "mainapp/devicelink/frmPIDMonitor.h"
 #include "mainapp/postrun/frmAverage.h"
@@ -29,6 +31,7 @@
 #include "chartcontrol/model/ChartTypes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -243,6 +246,72 @@ TEST_F(RatioInForce, AStallAfterARunSendsAndStoresNoRatio)
         << "the ratio in force shows";
     monitor->close();
     EXPECT_FLOAT_EQ(storedRatio(), ratio);
+}
+
+// A configuration file's ratio 0 selects the clamp, as a stored 0 does: the
+// import sends nothing for the ratio key, the ratio in force stays until the
+// set-up panel's clamp measures one, and that one is sent.
+TEST_F(RatioInForce, AFilesRatio0SelectsTheClampAndTheRatioInForceStaysUntilAMeasurement)
+{
+    ASSERT_NO_FATAL_FAILURE(connect(false));
+    {
+        // The operator's number, which the bench's ratio is not.
+        const auto by = program.link.sentByOperator();
+        std::int16_t key = kv::chart::CTRL_RATIO;
+        float typed = 2.5f;
+        ASSERT_TRUE(program.link.SendParam(key, typed));
+    }
+    run(200);
+    ASSERT_FLOAT_EQ(app().cfg.rpm_ratio, 2.5f);
+    const std::size_t sent = paramWrites(kv::chart::CTRL_RATIO).size();
+
+    const QString path = QString::fromStdString(home.root()) + "/clamp.cfg";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kv1_38\t|main\t|ratio\t| 0\r\nkv1_38\t|KVX_data\t|Ratio\t| 4\r\n");
+    file.close();
+    const kv::common::Dialogs::Handler answer = program.dialogs.handler();
+    QStringList told;
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        told << r.text;
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = true;
+        reply.paths = {path};
+        return reply;
+    });
+    kv::common::test::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<kv::config::frmConfiguration *>(modal);
+        if (dialog)
+            dialog->cmdCargar->click();
+        else
+            ADD_FAILURE() << "no configuration dialog";
+        modal->close();
+    });
+    w().menus.mnConfiguracion->trigger();
+    program.dialogs.setHandler(answer);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains("The file's ratio 0 selects the clamp"))
+        << told.last().toStdString();
+
+    run(1000);
+    EXPECT_EQ(paramWrites(kv::chart::CTRL_RATIO).size(), sent) << "nothing sent for the ratio";
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 2.5f) << "the ratio in force stays";
+    EXPECT_NE(app().cfg.useclamp, 0) << "the clamp";
+
+    // Armed: the panel's clamp measures the bench's ratio, which is sent and
+    // in force.
+    ASSERT_NO_FATAL_FAILURE(armMeasuring());
+    EXPECT_TRUE(program.testDataPanel()->optPinza[0]->isChecked());
+    EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, 2.5f) << "until a measurement gives one";
+    ASSERT_TRUE(
+        runMeasuring(5000, [&] { return paramWrites(kv::chart::CTRL_RATIO).size() > sent; }));
+    const std::vector<Command> writes = paramWrites(kv::chart::CTRL_RATIO);
+    for (std::size_t i = sent; i < writes.size(); ++i)
+        EXPECT_NEAR((writes[i].bytes[1] + 256 * writes[i].bytes[2]) / 256.0, kBenchRatio,
+                    kBenchRatio * 0.01)
+            << "the measured ratio";
+    EXPECT_NEAR(app().cfg.rpm_ratio, kBenchRatio, kBenchRatio * 0.01);
+    EXPECT_NEAR(storedRatio(), kBenchRatio, kBenchRatio * 0.01);
 }
 
 // Speeds that change while the clamp measures: each ratio the program sends

@@ -90,6 +90,10 @@ TEST_F(TestDataTest, TypedDataReachTheSettingsStateAndTheLiveTest)
 
     type(p.txtMax_Tests, QStringLiteral("12"));
     EXPECT_EQ(app.cfg.max_tests, 12);
+    type(p.txtMax_Tests, QStringLiteral("0"));
+    EXPECT_EQ(app.cfg.max_tests, 0) << "0 keeps every test";
+    type(p.txtMax_Tests, QStringLiteral("-3"));
+    EXPECT_EQ(app.cfg.max_tests, 0) << "a number a configuration file's line could not hold";
     p.chkCloseThrottle->click();
     EXPECT_EQ(app.cfg.close_throttle, p.chkCloseThrottle->isChecked() ? 1 : 0);
 }

@@ -133,8 +133,10 @@ TEST_F(OpeningTest, ASpanBeyondTheRowsIsNamedAndTheFileKept)
     EXPECT_TRUE(chart.model().ResolveTest().stepRows.empty());
     const QStringList shown = shownLater();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(spans + " names spans that are not rows of its test (rows 0 "
-                                          "to 19): step_rows=20-20. They are not taken"))
+    EXPECT_TRUE(shown[0].endsWith(spans + " names spans that are not rows of its test (rows 0 "
+                                          "to 19). They are not taken; the file stays as it is "
+                                          "unless you save the test. The spans:\n"
+                                          "step_rows=20-20."))
         << shown[0].toStdString();
     EXPECT_EQ(grid.TextMatrix(1, kColMark), "n");
     asked.clear();
@@ -162,9 +164,13 @@ TEST_F(OpeningTest, AFileOfManySpansBeyondItsRowsIsNamedInABoxThatFitsTheScreen)
         ASSERT_NE(box, nullptr);
         looked = true;
         EXPECT_EQ(box->windowTitle(), "Reading file");
-        EXPECT_TRUE(box->text().startsWith(spans + " names spans that are not rows of its test"))
+        // What is done with the file shows before the list, which runs on
+        // under the detail.
+        EXPECT_TRUE(box->text().startsWith(
+            spans + " names spans that are not rows of its test (rows 0 to 19). They are not "
+                    "taken; the file stays as it is unless you save the test. The spans:\n"))
             << box->text().toStdString();
-        EXPECT_TRUE(box->detailedText().contains("noise_rows=6080-6090. They are not taken"));
+        EXPECT_TRUE(box->detailedText().contains("noise_rows=6080-6090."));
         kv::common::test::expectFitsASmallScreen(*box, "many-spans-beyond-the-rows");
     });
     files.OpenFileList({spans});
