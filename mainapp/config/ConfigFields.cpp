@@ -175,10 +175,9 @@ std::optional<double> frmConfiguration::takenNumber(const CheckedBox &checked)
 
 void frmConfiguration::txtFiltroA_Validate()
 {
-    // The box holds what the tools window and a configuration file set.
-    const kv::common::SettingRange range = meaningOf("filter", "filterA");
-    const int n =
-        std::clamp<int>(readInteger(txtFiltroA->text()), int(range.least), int(range.most));
+    // 0 is the filter switched off; any other filter below 2 becomes 2.
+    const int typed = readInteger(txtFiltroA->text());
+    const int n = typed == 0 ? 0 : std::clamp(typed, 2, 19);
     txtFiltroA->setText(QString::number(n));
     lblFiltroHz->setText(kv::common::FilterInfo(n, boxValue(chkLowPass2)));
 }
@@ -272,7 +271,7 @@ void frmConfiguration::applyFields()
         if (changedFromShown(txtOffsetY))
             chart->setOffsetY(static_cast<float>(readNumber(txtOffsetY->text()) / 100));
         chart->setRollerFilter(readInteger(txtRollerFilter->text()));
-        if (changedFromShown(txtFiltroA))
+        if (changedFromShown(txtFiltroA) || txtFiltroA->property("typed").toBool())
             chart->setFilterA(readInteger(txtFiltroA->text()));
         chart->setLowPass2(boxValue(chkLowPass2));
         chart->setGlitchFilter(boxValue(chkGlitchFilter));
@@ -368,6 +367,9 @@ void frmConfiguration::connectFieldChecks()
         });
     };
     onValidate(txtFiltroA, [this] { txtFiltroA_Validate(); });
+    // A filter the box shows as 2 (a 1 in force) is chosen by typing 2.
+    connect(txtFiltroA, &QLineEdit::textEdited, this,
+            [this] { txtFiltroA->setProperty("typed", true); });
     onValidate(txtOffsetY, [this] { clampField(txtOffsetY, 10, 100); });
     onValidate(txtMaxSpeed, [this] { clampField(txtMaxSpeed, 10, 500); });
     onValidate(txtPostCount, [this] { clampPostCount(txtPostCount); });

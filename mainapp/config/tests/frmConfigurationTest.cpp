@@ -153,7 +153,8 @@ TEST_F(ConfigTest, GraphFilterAndPlainChecksCorrectTheirFields)
         QLineEdit *field;
         QString typed, shown;
     };
-    for (const Case &c : {Case{dlg->txtFiltroA, "-1", "0"}, Case{dlg->txtFiltroA, "25", "19"},
+    for (const Case &c : {Case{dlg->txtFiltroA, "1", "2"}, Case{dlg->txtFiltroA, "25", "19"},
+                          Case{dlg->txtFiltroA, "0", "0"},
                           Case{dlg->txtOffsetY, "5", "10"}, Case{dlg->txtOffsetY, "150", "100"},
                           Case{dlg->txtMaxSpeed, "3", "10"}, Case{dlg->txtMaxSpeed, "900", "500"},
                           Case{dlg->txtPostCount, "-4", "0"}, Case{dlg->txtPostCount, "30", "20"},
@@ -167,9 +168,10 @@ TEST_F(ConfigTest, GraphFilterAndPlainChecksCorrectTheirFields)
     EXPECT_NE(dlg->lblFiltroHz->text(), single);
 }
 
-// The Graph Filter box shows the filter in force and takes every filter
-// the setting holds, 0 and 1 (set by the tools window or a file) included.
-TEST_F(ConfigTest, GraphFilter0And1AreShownAndChosen)
+// The Graph Filter box shows the filter in force, 0 (off) included, and
+// takes every filter it shows; a 1 in force shows as 2 and stays until the
+// operator types a filter, 2 included.
+TEST_F(ConfigTest, GraphFilter0IsShownAndEveryShownFilterIsChosen)
 {
     chart.setFilterA(0);
     auto dlg = open();
@@ -183,26 +185,29 @@ TEST_F(ConfigTest, GraphFilter0And1AreShownAndChosen)
 
     const struct {
         int inForce;
-        const char *typed;
+        const char *shown, *typed, *taken;
         int chosen;
-    } cases[] = {{0, "2", 2}, {0, "1", 1}, {7, "0", 0}, {2, "1", 1}, {1, "0", 0}};
+    } cases[] = {{0, "0", "2", "2", 2}, {0, "0", "1", "2", 2}, {7, "7", "0", "0", 0},
+                 {1, "2", "2", "2", 2}, {1, "2", "0", "0", 0}, {2, "2", "1", "2", 2}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::to_string(c.inForce) + " typed " + c.typed);
         chart.setFilterA(std::int16_t(c.inForce));
         dlg = open();
         dlg->show();
         dlg->pestana->setCurrentIndex(2);
-        EXPECT_EQ(dlg->txtFiltroA->text(), QString::number(c.inForce));
+        EXPECT_EQ(dlg->txtFiltroA->text(), c.shown);
         dlg->txtFiltroA->setFocus();
         dlg->txtFiltroA->selectAll();
         QTest::keyClicks(dlg->txtFiltroA, c.typed);
         QTest::keyClick(dlg->txtFiltroA, Qt::Key_Return);
-        EXPECT_EQ(dlg->txtFiltroA->text(), c.typed);
+        EXPECT_EQ(dlg->txtFiltroA->text(), c.taken);
         dlg->cmdAceptar->click();
         EXPECT_EQ(chart.FilterA(), c.chosen);
     }
+    chart.setFilterA(1);
     dlg = open();
-    EXPECT_EQ(dlg->txtFiltroA->text(), "0");
+    dlg->cmdAceptar_Click();
+    EXPECT_EQ(chart.FilterA(), 1) << "an untouched box changes nothing";
 }
 
 // The Options tab's boxes take what their settings hold (as a configuration
