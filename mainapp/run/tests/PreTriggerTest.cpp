@@ -8,6 +8,7 @@
 #include "chartcontrol/link/LinkReader.h"
 #include "chartcontrol/model/ChartTest.h"
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -150,6 +151,45 @@ TEST_F(PreTrigger, ALowRateInputArmedAndStartedInOneHoldHoldsNoZero)
     EXPECT_GT(samples[10], 0.0f);
     EXPECT_EQ(std::vector<float>(samples.begin(), samples.begin() + 10),
               std::vector<float>(10, samples[10]));
+}
+
+// An input the controller's list holds, switched off at the controller
+// before the arming and on again 2 s after the start, has no value before
+// its first value after that: neither in the second before the start nor
+// in the run's rows up to it, never 0; from it on it holds what it sent.
+TEST_F(PreTrigger, AnInputSwitchedOnMidRunHasNoValueBeforeItsFirstValue)
+{
+    ASSERT_NO_FATAL_FAILURE(start({{kAnalog6, 10}, {kLambda, 50}}));
+    const auto switchLambda = [&](std::uint8_t tens) {
+        const std::uint8_t frame[] = {'F', kLambda, 0, tens, std::uint8_t('F' ^ kLambda ^ tens)};
+        sim->sim().receive(frame, sizeof frame);
+    };
+    switchLambda(0);
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+    kv::benchsim::runConsoleLine("run", sim->sim());
+    run(1500);
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(2000);
+    const long sent = sim->sim().analogSent(char(kLambda));
+    switchLambda(5);
+    run(1000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    kv::benchsim::runConsoleLine("lift", sim->sim());
+    ASSERT_GT(sim->sim().analogSent(char(kLambda)), sent);
+
+    const std::vector<float> samples = recorded(kLambda, 50);
+    std::size_t first = 0;
+    while (first < samples.size() && std::isnan(samples[first]))
+        ++first;
+    EXPECT_GE(first, 145u) << "its first value, about 2 s after the start";
+    ASSERT_LT(first, samples.size());
+    EXPECT_FLOAT_EQ(samples[first], reading(kLambda, sent + 1));
+    for (std::size_t k = first; k < samples.size(); ++k)
+        ASSERT_TRUE(std::isfinite(samples[k]) && samples[k] > 0) << "sample " << k;
 }
 
 } // namespace
