@@ -7,6 +7,11 @@
 
 #include "chartcontrol/link/LinkReader.h"
 #include "chartcontrol/model/ChartTest.h"
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/postrun/frmExport.h"
+
+#include <QFile>
+#include <QPushButton>
 
 #include <cmath>
 #include <map>
@@ -190,6 +195,38 @@ TEST_F(PreTrigger, AnInputSwitchedOnMidRunHasNoValueBeforeItsFirstValue)
     EXPECT_FLOAT_EQ(samples[first], reading(kLambda, sent + 1));
     for (std::size_t k = first; k < samples.size(); ++k)
         ASSERT_TRUE(std::isfinite(samples[k]) && samples[k] > 0) << "sample " << k;
+
+    // File › Export Data: its cells are empty up to its first value.
+    const QString raw = QString::fromStdString(home.root()) + "/raw.csv";
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = r.kind == kv::common::Dialogs::Kind::SaveFile;
+        reply.paths = {raw};
+        return reply;
+    });
+    kv::common::test::answerNextModal(
+        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
+    w().menus.mnGuardarDatos->trigger();
+    QFile exported(raw);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromLatin1(exported.readAll()).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // The title row follows the header's last blank line.
+    const qsizetype title = lines.lastIndexOf(QString()) + 1;
+    ASSERT_GT(title, 0);
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    const qsizetype column =
+        lines[title].split(';').indexOf(chart.Info(chart.FindCh(kLambda), kv::chart::chname));
+    ASSERT_GT(column, 0) << lines[title].toStdString();
+    ASSERT_GT(lines.size(), title + qsizetype(first) + 2);
+    for (qsizetype row = 0; row <= qsizetype(first); ++row) {
+        const QStringList cells = lines[title + 1 + row].split(';');
+        ASSERT_GT(cells.size(), column) << "row " << row;
+        EXPECT_EQ(cells[column].trimmed().isEmpty(), row < qsizetype(first))
+            << "row " << row << ": " << lines[title + 1 + row].toStdString();
+    }
 }
 
 } // namespace
