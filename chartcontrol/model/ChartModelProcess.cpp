@@ -238,8 +238,7 @@ void ChartModel::markNoValue(WaitingChannel &w, ChannelRecord &ch, std::int32_t 
     // place marked; a frame's write then clears few marks.
     constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
     const auto end = std::int32_t(std::min<std::int64_t>(
-        ch.samplesOf(std::max(pos, kRingLength) + kRingLength, current_->header.freq0),
-        ch.held()));
+        ch.samplesOf(std::max(pos, kRingLength) + kRingLength, current_->header.freq0), ch.held()));
     for (; w.marked < end; ++w.marked)
         ch.SetSample(w.marked, kNoValue);
     w.revision = ch.revision();
