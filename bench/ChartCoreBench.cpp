@@ -76,6 +76,56 @@ void BM_ProcessRow(benchmark::State &state)
 }
 BENCHMARK(BM_ProcessRow)->Args({5000, 0})->Args({300000, 0})->Args({300000, 1});
 
+// One row of a recording of the given length whose formula reads a 10 Hz
+// and a 300 Hz channel at the row's time, beside a channel the ring held no
+// value of that never sends (its rows are marked as without value): the
+// cost of a row stays that of a short test's.
+void BM_RecordRowOwnRates(benchmark::State &state)
+{
+    const auto kRows = static_cast<std::int32_t>(state.range(0));
+    ChartModel m;
+    m.setGch(0, chkey, CH_ROLLER);
+    m.setGch(1, chkey, 75);
+    m.setGch(2, chkey, 76);
+    m.setGch(3, chkey, 77);
+    m.setTestsel(TEST_GRD);
+    m.Process(-1, 1);
+    for (std::int32_t r = 0; r < 50; ++r) {
+        m.setDataMatrix(r, 0, 1000.0f);
+        m.setDataMatrix(r, 1, 1.0f);
+        m.setDataMatrix(r, 2, 2.0f);
+        m.Process(r, 1);
+    }
+    m.AddTest(kRows);
+    m.AddCh(CH_ROLLER, 0);
+    const struct {
+        std::int16_t key;
+        int rate;
+    } own[] = {{75, 10}, {76, 300}, {77, 50}};
+    for (const auto &c : own)
+        m.setInfo(m.AddCh(c.key, kRows * c.rate / 50), chfreq, c.rate);
+    const std::int16_t f = m.AddCh(116, 0);
+    m.setInfo(f, chcalculated, 1);
+    m.setInfo(f, chformula, QStringLiteral("CK + CL"));
+    m.Process(-1, 0);
+    std::int32_t pos = 50;
+    const long before = kv::bench::allocationCount();
+    for (auto _ : state) {
+        m.setDataMatrix(pos, 0, 1000.0f);
+        m.Process(pos, 0);
+        if (++pos == kRows) {
+            state.PauseTiming();
+            m.Process(-1, 0);
+            pos = 50;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(kv::bench::allocationCount() - before),
+                           benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RecordRowOwnRates)->Arg(5000)->Arg(300000);
+
 void BM_HPcalculate(benchmark::State &state)
 {
     ChartModel m;

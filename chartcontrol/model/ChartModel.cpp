@@ -1,4 +1,5 @@
 #include "chartcontrol/model/ChartModel.h"
+#include "chartcontrol/model/SampleClock.h"
 
 #include <algorithm>
 
@@ -174,7 +175,7 @@ void ChartModel::setCount(std::int32_t value)
         ch->setCount(ch->samplesOf(value, test.header.freq0));
         // Rows dropped or rewritten no longer count; a formula measures its own.
         if (testsel_ != TEST_GRD && !ch->isCalculated())
-            ch->MeasureKept(test.header.precount);
+            ch->MeasureKept(clockOf(*ch, test.header).precount);
     }
     markModified();
 }
@@ -235,7 +236,7 @@ void ChartModel::setDataMatrix(std::int32_t pos, std::int16_t Ch, float value)
     if (ch == nullptr || pos < 0 || pos >= ch->count())
         return;
     if (testsel_ != TEST_GRD) {
-        ch->SetKeptSample(pos, value, test.header.precount);
+        ch->SetKeptSample(pos, value, clockOf(*ch, test.header).precount);
     } else {
         ch->SetSample(pos, value);
         noteLiveWrite(pos, ch->key());

@@ -146,7 +146,8 @@ private:
     // processing computes, none for one that waits for its first sample.
     std::int32_t preTriggerRows(const ChannelRecord &ring) const;
     // The pre-trigger of a channel that had no value before the start
-    // repeats its first sample, once that came.
+    // repeats its first sample, once that came within the run's first
+    // second; until its first sample it has no value.
     void fillWaitingPreTrigger(std::int32_t pos);
     void markModified() { modified_ = true; }
     void redraw();
@@ -177,17 +178,22 @@ private:
     } ring_;
     // The recording whose pre-trigger waits (its serial; 0 for none), and
     // the channels that wait for their first sample (by key), with each
-    // channel's revision at the start; a channel the processing computes
-    // takes its first row.
+    // channel's revision since its last unwritten samples were marked and
+    // how far they are marked; a channel the processing computes takes its
+    // first row.
     struct WaitingChannel {
         std::int16_t key = 0;
         std::uint64_t revision = 0;
         bool computed = false;
+        std::int32_t marked = 0;
     };
     struct WaitingPreTrigger {
         std::uint64_t serial = 0;
         std::vector<WaitingChannel> channels;
     } waiting_;
+    // Marks the samples of `w`'s channel up to the rows `pos` and a ring
+    // ahead as without value.
+    void markNoValue(WaitingChannel &w, ChannelRecord &ch, std::int32_t pos) const;
     std::int16_t testsel_ = 0;
     LoadResult lastLoad_ = LoadResult::Ok;
     bool modified_ = false;

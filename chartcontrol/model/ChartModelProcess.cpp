@@ -5,6 +5,8 @@
 #include "platform/Cp1252.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace kv::chart
 {
@@ -15,6 +17,9 @@ namespace
 // Slots a frame of a coming row may reach past the newest row; a write
 // further round the ring is a late one into a recent row.
 constexpr std::int32_t kMostAhead = kRingLength / 2;
+
+// Rows the pre-trigger waits for a channel's first sample.
+constexpr std::int32_t kFillRows = 2 * kRingLength;
 
 // A channel the processing computes from the others: no frame writes it.
 bool computedChannel(const ChannelRecord &ch)
@@ -118,8 +123,12 @@ void ChartModel::trigger()
                 copyPreTrigger(ch, ring, oldest, held);
             }
             ch.setPos(std::int32_t(ch.samplesOf(kRingLength, test.header.freq0)));
-            if (held == 0)
-                waiting_.channels.push_back({ch.key(), ch.revision(), computedChannel(ring)});
+            if (held == 0) {
+                WaitingChannel w{ch.key(), 0, computedChannel(ring)};
+                if (!w.computed)
+                    markNoValue(w, ch, 0);
+                waiting_.channels.push_back(w);
+            }
         });
         if (waiting_.channels.empty())
             waiting_.serial = 0;
@@ -185,27 +194,54 @@ void ChartModel::fillWaitingPreTrigger(std::int32_t pos)
 {
     if (waiting_.serial == 0)
         return;
-    // Every channel the controller streams sends within the run's first
-    // second; one that sent nothing has no value to repeat.
-    if (current_->serial != waiting_.serial || pos >= 2 * kRingLength) {
+    if (current_->serial != waiting_.serial) {
         waiting_ = WaitingPreTrigger{};
         return;
     }
     const std::int32_t freq0 = current_->header.freq0;
-    std::erase_if(waiting_.channels, [&](const WaitingChannel &w) {
+    std::erase_if(waiting_.channels, [&](WaitingChannel &w) {
         ChannelRecord *ch = current_->channelByKey(w.key);
         if (ch == nullptr)
             return true;
-        if (!w.computed && ch->revision() == w.revision)
-            return false;
         const auto pre = std::int32_t(ch->samplesOf(kRingLength, freq0));
-        const float first = ch->RawAt(pre);
-        for (std::int32_t j = 0; j < pre; ++j)
-            ch->SetSample(j, first);
+        // The first sample: the run's first row for a computed channel, else
+        // the first one a frame wrote since the marks.
+        std::int32_t first = pre;
+        if (!w.computed) {
+            if (ch->revision() == w.revision) {
+                markNoValue(w, *ch, pos);
+                return false;
+            }
+            while (first < w.marked && std::isnan(ch->RawAt(first)))
+                ++first;
+            if (first == w.marked) {
+                markNoValue(w, *ch, pos);
+                return false;
+            }
+        }
+        // Every channel the controller streams sends within the run's first
+        // second; one that sent nothing then has no value to repeat.
+        if (pos < kFillRows) {
+            const float value = ch->RawAt(first);
+            for (std::int32_t j = 0; j < pre; ++j)
+                ch->SetSample(j, value);
+        }
         return true;
     });
     if (waiting_.channels.empty())
         waiting_.serial = 0;
+}
+
+void ChartModel::markNoValue(WaitingChannel &w, ChannelRecord &ch, std::int32_t pos) const
+{
+    // Marked a ring ahead of the rows, so a frame of a coming row finds its
+    // place marked; a frame's write then clears few marks.
+    constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+    const auto end = std::int32_t(std::min<std::int64_t>(
+        ch.samplesOf(std::max(pos, kRingLength) + kRingLength, current_->header.freq0), ch.held()));
+    for (; w.marked < end; ++w.marked)
+        ch.SetSample(w.marked, kNoValue);
+    w.revision = ch.revision();
 }
 
 void ChartModel::HPcalculate()

@@ -1,6 +1,7 @@
 #include "chartcontrol/model/FormulaEngine.h"
 
 #include "chartcontrol/model/ChannelRecord.h"
+#include "chartcontrol/model/SampleClock.h"
 #include "chartcontrol/model/TestDataT.h"
 #include "platform/Cp1252.h"
 
@@ -208,8 +209,9 @@ float FormulaEngine::operand(std::uint8_t code, std::int32_t pos) const
         break;
     }
     if (code < 0x80) {
+        // A channel of its own rate gives the sample it held at the row's time.
         const ChannelRecord *ch = header_.pChannels[code];
-        return ch != nullptr ? ch->RawAt(pos) : 0.0f;
+        return ch != nullptr ? ch->RawAt(clockOf(*ch, header_).sampleAtRow(pos)) : 0.0f;
     }
     if (code < 0xC0)
         return numbers_[code - kNumberBase];

@@ -1,6 +1,7 @@
 #include "chartcontrol/model/SampleBlock.h"
 
 #include "chartcontrol/model/ChartTest.h"
+#include "chartcontrol/model/SampleClock.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -51,7 +52,7 @@ bool skipHeader(QFile &file)
 // Reads the samples of one channel from `file` (none without a block);
 // what the file does not hold reads as 0. Only what the file holds is read
 // into memory. Returns false when the file ran short.
-bool readChannel(ChannelRecord &ch, QFile *file, bool oldForm, std::int16_t precount)
+bool readChannel(ChannelRecord &ch, QFile *file, bool oldForm, std::int32_t precount)
 {
     const qint64 width = oldForm ? 2 : 4;
     const qint64 wanted = static_cast<qint64>(ch.count()) * width;
@@ -120,7 +121,8 @@ LoadResult LoadSamples(ChartTest &test, const QString &path,
             stored ? std::find(stored->begin(), stored->end(), ch.key()) != stored->end()
                    : isStored(test, ch);
         if (inBlock)
-            complete = readChannel(ch, hasBlock ? &file : nullptr, oldForm, test.header.precount) &&
+            complete = readChannel(ch, hasBlock ? &file : nullptr, oldForm,
+                                   clockOf(ch, test.header).precount) &&
                        complete;
     }
     if (!hasBlock)

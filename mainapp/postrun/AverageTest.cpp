@@ -36,10 +36,11 @@ std::vector<AverageTest> gather(kv::analysis::TestContext &ctx, const QList<int>
         t.count = chart.count();
         const int roller = chart.FindCh(48);
         t.roller = channelSamples(chart, roller >= 0 ? roller : 0, t.count);
+        // Each row takes what a channel of its own rate held at its time.
         for (int code : codes) {
             const int k = chart.FindCh(std::int16_t(code));
             if (k >= 0)
-                t.channels[code] = channelSamples(chart, k, t.count);
+                t.channels[code] = rowSamples(chart, k, t.count);
         }
         out.push_back(std::move(t));
     }

@@ -18,7 +18,8 @@ struct AverageTest {
     kv::analysis::TestRow row; // the test's grid row
     int preCount = 0, count = 0;
     std::vector<float> roller; // channel index 0
-    // Samples of the channels to average, by code; a code the test lacks is absent.
+    // Each row's value of the channels to average, by code; a code the test
+    // lacks is absent.
     std::map<int, std::vector<float>> channels;
 };
 

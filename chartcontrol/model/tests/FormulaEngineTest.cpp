@@ -124,6 +124,33 @@ TEST_F(FormulaTest, ReadsOutsideTheChannelGiveZero)
     EXPECT_FLOAT_EQ(eval("C0 + 1", 100000), 1.0f);
 }
 
+// Rows at 50 per second, 50 of them before the start: a formula reads a
+// channel of its own rate at each row's time, the last sample it took at or
+// before it (each sample holds its own index).
+TEST_F(FormulaTest, AChannelOfItsOwnRateIsReadAtEachRowsTime)
+{
+    header.freq0 = 50;
+    header.precount = 50;
+    constexpr int kRows = 500;
+    for (const int rate : {10, 300}) {
+        SCOPED_TRACE(rate);
+        ChannelRecord own{75, kRows * rate / 50, header, &constants};
+        own.setFreq(static_cast<std::int16_t>(rate));
+        for (int k = 0; k < own.count(); ++k)
+            own.SetSample(k, static_cast<float>(k));
+        header.pChannels[75] = &own;
+        FormulaEngine engine(header, &constants);
+        engine.CompileFormula(QStringLiteral("CK + 0"));
+        engine.EvalAt(-1);
+        for (int row = 0; row < kRows; ++row) {
+            // Its pre-count of samples spans the 50 rows before the start.
+            const int taken = rate + (row - 50) * rate / 50 - ((row - 50) * rate % 50 < 0 ? 1 : 0);
+            ASSERT_FLOAT_EQ(engine.EvalAt(row), static_cast<float>(taken)) << "row " << row;
+        }
+        header.pChannels[75] = nullptr;
+    }
+}
+
 TEST_F(FormulaTest, RemainderOfNonFiniteOperandsIsNoInteger)
 {
     EXPECT_TRUE(std::isnan(eval("l(0-1) % 2")));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 using namespace kv::chart;
@@ -238,6 +239,51 @@ TEST_F(ProcessFixture, ALowRateChannelsPreTriggerRepeatsItsFirstValue)
         const ChannelRecord *ch = m.currentTest()->channelAt(low);
         for (int k = 0; k <= 10; ++k)
             EXPECT_FLOAT_EQ(ch->RawAt(k), 1.56f) << "sample " << k;
+    }
+}
+
+// A channel the ring holds no value of at the start (switched on later, or
+// slower than the rows) has no value until its first sample: the second
+// before the start repeats that sample when it comes within the run's first
+// second, and has none when it comes later. Never a zero.
+TEST_F(ProcessFixture, AChannelHasNoValueBeforeItsFirstSample)
+{
+    m.setGch(2, chkey, 75);
+    const struct {
+        int rate;      // the channel's samples per second
+        int firstRow;  // the row whose frames bring its first sample
+        bool repeated; // the second before the start repeats it
+    } cases[] = {{50, 70, true}, {50, 200, false}, {10, 70, true}, {10, 130, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz from row " << c.firstRow);
+        m.setTestsel(TEST_GRD);
+        m.Process(-1, 1);
+        feedRing(0, 50, 1000.0f, 1.0f);
+        m.AddTest(300);
+        m.AddCh(CH_ROLLER, 0);
+        m.AddCh(74, 0);
+        const std::int16_t late = m.AddCh(75, 300 * c.rate / 50);
+        m.setInfo(late, chfreq, c.rate);
+        m.Process(-1, 0);
+        const int rowsPerSample = 50 / c.rate;
+        for (int row = 50; row < 300; ++row) {
+            m.setDataMatrix(row, 1, 2.0f);
+            if (row >= c.firstRow && row % rowsPerSample == 0)
+                m.setDataMatrix(row / rowsPerSample, late, float(row));
+            m.setDataMatrix(row, 0, 1100.0f);
+            m.Process(row, 0);
+        }
+        const ChannelRecord *ch = m.currentTest()->channelAt(late);
+        const int first = c.firstRow / rowsPerSample;
+        for (int k = 0; k < ch->count(); ++k) {
+            const float v = ch->RawAt(k);
+            if (k >= first)
+                ASSERT_FLOAT_EQ(v, float(k * rowsPerSample)) << "sample " << k;
+            else if (k < c.rate && c.repeated)
+                ASSERT_FLOAT_EQ(v, float(c.firstRow)) << "sample " << k;
+            else
+                ASSERT_TRUE(std::isnan(v)) << "sample " << k << ": " << v;
+        }
     }
 }
 

@@ -166,6 +166,44 @@ TEST_F(SampleBlock, ExtremesCountFromThePreCount)
     EXPECT_FLOAT_EQ(m.Info(0, chmin).toFloat(), 2.0f);
 }
 
+// A channel of its own rate keeps the figures of its samples from its own
+// pre-count, the samples the 50 rows before the start span at its rate:
+// as written, after rows dropped and as loaded. The samples before it hold
+// 100, and the maximum 9 lies in the run's first second.
+TEST_F(SampleBlock, AChannelOfItsOwnRateCountsFromItsOwnPreCount)
+{
+    constexpr int kRows = 500;
+    for (const int rate : {10, 300}) {
+        SCOPED_TRACE(rate);
+        const int pre = rate, samples = kRows * rate / 50;
+        const auto make = [&] {
+            m.AddTest(kRows);
+            m.setTest(TD_PreCount, 50);
+            m.AddCh(CH_ROLLER, 0);
+            const std::int16_t ch = m.AddCh(75, samples);
+            m.setInfo(ch, chfreq, rate);
+            return ch;
+        };
+        const std::int16_t ch = make();
+        for (int k = 0; k < samples; ++k)
+            m.setDataMatrix(k, ch, k < pre ? 100.0f : k == pre + 2 ? 9.0f : 1.0f + float(k % 7));
+        const auto expectKept = [&](const char *what) {
+            const std::int16_t own = m.FindCh(75);
+            EXPECT_FLOAT_EQ(m.Info(own, chmax).toFloat(), 9.0f) << what;
+            EXPECT_EQ(m.Info(own, chmaxAT).toInt(), pre + 2) << what;
+            EXPECT_FLOAT_EQ(m.Info(own, chmin).toFloat(), 1.0f) << what;
+        };
+        expectKept("as written");
+        m.setCount(kRows - 100);
+        expectKept("rows dropped");
+        ASSERT_TRUE(m.Save(path("own.kv1"), QStringLiteral("h")));
+        ASSERT_EQ(make(), ch);
+        m.setCount(kRows - 100);
+        ASSERT_TRUE(m.Load(path("own.kv1")));
+        expectKept("loaded");
+    }
+}
+
 TEST_F(SampleBlock, FailedWriteKeepsTheOldFile)
 {
     makeTest(0);

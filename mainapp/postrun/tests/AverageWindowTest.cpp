@@ -3,6 +3,7 @@
 // test; and OK while the simulated bench records.
 #include "mainapp/run/tests/BenchRun.h"
 
+#include "mainapp/postrun/Averaging.h"
 #include "mainapp/postrun/frmAverage.h"
 #include "mainapp/postrun/frmExport.h"
 
@@ -403,6 +404,56 @@ TEST_F(AverageProgramTest, WhereNeitherTestMeasuredTheAverageHasNoFigure)
         textOf(folder + "power.csv").split("\r\n").filter(QRegularExpression("^ [.,0-9]+ ;"));
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows.first().startsWith(" 0 ;")) << "the first bin: " << rows.first().toStdString();
+}
+
+// Two runs of different speeds, each with a channel of 10 samples a second
+// whose sample k holds its own time, (k - 10) / 10 s: each bin of their
+// average is the mean of what that channel held at the time of the rows
+// that make the bin, as a rebuild from each row's time gives it.
+TEST_F(AverageProgramTest, AChannelOfItsOwnRateIsAveragedAtEachRowsTime)
+{
+    constexpr std::int16_t kOwn = 74;
+    constexpr int kRows = 300;
+    std::vector<kv::postrun::AverageTest> rebuilt;
+    for (const auto &[name, step] : {std::pair{"A", 10.0f}, {"B", 7.0f}}) {
+        kv::test::AddRecordedTest(chart(), w().tests, name, 50);
+        chart().setTest(TD_PreCount, 50);
+        const std::int16_t roller = chart().FindCh(CH_ROLLER);
+        const std::int16_t own = chart().AddCh(kOwn, kRows / 5);
+        chart().setInfo(own, chfreq, 10);
+        for (int k = 0; k < kRows / 5; ++k)
+            chart().setDataMatrix(k, own, float(k - 10) / 10);
+        kv::postrun::AverageTest t;
+        t.row = w().tests.rowCells(1);
+        t.preCount = 50;
+        t.count = kRows;
+        for (int r = 0; r < kRows; ++r) {
+            chart().setDataMatrix(r, roller, step * float(r));
+            t.roller.push_back(step * float(r));
+            // The row's time, (r - 50) / 50 s, down to the tenth it falls in.
+            t.channels[kOwn].push_back(std::floor(float(r - 50) / 5) / 10);
+        }
+        rebuilt.push_back(std::move(t));
+    }
+    kv::postrun::frmAverage *window = openAverageWindow();
+    ASSERT_NE(window, nullptr);
+    tick(*window, {"A", "B"});
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(w().tests.TextMatrix(1, 1), "AVERAGE");
+
+    const std::optional<kv::postrun::AverageAxis> axis = kv::postrun::averageAxis(rebuilt, nullptr);
+    ASSERT_TRUE(axis);
+    const std::vector<float> expected = kv::postrun::averageChannel(rebuilt, *axis, kOwn, 0);
+    chart().setTestsel(0);
+    ASSERT_EQ(chart().count(), axis->N);
+    const std::int16_t own = chart().FindCh(kOwn);
+    ASSERT_GE(own, 0);
+    int later = 0;
+    for (int j = 0; j < axis->N; ++j) {
+        ASSERT_NEAR(chart().DataMatrix(j, own), expected[size_t(j)], 1e-5) << "bin " << j;
+        later += expected[size_t(j)] > 2 ? 1 : 0;
+    }
+    EXPECT_GT(later, 100) << "bins from the runs' third second on";
 }
 
 class AverageWhileRecording : public kv::run::test::BenchRun

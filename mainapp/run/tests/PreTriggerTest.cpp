@@ -7,7 +7,13 @@
 
 #include "chartcontrol/link/LinkReader.h"
 #include "chartcontrol/model/ChartTest.h"
+#include "mainapp/common/tests/ModalAnswer.h"
+#include "mainapp/postrun/frmExport.h"
 
+#include <QFile>
+#include <QPushButton>
+
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -150,6 +156,77 @@ TEST_F(PreTrigger, ALowRateInputArmedAndStartedInOneHoldHoldsNoZero)
     EXPECT_GT(samples[10], 0.0f);
     EXPECT_EQ(std::vector<float>(samples.begin(), samples.begin() + 10),
               std::vector<float>(10, samples[10]));
+}
+
+// An input the controller's list holds, switched off at the controller
+// before the arming and on again 2 s after the start, has no value before
+// its first value after that: neither in the second before the start nor
+// in the run's rows up to it, never 0; from it on it holds what it sent.
+TEST_F(PreTrigger, AnInputSwitchedOnMidRunHasNoValueBeforeItsFirstValue)
+{
+    ASSERT_NO_FATAL_FAILURE(start({{kAnalog6, 10}, {kLambda, 50}}));
+    const auto switchLambda = [&](std::uint8_t tens) {
+        const std::uint8_t frame[] = {'F', kLambda, 0, tens, std::uint8_t('F' ^ kLambda ^ tens)};
+        sim->sim().receive(frame, sizeof frame);
+    };
+    switchLambda(0);
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    press();
+    ASSERT_TRUE(run(2000, [&] { return sim->sim().streaming(); }));
+    kv::benchsim::runConsoleLine("run", sim->sim());
+    run(1500);
+    press();
+    ASSERT_TRUE(s.run.test_running);
+    run(2000);
+    const long sent = sim->sim().analogSent(char(kLambda));
+    switchLambda(5);
+    run(1000);
+    press();
+    ASSERT_TRUE(run(3000, [&] { return !s.run.test_running; }));
+    kv::benchsim::runConsoleLine("lift", sim->sim());
+    ASSERT_GT(sim->sim().analogSent(char(kLambda)), sent);
+
+    const std::vector<float> samples = recorded(kLambda, 50);
+    std::size_t first = 0;
+    while (first < samples.size() && std::isnan(samples[first]))
+        ++first;
+    EXPECT_GE(first, 145u) << "its first value, about 2 s after the start";
+    ASSERT_LT(first, samples.size());
+    EXPECT_FLOAT_EQ(samples[first], reading(kLambda, sent + 1));
+    for (std::size_t k = first; k < samples.size(); ++k)
+        ASSERT_TRUE(std::isfinite(samples[k]) && samples[k] > 0) << "sample " << k;
+
+    // File › Export Data: its cells are empty up to its first value.
+    const QString raw = QString::fromStdString(home.root()) + "/raw.csv";
+    program.dialogs.setHandler([&](const kv::common::Dialogs::Request &r) {
+        kv::common::Dialogs::Reply reply;
+        reply.accepted = r.kind == kv::common::Dialogs::Kind::SaveFile;
+        reply.paths = {raw};
+        return reply;
+    });
+    kv::common::test::answerNextModal(
+        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
+    w().menus.mnGuardarDatos->trigger();
+    QFile exported(raw);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromLatin1(exported.readAll()).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // The title row follows the header's last blank line.
+    const qsizetype title = lines.lastIndexOf(QString()) + 1;
+    ASSERT_GT(title, 0);
+    kv::chart::KVView38 &chart = *app().chart;
+    chart.setTestsel(0);
+    const qsizetype column =
+        lines[title].split(';').indexOf(chart.Info(chart.FindCh(kLambda), kv::chart::chname));
+    ASSERT_GT(column, 0) << lines[title].toStdString();
+    ASSERT_GT(lines.size(), title + qsizetype(first) + 2);
+    for (qsizetype row = 0; row <= qsizetype(first); ++row) {
+        const QStringList cells = lines[title + 1 + row].split(';');
+        ASSERT_GT(cells.size(), column) << "row " << row;
+        EXPECT_EQ(cells[column].trimmed().isEmpty(), row < qsizetype(first))
+            << "row " << row << ": " << lines[title + 1 + row].toStdString();
+    }
 }
 
 } // namespace
