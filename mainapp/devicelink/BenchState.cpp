@@ -44,12 +44,32 @@ bool BenchState::Closes(std::int16_t key, float value) const
 bool BenchState::Open(std::int16_t key) const
 {
     const auto o = outputs_.find(key);
-    return o != outputs_.end() &&
-           (o->second.set > 0 || o->second.sent > 0 || o->second.owed || o->second.mustClose);
+    return reportedOpen(key) ||
+           (o != outputs_.end() &&
+            (o->second.set > 0 || o->second.sent > 0 || o->second.owed || o->second.mustClose));
+}
+
+bool BenchState::reportedOpen(std::int16_t key) const
+{
+    const auto r = reported_.find(key);
+    return r != reported_.end() && r->second > 0;
+}
+
+bool BenchState::OwesProtectedOff() const
+{
+    const auto o = outputs_.find(CTRL_SECURE_MODE);
+    return o != outputs_.end() && o->second.owed && !protectedOn(o->second.set);
+}
+
+void BenchState::Reports(std::int16_t key, float value)
+{
+    if (IsThrottle(key))
+        reported_[key] = value;
 }
 
 void BenchState::Sent(std::int16_t key, float value, std::int64_t ms, bool mustArrive)
 {
+    reported_.erase(key);
     Output &o = outputs_[key];
     const int on = key == CTRL_RELAYS ? int(value) & ~int(o.sent) : 0;
     o = Output{value, value, ms, mustArrive, false, false, on, 0};
@@ -73,12 +93,15 @@ void BenchState::MustClose(std::int16_t key)
 
 void BenchState::Lost(std::int64_t lastByteMs)
 {
+    // A throttle reported open closes as one the program opened.
+    for (const auto &[key, value] : reported_)
+        outputs_.try_emplace(key);
     for (auto &[key, o] : outputs_) {
         if (o.mustArrive && o.sentAt >= lastByteMs) {
             o.owed = true;
             o.onOwed |= o.lastOn & int(o.set);
         }
-        if (IsThrottle(key) && (o.sent > 0 || o.set > 0)) {
+        if (IsThrottle(key) && (o.sent > 0 || o.set > 0 || reportedOpen(key))) {
             o.set = 0;
             o.owed = true;
         }
@@ -115,8 +138,10 @@ std::vector<BenchState::Write> BenchState::ClosingDifferences(const Report &repo
         const std::optional<float> report = reported(key);
         if (const std::optional<float> to = difference(key, o, report))
             out.push_back({key, *to});
-        if (report)
+        if (report) {
             o.sent = *report;
+            reported_.erase(key);
+        }
         o.owed = o.mustClose = false;
         o.onOwed = 0;
     };

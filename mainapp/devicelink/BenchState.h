@@ -3,8 +3,11 @@
 // mode with its set points and every parameter, each with what the program
 // last sent, when, and what it now holds as set. A write is known to have
 // reached the controller only once the controller reports the output, or
-// spoke after it: what must reach it and may not have is owed.
+// spoke after it: what must reach it and may not have is owed. A throttle
+// the controller reports open may be open until the program writes it.
 #pragma once
+
+#include "chartcontrol/link/LinkTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,9 +33,16 @@ public:
     // bits switched off and none switched on, protected mode off.
     bool Closes(std::int16_t key, float value) const;
     static bool IsThrottle(std::int16_t key);
-    // The throttle may be open: set or sent open, or its closing not known
-    // to have reached the controller.
+    // The throttle keys; every model has both.
+    static constexpr std::int16_t kThrottles[] = {kv::chart::CTRL_THR1, kv::chart::CTRL_THR2};
+    // The throttle may be open: set, sent or reported open, or its closing
+    // not known to have reached the controller.
     bool Open(std::int16_t key) const;
+    // Protected mode off is owed to the controller.
+    bool OwesProtectedOff() const;
+    // The controller reports the throttle `key` at `value` (other keys are
+    // not taken): the bench may hold it until the program writes it again.
+    void Reports(std::int16_t key, float value);
     // The command went out at `ms`; `mustArrive`: it closes, or it is an
     // alarm's action.
     void Sent(std::int16_t key, float value, std::int64_t ms, bool mustArrive);
@@ -66,7 +76,11 @@ private:
     };
     std::optional<float> difference(std::int16_t key, const Output &o,
                                     std::optional<float> reported) const;
+    bool reportedOpen(std::int16_t key) const;
     std::map<std::int16_t, Output> outputs_;
+    // The throttles as the controller reported them since the program's
+    // last write of each.
+    std::map<std::int16_t, float> reported_;
 };
 
 } // namespace kv::devicelink

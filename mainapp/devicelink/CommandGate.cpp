@@ -33,7 +33,7 @@ enum Act : unsigned {
     ProtectOff = 1u << 5,   // protected mode off
     Drive = 1u << 6,        // mode, set points, a throttle up, relays on
     Param = 1u << 7,        // any other parameter
-    AtRest = 1u << 8,       // a throttle to 0 that the bench holds at rest
+    AtRest = 1u << 8,       // a window's throttle 0 to a throttle at rest
     Keys = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff | Drive | Param | AtRest,
     Rest = ThrottleOff | ThrottleDown | RelaysOff | ProtectOff | AtRest,
     Closing = Halt | Rest,
@@ -66,7 +66,7 @@ using S = Sender;
 // the sender and the act decides; none, and the command goes out.
 constexpr Rule kRules[] = {
     // A table transfer: only what the bench needs at once ends it, also as
-    // the program closes; a throttle already at rest needs nothing.
+    // the program closes; a window's 0 to a throttle at rest needs nothing.
     {Bench::Transfer, from({S::Transfer}), AnyAct, V::Send},
     {Bench::Transfer, AnySender, AtRest, V::Drop},
     {Bench::Transfer, AnySender, ThrottleOff, V::EndTransfer},
@@ -86,7 +86,7 @@ constexpr Rule kRules[] = {
     {Bench::Transfer, AnySender, AnyAct, V::Refuse, Why::Transfer},
     // The link lost: the handshake's and the stream's letters and the
     // stop's "S" go out; what closes and an alarm's action are owed, and a
-    // throttle already at rest owes nothing.
+    // window's 0 to a throttle at rest owes nothing.
     {Bench::Lost, from({S::Handshake, S::Stream}), Halt | Letter, V::Send},
     {Bench::Lost, AnySender, AtRest, V::Drop},
     {Bench::Lost, AnySender, Halt, V::Send},
@@ -154,12 +154,16 @@ CommandGate::Verdict CommandGate::judge(std::optional<std::int16_t> key, float v
             return Verdict::Send;
         }
     }
+    // The stop's and an alarm's throttle 0 always goes out: only another
+    // sender's 0 to a throttle that neither the program's writes nor the
+    // controller's report hold open is at rest.
+    const bool closer = sender_ == Sender::Stop || sender_ == Sender::Alarm;
     const Act act = !key                          ? (letters.startsWith(u'S') ? Halt : Letter)
                     : !bench_.Closes(*key, value) ? (DrivesTheBench(*key) ? Drive : Param)
                     : *key == CTRL_SECURE_MODE    ? ProtectOff
                     : !bench_.IsThrottle(*key)    ? RelaysOff
                     : value > 0                   ? ThrottleDown
-                    : bench_.Open(*key)           ? ThrottleOff
+                    : closer || bench_.Open(*key) ? ThrottleOff
                                                   : AtRest;
     const auto doing = [](bool holds, Bench b) { return holds ? unsigned(b) : 0u; };
     const unsigned bench = doing(closed_, Bench::Closing) |

@@ -85,6 +85,12 @@ public:
     // The throttle may be open on the bench: what F9, the close and every
     // rule that asks whether the throttle is open read.
     bool ThrottleOpen(std::int16_t key) const { return bench_.Open(key); }
+    // The controller reports a throttle (its item, or its parameter frame
+    // less what was written since the frame was asked for).
+    void ThrottleReported(std::int16_t key, float value) { bench_.Reports(key, value); }
+    // Protected mode off went out where the controller may not have heard
+    // it (a transfer a loss cut): the close owes it.
+    bool ProtectedOffOwed() const { return bench_.OwesProtectedOff(); }
 
     // The controller fell silent after it had answered, its last byte at
     // `lastByteMs`: nothing but the handshake goes out until it is back,

@@ -68,9 +68,13 @@ std::optional<float> DeviceLink::WaitingValue(std::int16_t key) const
 void DeviceLink::CloseBench(bool stop)
 {
     const auto by = sentBy(Sender::Stop);
-    for (const std::int16_t key : {kv::chart::CTRL_THR1, kv::chart::CTRL_THR2})
-        if (gate.ThrottleOpen(key))
-            SendParamValue(key, 0);
+    // Every throttle closes, whatever the bench is believed to hold.
+    for (const std::int16_t key : BenchState::kThrottles)
+        SendParamValue(key, 0);
+    // The end of a transfer a loss cut, which the controller may not have
+    // heard.
+    if (gate.ProtectedOffOwed())
+        SetSecureMode(0);
     if (stop || streamOwner)
         SendLetters(QStringLiteral("S"));
 }

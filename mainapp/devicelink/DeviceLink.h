@@ -116,10 +116,10 @@ public:
     // The program asks the controller to stream: what comes from here on is
     // a stream of its own, whose rows run from no speed of an earlier one.
     void StreamAsked();
-    // The bench closes from its state, as the stop's own: throttle 0 for
-    // each throttle that may be open, then "S" while a table transfer runs
-    // or when `stop` asks for it (either ends the transfer first, protected
-    // mode off).
+    // The bench closes, as the stop's own: throttle 0 for every throttle
+    // (the first ends a table transfer, protected mode off), protected mode
+    // off where a loss left it owed, then "S" while a table transfer runs
+    // or when `stop` asks for it.
     void CloseBench(bool stop);
     // Letter commands (the first `len` bytes of `letters`), through the gate;
     // true when they went out.

@@ -139,6 +139,7 @@ void DeviceLink::ConfigFrameItem(std::int16_t key, std::int32_t raw)
         }
         if (key == CTRL_BRAKE_OFFSET && value > 160)
             value = 0;
+        gate.ThrottleReported(key, value);
         BroadcastParam(key, value);
     }
     StoreReceivedParam(key, value, inFrame);
@@ -207,6 +208,11 @@ void DeviceLink::ConfigFrameOK(std::int16_t check)
     askedBeyond_.clear();
     KVView38 &chart = *app_.chart;
     const auto unseen = takeOutUnseenWrites();
+    // The throttles as the frame reports them, less what was written since
+    // it was asked for.
+    for (const std::int16_t key : BenchState::kThrottles)
+        if (const float value = chart.ReadConfig(CFG_TEMP_VALUE, key); value > kNoValue)
+            gate.ThrottleReported(key, value);
     p.bad_frame_tries = 0;
     p.termo_offset1 = std::exchange(p.frame_offset1, std::nullopt).value_or(p.termo_offset1);
     p.termo_offset2 = std::exchange(p.frame_offset2, std::nullopt).value_or(p.termo_offset2);

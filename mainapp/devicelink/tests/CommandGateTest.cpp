@@ -1,9 +1,10 @@
 // The gate's verdicts by sender, command and what the bench is doing: what
 // closes the bench and an alarm's action always go through (during a
-// transfer only what the bench needs at once ends it, and a throttle 0
-// where the throttle is at rest is none of that; a lost link owes them); a
-// relay mask is judged bit by bit; a sender that names nobody is
-// never taken for the operator.
+// transfer only what the bench needs at once ends it, and a window's
+// throttle 0 where the throttle is at rest is none of that, while the
+// stop's and an alarm's always are; a lost link owes them); a relay mask is
+// judged bit by bit; a sender that names nobody is never taken for the
+// operator. A throttle the controller reports open is open.
 #include "DeviceLinkFixture.h"
 
 #include "chartcontrol/link/LinkTypes.h"
@@ -23,7 +24,7 @@ using kv::chart::CTRL_THR1;
 using kv::chart::CTRL_THR2;
 using V = CommandGate::Verdict;
 
-enum class Bench { Idle, Returned, Lost, Transfer, Closed, ClosedInTransfer };
+enum class Bench { Idle, Returned, Lost, Transfer, Closed, ClosedInTransfer, ClosedWhileLost };
 
 struct Case {
     const char *what;
@@ -96,13 +97,21 @@ const Case kCases[] = {
     {"a throttle 0 at rest during a transfer", Bench::Transfer, Sender::Operator, CTRL_THR2, 0,
      "", V::Drop},
     {"the stop's throttle 0 at rest during a transfer", Bench::Transfer, Sender::Stop, CTRL_THR2,
-     0, "", V::Drop},
+     0, "", V::EndTransfer},
     {"an alarm's throttle 0 at rest during a transfer", Bench::Transfer, Sender::Alarm, CTRL_THR2,
-     0, "", V::Drop},
+     0, "", V::EndTransfer},
     {"the close's throttle 0 at rest during a transfer", Bench::ClosedInTransfer, Sender::Stop,
-     CTRL_THR2, 0, "", V::Drop},
+     CTRL_THR2, 0, "", V::EndTransfer},
     {"a throttle 0 at rest while lost", Bench::Lost, Sender::Operator, CTRL_THR2, 0, "",
      V::Drop},
+    {"the stop's throttle 0 at rest while lost: owed", Bench::Lost, Sender::Stop, CTRL_THR2, 0, "",
+     V::Owe},
+    {"an alarm's throttle 0 at rest while lost: owed", Bench::Lost, Sender::Alarm, CTRL_THR2, 0,
+     "", V::Owe},
+    {"the close's throttle 0 at rest while lost", Bench::ClosedWhileLost, Sender::Stop, CTRL_THR2,
+     0, "", V::Send},
+    {"the close's protected mode off while lost", Bench::ClosedWhileLost, Sender::Stop,
+     CTRL_SECURE_MODE, 0x5A, "", V::Send},
     {"a throttle 0 at rest on an idle bench", Bench::Idle, Sender::Operator, CTRL_THR2, 0, "",
      V::Send},
     {"a focused field's set point as the program closes", Bench::Closed, Sender::Operator,
@@ -137,11 +146,13 @@ TEST(CommandGate, JudgesBySenderCommandAndBench)
             gate.Sent(CTRL_RELAYS, 8);
             gate.Sent(CTRL_THR1, 40);
         }
-        if (c.bench == Bench::Returned || c.bench == Bench::Lost)
+        if (c.bench == Bench::Returned || c.bench == Bench::Lost ||
+            c.bench == Bench::ClosedWhileLost)
             lose(gate);
         if (c.bench == Bench::Returned)
             back(gate);
-        if (c.bench == Bench::Closed || c.bench == Bench::ClosedInTransfer)
+        if (c.bench == Bench::Closed || c.bench == Bench::ClosedInTransfer ||
+            c.bench == Bench::ClosedWhileLost)
             gate.Close();
         const CommandGate::SentBy by(gate, c.sender);
         EXPECT_EQ(int(gate.judge(c.key, c.value, QString::fromLatin1(c.letters),
@@ -269,6 +280,55 @@ TEST_F(DeviceLinkTest, TheControllersReportDecidesWhatALossOwes)
     CommandGate first(state);
     EXPECT_TRUE(back(first, {{CTRL_THR1, 100}, {CTRL_RELAYS, 8}}).empty());
     EXPECT_TRUE(first.ThrottleOpen(CTRL_THR1));
+}
+
+// Every throttle value the controller reports may be what the bench holds,
+// until the program writes that throttle again: a report of an open throttle
+// makes a window's 0 a closing one (it ends a transfer, a loss owes it) and
+// the throttle one a loss leaves owed; a report of 0 closes nothing the
+// program opened. After the return the frame's report stands.
+TEST(CommandGate, AThrottleTheControllerReportsOpenIsOpen)
+{
+    using W = BenchState::Write;
+    DeviceLinkState state;
+    CommandGate gate(state);
+    const CommandGate::SentBy by(gate, Sender::Operator);
+    EXPECT_EQ(gate.judge(CTRL_THR1, 0, {}, true), V::Drop) << "at rest";
+    gate.ThrottleReported(CTRL_THR1, 100);
+    EXPECT_TRUE(gate.ThrottleOpen(CTRL_THR1));
+    EXPECT_FALSE(gate.ThrottleOpen(CTRL_THR2));
+    EXPECT_EQ(gate.judge(CTRL_THR1, 0, {}, true), V::EndTransfer);
+    gate.Sent(CTRL_THR1, 0);
+    EXPECT_FALSE(gate.ThrottleOpen(CTRL_THR1)) << "the program's write comes after the report";
+    EXPECT_EQ(gate.judge(CTRL_THR1, 0, {}, true), V::Drop);
+
+    gate.Sent(CTRL_THR2, 40);
+    gate.ThrottleReported(CTRL_THR2, 0);
+    EXPECT_TRUE(gate.ThrottleOpen(CTRL_THR2)) << "the program opened it";
+
+    // Reported open at the loss: closed after the return, by what the
+    // controller then reports or, where it cannot tell, at once.
+    for (const bool frame : {true, false}) {
+        SCOPED_TRACE(frame ? "a frame" : "no frame");
+        CommandGate lost(state);
+        lost.ThrottleReported(CTRL_THR1, 60);
+        lose(lost);
+        {
+            const CommandGate::SentBy op(lost, Sender::Operator);
+            EXPECT_EQ(lost.judge(CTRL_THR2, 0, {}, false), V::Drop) << "at rest";
+            EXPECT_EQ(lost.judge(CTRL_THR1, 0, {}, false), V::Owe);
+        }
+        const std::map<int, float> report =
+            frame ? std::map<int, float>{{CTRL_THR1, 0}, {CTRL_THR2, 0}} : std::map<int, float>{};
+        const std::vector<W> owed = back(lost, report);
+        EXPECT_EQ(owed, (frame ? std::vector<W>{} : std::vector<W>{{CTRL_THR1, 0}}));
+        const CommandGate::SentBy stop(lost, Sender::Stop);
+        for (const W &w : owed) {
+            EXPECT_EQ(lost.judge(w.key, w.value, {}, false), V::Send);
+            lost.Sent(w.key, w.value);
+        }
+        EXPECT_FALSE(lost.ThrottleOpen(CTRL_THR1));
+    }
 }
 
 // An automatic caller that names nobody never ends the hold after a loss;

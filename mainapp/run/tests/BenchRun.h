@@ -307,15 +307,15 @@ protected:
         return QString::fromLatin1(f.readAll());
     }
 
-    // File › Exit (the close box while a test records), each box answered as
-    // the fixture answers it: the program
+    // File › Exit (the close box while a test records), or `leave` where
+    // given, each box answered as the fixture answers it: the program
     // closes the bench and ends. From the close's last "S" on, through 10 s
     // of controller time with the run timer and the handshake's steps
     // ticking, the controller gets nothing, no port opens and no timer
     // runs; every box the close showed came while the port was open; the
     // bench rests: both throttles at 0, protected mode off. `sent`: what the
     // controller got from the close on.
-    void exitForGood(std::vector<Command> &sent)
+    void exitForGood(std::vector<Command> &sent, const std::function<void()> &leave = {})
     {
         const std::size_t from = sim->sim().commands().size();
         QStringList toldPortClosed;
@@ -329,7 +329,9 @@ protected:
         const std::function<void()> programEnds = w().hooks.ProgramEnds;
         w().hooks.ProgramEnds = [&ended] { ended = true; };
         // A recording locks File › Exit: the window's close box then.
-        if (w().menus.mnSalir->isEnabled())
+        if (leave)
+            leave();
+        else if (w().menus.mnSalir->isEnabled())
             w().menus.mnSalir->trigger();
         else
             w().close();

@@ -145,7 +145,8 @@ class FrameAskedBefore : public ControllerReport, public ::testing::WithParamInt
 // 400 ms later. A step written after the request stays the value in force:
 // the window and the copy keep it, the bench holds it ten seconds on, and
 // F9 reads the throttle as open. What the controller set itself, nobody
-// having written it since, the frame reports and the program takes.
+// having written it since, the frame reports and the program takes, and F9
+// reads that throttle as open too.
 TEST_P(FrameAskedBefore, LeavesAnOutputWrittenSinceAsWritten)
 {
     const FrameCase c = GetParam();
@@ -192,8 +193,6 @@ TEST_P(FrameAskedBefore, LeavesAnOutputWrittenSinceAsWritten)
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + expected.size()), expected);
     for (std::size_t i = expected.size(); i < sent.size(); ++i)
         EXPECT_EQ(sent[i], "R") << i;
-    if (c.mover == Mover::Controller)
-        return;
 
     const std::size_t beforeF9 = sim->sim().commands().size();
     pressF9();
