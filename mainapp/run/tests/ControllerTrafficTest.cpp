@@ -345,7 +345,7 @@ TEST_F(ControllerTraffic, APressAfterATextLineThatLostItsEndIsTaken)
 
 // The operator asks for the ratio tool at the controller 3 s into a
 // recording of an inertial run, ended by the controller's button or by the
-// program's automatic stop: the recording is whole (its rows and maxima
+// program's run command: the recording is whole (its rows and maxima
 // those of a clean twin, recorded first), the ratio in force stays, nothing
 // is sent for it, no tool opens, and the status bar names the request.
 TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingLeavesTheRecordingWhole)
@@ -361,7 +361,7 @@ TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingLeavesTheRecordingWhole
     };
     // Armed from rest, an inertial run recorded and ended.
     const auto recordRun = [&](bool ratio, bool byButton) {
-        app().cfg.automatic_stop = byButton ? 0 : 1;
+        app().cfg.automatic_stop = 0;
         sim->sim().endInertialRun();
         sim->sim().model().setRollerRpm(0);
         run(2000);
@@ -381,9 +381,12 @@ TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingLeavesTheRecordingWhole
         } else {
             run(100);
         }
+        run(1000);
         if (byButton) {
-            run(1000);
+            clock.advance(600);
             sim->sim().pressStartButton();
+        } else {
+            press();
         }
         EXPECT_TRUE(run(20000, [&] { return !s.run.test_running; }));
         sim->sim().endInertialRun();
@@ -397,7 +400,7 @@ TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingLeavesTheRecordingWhole
         return kept;
     };
     for (const bool byButton : {true, false}) {
-        SCOPED_TRACE(byButton ? "ended by the controller's button" : "ended by the program");
+        SCOPED_TRACE(byButton ? "ended by the controller's button" : "ended by the program's");
         const Kept twin = recordRun(false, byButton);
         const float ratio = app().cfg.rpm_ratio;
         const std::size_t ratioWrites = paramWrites(kv::chart::CTRL_RATIO).size();
