@@ -378,6 +378,7 @@ TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingLeavesTheRecordingWhole
                 << w().estado->text(QStringLiteral("comment")).toStdString();
             EXPECT_EQ(kv::test::ShownWindow<kv::postrun::frmRatio>(), nullptr);
             EXPECT_TRUE(s.run.test_running);
+            kv::test::SaveShot(w(), "ratio_request_during_a_recording");
         } else {
             run(100);
         }
