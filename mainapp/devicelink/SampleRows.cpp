@@ -197,8 +197,8 @@ void DeviceLink::showRecordingStatus(bool recVisible)
 {
     if (!hooks.RecordingStatus)
         return;
-    QString text = app_.lang_text(81) + QStringLiteral("... ") +
-                   QString::number(state.rows.sample_pos);
+    QString text =
+        app_.lang_text(81) + QStringLiteral("... ") + QString::number(state.rows.sample_pos);
     const RunFlags &run = state.run;
     if (run.ratio_asked_ms >= 0 && run.ratio_asked_ms >= run.started_ms)
         text += QStringLiteral(" - The controller asks for the ratio tool: open it (F7) "

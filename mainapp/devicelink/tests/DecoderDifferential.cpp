@@ -50,7 +50,7 @@ std::vector<Burst> withNoise(const std::vector<Burst> &clean, const std::vector<
 } // namespace
 
 std::string stream::judgeAgainstClean(const Clean &clean, const Run &noisy,
-                              const std::set<std::int64_t> &noisyBursts)
+                                      const std::set<std::int64_t> &noisyBursts)
 {
     const RxShared &rx = noisy.decoder.shared;
     const bool told = rx.noise_first_ms >= 0;
@@ -110,8 +110,7 @@ std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed, boo
     return decoderDifferential(seed, randomSplices(noiseSeed), told);
 }
 
-std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices,
-                                bool *told)
+std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices, bool *told)
 {
     const Clean &clean = cleanStreamOf(seed, false);
     Run noisy;
@@ -144,8 +143,8 @@ std::vector<std::size_t> itemStarts(std::uint32_t seed, std::size_t record)
     // record holds, if anything.
     std::vector<std::size_t> starts;
     std::size_t at = 0;
-    for (; at < b.bytes.size() && b.bytes[at] < 128 && b.bytes[at] != '#' &&
-           b.bytes[at] != '%' && b.bytes[at] != '$';
+    for (; at < b.bytes.size() && b.bytes[at] < 128 && b.bytes[at] != '#' && b.bytes[at] != '%' &&
+           b.bytes[at] != '$';
          at += 3)
         starts.push_back(at);
     starts.push_back(at);

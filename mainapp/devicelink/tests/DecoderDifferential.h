@@ -20,8 +20,7 @@ namespace kv::devicelink::test
 // taken, nor a report or a parameter frame that the clean stream does not
 // carry; otherwise what went wrong.
 // `told`, where given, says whether the decoder told any sign of noise.
-std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed,
-                                bool *told = nullptr);
+std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed, bool *told = nullptr);
 
 // The same with the noise given: each splice puts its bytes at `at` in the
 // record `record` (both taken modulo what the stream holds).

@@ -147,8 +147,8 @@ TEST(DecoderDifferential, AStrayPercentOrDollarDuringARecordingIsTold)
             for (const std::size_t at : itemStarts(seed, record))
                 for (const std::uint8_t stray : {std::uint8_t('%'), std::uint8_t('$')})
                     failed.add("seed " + std::to_string(seed) + ", record " +
-                                   std::to_string(record) + " byte " + std::to_string(at) +
-                                   ", " + char(stray),
+                                   std::to_string(record) + " byte " + std::to_string(at) + ", " +
+                                   char(stray),
                                toldDifferential(seed, {{record, at, {stray}}}));
     EXPECT_EQ(failed.count, 0) << failed.first;
 }
@@ -183,9 +183,9 @@ TEST(DecoderDifferential, AReportANetworkSplitIsToldWhenLostAndGivesNothing)
                 for (std::size_t cut = 1; cut < 4; ++cut)
                     for (const std::int64_t ms : {51, 120, 300, 500})
                         failed.add("seed " + std::to_string(seed) + (idle ? " (idle)" : "") +
-                                       ", record " + std::to_string(report.record) +
-                                       ", byte " + std::to_string(cut) + ", " +
-                                       std::to_string(ms) + " ms apart",
+                                       ", record " + std::to_string(report.record) + ", byte " +
+                                       std::to_string(cut) + ", " + std::to_string(ms) +
+                                       " ms apart",
                                    splitReportDifferential(
                                        seed, idle, {report.record, report.at + cut, ms, true}));
     EXPECT_EQ(failed.count, 0) << failed.first;
