@@ -184,6 +184,8 @@ void ByteDecoder::take(const Byte &x)
     // The program's state is read as the byte came, where the byte needs it.
     switch (pos_) {
     case Pos::First:
+        if (apartOpen_ && x.n > apartEnd_)
+            apartReportLost();
         frame_[0] = x;
         frameLen_ = 1;
         first(b, a.ms, sink_.rxContext());
@@ -207,7 +209,7 @@ void ByteDecoder::take(const Byte &x)
         frameEnd(b);
         break;
     case Pos::Line:
-        lineByte(b);
+        lineByte(x);
         break;
     case Pos::NetAnswer:
         netAnswerByte(b);
@@ -238,7 +240,10 @@ bool ByteDecoder::pauseRules(const Byte &x)
             frame_[frameLen_ - 1].n >= echoEnd_)
             dropQuietFailures(frame_[frameLen_ - 1].arrival.ms);
         // A pause ends whatever was open, a parameter frame included.
+        if (pos_ == Pos::Line)
+            lineNotAMessage();
         pos_ = Pos::First;
+        answerOpen_ = false;
         closeOpenFrame();
         started_ = true;
     }
@@ -247,8 +252,10 @@ bool ByteDecoder::pauseRules(const Byte &x)
     // A press's mark, a "%" or a "$" continues no text line: the line lost
     // its end to noise, and the byte begins what comes next. A late byte
     // alone proves nothing: a reader or a network may have held it.
-    if (pos_ == Pos::Line && (x.b == kPress || x.b == '%' || x.b == '$'))
+    if (pos_ == Pos::Line && (x.b == kPress || x.b == '%' || x.b == '$')) {
+        lineNotAMessage();
         pos_ = Pos::First;
+    }
     return true;
 }
 
@@ -288,11 +295,22 @@ void ByteDecoder::first(std::uint8_t b, std::int64_t ms, const RxContext &ctx)
     // that key.
     if ((b == '$' || b == '%') && (!ctx.test_running || !ctx.streams(b))) {
         settle();
+        // While a test records, a list comes only when the program asked
+        // for it, and a "%" begins a message only as far as its text shows.
+        lineGate_ = LineGate::Free;
+        if (ctx.test_running && b == '$' && !ctx.channel_list_waiting) {
+            noise(*current_);
+            return;
+        }
+        if (ctx.test_running)
+            lineGate_ = b == '%' ? LineGate::Prefix : LineGate::Message;
+        lineFirst_ = *current_;
         line_[0] = static_cast<char>(b);
         lineLen_ = 1;
         pos_ = Pos::Line;
         return;
     }
+    answerOpen_ = false;
     // The acknowledgement and answer bytes are data keys unless a request
     // waits for them.
     if (b == kTableAck && ctx.table_ack_waiting) {
@@ -369,6 +387,10 @@ void ByteDecoder::high(std::uint8_t b)
     if (rx_key < 128) {
         const bool pidMonitor = rx_key == '0' && sink_.pidMonitorOpen();
         settle();
+        if (apartOpen_ && frame_[0].n <= apartEnd_) {
+            apartReportLost();
+            return;
+        }
         if (unlisted_)
             return;
         sink_.ProcessSample(rx_key, rx_low, b);
@@ -395,10 +417,20 @@ void ByteDecoder::checkedItemEnd(std::uint8_t check)
     const auto x = std::uint8_t(rx_key ^ rx_item_value ^ (rx_item_value >> 8) ^ check);
     const bool together = current_->arrival.seenEmptyMs - frame_[0].arrival.ms <= kTogetherMs;
     if (x != 0 || !together) {
-        if (!rejectPending())
-            itemFailed(together);
+        if (rejectPending())
+            return;
+        // A report a network split: lost, unless its bytes framed again
+        // hold the report it was.
+        if (x == 0 && !apartOpen_) {
+            apartOpen_ = true;
+            apartKey_ = frame_[0];
+            apartEnd_ = current_->n;
+        }
+        itemFailed(together);
         return;
     }
+    if (apartOpen_ && frame_[0].n <= apartEnd_)
+        apartOpen_ = false;
     settle();
     quietFailures_ = 0;
     pending_ = true;
@@ -491,6 +523,11 @@ void ByteDecoder::noise(const Byte &at, bool itemFailure)
     closeOpenFrame();
     if (at.n < echoEnd_)
         return;
+    signOfNoise(at, itemFailure);
+}
+
+void ByteDecoder::signOfNoise(const Byte &at, bool itemFailure)
+{
     const std::int64_t ms = at.arrival.ms;
     noisyUntil_ = std::max(noisyUntil_, ms + kNoiseHoldMs);
     ++shared.noise_signs;
@@ -555,10 +592,17 @@ void ByteDecoder::frameEnd(std::uint8_t check)
     }
 }
 
-void ByteDecoder::lineByte(std::uint8_t b)
+void ByteDecoder::lineByte(const Byte &x)
 {
+    const std::uint8_t b = x.b;
     if (b == kCR || b == kFrameEnd) {
         pos_ = Pos::First;
+        if (lineGate_ == LineGate::Prefix || lineGate_ == LineGate::Noise) {
+            lineNotAMessage();
+            return;
+        }
+        if (line_[0] == '$')
+            answerOpen_ = true;
         sink_.ProcessDeviceMessage(std::string_view(line_.data(), lineLen_));
         return;
     }
@@ -566,8 +610,9 @@ void ByteDecoder::lineByte(std::uint8_t b)
         return;
     // The controller's messages are plain text: any other byte is noise.
     if (b < 32 || b > 126) {
+        lineNotAMessage();
         pos_ = Pos::First;
-        noise(*current_);
+        noise(x);
         return;
     }
     if (lineLen_ == line_.size()) {
@@ -576,6 +621,46 @@ void ByteDecoder::lineByte(std::uint8_t b)
         return;
     }
     line_[lineLen_++] = static_cast<char>(b);
+    if (lineGate_ == LineGate::Prefix)
+        judgeLinePrefix();
+}
+
+void ByteDecoder::judgeLinePrefix()
+{
+    // What the controller says during a recording: its emergency stop, the
+    // ratio request, and the lines of an answer to the program's "C".
+    static constexpr std::array<std::string_view, 3> kMessages = {"%PANIC", "%RATIO", "%K-"};
+    const std::string_view got(line_.data(), lineLen_);
+    const std::size_t count = answerOpen_ ? kMessages.size() : kMessages.size() - 1;
+    bool fits = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view m = kMessages[i];
+        if (got.size() >= m.size() && got.starts_with(m)) {
+            lineGate_ = LineGate::Message;
+            return;
+        }
+        fits = fits || m.starts_with(got);
+    }
+    if (!fits)
+        lineNotAMessage();
+}
+
+void ByteDecoder::lineNotAMessage()
+{
+    // During a recording: noise from the line's first byte (a message cut
+    // before its end too); the line runs on to its end.
+    if (lineGate_ == LineGate::Prefix || lineGate_ == LineGate::Message)
+        noise(lineFirst_);
+    if (lineGate_ != LineGate::Free)
+        lineGate_ = LineGate::Noise;
+}
+
+void ByteDecoder::apartReportLost()
+{
+    // Its own sign, even where its bytes framed again failed an item.
+    apartOpen_ = false;
+    closeOpenFrame();
+    signOfNoise(apartKey_, false);
 }
 
 void ByteDecoder::netAnswerByte(std::uint8_t b)

@@ -153,7 +153,15 @@ private:
     void first(std::uint8_t b, std::int64_t ms, const RxContext &ctx);
     void high(std::uint8_t b);
     void frameEnd(std::uint8_t check);
-    void lineByte(std::uint8_t b);
+    void lineByte(const Byte &x);
+    // While a test records, a line is the controller's only while what it
+    // holds so far begins one of the messages it may then send.
+    void judgeLinePrefix();
+    // A line ended or was cut before its beginning showed it a message.
+    void lineNotAMessage();
+    // A checked report whose parts came apart is lost; what its bytes were
+    // framed into again holds no report either: that was noise.
+    void apartReportLost();
     void netAnswerByte(std::uint8_t b);
     void checkedItemEnd(std::uint8_t check);
     void itemFailed(bool together);
@@ -164,6 +172,8 @@ private:
     // A sign of noise at the byte `at` (the hold counts from there). Within
     // the bytes of a failed item it only echoes that failure.
     void noise(const Byte &at, bool itemFailure = false);
+    // The sign itself, echo or not.
+    void signOfNoise(const Byte &at, bool itemFailure);
     // A failed item on a quiet line counts towards another check rule once
     // no other sign of noise came within the hold around it.
     void judgeItemFailure(std::int64_t ms);
@@ -217,6 +227,21 @@ private:
     int quietFailures_ = 0;
     bool otherRuleTold_ = false;
 
+    // A checked report whose parts came apart, its key and its last byte,
+    // until what its bytes were framed into again shows a report or not.
+    bool apartOpen_ = false;
+    Byte apartKey_{};
+    std::uint64_t apartEnd_ = 0;
+
+    // A text line: while no test records, open to any text; during a
+    // recording, still to show that it begins a message the controller may
+    // then send, one so far, or noise.
+    enum class LineGate : std::uint8_t { Free, Prefix, Message, Noise };
+    LineGate lineGate_ = LineGate::Free;
+    Byte lineFirst_{};
+    // The controller's channel list came: the other lines of its answer
+    // may follow it.
+    bool answerOpen_ = false;
     std::array<char, kMaxLine> line_{};
     std::size_t lineLen_ = 0;
     std::size_t netNeed_ = 0;

@@ -157,6 +157,7 @@ RxContext DeviceLink::rxContext() const
     c.frmPIDMonitor_open = state.windows.frmPIDMonitor_open;
     c.table_ack_waiting = state.link.table_ack_waiting;
     c.network_answer_waiting = state.link.network_answer_waiting;
+    c.channel_list_waiting = state.link.chlist_asked > 0;
     // Read once per byte: the list is looked at only when it changed.
     const std::int16_t count = app_.chart != nullptr ? app_.channels.ch_count : 0;
     if (state.identity.device_channels.data_ptr().data() != streamedList_.data_ptr().data() ||

@@ -297,6 +297,9 @@ private:
     // A refused row of the running test joins the span of its errors.
     void noteRefusedRow();
     void writeFrameValue(std::int16_t key, std::int16_t row);
+    // The status bar while a test records: its row, and the controller's
+    // ratio request when one came during it.
+    void showRecordingStatus(bool recVisible);
     // Channel `ch` of the running test holds samples at a rate of its own,
     // not one a row.
     bool ownRate(std::int16_t ch) const;

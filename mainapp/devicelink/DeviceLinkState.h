@@ -104,6 +104,9 @@ struct RunFlags {
     // its rows cover begins), and its first row.
     std::int64_t started_ms = -1;
     std::int32_t start_row = 0;
+    // The controller's ratio request that came while a test recorded (its
+    // arrival; -1: none): the tool waits for the test's end.
+    std::int64_t ratio_asked_ms = -1;
 };
 
 // Shared with the link state machine.

@@ -95,7 +95,13 @@ void DeviceLink::ProcessDeviceMessage(std::string_view bytes)
         kv::common::runHook(hooks.SeqEmergencyStop);
         break;
     case MessageKind::Ratio:
-        kv::common::runHook(hooks.ShowRatioTool);
+        // A recording goes on untouched: the operator opens the tool after it.
+        if (state.run.test_running) {
+            state.run.ratio_asked_ms = decoder.arrivalMs();
+            showRecordingStatus(true);
+        } else {
+            kv::common::runHook(hooks.ShowRatioTool);
+        }
         break;
     case MessageKind::None:
         break;

@@ -23,6 +23,8 @@ struct RxContext {
     // A network settings enquiry or frame waits for the controller's answer
     // (opened by ")") or acknowledgement (opened by "(").
     bool network_answer_waiting = false;
+    // The program awaits the answer to a "C" it sent (the channel list).
+    bool channel_list_waiting = false;
     // The data keys of the controller's channel list, one bit per key
     // (none: no list, any key may come).
     std::array<std::uint64_t, 2> streamed{};

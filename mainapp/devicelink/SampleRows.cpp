@@ -119,10 +119,8 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
         state.link.chlist_lock = decoder.arrivalMs() + kChannelListLockMs;
     if (key == kRoller && rows.sample_pos % 20 == 0) {
         kv::common::runHook(hooks.RelayTimers);
-        if (running && state.run.test_sequencer == 0 && hooks.RecordingStatus)
-            hooks.RecordingStatus(app_.lang_text(81) + QStringLiteral("... ") +
-                                      QString::number(rows.sample_pos),
-                                  rows.sample_pos % 30 > 15);
+        if (running && state.run.test_sequencer == 0)
+            showRecordingStatus(rows.sample_pos % 30 > 15);
     }
     std::int32_t value = high * 256 + low;
     if (!running) {
@@ -193,6 +191,19 @@ void DeviceLink::ProcessSample(std::int16_t key, std::int16_t low, std::int16_t 
     if (state.windows.gauges_open)
         kv::common::runHook(hooks.UpdateGauges);
     rollerFrameDuties();
+}
+
+void DeviceLink::showRecordingStatus(bool recVisible)
+{
+    if (!hooks.RecordingStatus)
+        return;
+    QString text =
+        app_.lang_text(81) + QStringLiteral("... ") + QString::number(state.rows.sample_pos);
+    const RunFlags &run = state.run;
+    if (run.ratio_asked_ms >= 0 && run.ratio_asked_ms >= run.started_ms)
+        text += QStringLiteral(" - The controller asks for the ratio tool: open it (F7) "
+                               "once the test has ended.");
+    hooks.RecordingStatus(text, recVisible);
 }
 
 void DeviceLink::writeFrameValue(std::int16_t key, std::int16_t row)

@@ -606,9 +606,11 @@ TEST(ByteDecoder, APressAfterALineThatLostItsEndIsTaken)
 }
 
 // While a test records, a "$" or "%" the controller's list does not hold
-// begins one of its messages, as when no test runs: the emergency stop, the
-// ratio request and the channel list are read whole, amid the records, and
-// none is a sign of noise. A key the list holds stays a data key. A line
+// begins one of its messages as when no test runs only where it is the
+// emergency stop, the ratio request or the answer to a "C" the program
+// sent (the list and the lines after it): they are read whole, amid the
+// records, and none is a sign of noise. Any other such line is a sign of
+// noise from its first byte. A key the list holds stays a data key. A line
 // that lost its end gives way to the next message's "%" or "$".
 TEST(ByteDecoder, TheControllersMessagesAreReadWhileATestRecords)
 {
@@ -617,25 +619,47 @@ TEST(ByteDecoder, TheControllersMessagesAreReadWhileATestRecords)
         RxContext ctx;
         std::vector<Burst> input;
         std::vector<std::string> events;
+        std::int64_t noise = -1;
     };
     const std::vector<int> record = {'0', 40, 1, '1', 20, 9};
     const RxContext recording = running(listing(model(5, 5, 1), "01A"));
     const RxContext idle = listing(model(5, 5, 1), "01A");
+    RxContext asked = recording;
+    asked.channel_list_waiting = true;
     const std::vector<Message> cases = {
         {"the emergency stop", recording,
          {{0, cat({record, text("%PANIC"), {13}, record})}},
          {"S 48 40 1", "S 49 20 9", "M %PANIC", "S 48 40 1", "S 49 20 9"}},
         {"the ratio request", recording, {{0, cat({text("%RATIO"), {13, 10}, record})}},
          {"M %RATIO", "S 48 40 1", "S 49 20 9"}},
-        {"the channel list", recording, {{0, record}, {20, cat({text("$01AB"), {13}, record})}},
+        {"the channel list asked for", asked,
+         {{0, record}, {20, cat({text("$01AB"), {13}, record})}},
          {"S 48 40 1", "S 49 20 9", "M $01AB", "S 48 40 1", "S 49 20 9"}},
-        {"a line ended by 255", recording, {{0, cat({text("%K-A|0|500"), {255}, record})}},
-         {"M %K-A|0|500", "S 48 40 1", "S 49 20 9"}},
+        {"the lines of the answer after the list", asked,
+         {{0, cat({text("$01AB"), {13}, text("%K-A|0|500"), {255}, text("%K-B|1|10"), {13, 10},
+                   record})}},
+         {"M $01AB", "M %K-A|0|500", "M %K-B|1|10", "S 48 40 1", "S 49 20 9"}},
+        {"a line ended by 255", recording, {{0, cat({text("%RATIO"), {255}, record})}},
+         {"M %RATIO", "S 48 40 1", "S 49 20 9"}},
+        {"a list nobody asked for", recording,
+         {{0, record}, {20, cat({text("$01AB"), {13}, record})}},
+         {},
+         20},
+        {"a sample rate nobody asked for", recording,
+         {{0, record}, {20, cat({text("%F-00"), {13}, record})}},
+         {},
+         20},
+        {"an answer's line without its list", asked,
+         {{0, record}, {20, cat({text("%K-A|0|500"), {255}, record})}},
+         {},
+         20},
         {"a listed key stays a data key", running(listing(model(5, 5, 1), "01%$")),
          {{0, cat({{'%', 'P', 'A', '$', 13, 10}, record})}},
          {"S 37 80 65", "S 36 13 10", "S 48 40 1", "S 49 20 9"}},
         {"the emergency stop 0.1 s after a line that lost its end", recording,
-         {{0, text("%X-53Q")}, {100, cat({text("%PANIC"), {13}})}}, {"M %PANIC"}},
+         {{0, text("%PAN")}, {100, cat({text("%PANIC"), {13}})}}, {"M %PANIC"}, 0},
+        {"the emergency stop 0.1 s after a line that is none of them", recording,
+         {{0, text("%X-53Q")}, {100, cat({text("%PANIC"), {13}})}}, {"M %PANIC"}, 0},
         {"the emergency stop 0.3 s after a line that lost its end, idle", idle,
          {{0, text("%X-53Q")}, {300, cat({text("%PANIC"), {13}})}}, {"M %PANIC"}},
         {"the list at once after a line that lost its end", idle,
@@ -647,9 +671,127 @@ TEST(ByteDecoder, TheControllersMessagesAreReadWhileATestRecords)
         sink.ctx = c.ctx;
         ByteDecoder decoder(sink);
         feedAll(decoder, c.input);
-        EXPECT_EQ(sink.events, c.events);
-        EXPECT_EQ(decoder.shared.noise_first_ms, -1);
+        // Amid noise only the messages count: what else the bytes after a
+        // sign form is not taken.
+        std::vector<std::string> events = sink.events;
+        if (c.noise >= 0)
+            std::erase_if(events, [](const std::string &e) { return !e.starts_with("M "); });
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(decoder.shared.noise_first_ms, c.noise);
     }
+}
+
+// The data frames the sample path takes (none amid noise), with their
+// arrival.
+class TakingSink : public RecordingSink
+{
+public:
+    const ByteDecoder *decoder = nullptr;
+    void ProcessSample(std::int16_t key, std::int16_t low, std::int16_t high) override
+    {
+        if (!decoder->noisy())
+            add(std::to_string(decoder->arrivalMs()) + " S " + std::to_string(key) + " " +
+                std::to_string(low) + " " + std::to_string(high));
+    }
+};
+
+// While a test records, a "%" or a "$" the controller's list lacks, before
+// a roller frame whose value bytes hold a line's end (13, 255) or before
+// random bytes, is a sign of noise from its first byte: the span is told
+// from there, and every frame taken is the clean twin's, at its moment;
+// after the span the frames are the twin's again, none shifted.
+TEST(ByteDecoder, AStrayPercentOrDollarDuringARecordingIsNoiseFromItsFirstByte)
+{
+    struct Stray {
+        std::string name;
+        std::vector<int> before; // put before the roller frame at 1 s
+        std::vector<int> roller; // that frame's value bytes
+    };
+    std::vector<Stray> strays;
+    for (const int b : {'%', '$'})
+        for (const std::vector<int> &v : std::vector<std::vector<int>>{
+                 {0x37, 13}, {13, 0x37}, {0x10, 255}, {255, 0x10}, {13, 255}})
+            strays.push_back({std::string(1, char(b)) + " before " + std::to_string(v[0]) + " " +
+                                  std::to_string(v[1]),
+                              {b},
+                              v});
+    std::mt19937 random(115);
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<int> bytes(1 + random() % 12);
+        for (int &b : bytes)
+            b = int(random() % 256);
+        bytes.insert(bytes.begin(), '%');
+        strays.push_back({"% and random bytes, trial " + std::to_string(trial), bytes,
+                          {int(random() % 256), int(random() % 256)}});
+    }
+    for (const Stray &stray : strays) {
+        SCOPED_TRACE(stray.name);
+        const auto decode = [&](bool noisy, RxShared &rx) {
+            TakingSink sink;
+            sink.ctx = running(listing(model(5, 5, 1), "01A"));
+            ByteDecoder decoder(sink);
+            sink.decoder = &decoder;
+            for (std::int64_t ms = 0; ms <= 3000; ms += 20) {
+                std::vector<int> bytes = {'0', 40, 1, '1', 20, 9, 'A', 3, 0};
+                if (ms == 1000) {
+                    bytes[1] = stray.roller[0];
+                    bytes[2] = stray.roller[1];
+                    if (noisy)
+                        bytes.insert(bytes.begin(), stray.before.begin(), stray.before.end());
+                }
+                for (const int b : bytes)
+                    decoder.feed(static_cast<std::uint8_t>(b), ms);
+            }
+            rx = decoder.shared;
+            return sink.events;
+        };
+        RxShared clean, noisy;
+        const std::vector<std::string> twin = decode(false, clean);
+        const std::vector<std::string> taken = decode(true, noisy);
+        ASSERT_EQ(clean.noise_first_ms, -1);
+        EXPECT_EQ(noisy.noise_first_ms, 1000) << "told from the stray byte";
+        // Nothing taken that the twin does not hold then, and outside the
+        // span everything the twin holds.
+        std::vector<std::string> outside;
+        for (const std::string &e : twin) {
+            const std::int64_t ms = std::stoll(e);
+            if (ms < 900 || ms >= noisy.noise_last_ms + ByteDecoder::kNoiseHoldMs)
+                outside.push_back(e);
+        }
+        for (const std::string &e : taken)
+            EXPECT_TRUE(std::find(twin.begin(), twin.end(), e) != twin.end()) << e;
+        for (const std::string &e : outside)
+            EXPECT_TRUE(std::find(taken.begin(), taken.end(), e) != taken.end()) << e;
+        EXPECT_LT(noisy.noise_last_ms, 1400);
+    }
+}
+
+// A network splits the controller's report 194 = 61 (check byte 255), its
+// parts 51 ms to 0.5 s apart, wherever it cuts it: no report, a sign of
+// noise at its key, and nothing taken from its bytes (61, 0, 255 is no data
+// frame of the listed key 61).
+TEST(ByteDecoder, AReportANetworkSplitIsNoiseAndGivesNothing)
+{
+    const std::vector<int> report = {194, 61, 0, 255};
+    ASSERT_EQ(xorOf({194, 61, 0}), 255);
+    for (const std::int64_t apart : {51, 120, 300, 500})
+        for (std::size_t cut = 1; cut < report.size(); ++cut) {
+            SCOPED_TRACE(std::to_string(apart) + " ms, cut after byte " + std::to_string(cut));
+            RecordingSink sink;
+            sink.ctx = running(listing(model(5, 5, 1), "01="));
+            ByteDecoder decoder(sink);
+            std::vector<int> first = {'0', 1, 2};
+            first.insert(first.end(), report.begin(), report.begin() + std::ptrdiff_t(cut));
+            // The rest came after the port was seen empty since the first.
+            feedAll(decoder, {{0, {'0', 1, 2}},
+                              {20, first},
+                              {20 + apart, {report.begin() + std::ptrdiff_t(cut), report.end()}},
+                              {40 + apart, {'0', 1, 2}}});
+            decoder.quiet(2000);
+            for (const std::string &e : sink.events)
+                EXPECT_TRUE(e == "S 48 1 2") << e;
+            EXPECT_EQ(decoder.shared.noise_first_ms, 20);
+        }
 }
 
 // A reader unscheduled for less than its held threshold stamps exactly

@@ -49,17 +49,9 @@ std::vector<Burst> withNoise(const std::vector<Burst> &clean, const std::vector<
 
 } // namespace
 
-std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed)
+std::string stream::judgeAgainstClean(const Clean &clean, const Run &noisy,
+                                      const std::set<std::int64_t> &noisyBursts)
 {
-    return decoderDifferential(seed, randomSplices(noiseSeed));
-}
-
-std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices)
-{
-    const Clean &clean = cleanStreamOf(seed, false);
-    Run noisy;
-    std::set<std::int64_t> noisyBursts;
-    decode(noisy, promptly(withNoise(clean.bursts, splices, noisyBursts)));
     const RxShared &rx = noisy.decoder.shared;
     const bool told = rx.noise_first_ms >= 0;
     const auto inSpan = [&](std::int64_t ms) {
@@ -111,6 +103,57 @@ std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &s
         if (!inSpan(p))
             return text("a press lost", p, {}) + span;
     return {};
+}
+
+std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed, bool *told)
+{
+    return decoderDifferential(seed, randomSplices(noiseSeed), told);
+}
+
+std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices, bool *told)
+{
+    const Clean &clean = cleanStreamOf(seed, false);
+    Run noisy;
+    noisy.sink.listsAsked = clean.listsAnswered;
+    std::set<std::int64_t> noisyBursts;
+    decode(noisy, promptly(withNoise(clean.bursts, splices, noisyBursts)));
+    if (told != nullptr)
+        *told = noisy.decoder.shared.noise_first_ms >= 0;
+    return judgeAgainstClean(clean, noisy, noisyBursts);
+}
+
+std::string toldDifferential(std::uint32_t seed, const std::vector<Splice> &splices)
+{
+    const Clean &clean = cleanStreamOf(seed, false);
+    Run noisy;
+    noisy.sink.listsAsked = clean.listsAnswered;
+    std::set<std::int64_t> noisyBursts;
+    decode(noisy, promptly(withNoise(clean.bursts, splices, noisyBursts)));
+    if (noisy.decoder.shared.noise_first_ms < 0)
+        return "no sign of noise";
+    // What the noise came with is judged as any other byte: told, it lies
+    // in the span.
+    return judgeAgainstClean(clean, noisy, {});
+}
+
+std::vector<std::size_t> itemStarts(std::uint32_t seed, std::size_t record)
+{
+    const Burst &b = cleanStreamOf(seed, false).bursts[record];
+    // The data frames come first, three bytes each; then what else the
+    // record holds, if anything.
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    for (; at < b.bytes.size() && b.bytes[at] < 128 && b.bytes[at] != '#' && b.bytes[at] != '%' &&
+           b.bytes[at] != '$';
+         at += 3)
+        starts.push_back(at);
+    starts.push_back(at);
+    return starts;
+}
+
+std::size_t recordCount(std::uint32_t seed)
+{
+    return cleanStreamOf(seed, false).bursts.size() - 1;
 }
 
 } // namespace kv::devicelink::test

@@ -19,7 +19,8 @@ namespace kv::devicelink::test
 // taken and no other press, nowhere is a frame of a channel the list lacks
 // taken, nor a report or a parameter frame that the clean stream does not
 // carry; otherwise what went wrong.
-std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed);
+// `told`, where given, says whether the decoder told any sign of noise.
+std::string decoderDifferential(std::uint32_t seed, std::uint32_t noiseSeed, bool *told = nullptr);
 
 // The same with the noise given: each splice puts its bytes at `at` in the
 // record `record` (both taken modulo what the stream holds).
@@ -28,7 +29,15 @@ struct Splice {
     std::size_t at;
     std::vector<std::uint8_t> bytes;
 };
-std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices);
+std::string decoderDifferential(std::uint32_t seed, const std::vector<Splice> &splices,
+                                bool *told = nullptr);
+// The same, where the noise is to show a sign: "no sign of noise" when it
+// showed none, and the bytes it came with are judged as any others.
+std::string toldDifferential(std::uint32_t seed, const std::vector<Splice> &splices);
+// The records of the stream of `seed` during a test, and where in record
+// `record` an item begins (the end of its data frames included).
+std::size_t recordCount(std::uint32_t seed);
+std::vector<std::size_t> itemStarts(std::uint32_t seed, std::size_t record);
 
 // The clean stream of `seed` read late: from byte `at` of record `record`
 // on (both taken modulo what the stream holds), its bytes come in one read
@@ -62,5 +71,17 @@ struct LinePlace {
 std::vector<LinePlace> textLines(std::uint32_t seed, bool idle);
 // The records of the stream of `seed` that end with a checked report.
 std::vector<std::size_t> reportRecords(std::uint32_t seed, bool idle);
+// Each checked report of the stream of `seed`: its record and its key's
+// place there.
+struct ReportPlace {
+    std::size_t record;
+    std::size_t at;
+};
+std::vector<ReportPlace> reportPlaces(std::uint32_t seed, bool idle);
+// The clean stream of `seed` read late as `late` says, where the late read
+// splits a checked report: empty when the report is taken or, lost, told as
+// noise, and outside the span told nothing is taken that the clean stream
+// does not carry then; otherwise what went wrong.
+std::string splitReportDifferential(std::uint32_t seed, bool idle, const LateRead &late);
 
 } // namespace kv::devicelink::test

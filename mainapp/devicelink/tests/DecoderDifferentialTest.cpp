@@ -134,5 +134,62 @@ TEST(DecoderDifferential, AReaderHeldHalfASecondToTwoSecondsLosesNothing)
     EXPECT_EQ(failed.count, 0) << failed.first;
 }
 
+// While a test records, a "%" or a "$" that noise puts where an item
+// begins is no message of the controller's (its list holds neither): a
+// sign of noise from that byte, whatever the bytes after it hold (a roller
+// value holding 13 or 255 included), and outside the span told nothing is
+// taken that the clean stream does not carry then.
+TEST(DecoderDifferential, AStrayPercentOrDollarDuringARecordingIsTold)
+{
+    Failures failed;
+    for (std::uint32_t seed = 0; seed < 8; ++seed)
+        for (std::size_t record = 0; record < recordCount(seed); ++record)
+            for (const std::size_t at : itemStarts(seed, record))
+                for (const std::uint8_t stray : {std::uint8_t('%'), std::uint8_t('$')})
+                    failed.add("seed " + std::to_string(seed) + ", record " +
+                                   std::to_string(record) + " byte " + std::to_string(at) + ", " +
+                                   char(stray),
+                               toldDifferential(seed, {{record, at, {stray}}}));
+    EXPECT_EQ(failed.count, 0) << failed.first;
+}
+
+// A "%" and then random bytes, wherever they fall in a recording: told.
+TEST(DecoderDifferential, APercentAndRandomBytesDuringARecordingAreTold)
+{
+    std::mt19937 random(115);
+    Failures failed;
+    for (std::uint32_t trial = 0; trial < 3000; ++trial) {
+        const std::uint32_t seed = trial % 64;
+        const std::size_t record = random() % recordCount(seed);
+        const std::vector<std::size_t> starts = itemStarts(seed, record);
+        Splice s{record, starts[random() % starts.size()], {'%'}};
+        s.bytes.resize(1 + random() % 12);
+        for (std::size_t i = 1; i < s.bytes.size(); ++i)
+            s.bytes[i] = static_cast<std::uint8_t>(random());
+        failed.add("trial " + std::to_string(trial), toldDifferential(seed, {s}));
+    }
+    EXPECT_EQ(failed.count, 0) << failed.first;
+}
+
+// A network splits a checked report, its parts 51 ms to 0.5 s apart: it is
+// no report. Lost, it is a sign of noise every time, and nothing is taken
+// from its bytes; outside the span told nothing is lost or taken.
+TEST(DecoderDifferential, AReportANetworkSplitIsToldWhenLostAndGivesNothing)
+{
+    Failures failed;
+    for (const bool idle : {false, true})
+        for (std::uint32_t seed = 0; seed < 64; ++seed)
+            for (const ReportPlace &report : reportPlaces(seed, idle))
+                for (std::size_t cut = 1; cut < 4; ++cut)
+                    for (const std::int64_t ms : {51, 120, 300, 500})
+                        failed.add("seed " + std::to_string(seed) + (idle ? " (idle)" : "") +
+                                       ", record " + std::to_string(report.record) + ", byte " +
+                                       std::to_string(cut) + ", " + std::to_string(ms) +
+                                       " ms apart",
+                                   splitReportDifferential(
+                                       seed, idle, {report.record, report.at + cut, ms, true}));
+    EXPECT_EQ(failed.count, 0) << failed.first;
+}
+
 } // namespace
 } // namespace kv::devicelink::test

@@ -64,12 +64,48 @@ std::vector<std::size_t> reportRecords(std::uint32_t seed, bool idle)
     return records;
 }
 
-std::string lateReadDifferential(std::uint32_t seed, bool idle, const LateRead &late)
+std::vector<ReportPlace> reportPlaces(std::uint32_t seed, bool idle)
 {
     const Clean &clean = cleanStreamOf(seed, idle);
-    Run run;
+    std::vector<ReportPlace> places;
+    for (const Report &r : clean.reports) {
+        const std::size_t record = static_cast<std::size_t>(r.ms / kRecordMs);
+        const std::vector<std::uint8_t> &bytes = clean.bursts[record].bytes;
+        const std::uint8_t report[] = {std::uint8_t(r.key), std::uint8_t(r.raw & 0xFF),
+                                       std::uint8_t(r.raw >> 8)};
+        const auto at = std::search(bytes.begin(), bytes.end(), report, report + 3);
+        places.push_back({record, static_cast<std::size_t>(at - bytes.begin())});
+    }
+    return places;
+}
+
+namespace
+{
+
+// The clean stream of `seed` decoded as `late` reads it; during a test
+// the program asked for each list the stream holds.
+const Clean &decodeLate(Run &run, std::uint32_t seed, bool idle, const LateRead &late)
+{
+    const Clean &clean = cleanStreamOf(seed, idle);
     run.sink.idle = idle;
+    run.sink.listsAsked = idle ? 0 : clean.listsAnswered;
     decode(run, readLate(clean.bursts, late));
+    return clean;
+}
+
+} // namespace
+
+std::string splitReportDifferential(std::uint32_t seed, bool idle, const LateRead &late)
+{
+    Run run;
+    const Clean &clean = decodeLate(run, seed, idle, late);
+    return judgeAgainstClean(clean, run, {});
+}
+
+std::string lateReadDifferential(std::uint32_t seed, bool idle, const LateRead &late)
+{
+    Run run;
+    const Clean &clean = decodeLate(run, seed, idle, late);
     const RxShared &rx = run.decoder.shared;
     if (rx.noise_first_ms >= 0)
         return "a sign of noise at " + std::to_string(rx.noise_first_ms) + " ms";

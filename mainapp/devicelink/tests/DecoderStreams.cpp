@@ -13,9 +13,10 @@ const std::vector<std::string> kLines = {
     "%KV-5\r",        "%V-05\r\n",       "%F-50\r",  "%X-3\r",   "%TI\r",        "$01ABJ\r",
     "%K-A|0|500\xff", "%ver:5.2 kv\r\n", "%PANIC\r", "%RATIO\r", "%K-B|1|10\r\n"};
 // What it says during a test: its emergency stop, the operator's ratio
-// request, and its answers to the program's questions.
-const std::vector<std::string> kTestLines = {"%PANIC\r", "%RATIO\r", "$01ABJ\r",
-                                             "%K-A|0|500\xff", "%K-B|1|10\r\n"};
+// request, and its answer to the program's "C" (its list and the set-up of
+// its analog inputs).
+const std::vector<std::vector<std::string>> kTestLines = {
+    {"%PANIC\r"}, {"%RATIO\r"}, {"$01ABJ\r", "%K-A|0|500\xff", "%K-B|1|10\r\n"}};
 
 int heldRaw(std::mt19937 &random, int key)
 {
@@ -82,12 +83,17 @@ Clean cleanStream(std::uint32_t seed, bool idle)
             b.bytes.insert(b.bytes.end(), frame.begin(), frame.end());
             c.events.push_back({ms, items});
         } else if (roll < 10) {
-            const std::string &line = idle ? kLines[random() % kLines.size()]
-                                           : kTestLines[testLines() % kTestLines.size()];
-            const std::size_t length = line.find_first_of("\r\xff");
-            c.lines.push_back({c.bursts.size(), b.bytes.size(), line.size()});
-            b.bytes.insert(b.bytes.end(), line.begin(), line.end());
-            c.events.push_back({ms, "M " + line.substr(0, length)});
+            const std::vector<std::string> lines =
+                idle ? std::vector<std::string>{kLines[random() % kLines.size()]}
+                     : kTestLines[testLines() % kTestLines.size()];
+            for (const std::string &line : lines) {
+                const std::size_t length = line.find_first_of("\r\xff");
+                c.lines.push_back({c.bursts.size(), b.bytes.size(), line.size()});
+                b.bytes.insert(b.bytes.end(), line.begin(), line.end());
+                c.events.push_back({ms, "M " + line.substr(0, length)});
+                if (line[0] == '$')
+                    ++c.listsAnswered;
+            }
         }
         c.bursts.push_back(std::move(b));
     }

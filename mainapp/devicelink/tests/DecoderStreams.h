@@ -61,6 +61,8 @@ struct Clean {
     std::vector<Report> reports;
     std::vector<std::int64_t> presses;
     std::set<std::pair<int, int>> frameItems;
+    // Channel lists the stream holds: each answers a "C" of the program's.
+    int listsAnswered = 0;
 };
 
 // The clean stream of `seed`, during a test or idle; each is made once.
@@ -76,6 +78,8 @@ class Sink final : public RxSink
 public:
     ByteDecoder *decoder = nullptr;
     bool idle = false;
+    // Channel lists asked for and not yet come.
+    int listsAsked = 0;
     std::vector<Event> events;
     std::vector<Taken> samples;
     std::vector<Taken> unlisted;
@@ -91,6 +95,7 @@ public:
         c.firmware_ver = 5;
         c.frame_checksum = 1;
         c.test_running = !idle;
+        c.channel_list_waiting = listsAsked > 0;
         for (const int key : kChannels)
             c.streamed[key / 64] |= std::uint64_t{1} << (key % 64);
         for (const char key : kTableKeys)
@@ -113,6 +118,8 @@ public:
     void ProcessDeviceMessage(std::string_view line) override
     {
         events.push_back({decoder->arrivalMs(), "M " + std::string(line)});
+        if (line.starts_with('$') && listsAsked > 0)
+            --listsAsked;
     }
     void ConfigFrameStart() override { frame.clear(); }
     void ConfigFrameItem(std::int16_t key, std::int32_t raw) override
@@ -178,5 +185,13 @@ void decode(Run &run, const std::vector<Read> &reads);
 std::vector<Read> promptly(const std::vector<Burst> &bursts);
 
 std::string text(const char *what, std::int64_t ms, const std::vector<int> &values);
+
+// Empty when outside the span the decoder told (from 0.1 s before its first
+// sign of noise to a second after its last) every data frame taken is one
+// the clean stream carries at that moment (or came with `noisyBursts`),
+// every report and press of the clean stream is taken and no other, and
+// nothing is taken of a channel the list lacks; otherwise what went wrong.
+std::string judgeAgainstClean(const Clean &clean, const Run &noisy,
+                              const std::set<std::int64_t> &noisyBursts);
 
 } // namespace kv::devicelink::test::stream

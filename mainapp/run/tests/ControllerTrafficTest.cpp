@@ -6,6 +6,7 @@
 // items close together, and a parameter frame holding a value above its
 // key's maximum.
 #include "BenchRun.h"
+#include "KeptMaxima.h"
 #include "LineErrorsTold.h"
 #include "ShownWindow.h"
 #include "WindowShot.h"
@@ -342,22 +343,83 @@ TEST_F(ControllerTraffic, APressAfterATextLineThatLostItsEndIsTaken)
     EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
 }
 
-// The operator asks for the ratio tool at the controller while a test
-// records: the tool opens, and the recording keeps every row.
-TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingOpensTheRatioTool)
+// The operator asks for the ratio tool at the controller 3 s into a
+// recording of an inertial run, ended by the controller's button or by the
+// program's run command: the recording is whole (its rows and maxima
+// those of a clean twin, recorded first), the ratio in force stays, nothing
+// is sent for it, no tool opens, and the status bar names the request.
+TEST_F(ControllerTraffic, TheRatioRequestDuringARecordingLeavesTheRecordingWhole)
 {
-    ASSERT_NO_FATAL_FAILURE(record());
-    run(1000);
-    ASSERT_EQ(kv::test::ShownWindow<kv::postrun::frmRatio>(), nullptr);
-    sim->sim().sendMessage(kv::benchsim::BenchSim::Message::Ratio);
-    run(200);
+    ASSERT_NO_FATAL_FAILURE(start(5, 5));
+    pinAutomaticStop();
+    kv::chart::KVView38 &chart = *app().chart;
+    kv::devicelink::DeviceLinkState &s = program.link.state;
+    struct Kept {
+        int rows = 0;
+        float roller = 0;
+        float engine = 0;
+    };
+    // Armed from rest, an inertial run recorded and ended.
+    const auto recordRun = [&](bool ratio, bool byButton) {
+        app().cfg.automatic_stop = 0;
+        sim->sim().endInertialRun();
+        sim->sim().model().setRollerRpm(0);
+        run(2000);
+        arm();
+        press();
+        EXPECT_TRUE(s.run.test_running);
+        run(200);
+        sim->sim().startInertialRun(8500);
+        run(2800);
+        if (ratio) {
+            sim->sim().sendMessage(kv::benchsim::BenchSim::Message::Ratio);
+            run(100);
+            EXPECT_TRUE(w().estado->text(QStringLiteral("comment")).contains("ratio tool"))
+                << w().estado->text(QStringLiteral("comment")).toStdString();
+            EXPECT_EQ(kv::test::ShownWindow<kv::postrun::frmRatio>(), nullptr);
+            EXPECT_TRUE(s.run.test_running);
+            kv::test::SaveShot(w(), "ratio_request_during_a_recording");
+        } else {
+            run(100);
+        }
+        run(1000);
+        if (byButton) {
+            clock.advance(600);
+            sim->sim().pressStartButton();
+        } else {
+            press();
+        }
+        EXPECT_TRUE(run(20000, [&] { return !s.run.test_running; }));
+        sim->sim().endInertialRun();
+        const int test = chart.testcount() - 1;
+        Kept kept;
+        chart.setTestsel(std::int16_t(test));
+        kept.rows = chart.Info(chart.FindCh(kv::chart::CH_ROLLER), kv::chart::chcount).toInt();
+        kept.roller = keptMaximum(chart, test, kv::chart::CH_ROLLER);
+        kept.engine = keptMaximum(chart, test, kv::chart::CH_ENGINE);
+        chart.setTestsel(-1);
+        return kept;
+    };
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "ended by the controller's button" : "ended by the program's");
+        const Kept twin = recordRun(false, byButton);
+        const float ratio = app().cfg.rpm_ratio;
+        const std::size_t ratioWrites = paramWrites(kv::chart::CTRL_RATIO).size();
+        const std::size_t tests = chart.testcount();
+        const Kept asked = recordRun(true, byButton);
+        EXPECT_EQ(std::size_t(chart.testcount()), tests + 1);
+        EXPECT_NEAR(asked.rows, twin.rows, 1);
+        EXPECT_NEAR(asked.roller, twin.roller, twin.roller * 0.005);
+        EXPECT_NEAR(asked.engine, twin.engine, twin.engine * 0.005);
+        EXPECT_FLOAT_EQ(app().cfg.rpm_ratio, ratio);
+        EXPECT_EQ(paramWrites(kv::chart::CTRL_RATIO).size(), ratioWrites) << "no ratio sent";
+        EXPECT_EQ(kv::test::ShownWindow<kv::postrun::frmRatio>(), nullptr);
+        EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
+    }
+    w().menus.mnRatio->trigger();
     auto *tool = kv::test::ShownWindow<kv::postrun::frmRatio>();
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(program.link.decoder.shared.noise_first_ms, -1);
-    kv::test::SaveShot(*tool, "ratio_tool_asked_during_a_recording");
+    ASSERT_NE(tool, nullptr) << "the operator opens the tool after the test";
     tool->close();
-    run(1000);
-    expectStoppedClean();
 }
 
 // "Update Channels" of the on-line channels window, opened before the
