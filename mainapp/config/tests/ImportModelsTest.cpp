@@ -14,6 +14,7 @@
 #include "platform/MonoClock.h"
 
 #include <QDir>
+#include <QWidget>
 
 #include <cmath>
 #include <cstring>
@@ -130,7 +131,7 @@ protected:
     // Imports `path` through the dialog of `p`; the warnings it showed.
     QString import(Restarted &p, const QString &path)
     {
-        const auto dlg = std::make_unique<frmConfiguration>(p.app, dialogs, p.link, table, hooksOf(p));
+        const auto dlg = std::make_unique<frmConfiguration>(p.app, dialogs, p.link, table, hooksOf(p), &window);
         this->path(path);
         asked.clear();
         dlg->cmdCargar_Click();
@@ -147,7 +148,7 @@ protected:
     }
     void exportTo(Restarted &p, const QString &path)
     {
-        const auto dlg = std::make_unique<frmConfiguration>(p.app, dialogs, p.link, table, hooksOf(p));
+        const auto dlg = std::make_unique<frmConfiguration>(p.app, dialogs, p.link, table, hooksOf(p), &window);
         this->path(path);
         dlg->cmdSave_Click();
     }
@@ -218,6 +219,8 @@ protected:
 
     kv::platform::TestClock clock;
     std::unique_ptr<kv::test::BenchSimHarness> sim;
+    // The main window the dialog opens over.
+    QWidget window;
 };
 
 // The program's own export imported again, with the controller there and

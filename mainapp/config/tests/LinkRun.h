@@ -70,25 +70,27 @@ public:
     {
         return link_.state.link.link_state == 3 && !machine_.handshakeRunning();
     }
-    // Waits, in real time, for the teeth set-up to be out, then lets `ms`
-    // pass for what waited for it.
+    // While the teeth set-up goes out, lets time pass as it passes for the
+    // program, the test clock following real time in steps of 5 ms; then
+    // lets `ms` pass for what waited for it.
     void finishSetUp(int ms = 1000)
     {
-        kv::test::waitUntil(
-            [&] {
-                QCoreApplication::processEvents();
-                return !link_.teethSetUp.busy();
-            },
-            1000);
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(1000));
+        while (link_.teethSetUp.busy() && steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(5));
+            QCoreApplication::processEvents();
+            steps(5, false, 5);
+        }
         run(ms);
     }
 
 private:
-    void steps(int ms, bool answerAtOnce)
+    void steps(int ms, bool answerAtOnce, int stepMs = 20)
     {
-        for (int t = 0; t < ms; t += 20) {
-            clock_.advance(20);
-            sim_.step(20);
+        for (int t = 0; t < ms; t += stepMs) {
+            clock_.advance(stepMs);
+            sim_.step(stepMs);
             deliver(sim_.sentBytes());
             link_.resendSteps.poll();
             machine_.poll();
