@@ -58,7 +58,10 @@ void SelectDyno(App &app, int &profile, const QString &comboText)
     // A profile that never stored its kind is a vehicle dyno, as the
     // configuration dialog shows it and the settings default it.
     c.vehicle_dyno = readInteger(get("vehicle_dyno", QStringLiteral("1")));
-    c.device_model = readInteger(get("kvx", QStringLiteral("1")));
+    // On Auto the model the controller announced stays.
+    const std::int16_t announced =
+        c.auto_model != 0 && app.hooks.ControllerModel ? app.hooks.ControllerModel() : 0;
+    c.device_model = announced > 0 ? announced : readInteger(get("kvx", QStringLiteral("1")));
     c.torque_mode = readInteger(get("torque_mode", QStringLiteral("1")));
     // The prescaler depends on the model, so it is worked out once the
     // profile's model is known.

@@ -44,6 +44,33 @@ void loadTestFolder(App &app, SettingsIo &io)
     folder = inForce;
 }
 
+// With the model on Auto, a file's model sets only the one the program
+// assumes until the controller speaks: once it announced its model, lines
+// that would replace it are refused and the announced model stays.
+void loadModel(App &app, SettingsIo &io)
+{
+    SettingsState &c = app.cfg;
+    std::int16_t automatic = c.auto_model;
+    std::int16_t model = c.device_model;
+    io.load("main", "auto_kvx", "1", automatic);
+    io.load("main", "model", "1", model);
+    const std::int16_t announced = app.settings.importing() && c.auto_model != 0 &&
+                                           app.hooks.ControllerModel
+                                       ? app.hooks.ControllerModel()
+                                       : 0;
+    if (announced > 0 && model != announced) {
+        const QString why = QStringLiteral("is not taken: the controller announced model %1, "
+                                           "which the program writes for.")
+                                .arg(announced);
+        app.settings.refuse(QStringLiteral("main"), QStringLiteral("model"), why);
+        if (automatic == 0)
+            app.settings.refuse(QStringLiteral("main"), QStringLiteral("auto_kvx"), why);
+        return;
+    }
+    c.auto_model = automatic;
+    c.device_model = model;
+}
+
 void loadMain(App &app, SettingsIo &io)
 {
     SettingsState &c = app.cfg;
@@ -70,8 +97,7 @@ void loadMain(App &app, SettingsIo &io)
                              kRollerTeeth.most),
                   kRollerTeeth, c.roller_teeth);
     io.loadRanged("main", "diameter", 325, kRollerDiameter, c.roller_diameter);
-    io.load("main", "auto_kvx", "1", c.auto_model);
-    io.load("main", "model", "1", c.device_model);
+    loadModel(app, io);
     // The prescaler depends on the model, so it follows the model's read.
     c.prescaler = CalcPrescaler(app, c.roller_teeth);
     // A file's ratio is held to what the set-up panel's box takes; a store

@@ -82,14 +82,24 @@ SettingRange ParamBoxRange(int key)
     return range;
 }
 
-bool ParamStoredOn(int key, std::int16_t model)
+ParamKept HowParamKept(int key, std::int16_t model)
 {
     using namespace kv::chart;
     const int level = ConfigKeyTable(key).level;
+    if (level <= 0)
+        return ParamKept::No;
+    if (model < kTeethCapModel && (key == CTRL_TEETH || key == CTRL_PRESCALER))
+        return ParamKept::BySetUp;
     // Model 5 takes every named key; the load cell's calibration goes out
     // as parameters from model 3.
-    return level > 0 && (level <= model || model >= kEveryKeyModel ||
-                         (model >= kCellParamModel && (key == CTRL_LC_ZERO || key == CTRL_LC_SCALE)));
+    const bool byKey = level <= model || model >= kEveryKeyModel ||
+                       (model >= kCellParamModel && (key == CTRL_LC_ZERO || key == CTRL_LC_SCALE));
+    return byKey ? ParamKept::ByKey : ParamKept::No;
+}
+
+bool ParamStoredOn(int key, std::int16_t model)
+{
+    return HowParamKept(key, model) != ParamKept::No;
 }
 
 std::optional<float> ModelForcedParam(std::int16_t model, int key)

@@ -34,8 +34,13 @@ SettingRange HeldWholeRange(int key, const char *meaning, double offset = 0);
 // sign, anything but 0.
 SettingRange ParamBoxRange(int key);
 
-// Whether a controller of `model` stores parameter `key` (a key of level 0
-// is the bench's state, never stored).
+// How a controller of `model` keeps parameter `key`: not at all (a key of
+// level 0 is the bench's state, never kept), as a key of its own, or by the
+// teeth set-up ("X", below model 4: the teeth and the prescaler).
+enum class ParamKept { No, ByKey, BySetUp };
+ParamKept HowParamKept(int key, std::int16_t model);
+
+// Whether a controller of `model` keeps parameter `key`, either way.
 bool ParamStoredOn(int key, std::int16_t model);
 
 // The value a controller of `model` keeps for parameter `key` whatever it

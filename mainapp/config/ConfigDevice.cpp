@@ -133,12 +133,7 @@ void frmConfiguration::SendTeethCount()
     c.roller_teeth = static_cast<i16>(teeth);
     c.prescaler = kv::common::readLong(txtPrescaler->text());
     if (model < 4) {
-        QByteArray frame;
-        frame.append('X');
-        frame.append(static_cast<char>(teeth));
-        frame.append(static_cast<char>(c.prescaler & 0xFF));
-        frame.append('\x01');
-        sender->send(frame);
+        link_.SendTeethSetUp(teeth, c.prescaler);
         return;
     }
     const auto by = link_.sentByOperator();

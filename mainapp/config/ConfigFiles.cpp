@@ -146,7 +146,7 @@ void frmConfiguration::cmdCargar_Click()
         SendTeethCount();
         link_.SetParamLocal(kv::chart::CTRL_TEETH, c.roller_teeth);
         keys.insert(kv::chart::CTRL_TEETH);
-        sent.insert(kv::chart::CTRL_TEETH);
+        sent.insert({kv::chart::CTRL_TEETH, kv::chart::CTRL_PRESCALER});
     }
     // The ratio in force is the controller's ratio too; a file's 0 selects
     // the clamp, and the controller keeps the ratio in force.

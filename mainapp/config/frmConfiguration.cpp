@@ -4,7 +4,6 @@
 #include "mainapp/common/App.h"
 #include "mainapp/common/Dialogs.h"
 #include "mainapp/common/DynoProfiles.h"
-#include "mainapp/common/FileText.h"
 #include "mainapp/common/NumberText.h"
 #include "mainapp/common/TextHelpers.h"
 #include "mainapp/common/Translate.h"
@@ -39,15 +38,6 @@ frmConfiguration::frmConfiguration(kv::common::App &app, kv::common::Dialogs &di
     : QDialog(parent), app_(app), dialogs_(dialogs), link_(link), channels_(channels),
       hooks_(std::move(hooks))
 {
-    QObject *owner = parent ? static_cast<QObject *>(parent) : this;
-    sender = owner->findChild<TeethFrameSender *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!sender)
-        sender = new TeethFrameSender(
-            [&link](char byte) {
-                const auto by = link.sentByOperator();
-                link.SendLetters(kv::common::fromFileBytes(QByteArray(1, byte)), 1);
-            },
-            owner);
     buildLayout();
     ogrd_.inicializar(this, cargando, grdConstants, txtGrd, *this, app_.store, 1);
     connectHandlers();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "ConfigHooks.h"
-#include "TeethFrameSender.h"
 
 #include "mainapp/devicelink/ParamWindow.h"
 #include "mainapp/widgets/GRID.h"
@@ -97,9 +96,6 @@ public:
     int number_dynos = 0, sel_dyno = 0;
     bool teeth_changed = false, colours_changed = false, exporting = false;
     int painted_model = 0;
-    // Outlives the dialog when it has a parent, so a frame started at OK
-    // goes out whole after the window closed.
-    TeethFrameSender *sender = nullptr;
 
     // Controls
     QTabWidget *pestana;

@@ -1,6 +1,7 @@
 #include "DeviceLink.h"
 
 #include "mainapp/common/App.h"
+#include "mainapp/common/FileText.h"
 
 #include "chartcontrol/KVView38.h"
 #include "platform/MonoClock.h"
@@ -21,8 +22,18 @@ constexpr int kSystemBytesWaitMs = 50;
 
 } // namespace
 
-DeviceLink::DeviceLink(kv::common::App &app) : app_(app)
+DeviceLink::DeviceLink(kv::common::App &app)
+    : teethSetUp([this](char byte) {
+          const auto by = sentByOperator();
+          SendLetters(kv::common::fromFileBytes(QByteArray(1, byte)), 1);
+      }),
+      app_(app)
 {
+    // Parameter writes wait for the set-up's end: its bytes are read as one
+    // command.
+    resendSteps.holdWhile([this] { return teethSetUp.busy(); });
+    QObject::connect(&teethSetUp, &TeethFrameSender::frameDone, &teethSetUp,
+                     [this] { resendSteps.poll(); });
     app_.hooks.ReadParam = [this](int key) { return ReadParam(static_cast<std::int16_t>(key)); };
     app_.hooks.SendLetters = [this](const QString &letters, short len) {
         const auto by = sentByOperator();

@@ -13,6 +13,7 @@
 #include "ParamWindow.h"
 #include "RxSink.h"
 #include "SpacedSteps.h"
+#include "TeethFrameSender.h"
 
 #include <QString>
 
@@ -55,8 +56,13 @@ public:
     }
     ParamWindows windows;
     ByteDecoder decoder{*this};
-    // The resent parameters and the request after them, spaced in time.
+    // The resent parameters and the request after them, spaced in time;
+    // they wait while the teeth set-up goes out.
     SpacedSteps resendSteps;
+    // The teeth set-up ("X") of the models below 4, one byte at a time.
+    TeethFrameSender teethSetUp;
+    // Sends the teeth set-up: `teeth`, then `prescaler`.
+    void SendTeethSetUp(int teeth, std::int32_t prescaler);
 
     // The chart control's Oncom: drains the link into the decoder while the
     // controller port is open.
@@ -220,6 +226,9 @@ public:
     // The controller's model once it has said which, or the operator's
     // fixed one; 0 before.
     std::int16_t ControllerModel() const;
+    // The model the program writes for: the controller's, else the one it
+    // assumes until the controller speaks.
+    std::int16_t writtenModel() const;
 
     // RxSink.
     RxContext rxContext() const override;
@@ -343,9 +352,11 @@ private:
     // for: its value is taken out of the frame. The keys, with the values the
     // program's copy holds.
     std::vector<std::pair<std::int16_t, float>> takeOutUnseenWrites();
-    // An owed key is owed no more once `reported` holds the program's value,
-    // or when the program has none.
+    // An owed key is owed no more once `reported` is the count of the
+    // program's value, or when the program has none.
     bool owedSettledBy(std::int16_t key, float reported) const;
+    // `reported` is the count the program's value of `key` gives.
+    static bool sameCount(std::int16_t key, float program, float reported);
     // The owed keys, to and from the settings store.
     void keepOwed();
     bool freshParamCopy() const;

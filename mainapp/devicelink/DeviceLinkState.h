@@ -134,8 +134,9 @@ struct ControllerIdentity {
     QString pid_i_label = QStringLiteral("TI");
     QString device_channels;
     bool has_load_cell = false;
-    // The controller has said its model since the program started.
-    bool model_announced = false;
+    // The model the controller said it is since the program started; 0
+    // before it spoke.
+    std::int16_t announced_model = 0;
 };
 
 // Open flags of the windows the device link looks at.

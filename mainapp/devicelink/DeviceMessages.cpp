@@ -38,7 +38,7 @@ void DeviceLink::ProcessDeviceMessage(std::string_view bytes)
         if (cfg.auto_model != 0)
             level = m == 2 ? (id.has_load_cell ? 3 : 1) : m;
         cfg.firmware_ver = level;
-        id.model_announced = true;
+        id.announced_model = level;
         SetDeviceModel(level);
         if (app_.chart != nullptr)
             app_.chart->setGch(0, kv::chart::chfactor, 0.5f);

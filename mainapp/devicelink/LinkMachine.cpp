@@ -168,7 +168,14 @@ void LinkMachine::LinkByte(std::int64_t ms)
     // its first byte after the "C", however late that came.
     if (l.connected != 0 && !handshakeRunning() && app_.cfg.device_model < 4 &&
         link_.gate.awaitingReport() && ms > channelsAsked_)
-        link_.ControllerReported(false);
+        controllerAnswered();
+}
+
+void LinkMachine::controllerAnswered()
+{
+    link_.ControllerReported(false);
+    if (!link_.gate.held())
+        link_.PayUnreportedOwed();
 }
 
 void LinkMachine::ConnectSequence()
@@ -216,9 +223,9 @@ void LinkMachine::poll()
             hooks.schedule(kRoundMs);
         return;
     }
-    if (link_.resendSteps.busy()) {
-        // Parameters being resent and the request after them go out before
-        // the handshake's next command.
+    if (link_.resendSteps.busy() || link_.teethSetUp.busy()) {
+        // Parameters being resent (the teeth set-up first) and the request
+        // after them go out before the handshake's next command.
         if (hooks.schedule)
             hooks.schedule(kResendCheckMs);
         return;
@@ -292,11 +299,8 @@ void LinkMachine::finishHandshake()
     // as it comes); one that does, by its frame. The hold stays until the
     // operator acts.
     link_.gate.HandshakeEnded();
-    if (app_.cfg.device_model < 4 && link_.decoder.shared.last_byte_ms > channelsAsked_) {
-        link_.ControllerReported(false);
-        if (!link_.gate.held())
-            link_.PayUnreportedOwed();
-    }
+    if (app_.cfg.device_model < 4 && link_.decoder.shared.last_byte_ms > channelsAsked_)
+        controllerAnswered();
     SetLinkState(2);
     if (connect_details)
         progress(10, QStringLiteral("(End)"));

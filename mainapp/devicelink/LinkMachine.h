@@ -95,6 +95,9 @@ private:
     void askChannels();
     void inquiry(int attempt);
     void finishHandshake();
+    // The controller that sends no frame answered the handshake: what it is
+    // owed goes out.
+    void controllerAnswered();
     void waitFor(Phase phase, int ms);
 
     kv::common::App &app_;

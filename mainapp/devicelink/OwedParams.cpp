@@ -7,9 +7,9 @@
 #include "mainapp/common/ParamHold.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 
-#include <cmath>
 #include <utility>
 
 namespace kv::devicelink
@@ -32,7 +32,13 @@ void DeviceLink::OweParam(std::int16_t key)
 std::int16_t DeviceLink::ControllerModel() const
 {
     const kv::common::SettingsState &cfg = app_.cfg;
-    return cfg.auto_model == 0 || state.identity.model_announced ? cfg.device_model : 0;
+    return cfg.auto_model == 0 ? cfg.device_model : state.identity.announced_model;
+}
+
+std::int16_t DeviceLink::writtenModel() const
+{
+    const std::int16_t model = ControllerModel();
+    return model > 0 ? model : app_.cfg.device_model;
 }
 
 bool DeviceLink::ControllerAnswers() const
@@ -78,8 +84,12 @@ bool DeviceLink::owedSettledBy(std::int16_t key, float reported) const
     const float program = controllerValue(key);
     if (program <= kNoValue)
         return true; // no value of the program's: nothing is owed
-    const float tolerance = 2 * app_.chart->ReadConfig(kv::chart::CFG_GET_ACCURACY, key);
-    return reported > kNoValue && std::fabs(program - reported) <= tolerance;
+    return reported > kNoValue && sameCount(key, program, reported);
+}
+
+bool DeviceLink::sameCount(std::int16_t key, float program, float reported)
+{
+    return kv::chart::RawParameterValue(key, program) == kv::chart::RawParameterValue(key, reported);
 }
 
 void DeviceLink::settleReportedParams()
@@ -99,13 +109,20 @@ void DeviceLink::PayUnreportedOwed()
         return;
     kv::chart::KVView38 &chart = *app_.chart;
     QStringList notStored;
+    bool setUp = false;
     const std::size_t owed = state.params.owed.size();
     std::erase_if(state.params.owed, [&](std::int16_t key) {
         if (chart.ReadConfig(kv::chart::CFG_TEMP_VALUE, key) > kNoValue)
             return false; // its report settles it
-        if (!kv::common::ParamStoredOn(key, model)) {
+        switch (kv::common::HowParamKept(key, model)) {
+        case kv::common::ParamKept::No:
             notStored << chart.GetConfigName(key);
             return true;
+        case kv::common::ParamKept::BySetUp:
+            setUp = true;
+            return true;
+        case kv::common::ParamKept::ByKey:
+            break;
         }
         resendSteps.then([this, key, sender = gate.sender()] { resendParam(key, sender); });
         if (model <= 4)
@@ -115,6 +132,9 @@ void DeviceLink::PayUnreportedOwed()
     if (state.params.owed.size() == owed)
         return;
     keepOwed();
+    // The writes wait for the set-up's end.
+    if (setUp)
+        SendTeethSetUp(app_.cfg.roller_teeth, app_.cfg.prescaler);
     resendSteps.poll();
     if (notStored.isEmpty())
         return;

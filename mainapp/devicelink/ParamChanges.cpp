@@ -186,6 +186,10 @@ void DeviceLink::InquiryConfig()
 void DeviceLink::SetDeviceModel(std::int16_t model)
 {
     kv::common::SettingsState &cfg = app_.cfg;
+    // On Auto the model the controller announced stays, whatever a profile
+    // says.
+    if (cfg.auto_model != 0 && state.identity.announced_model > 0)
+        model = state.identity.announced_model;
     if (cfg.auto_model != 0 && model != cfg.device_model) {
         cfg.device_model = model;
         kv::common::runHook(hooks.ActualizaImgConexion);
@@ -194,6 +198,16 @@ void DeviceLink::SetDeviceModel(std::int16_t model)
     cfg.prescaler = kv::common::CalcPrescaler(app_, cfg.roller_teeth);
     if (state.windows.frmConfiguration_open)
         kv::common::runHook(hooks.ConfigDialogModel);
+}
+
+void DeviceLink::SendTeethSetUp(int teeth, std::int32_t prescaler)
+{
+    QByteArray frame;
+    frame.append('X');
+    frame.append(static_cast<char>(teeth));
+    frame.append(static_cast<char>(prescaler & 0xFF));
+    frame.append('\x01');
+    teethSetUp.send(frame);
 }
 
 void DeviceLink::ResetControlPanels()

@@ -90,6 +90,12 @@ bool keyHolds(std::int16_t key, float value)
     return key == CTRL_BRAKE_OFFSET || !IsConfigKey(key) || ParameterHolds(key, reported);
 }
 
+// A key the model keeps as a key of its own: the one it is sent and reports.
+bool keptByKey(std::int16_t key, std::int16_t model)
+{
+    return kv::common::HowParamKept(key, model) == kv::common::ParamKept::ByKey;
+}
+
 } // namespace
 
 void DeviceLink::ConfigFrameStart()
@@ -373,16 +379,16 @@ void DeviceLink::CheckParamDefaults()
 std::int16_t DeviceLink::CompareDeviceConfig()
 {
     KVView38 &chart = *app_.chart;
+    const std::int16_t model = writtenModel();
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
-        const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
-        if (level <= 0 || (level > app_.cfg.device_model && !state.params.owed.count(key)) ||
-            reported <= kNoValue)
+        if (!keptByKey(key, model) || reported <= kNoValue)
             continue;
         const float tolerance = 2 * chart.ReadConfig(CFG_GET_ACCURACY, key);
         const float program = controllerValue(key);
         const float diff = std::fabs(program - reported);
-        if (diff <= tolerance)
+        // What is owed matches only by its count.
+        if (state.params.owed.count(key) ? sameCount(key, program, reported) : diff <= tolerance)
             continue;
         logLine(QStringLiteral("Compare: ") + hex(key) + QStringLiteral(" '") +
                 chart.GetConfigName(key) + QStringLiteral("'\t") + plainSingle(program) +
@@ -441,16 +447,12 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
     logLine(QString(10, QLatin1Char(' ')) + QLatin1Char('\t') + QString(25, QLatin1Char(' ')) +
             QLatin1Char('\t') + fitted(QStringLiteral(" KVx"), 9) + QLatin1Char('\t') +
             fitted(QStringLiteral(" PC"), 9) + QLatin1Char('\t') + QStringLiteral("Diff"));
-    const std::int16_t model = app_.cfg.device_model;
-    // All of them (an imported configuration) go out whatever the key's
-    // level, as the dialog sends them; differences only up to the model's.
+    const std::int16_t model = writtenModel();
     const bool everyLevel = onlyDiffs == 0;
     std::set<std::int16_t> &owed = state.params.owed;
     bool owedMore = false;
     for (std::int16_t key = CTRL_MIN_KEY; key <= CTRL_MAX_KEY; ++key) {
-        const float level = chart.ReadConfig(CFG_GET_IS_CONFIG, key);
-        if (level <= 0 || (!everyLevel && level > model && !owed.count(key)) ||
-            (only && !only(key)))
+        if (!keptByKey(key, model) || (only && !only(key)))
             continue;
         const float reported = chart.ReadConfig(CFG_TEMP_VALUE, key);
         const float program = controllerValue(key);
@@ -463,7 +465,9 @@ void DeviceLink::ResendConfig(std::int16_t &onlyDiffs, const std::function<bool(
         if (reported <= kNoValue)
             continue;
         const float accuracy = chart.ReadConfig(CFG_GET_ACCURACY, key);
-        if (onlyDiffs != 0 && std::fabs(reported - program) <= accuracy)
+        const bool same = owed.count(key) ? sameCount(key, program, reported)
+                                          : std::fabs(reported - program) <= accuracy;
+        if (onlyDiffs != 0 && same)
             continue;
         // Sent in its turn, as the program's copy then holds it; the log
         // line is written now.

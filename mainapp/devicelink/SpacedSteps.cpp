@@ -41,6 +41,10 @@ void SpacedSteps::poll()
 {
     if (polling_)
         return;
+    if (held_ && held_()) {
+        timer_.stop();
+        return;
+    }
     polling_ = true;
     std::int64_t now = kv::platform::nowMs();
     while (!steps_.empty() && now >= lastRunMs_ + steps_.front().waitMs) {

@@ -27,6 +27,8 @@ public:
     // the next one.
     void poll();
     bool busy() const { return !steps_.empty(); }
+    // No step runs while `held` says so; whoever ends the hold polls.
+    void holdWhile(std::function<bool()> held) { held_ = std::move(held); }
 
 private:
     void restartWhenIdle();
@@ -40,6 +42,7 @@ private:
     std::int64_t pendingMs_ = 0; // a pause no step took yet
     std::int64_t lastRunMs_ = 0; // the pauses count from here
     bool polling_ = false;
+    std::function<bool()> held_;
     QTimer timer_;
 };
 

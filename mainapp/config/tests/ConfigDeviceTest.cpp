@@ -17,6 +17,7 @@ namespace
 {
 
 using Bytes = kv::benchsim::Bytes;
+using kv::devicelink::TeethFrameSender;
 
 class TeethTest : public ConfigTest
 {
@@ -130,8 +131,7 @@ TEST_F(TeethTest, TheFrameReachesTheController)
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             sim->syncToClock();
-            return sim->receivedBytes().size() >= 8 &&
-                   !owner.findChild<TeethFrameSender *>()->busy();
+            return sim->receivedBytes().size() >= 8 && !link.teethSetUp.busy();
         }(),
         kv::test::generousMs(3000));
     sim->pump();
@@ -148,7 +148,7 @@ TEST_F(TeethTest, SendTeethNeedsAnOpenLinkAndAYes)
     no();
     dlg->cmdSendTeeth_Click();
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_FALSE(dlg->sender->busy());
+    EXPECT_FALSE(link.teethSetUp.busy());
 }
 
 TEST_F(TeethTest, OkAsksToSendChangedTeethOnlyWithTheLinkOpen)

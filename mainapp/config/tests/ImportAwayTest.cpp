@@ -4,15 +4,13 @@
 // controller at the connect, byte for byte, and are in the store at exit.
 #include "CfgLines.h"
 #include "ConfigFixture.h"
+#include "LinkRun.h"
 
 #include "BenchSimHarness.h"
 #include "LoopbackPeers.h"
-#include "WaitUntil.h"
 
 #include "mainapp/common/NumberText.h"
-#include "mainapp/devicelink/LinkMachine.h"
 
-#include "chartcontrol/link/ChartLink.h"
 #include "chartcontrol/link/ConfigKeyTable.h"
 #include "chartcontrol/link/LinkTypes.h"
 #include "platform/MonoClock.h"
@@ -22,8 +20,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace kv::config::test
 {
@@ -35,92 +31,6 @@ using namespace kv::chart;
 constexpr int kCom = 7;
 
 enum class Transport { Pty, Tcp };
-
-// One run of the program's link: the port opened as the program opens it,
-// the handshake driven by the link machine on the test clock.
-class LinkRun
-{
-public:
-    LinkRun(kv::common::App &app, KVView38 &chart, kv::devicelink::DeviceLink &link,
-            kv::platform::TestClock &clock, kv::test::BenchSimHarness &sim)
-        : chart_(chart), link_(link), clock_(clock), sim_(sim), machine_(app, link)
-    {
-        link.hooks.LinkByte = [this](std::uint8_t, std::int64_t ms) { machine_.LinkByte(ms); };
-    }
-    // Opens `port` (0: the TCP socket `tcpPort`, connected in the link's
-    // own time); false when it did not open.
-    bool open(int port, int tcpPort = 0)
-    {
-        if (tcpPort != 0) {
-            chart_.setSocket(SC_Socket_Type, 2);
-            chart_.setSocket(SC_TCP_port, std::int16_t(tcpPort));
-            chart_.setRemoteHost(QStringLiteral("127.0.0.1"));
-        }
-        link_.state.link.link_state = 0;
-        link_.state.link.link_deadline = 0;
-        link_.decoder.shared.bytes_arrived = 0;
-        link_.state.link.port_open = chart_.PortOpen(std::int16_t(port)) != 0;
-        delivered_ = sim_.sentBytes();
-        const auto by = link_.sentBy(kv::devicelink::Sender::Handshake);
-        link_.SendLetters(QStringLiteral("S"));
-        return link_.state.link.port_open;
-    }
-    // Lets `ms` pass in steps of 20 ms: the controller runs, what it sent
-    // is delivered, the handshake's due steps are done.
-    void run(int ms)
-    {
-        for (int t = 0; t < ms; t += 20) {
-            clock_.advance(20);
-            sim_.step(20);
-            deliver(sim_.sentBytes());
-            link_.resendSteps.poll();
-            machine_.poll();
-        }
-    }
-    // Connected once the handshake has ended.
-    bool connect()
-    {
-        for (int i = 0; i < 100 && sim_.receivedBytes().empty(); ++i)
-            run(20); // a TCP connection is accepted first
-        run(4000);
-        return link_.state.link.link_state == 3 && !machine_.handshakeRunning();
-    }
-
-private:
-    // Delivers what the port holds until the controller's `sent` bytes in
-    // all have arrived: they cross in real time.
-    void deliver(std::uint64_t sent)
-    {
-        using namespace std::chrono;
-        const auto deadline = steady_clock::now() + milliseconds(kv::test::generousMs(2000));
-        while (delivered_ < sent && steady_clock::now() < deadline) {
-            for (int b = chart_.PortInput(); b >= 0; b = chart_.PortInput(), ++delivered_)
-                link_.deliver(static_cast<std::uint8_t>(b), chart_.link().InputArrival());
-            link_.PortDrained();
-            std::this_thread::sleep_for(microseconds(200));
-        }
-    }
-
-    KVView38 &chart_;
-    kv::devicelink::DeviceLink &link_;
-    kv::platform::TestClock &clock_;
-    kv::test::BenchSimHarness &sim_;
-    kv::devicelink::LinkMachine machine_;
-    // The controller's bytes delivered, or sent before the port opened.
-    std::uint64_t delivered_ = 0;
-};
-
-// The program started again over the same settings folder.
-struct Restarted {
-    explicit Restarted(const QString &folder) : app(folder)
-    {
-        app.chart = &chart;
-        kv::common::LoadSettings(app);
-    }
-    kv::common::App app;
-    KVView38 chart;
-    kv::devicelink::DeviceLink link{app};
-};
 
 // The file's lines and the controller keys they set, in key order.
 struct Imported {

@@ -1,6 +1,6 @@
 #include "TeethFrameSender.h"
 
-namespace kv::config
+namespace kv::devicelink
 {
 
 TeethFrameSender::TeethFrameSender(Output output, QObject *parent)
@@ -46,4 +46,4 @@ void TeethFrameSender::tick()
     emit frameDone();
 }
 
-} // namespace kv::config
+} // namespace kv::devicelink

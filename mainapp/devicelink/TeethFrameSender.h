@@ -10,7 +10,7 @@
 #include <deque>
 #include <functional>
 
-namespace kv::config
+namespace kv::devicelink
 {
 
 class TeethFrameSender : public QObject
@@ -40,4 +40,4 @@ private:
     QByteArray pending_;
 };
 
-} // namespace kv::config
+} // namespace kv::devicelink
