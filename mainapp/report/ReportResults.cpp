@@ -4,6 +4,8 @@
 #include "ReportPage.h"
 
 #include "chartcontrol/KVView38.h"
+#include "chartcontrol/model/ChartModel.h"
+#include "chartcontrol/model/SampleClock.h"
 #include "mainapp/analysis/HeldRows.h"
 #include "mainapp/analysis/TestGrid.h"
 #include "mainapp/common/App.h"
@@ -33,6 +35,19 @@ constexpr double kSamplesPerSecond = 50;
 const QString kMore = QStringLiteral("... (more)");
 
 enum XMode { TimeMode = 0, SpeedMode = 1, RpmMode = 2 };
+
+// Channel `index` at row `row` of the selected test: the sample it held at
+// the row's time, empty where it held none.
+QString channelText(KVView38 &chart, std::int32_t row, std::int16_t index, int decimals)
+{
+    kv::chart::ChartTest &test = chart.model().ResolveTest();
+    const kv::chart::ChannelRecord *ch = test.channelAt(index);
+    if (ch == nullptr)
+        return {};
+    const std::int32_t k = kv::chart::clockOf(*ch, test.header).sampleAtRow(row);
+    const float v = k < ch->count() ? chart.DataMatrix(k, index) : NAN;
+    return std::isnan(v) ? QString() : FormatNum(v, decimals);
+}
 
 // X value of sample `s` of the selected test by the chart's X mode.
 double xValue(kv::common::App &app, std::int32_t s)
@@ -353,13 +368,13 @@ void ReportPage::PrintDataRow(double x, double power, double torque, double time
         look(false);
         QString text;
         if (extraIndex_[0] >= 0)
-            text = FormatNum(chart.DataMatrix(sample, extraIndex_[0]), extraDecimals_[0]);
+            text = channelText(chart, sample, extraIndex_[0], extraDecimals_[0]);
         else if (mode != TimeMode)
             text = FormatNum(time, 2);
         right(4, text);
     }
     if (extraIndex_[1] >= 0)
-        right(5, FormatNum(chart.DataMatrix(sample, extraIndex_[1]), extraDecimals_[1]));
+        right(5, channelText(chart, sample, extraIndex_[1], extraDecimals_[1]));
     endLine();
 }
 

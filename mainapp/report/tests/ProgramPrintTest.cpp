@@ -209,6 +209,50 @@ TEST_F(ReportTest, ADataColumnOfAnObdChannelPrintsItsValues)
     EXPECT_TRUE(text.contains(QRegularExpression("\\s4321(\\.\\d+)?\\s"))) << text.toStdString();
 }
 
+// A channel of its own rate (10 Hz beside 50 Hz rows) in a data column
+// prints the sample it held at each row's time: 2 samples a 0.2 s row, and
+// an empty cell past its last sample, never another channel's row.
+TEST_F(ReportTest, ADataColumnOfAChannelOfItsOwnRatePrintsItAtEachRowsTime)
+{
+    chart().setTestsel(chart().TestSelCUR());
+    chart().setTest(kv::chart::TD_PreCount, 50);
+    const std::int16_t ch = chart().AddCh(145, 40);
+    ASSERT_GE(ch, 0);
+    chart().setInfo(ch, kv::chart::chfreq, 10);
+    for (int k = 0; k < 40; ++k)
+        chart().setDataMatrix(k, ch, float(100 + k));
+    app().cfg.print_col_key[4] = QString(kv::channels::keyChar(145));
+    w().optX->setCurrentIndex(2);
+    w().optX->setCurrentIndex(0);
+    w().menus.mnImprimir->trigger();
+    const QString text = pdfText();
+    QRegularExpressionMatchIterator rows =
+        QRegularExpression("\\n\\s*(\\d+\\.\\d\\d)\\s+\\S+\\s+\\S+(\\s+(\\d+)\\.0)?[ \\t]*(?=\\n)")
+            .globalMatch(text, text.indexOf("(s)"));
+    int printed = 0, empty = 0, last = -1;
+    QString lastTime;
+    while (rows.hasNext()) {
+        const QRegularExpressionMatch row = rows.next();
+        if (row.captured(3).isEmpty()) {
+            ++empty;
+            continue;
+        }
+        const int value = row.captured(3).toInt();
+        EXPECT_EQ(empty, 0) << "a value after an empty cell: " << value;
+        EXPECT_GE(value, 100);
+        EXPECT_LT(value, 140);
+        // A maximum's row may repeat its mark's time, and then its value.
+        if (last >= 0)
+            EXPECT_EQ(value - last, row.captured(1) == lastTime ? 0 : 2)
+                << row.captured(1).toStdString();
+        last = value;
+        lastTime = row.captured(1);
+        ++printed;
+    }
+    EXPECT_GE(printed, 10) << text.toStdString();
+    EXPECT_GT(empty, 0) << text.toStdString();
+}
+
 TEST_F(ReportTest, LandscapeTurnsThePage)
 {
     for (int landscape : {0, 1}) {
