@@ -120,13 +120,17 @@ void DeviceLink::StreamAsked()
 
 void DeviceLink::TestStarts()
 {
-    sentBeforeTest_ = delivered_;
+    sentBeforeTest_ = bytesReceived();
     ownRateNext_.fill(-1);
+}
+
+std::uint64_t DeviceLink::bytesReceived()
+{
     if (app_.chart == nullptr)
-        return;
+        return delivered_;
     kv::chart::ChartLink &port = app_.chart->link();
     port.TakeSystemBytes();
-    sentBeforeTest_ += port.BytesWaiting();
+    return delivered_ + port.BytesWaiting();
 }
 
 bool DeviceLink::PortHoldsNothing() const
@@ -150,6 +154,7 @@ void DeviceLink::deliver(std::uint8_t byte, kv::chart::Arrival arrival)
     }
     decoder.shared.bytes_arrived = -1;
     decoder.shared.last_byte_ms = arrival.ms;
+    lastBytePlace_ = delivered_;
     ownedArrival_ = arrival;
     // The owner may let go of the stream from inside its own call.
     const auto owner = streamOwner;
@@ -205,6 +210,8 @@ void DeviceLink::takeChannelKeys(std::int16_t count) const
 
 void DeviceLink::LinkByte(std::uint8_t byte, std::int64_t ms)
 {
+    // Placed as delivered (one the decoder queued, no earlier than it came).
+    lastBytePlace_ = delivered_;
     if (hooks.LinkByte)
         hooks.LinkByte(byte, ms);
 }

@@ -78,6 +78,12 @@ public:
     // A test starts: what waits in the port now was sent before the
     // controller could know of it, and is read as a stream with no test.
     void TestStarts();
+    // The bytes received so far: those delivered and those waiting in the
+    // port, the system's buffer included.
+    std::uint64_t bytesReceived();
+    // The place among them of the last byte that counted as arrived (1: the
+    // first byte).
+    std::uint64_t lastBytePlace() const { return lastBytePlace_; }
     // Throws away what waits in the port now.
     void DiscardWaitingBytes();
     // The bytes taken from the port, delivered or thrown away.
@@ -277,6 +283,7 @@ private:
     // the running test began.
     std::uint64_t delivered_ = 0;
     std::uint64_t sentBeforeTest_ = 0;
+    std::uint64_t lastBytePlace_ = 0;
     kv::chart::Arrival ownedArrival_;
     std::uint64_t bytesRead_ = 0;
     // Items of the frame being received that hold what their key cannot

@@ -167,8 +167,13 @@ void LinkMachine::LinkByte(std::int64_t ms)
     // A controller that sends no frame at the handshake has answered it with
     // its first byte after the "C", however late that came.
     if (l.connected != 0 && !handshakeRunning() && app_.cfg.device_model < 4 &&
-        link_.gate.awaitingReport() && ms > channelsAsked_)
+        link_.gate.awaitingReport() && answeredChannels())
         controllerAnswered();
+}
+
+bool LinkMachine::answeredChannels() const
+{
+    return link_.lastBytePlace() > channelsAsked_;
 }
 
 void LinkMachine::controllerAnswered()
@@ -277,7 +282,7 @@ void LinkMachine::askChannels()
 {
     progress(10, QStringLiteral("Channels?"));
     link_.state.link.chlist_lock = 0;
-    channelsAsked_ = nowMs();
+    channelsAsked_ = link_.bytesReceived();
     send("C", Sender::Handshake);
     waitFor(Phase::AfterChannels, kAfterChannelsMs);
 }
@@ -299,7 +304,7 @@ void LinkMachine::finishHandshake()
     // as it comes); one that does, by its frame. The hold stays until the
     // operator acts.
     link_.gate.HandshakeEnded();
-    if (app_.cfg.device_model < 4 && link_.decoder.shared.last_byte_ms > channelsAsked_)
+    if (app_.cfg.device_model < 4 && answeredChannels())
         controllerAnswered();
     SetLinkState(2);
     if (connect_details)

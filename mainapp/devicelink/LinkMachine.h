@@ -107,8 +107,11 @@ private:
     std::int64_t due_ = 0;
     int attempt_ = 0;
     bool deferred_ = false;
-    // When the handshake asked for the channel list.
-    std::int64_t channelsAsked_ = 0;
+    // The bytes received when the handshake asked for the channel list:
+    // its answer comes after them, whatever its arrival says.
+    std::uint64_t channelsAsked_ = 0;
+    // A byte received after the channel request: the answer.
+    bool answeredChannels() const;
 };
 
 } // namespace kv::devicelink

@@ -370,8 +370,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, WithinCountsTest, ::testing::Values(1, 2),
                          [](const auto &info) { return std::to_string(info.param) + "counts"; });
 
 // Teeth imported before the controller said its model, then a model 3
-// controller that answers the handshake's "C" 150 ms late: the teeth go out
-// by the set-up, and nothing stays owed.
+// controller that answers the handshake's "C" within the same millisecond
+// (and sends nothing after), or 150 ms late: the teeth go out by the
+// set-up, and nothing stays owed.
 class TeethBeforeTheModelTest : public ImportModelsTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -386,11 +387,18 @@ TEST_P(TeethBeforeTheModelTest, ReachAModel3ControllerByTheSetUp)
     LinkRun &run = again->run;
     ASSERT_TRUE(again->opened);
     for (int i = 0; i < 200 && again->link.ControllerModel() == 0; ++i)
-        run.run(20);
+        lateMs == 0 ? run.runAnswering(20) : run.run(20);
     ASSERT_EQ(again->link.ControllerModel(), 3);
-    // Its answer to the "C" comes after the handshake stopped waiting.
-    sim->sim().faults().pause(lateMs);
-    run.run(4000);
+    if (lateMs == 0) {
+        // Its answer to the "C" is the last byte it sends: the closing "S"
+        // goes unanswered.
+        sim->sim().switches().answerStop = false;
+        run.runAnswering(4000);
+    } else {
+        // Its answer to the "C" comes after the handshake stopped waiting.
+        sim->sim().faults().pause(lateMs);
+        run.run(4000);
+    }
     ASSERT_TRUE(run.connected());
     run.finishSetUp();
     EXPECT_EQ(setUpTeeth(wire()), std::vector<int>{teeth});
@@ -401,7 +409,7 @@ TEST_P(TeethBeforeTheModelTest, ReachAModel3ControllerByTheSetUp)
               "<none>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, TeethBeforeTheModelTest, ::testing::Values(150),
+INSTANTIATE_TEST_SUITE_P(Answers, TeethBeforeTheModelTest, ::testing::Values(0, 150),
                          [](const auto &info) {
                              return info.param == 0 ? "sameMillisecond" : "late150ms";
                          });

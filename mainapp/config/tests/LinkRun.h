@@ -54,7 +54,10 @@ public:
     }
     // Lets `ms` pass in steps of 20 ms: the controller runs, what it sent
     // is delivered, the handshake's due steps are done.
-    void run(int ms) { steps(ms); }
+    void run(int ms) { steps(ms, false); }
+    // The same with a controller that answers within the millisecond the
+    // program wrote in.
+    void runAnswering(int ms) { steps(ms, true); }
     // Connected once the handshake has ended.
     bool connect()
     {
@@ -77,13 +80,13 @@ public:
         while (link_.teethSetUp.busy() && steady_clock::now() < deadline) {
             std::this_thread::sleep_for(milliseconds(5));
             QCoreApplication::processEvents();
-            steps(5, 5);
+            steps(5, false, 5);
         }
         run(ms);
     }
 
 private:
-    void steps(int ms, int stepMs = 20)
+    void steps(int ms, bool answerAtOnce, int stepMs = 20)
     {
         for (int t = 0; t < ms; t += stepMs) {
             clock_.advance(stepMs);
@@ -91,6 +94,10 @@ private:
             deliver(sim_.sentBytes());
             link_.resendSteps.poll();
             machine_.poll();
+            if (answerAtOnce) {
+                sim_.pump();
+                deliver(sim_.sentBytes());
+            }
         }
     }
     // Delivers what the port holds until the controller's `sent` bytes in
