@@ -24,6 +24,8 @@
 
 #include "platform/Cp1252.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -442,7 +444,9 @@ TEST_F(AuxProgramTest, ARunRecordsTheStationAndTheSimulatedInstruments)
         EXPECT_FLOAT_EQ(at(200, row), 0.512f) << row;
         EXPECT_FLOAT_EQ(at(204, row), 1.021f) << row;
         EXPECT_FLOAT_EQ(at(208, row), 85.5f) << row;
-        EXPECT_FLOAT_EQ(at(209, row), 0.0f) << row;
+        // The second sensor has no port of its own: its channel is never
+        // read, and holds no value rather than 0.
+        EXPECT_TRUE(std::isnan(at(209, row))) << row;
         EXPECT_FLOAT_EQ(at(210, row), 101.5f) << row;
         EXPECT_FLOAT_EQ(at(194, row), 230.4f) << row;
         EXPECT_FLOAT_EQ(at(196, row), 41.0f) << row;

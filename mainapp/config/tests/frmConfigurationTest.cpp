@@ -153,8 +153,8 @@ TEST_F(ConfigTest, GraphFilterAndPlainChecksCorrectTheirFields)
         QLineEdit *field;
         QString typed, shown;
     };
-    for (const Case &c : {Case{dlg->txtFiltroA, "1", "2"}, Case{dlg->txtFiltroA, "25", "19"},
-                          Case{dlg->txtFiltroA, "0", "0"},
+    for (const Case &c : {Case{dlg->txtFiltroA, "0", "0"}, Case{dlg->txtFiltroA, "1", "2"},
+                          Case{dlg->txtFiltroA, "25", "19"},
                           Case{dlg->txtOffsetY, "5", "10"}, Case{dlg->txtOffsetY, "150", "100"},
                           Case{dlg->txtMaxSpeed, "3", "10"}, Case{dlg->txtMaxSpeed, "900", "500"},
                           Case{dlg->txtPostCount, "-4", "0"}, Case{dlg->txtPostCount, "30", "20"},
