@@ -7,8 +7,11 @@
 // apart.
 #include "DecoderDifferential.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -23,19 +26,30 @@ std::string kindOf(const std::string &why)
     return why.substr(0, why.find(" at "));
 }
 
+// A count as text, whatever the locale.
+std::string text(long n)
+{
+    char buffer[24];
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr};
+}
+
 void print(const char *title, long trials, const std::map<std::string, long> &counts)
 {
-    std::printf("%s (%ld trials):\n", title, trials);
-    for (const auto &[kind, n] : counts)
-        std::printf("  %-60s %8ld  (%.0f per million)\n", kind.c_str(), n,
-                    1e6 * double(n) / double(trials));
+    std::cout << title << " (" << text(trials) << " trials):\n";
+    for (const auto &[kind, n] : counts) {
+        const long perMillion = std::lround(1e6 * double(n) / double(trials));
+        std::cout << "  " << std::left << std::setw(60) << kind << ' ' << std::right
+                  << std::setw(8) << text(n) << "  (" << text(perMillion) << " per million)\n";
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const long recordings = argc > 1 ? std::atol(argv[1]) : 1000000;
+    long recordings = 1000000;
+    if (argc > 1)
+        std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), recordings);
     std::map<std::string, long> noise;
     for (long seed = 0; seed < recordings; ++seed) {
         bool told = false;

@@ -3,12 +3,14 @@
 // the byte decoder and the link machine's timers run.
 #pragma once
 
+#include "mainapp/common/tests/ModalAnswer.h"
 #include "mainapp/mainwindow/tests/ProgramFixture.h"
 
 #include "mainapp/automation/Sequencer.h"
 #include "mainapp/devicelink/LinkMachine.h"
 #include "mainapp/gauges/GaugesWindows.h"
 #include "mainapp/gauges/frmGauge.h"
+#include "mainapp/postrun/frmExport.h"
 #include "mainapp/postrun/frmRatio.h"
 #include "mainapp/run/RunControl.h"
 #include "mainapp/setup/frmTestData.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -251,6 +254,26 @@ protected:
         });
     }
     // Connected, armed and streaming, the pre-trigger ring full.
+    // File › Export Data with the chooser's choice as it stands: the lines
+    // the export wrote to `path` (where the save dialog puts it), without
+    // the empty one after the last.
+    QStringList exportedRawLines(const QString &path)
+    {
+        kv::common::test::answerNextModal([](QWidget *modal) {
+            auto *chooser = qobject_cast<kv::postrun::frmExport *>(modal);
+            ASSERT_NE(chooser, nullptr);
+            chooser->cmdAceptar->click();
+        });
+        w().menus.mnGuardarDatos->trigger();
+        QFile exported(path);
+        if (!exported.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromLatin1(exported.readAll()).split("\r\n");
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
     void arm()
     {
         kv::devicelink::DeviceLinkState &s = program.link.state;

@@ -204,14 +204,8 @@ TEST_F(PreTrigger, AnInputSwitchedOnMidRunHasNoValueBeforeItsFirstValue)
         reply.paths = {raw};
         return reply;
     });
-    kv::common::test::answerNextModal(
-        [](QWidget *modal) { qobject_cast<kv::postrun::frmExport *>(modal)->cmdAceptar->click(); });
-    w().menus.mnGuardarDatos->trigger();
-    QFile exported(raw);
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromLatin1(exported.readAll()).split("\r\n");
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = exportedRawLines(raw);
+    ASSERT_FALSE(lines.isEmpty());
     // The title row follows the header's last blank line.
     const qsizetype title = lines.lastIndexOf(QString()) + 1;
     ASSERT_GT(title, 0);

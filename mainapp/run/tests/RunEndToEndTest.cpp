@@ -285,17 +285,8 @@ TEST_F(RunEndToEnd, AQuickStartHoldsNoZeroBeforeItsStart)
         }
     };
 
-    kv::common::test::answerNextModal([](QWidget *modal) {
-        auto *chooser = qobject_cast<kv::postrun::frmExport *>(modal);
-        ASSERT_NE(chooser, nullptr);
-        chooser->cmdAceptar->click();
-    });
-    w().menus.mnGuardarDatos->trigger();
-    QFile exported(raw);
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromLatin1(exported.readAll()).split("\r\n");
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = exportedRawLines(raw);
+    ASSERT_FALSE(lines.isEmpty());
     // The title row follows the header's last blank line.
     const qsizetype title = lines.lastIndexOf(QString()) + 2;
     ASSERT_GT(lines.size(), title + 100);
